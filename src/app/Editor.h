@@ -1,0 +1,6 @@
+#pragma once
+#include <SFML/Graphics/RenderWindow.hpp>
+class Editor : public sf::RenderWindow {
+public:
+    void run() {}
+};

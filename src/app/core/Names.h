@@ -1,0 +1,44 @@
+#pragma once
+// The editor's fixed name tables and version texts. Other parts index these
+// tables, so their order never changes. Header-only, so every library can use
+// them without linking the application.
+#include <array>
+#include <string>
+
+namespace orn {
+
+constexpr int VersionMajor = 1;
+constexpr int VersionMinor = 3;
+constexpr int VersionPatch = 1;
+
+inline const std::string VersionText = "v." + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) +
+                                       "." + std::to_string(VersionPatch); // "v.1.3.1"
+inline const std::string WindowTitle = "ORN " + VersionText;               // "ORN v.1.3.1"
+inline const std::string ProjectFileVersion =
+    "#" + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor); // "#1.3"
+
+// Dialog of EditorState n is DialogNames[n - 1]; states 13 and 14 share "Import".
+inline constexpr std::array<const char*, 16> DialogNames = {
+    "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
+    "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!"};
+inline constexpr std::array<const char*, 8> PropertySectionNames = {
+    "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code"};
+inline constexpr std::array<const char*, 3> ItemKindNames = {"Sprite", "Tilemap", "Particle system"};
+inline constexpr std::array<const char*, 2> ExternalItemNames = {"White texture", "Test texture"};
+inline constexpr std::array<const char*, 8> PrimitiveTypeNames = {
+    "Points", "Lines", "Line strip", "Triangles", "Triangle strip", "Triangle fan", "Quads", "Quads(triangles)"};
+inline constexpr std::array<const char*, 3> LayoutNames = {"Level_layout", "Custom_layout1", "Custom_layout2"};
+inline constexpr std::array<const char*, 7> FileExtensions = {".txt", ".png", ".jpg", ".bmp", ".glsl", ".part", ".tmap"};
+inline constexpr std::array<const char*, 4> BlendModeNames = {"Blend none", "Blend add", "Blend alpha", "Blend multiply"};
+inline constexpr std::array<const char*, 3> AssetTypeNames = {"Tilemap", "Sprite-objects", "Texture"};
+inline constexpr std::array<const char*, 2> ShaderTypeNames = {"Fragment", "Vertex"};
+inline constexpr std::array<const char*, 3> ThemeNames = {"Turquoise leaf", "Dark", "Classic"};
+
+// Name of the dialog opened by `state`, or nullptr for 0 and unknown states.
+inline const char* dialogName(int state) {
+    if (state < 1 || state > static_cast<int>(DialogNames.size()))
+        return nullptr;
+    return DialogNames[state - 1];
+}
+
+} // namespace orn

@@ -1,1 +1,433 @@
+// The editor's ImGui <-> SFML binding (see ImGuiSFML.h for the overview).
+//
+// Sections:
+//   1. State            — everything the binding keeps, in one struct
+//   2. Pure helpers     — key table, UV conversion, texture ids
+//   3. Platform half    — Init, ProcessEvent, Update, clipboard, cursors
+//   4. Renderer half    — font texture, draw-list rendering
+//   5. Widgets          — Image / ImageButton overloads
 #include "imgui-sfml/ImGuiSFML.h"
+
+#include <SFML/OpenGL.hpp>
+#include <SFML/Window/Clipboard.hpp>
+#include <SFML/Window/Cursor.hpp>
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// ---- 1. State -------------------------------------------------------------
+
+struct BindingState {
+    std::unique_ptr<sf::Texture> fontTexture;
+    bool mouseDown[5] = {};
+    bool mouseJustPressed[5] = {}; // a press since the last frame, kept until ImGui has seen it
+    ImVec2 mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    std::string clipboard;         // keeps the text ImGui asked for alive until the next call
+    std::array<std::unique_ptr<sf::Cursor>, ImGuiMouseCursor_COUNT> cursors;
+    ImGuiMouseCursor lastCursor = ImGuiMouseCursor_COUNT;
+    sf::RenderWindow* window = nullptr;
+};
+
+BindingState* state = nullptr;
+
+const char* getClipboardText(void*) {
+    if (!state)
+        return "";
+    state->clipboard = sf::Clipboard::getString().toAnsiString();
+    return state->clipboard.c_str();
+}
+
+void setClipboardText(void*, const char* text) { sf::Clipboard::setString(sf::String::fromUtf8(text, text + std::strlen(text))); }
+
+} // namespace
+
+namespace ImGui {
+namespace SFML {
+
+// ---- 2. Pure helpers ------------------------------------------------------
+
+int keyIndex(sf::Keyboard::Key key) {
+    if (key < 0 || key >= sf::Keyboard::KeyCount)
+        return -1;
+    return static_cast<int>(key);
+}
+
+ImVec4 textureRectToUV(const sf::FloatRect& rect, const sf::Vector2u& textureSize) {
+    if (textureSize.x == 0 || textureSize.y == 0)
+        return ImVec4(0.f, 0.f, 0.f, 0.f);
+    const float w = static_cast<float>(textureSize.x);
+    const float h = static_cast<float>(textureSize.y);
+    return ImVec4(rect.left / w, rect.top / h, (rect.left + rect.width) / w, (rect.top + rect.height) / h);
+}
+
+ImTextureID textureId(const sf::Texture& texture) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture.getNativeHandle()));
+}
+
+ImVec4 toImColor(const sf::Color& color) {
+    return ImVec4(color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f);
+}
+
+// ---- 3. Platform half -----------------------------------------------------
+
+bool Init(sf::RenderWindow& window, bool loadDefaultFont) {
+    if (!ImGui::GetCurrentContext())
+        ImGui::CreateContext();
+    delete state;
+    state = new BindingState();
+    state->window = &window;
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendPlatformName = "orn_imgui_sfml";
+    io.BackendRendererName = "orn_imgui_sfml_gl";
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+
+    // ImGui 1.86 reads keys from io.KeysDown, indexed by our own codes (SFML's).
+    io.KeyMap[ImGuiKey_Tab] = sf::Keyboard::Tab;
+    io.KeyMap[ImGuiKey_LeftArrow] = sf::Keyboard::Left;
+    io.KeyMap[ImGuiKey_RightArrow] = sf::Keyboard::Right;
+    io.KeyMap[ImGuiKey_UpArrow] = sf::Keyboard::Up;
+    io.KeyMap[ImGuiKey_DownArrow] = sf::Keyboard::Down;
+    io.KeyMap[ImGuiKey_PageUp] = sf::Keyboard::PageUp;
+    io.KeyMap[ImGuiKey_PageDown] = sf::Keyboard::PageDown;
+    io.KeyMap[ImGuiKey_Home] = sf::Keyboard::Home;
+    io.KeyMap[ImGuiKey_End] = sf::Keyboard::End;
+    io.KeyMap[ImGuiKey_Insert] = sf::Keyboard::Insert;
+    io.KeyMap[ImGuiKey_Delete] = sf::Keyboard::Delete;
+    io.KeyMap[ImGuiKey_Backspace] = sf::Keyboard::BackSpace;
+    io.KeyMap[ImGuiKey_Space] = sf::Keyboard::Space;
+    io.KeyMap[ImGuiKey_Enter] = sf::Keyboard::Return;
+    io.KeyMap[ImGuiKey_Escape] = sf::Keyboard::Escape;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = sf::Keyboard::Return;
+    io.KeyMap[ImGuiKey_A] = sf::Keyboard::A;
+    io.KeyMap[ImGuiKey_C] = sf::Keyboard::C;
+    io.KeyMap[ImGuiKey_V] = sf::Keyboard::V;
+    io.KeyMap[ImGuiKey_X] = sf::Keyboard::X;
+    io.KeyMap[ImGuiKey_Y] = sf::Keyboard::Y;
+    io.KeyMap[ImGuiKey_Z] = sf::Keyboard::Z;
+
+    io.SetClipboardTextFn = setClipboardText;
+    io.GetClipboardTextFn = getClipboardText;
+    io.ClipboardUserData = nullptr;
+
+    const sf::Vector2u size = window.getSize();
+    io.DisplaySize = ImVec2(static_cast<float>(size.x), static_cast<float>(size.y));
+
+    if (loadDefaultFont) {
+        io.Fonts->AddFontDefault();
+        return UpdateFontTexture();
+    }
+    return true;
+}
+
+void ProcessEvent(const sf::Event& event) {
+    if (!state || !ImGui::GetCurrentContext())
+        return;
+    ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+    case sf::Event::MouseMoved:
+        state->mousePos = ImVec2(static_cast<float>(event.mouseMove.x), static_cast<float>(event.mouseMove.y));
+        break;
+    case sf::Event::MouseLeft:
+        if (!state->mouseDown[0] && !state->mouseDown[1] && !state->mouseDown[2])
+            state->mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        break;
+    case sf::Event::MouseButtonPressed:
+        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5) {
+            state->mouseDown[event.mouseButton.button] = true;
+            state->mouseJustPressed[event.mouseButton.button] = true;
+            state->mousePos = ImVec2(static_cast<float>(event.mouseButton.x), static_cast<float>(event.mouseButton.y));
+        }
+        break;
+    case sf::Event::MouseButtonReleased:
+        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5)
+            state->mouseDown[event.mouseButton.button] = false;
+        break;
+    case sf::Event::MouseWheelScrolled:
+        if (event.mouseWheelScroll.wheel == sf::Mouse::VerticalWheel)
+            io.MouseWheel += event.mouseWheelScroll.delta;
+        else
+            io.MouseWheelH += event.mouseWheelScroll.delta;
+        break;
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased: {
+        const int index = keyIndex(event.key.code);
+        if (index >= 0)
+            io.KeysDown[index] = event.type == sf::Event::KeyPressed;
+        io.KeyCtrl = event.key.control;
+        io.KeyShift = event.key.shift;
+        io.KeyAlt = event.key.alt;
+        io.KeySuper = event.key.system;
+        break;
+    }
+    case sf::Event::TextEntered:
+        // Control characters (backspace, enter, tab, delete) arrive as keys.
+        if (event.text.unicode >= ' ' && event.text.unicode != 127)
+            io.AddInputCharacter(event.text.unicode);
+        break;
+    case sf::Event::GainedFocus:
+        io.AddFocusEvent(true);
+        break;
+    case sf::Event::LostFocus:
+        io.AddFocusEvent(false);
+        for (bool& down : state->mouseDown)
+            down = false;
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+sf::Cursor::Type cursorType(ImGuiMouseCursor cursor) {
+    switch (cursor) {
+    case ImGuiMouseCursor_TextInput: return sf::Cursor::Text;
+    case ImGuiMouseCursor_ResizeAll: return sf::Cursor::SizeAll;
+    case ImGuiMouseCursor_ResizeNS: return sf::Cursor::SizeVertical;
+    case ImGuiMouseCursor_ResizeEW: return sf::Cursor::SizeHorizontal;
+    case ImGuiMouseCursor_ResizeNESW: return sf::Cursor::SizeBottomLeftTopRight;
+    case ImGuiMouseCursor_ResizeNWSE: return sf::Cursor::SizeTopLeftBottomRight;
+    case ImGuiMouseCursor_Hand: return sf::Cursor::Hand;
+    case ImGuiMouseCursor_NotAllowed: return sf::Cursor::NotAllowed;
+    default: return sf::Cursor::Arrow;
+    }
+}
+
+void updateCursor(sf::RenderWindow& window) {
+    if (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange)
+        return;
+    const ImGuiMouseCursor wanted = ImGui::GetMouseCursor();
+    if (wanted == state->lastCursor)
+        return;
+    state->lastCursor = wanted;
+    if (wanted == ImGuiMouseCursor_None) {
+        window.setMouseCursorVisible(false);
+        return;
+    }
+    window.setMouseCursorVisible(true);
+    auto& cursor = state->cursors[wanted];
+    if (!cursor) {
+        cursor = std::make_unique<sf::Cursor>();
+        if (!cursor->loadFromSystem(cursorType(wanted)))
+            cursor->loadFromSystem(sf::Cursor::Arrow);
+    }
+    window.setMouseCursor(*cursor);
+}
+
+} // namespace
+
+void Update(sf::RenderWindow& window, sf::Time dt) {
+    if (!state)
+        return;
+    ImGuiIO& io = ImGui::GetIO();
+    const sf::Vector2u size = window.getSize();
+    io.DisplaySize = ImVec2(static_cast<float>(size.x), static_cast<float>(size.y));
+    io.DisplayFramebufferScale = ImVec2(1.f, 1.f);
+    // ImGui requires a positive time step; the first frame has none.
+    const float seconds = dt.asSeconds();
+    io.DeltaTime = seconds > 0.f ? seconds : 1.f / 60.f;
+
+    for (int i = 0; i < 5; ++i) {
+        io.MouseDown[i] = state->mouseJustPressed[i] || state->mouseDown[i];
+        state->mouseJustPressed[i] = false;
+    }
+    io.MousePos = state->mousePos;
+    io.KeyCtrl = io.KeysDown[sf::Keyboard::LControl] || io.KeysDown[sf::Keyboard::RControl];
+    io.KeyShift = io.KeysDown[sf::Keyboard::LShift] || io.KeysDown[sf::Keyboard::RShift];
+    io.KeyAlt = io.KeysDown[sf::Keyboard::LAlt] || io.KeysDown[sf::Keyboard::RAlt];
+    io.KeySuper = io.KeysDown[sf::Keyboard::LSystem] || io.KeysDown[sf::Keyboard::RSystem];
+
+    updateCursor(window);
+    ImGui::NewFrame();
+}
+
+// ---- 4. Renderer half -----------------------------------------------------
+
+bool UpdateFontTexture() {
+    if (!state || !ImGui::GetCurrentContext())
+        return false;
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    auto texture = std::make_unique<sf::Texture>();
+    if (!texture->create(static_cast<unsigned>(width), static_cast<unsigned>(height)))
+        return false;
+    texture->update(pixels);
+    texture->setSmooth(true);
+    state->fontTexture = std::move(texture);
+    io.Fonts->SetTexID(textureId(*state->fontTexture));
+    return true;
+}
+
+const sf::Texture* GetFontTexture() { return state ? state->fontTexture.get() : nullptr; }
+
+namespace {
+
+void renderDrawData(ImDrawData* data, sf::RenderTarget& target) {
+    const int fbWidth = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int fbHeight = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (fbWidth <= 0 || fbHeight <= 0 || data->CmdListsCount == 0)
+        return;
+
+    // SFML keeps its own cache of GL state: save everything it set, draw with
+    // fixed-function GL, then restore and let SFML re-establish its defaults.
+    target.pushGLStates();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    glViewport(0, 0, fbWidth, fbHeight);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const ImVec2 origin = data->DisplayPos;
+    glOrtho(origin.x, origin.x + data->DisplaySize.x, origin.y + data->DisplaySize.y, origin.y, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const ImVec2 scale = data->FramebufferScale;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        const ImDrawVert* vertices = list->VtxBuffer.Data;
+        const ImDrawIdx* indices = list->IdxBuffer.Data;
+        glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert),
+                        reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, pos));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert),
+                          reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, uv));
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert),
+                       reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, col));
+
+        for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+            const ImDrawCmd& cmd = list->CmdBuffer[c];
+            if (cmd.UserCallback) {
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                    cmd.UserCallback(list, &cmd);
+                continue;
+            }
+            const ImVec4 clip((cmd.ClipRect.x - origin.x) * scale.x, (cmd.ClipRect.y - origin.y) * scale.y,
+                              (cmd.ClipRect.z - origin.x) * scale.x, (cmd.ClipRect.w - origin.y) * scale.y);
+            if (clip.x >= fbWidth || clip.y >= fbHeight || clip.z < 0.f || clip.w < 0.f || clip.z <= clip.x ||
+                clip.w <= clip.y)
+                continue;
+            glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(fbHeight - clip.w),
+                      static_cast<GLsizei>(clip.z - clip.x), static_cast<GLsizei>(clip.w - clip.y));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices + cmd.IdxOffset);
+        }
+    }
+
+    target.popGLStates();
+    target.resetGLStates();
+}
+
+} // namespace
+
+void Render(sf::RenderTarget& target) {
+    if (!state)
+        return;
+    target.setActive(true);
+    ImGui::Render();
+    renderDrawData(ImGui::GetDrawData(), target);
+}
+
+void Shutdown() {
+    if (ImGui::GetCurrentContext()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.Fonts->SetTexID(nullptr);
+        io.SetClipboardTextFn = nullptr;
+        io.GetClipboardTextFn = nullptr;
+        ImGui::DestroyContext();
+    }
+    delete state;
+    state = nullptr;
+}
+
+} // namespace SFML
+
+// ---- 5. Widgets -----------------------------------------------------------
+
+namespace {
+
+ImVec2 toImVec(const sf::Vector2f& v) { return ImVec2(v.x, v.y); }
+
+} // namespace
+
+void Image(const sf::Texture& texture, const sf::Color& tint, const sf::Color& border) {
+    const sf::Vector2u size = texture.getSize();
+    Image(texture, sf::Vector2f(static_cast<float>(size.x), static_cast<float>(size.y)), tint, border);
+}
+
+void Image(const sf::Texture& texture, const sf::Vector2f& size, const sf::Color& tint, const sf::Color& border) {
+    ImGui::Image(SFML::textureId(texture), toImVec(size), ImVec2(0, 0), ImVec2(1, 1), SFML::toImColor(tint),
+                 SFML::toImColor(border));
+}
+
+void Image(const sf::Texture& texture, const sf::Vector2f& size, const sf::FloatRect& textureRect,
+           const sf::Color& tint, const sf::Color& border) {
+    const ImVec4 uv = SFML::textureRectToUV(textureRect, texture.getSize());
+    ImGui::Image(SFML::textureId(texture), toImVec(size), ImVec2(uv.x, uv.y), ImVec2(uv.z, uv.w),
+                 SFML::toImColor(tint), SFML::toImColor(border));
+}
+
+void Image(const sf::Sprite& sprite, const sf::Vector2f& size, const sf::Color& tint, const sf::Color& border) {
+    const sf::Texture* texture = sprite.getTexture();
+    if (!texture) {
+        ImGui::Dummy(toImVec(size)); // keeps the layout of a sprite without a picture
+        return;
+    }
+    Image(*texture, size, sf::FloatRect(sprite.getTextureRect()), tint, border);
+}
+
+void Image(const sf::RenderTexture& texture, const sf::Vector2f& size, const sf::Color& tint,
+           const sf::Color& border) {
+    ImGui::Image(SFML::textureId(texture.getTexture()), toImVec(size), ImVec2(0, 1), ImVec2(1, 0),
+                 SFML::toImColor(tint), SFML::toImColor(border));
+}
+
+bool ImageButton(const sf::Texture& texture, const sf::Vector2f& size, int framePadding, const sf::Color& bg,
+                 const sf::Color& tint) {
+    return ImGui::ImageButton(SFML::textureId(texture), toImVec(size), ImVec2(0, 0), ImVec2(1, 1), framePadding,
+                              SFML::toImColor(bg), SFML::toImColor(tint));
+}
+
+bool ImageButton(const sf::Texture& texture, const sf::Vector2f& size, const sf::FloatRect& textureRect,
+                 int framePadding, const sf::Color& bg, const sf::Color& tint) {
+    const ImVec4 uv = SFML::textureRectToUV(textureRect, texture.getSize());
+    return ImGui::ImageButton(SFML::textureId(texture), toImVec(size), ImVec2(uv.x, uv.y), ImVec2(uv.z, uv.w),
+                              framePadding, SFML::toImColor(bg), SFML::toImColor(tint));
+}
+
+bool ImageButton(const sf::Sprite& sprite, const sf::Vector2f& size, int framePadding, const sf::Color& bg,
+                 const sf::Color& tint) {
+    const sf::Texture* texture = sprite.getTexture();
+    if (!texture)
+        return false;
+    return ImageButton(*texture, size, sf::FloatRect(sprite.getTextureRect()), framePadding, bg, tint);
+}
+
+} // namespace ImGui

@@ -1,0 +1,214 @@
+#pragma once
+// ParticleSystem: the particle-system item. It emits particles from a spawn
+// point in random directions inside a fan, moves them with a speed and forces,
+// interpolates rotation, size and colour over a fixed lifetime and fades them
+// out. All particles share one vertex array (and one GPU vertex buffer) drawn
+// with one primitive type and one texture.
+//
+// Index of this file:
+//   Particle              one particle (position, rotation, size, colours, life)
+//   ParticleSystem        the system: parameters, runtime state, operations
+//     - parameters        public fields, guarded by updateMutex (see "Threads")
+//     - runtime state     particles, vertices, timers, thread flags
+//     - panel operations  lockParameters() and setters that keep the worker safe
+//     - update / draw / thread
+//
+// Threads: a system is updated either by its owner on the main thread (update)
+// or by a worker thread of its own (useThread). Every change of particles,
+// vertices, timers or parameters happens under updateMutex; uploading to and
+// drawing the vertex buffer happens under drawMutex. Where both are needed,
+// drawMutex is taken first. Both mutexes are recursive. The worker only ever
+// holds one of them at a time.
+//
+// Parameters may be written from the main thread while the worker runs only
+// while holding lockParameters(), or through the setters below (which lock
+// for themselves). Reading on the main thread needs no lock, since only the
+// main thread writes parameters.
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/PrimitiveType.hpp>
+#include <SFML/Graphics/Transform.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <SFML/Graphics/Vertex.hpp>
+#include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sf {
+class Texture;
+class VertexBuffer;
+class RenderTarget;
+}
+
+// One particle. Its transform is (position, rotation, scale = size in both
+// axes), kept as plain values so that a system of hundreds of thousands of
+// particles stays compact; getTransform() gives the same matrix an
+// sf::Transformable with these values would.
+class Particle {
+public:
+    sf::Color color{0, 0, 0, 255};       // current colour
+    sf::Color startColor{0, 0, 0, 255};  // copied from the system at spawn
+    sf::Color endColor{0, 0, 0, 255};    // copied from the system at spawn
+    sf::Time life;                       // remaining life
+    sf::Vector2f direction;              // unit fan direction times the random speed multiplier
+    sf::Vector2f position;               // local position (also the transform's position)
+    sf::Vector2f force;                  // accumulated force
+    float rotation = 0.f;                // degrees, kept in [0, 360)
+    float size = 1.f;                    // scale in both axes
+    bool alive = false;
+
+    const sf::Vector2f& getPosition() const { return position; }
+    float getRotation() const { return rotation; }
+    sf::Vector2f getScale() const { return {size, size}; }
+    // Sets the rotation, wrapped into [0, 360) as sf::Transformable does.
+    void setRotation(float degrees);
+    sf::Transform getTransform() const;
+};
+
+class ParticleSystem : public sf::Drawable, public sf::Transformable {
+public:
+    // Primitive type indices of `particleType`; names in PrimitiveTypeNames.
+    enum Type : std::int32_t {
+        Points = 0, Lines = 1, LineStrip = 2, Triangles = 3,
+        TriangleStrip = 4, TriangleFan = 5, Quads = 6, QuadsAsTriangles = 7,
+        TypeCount = 8
+    };
+
+    ParticleSystem();   // defaults, then initRuntime()
+    ~ParticleSystem() override;   // stops the worker thread first
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    // ---- runtime members ----
+    mutable std::recursive_mutex drawMutex;     // guards vertexBuffer (upload and draw)
+    mutable std::recursive_mutex updateMutex;   // guards particles, vertices, timers, parameters
+    std::thread thread;                         // runs threadLoop while useThread is on
+    std::vector<sf::Vertex> vertices;           // verticesPerParticle() per particle, in particle order
+    std::unique_ptr<sf::VertexBuffer> vertexBuffer;  // Stream usage; created on the first upload
+    std::vector<Particle> particles;
+    std::atomic<sf::Time> updateTime{sf::Time::Zero};   // duration of the last update
+    sf::Time spawnTimer;                        // time left until the next automatic spawn
+    std::uint32_t activeCount = 0;              // live particles (meaningful in the pool layout)
+
+    // ---- parameters (saved in the particle-system record unless noted) ----
+    sf::Vector2f spawnPosition{0.f, 0.f};
+    std::uint32_t maxParticles = 100;
+    float lifeTime = 1.f;                       // seconds
+    std::int32_t particleType = Triangles;   // index into PrimitiveTypeNames
+    float startRotation = 0.f, endRotation = 0.f;       // degrees
+    std::int32_t spawnCount = 1;
+    float spawnDelay = 0.1f;                    // seconds
+    sf::Vector2f constantForce{0.f, 0.f};       // added to each particle's force every second
+    sf::Vector2f startForce{0.f, 0.f};
+    float startSize = 2.f, endSize = 2.f;
+    float startSpeed = 10.f, endSpeed = 10.f;
+    float fireAngle = 360.f;                    // degrees, width of the fan
+    float fireRotation = 0.f;                   // degrees, start of the fan
+    float minSpeedMultiplier = 1.f, maxSpeedMultiplier = 1.f;
+    sf::Color startColor = sf::Color::White, endColor = sf::Color::White;
+    float fading = 1.f;                         // fraction of life after which alpha falls to 0
+    bool randomStartRotation = false;
+    bool createOnUpdate = true;                 // not saved
+    const sf::Texture* texture = nullptr;       // not owned; not saved
+    bool keepUpWithFrameRate = false;
+    std::atomic<bool> drawNewestOnTop{true};    // growing list (true) or fixed pool (false)
+    std::atomic<bool> useThread{false};         // not saved
+    std::atomic<bool> updateEnabled{true};      // the Main view's "Update particles"
+    std::atomic<bool> threadStopped{false};     // threadLoop has returned
+    sf::Time createForTimer;                    // remaining time of "Create particle" spawning
+
+    // ---- set-up ----
+    // Re-creates the runtime state: buffer settings, clear, resetPool, and
+    // starts the worker when useThread is on (stopping a running one first).
+    void initRuntime();
+    // Copies every parameter of `other` (record fields, createOnUpdate,
+    // useThread, texture, updateEnabled) and its transform, then initRuntime().
+    // This is how a duplicated item gets its own system.
+    void copyParametersFrom(const ParticleSystem& other);
+
+    // ---- operations ----
+    void spawn();                   // spawnCount particles, under updateMutex
+    void update(sf::Time dt);       // one simulation step plus the vertex upload
+    void clear();                   // removes all particles and vertices
+    // Pool layout only: clear, then maxParticles dead particles with default
+    // vertices (texture coordinates from `texture` when set). Returns false
+    // when the pool could not be allocated (it is then left empty).
+    bool resetPool();
+    // Stores `tex` and, when it is not null, gives every particle's vertices
+    // their texture coordinates for it.
+    void setTexture(const sf::Texture* tex);
+    void threadLoop();              // the worker's body; at most 60 updates a second
+
+    // The two halves of update(), for callers that time them separately:
+    // steps that move particles and compute vertices (under updateMutex) and
+    // the upload of the vertices to the GPU buffer (under drawMutex).
+    void simulate(sf::Time dt);
+    void uploadVertices();
+
+    // ---- for the Properties panel (main thread) ----
+    // Holds drawMutex and updateMutex (in that order) while alive: parameter
+    // fields may be bound to widgets and written freely meanwhile.
+    class ParameterLock {
+    public:
+        explicit ParameterLock(const ParticleSystem& system);
+    private:
+        std::unique_lock<std::recursive_mutex> draw_;
+        std::unique_lock<std::recursive_mutex> update_;
+    };
+    ParameterLock lockParameters() const { return ParameterLock(*this); }
+
+    // "Max particles" committed: raised to at least 1 (and to at most the
+    // 32-bit range), then resetPool.
+    void setMaxParticles(long long count);
+    // "Particle type" picked: set the type and buffer primitive, clear, resetPool.
+    void setParticleType(int type);
+    // "Spawn count when creating" committed.
+    void setSpawnCount(int count);
+    // "Spawn delay" committed: raised to at least 0.001 s; both timers reset.
+    void setSpawnDelay(float seconds);
+    // "Draw newest on top": on a change clears and rebuilds the layout.
+    void setDrawNewestOnTop(bool on);
+    // "Keep up with frame rate": on a change both timers reset.
+    void setKeepUpWithFrameRate(bool on);
+    // "Use new, separate thread": on launches the worker, off lets it end.
+    void setUseThread(bool on);
+    // "Create particle": spawn for `seconds` (one spawn now, one per update).
+    void createParticles(float seconds);
+    // Live particles: the list length, or activeCount in the pool layout.
+    std::size_t liveParticleCount() const;
+    bool threadRunning() const;     // a worker has been launched and not yet returned
+
+    // ---- geometry of the primitive types ----
+    static int verticesPerParticleFor(int type);          // 1 for an unknown type
+    static sf::PrimitiveType drawnPrimitiveFor(int type); // sf::Points for an unknown type
+    int verticesPerParticle() const { return verticesPerParticleFor(particleType); }
+
+    // Process-wide: whether updates upload to GPU vertex buffers (needs an
+    // OpenGL context; on by default). Off, systems draw from `vertices`.
+    static void setVertexBuffersEnabled(bool on);
+    static bool vertexBuffersEnabled();
+
+    // Upper bound of the memory one system may hold for particles and their
+    // vertices; a larger maxParticles is served up to this bound.
+    static constexpr std::size_t maxParticleMemory = std::size_t(1) << 30;
+    // Particles the system can hold: maxParticles, limited by maxParticleMemory.
+    std::size_t capacity() const;
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    bool spawnOne();                      // false when there was no room
+    void computeVertices(std::size_t index);
+    void applyTexCoords(std::size_t index);
+    void launchThread();
+    void stopThread();
+    std::mutex threadMutex_;              // serialises launching and the loop's exit
+};

@@ -1,0 +1,307 @@
+#include "properties/PropertiesPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "particles/ParticleSystem.h"
+#include "scene/EntryKind.h"
+#include "scene/Naming.h"
+#include "scene/Object.h"
+#include "shaders/ItemShader.h"
+#include "tilemap/TileEditing.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+std::uint8_t toByte(float unit) {
+    const float value = unit * 255.f;
+    if (!(value > 0.f))
+        return 0;
+    if (value >= 255.f)
+        return 255;
+    return static_cast<std::uint8_t>(value); // truncated
+}
+
+} // namespace
+
+PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, Registry<Object>* items, bool* allowMultipleTabs,
+                                 std::string* errorText)
+    : assetMap(assets), itemMap(items), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
+
+bool PropertiesPanel::loadIcon() { return originIcon.loadFromFile("Res/origin.png"); }
+
+bool PropertiesPanel::sectionApplies(int section, int kind) {
+    switch (section) {
+    case General:
+    case Transform:
+    case VertexShader:
+    case FragmentShader:
+        return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem;
+    case Textures:
+        return kind == KindTileMap || kind == KindSprite || kind == KindTexture || kind == KindParticleSystem;
+    case Tiles:
+        return kind == KindTileMap;
+    case ParticleSection:
+        return kind == KindParticleSystem;
+    case SourceCode:
+        return kind == KindFragmentShader || kind == KindVertexShader;
+    default:
+        return false;
+    }
+}
+
+std::uint32_t PropertiesPanel::walkSections(std::uint32_t open, int kind, bool up) {
+    if (open == 0)
+        return open;
+    int index = up ? SectionCount - 1 : 0;
+    bool metOpen = false;
+    // Two full rounds always suffice: one to meet an open section, one to find
+    // the next closed one (with a single applicable section it reopens itself).
+    for (int step = 0; step < 2 * SectionCount + 1; ++step) {
+        if (sectionApplies(index, kind)) {
+            const std::uint32_t bit = 1u << index;
+            if (open & bit) {
+                open &= ~bit;
+                metOpen = true;
+            } else if (metOpen) {
+                open |= bit;
+                break;
+            }
+        }
+        index = up ? (index == 0 ? SectionCount - 1 : index - 1) : (index == SectionCount - 1 ? 0 : index + 1);
+    }
+    return open;
+}
+
+void PropertiesPanel::loadPalette(TileMap& map) { palette = buildPalette(map); }
+
+void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std::string& textureAsset,
+                               const std::string& fragment, const std::string& vertex) {
+    // Copies first: the names may be this panel's own fields.
+    const std::string newName = name, newTexture = textureAsset, newFragment = fragment, newVertex = vertex;
+    textureName = newTexture;
+    fragmentShaderName = newFragment;
+    vertexShaderName = newVertex;
+    fragmentShader = chosenFragmentShader = item.fragmentShader;
+    vertexShader = chosenVertexShader = item.vertexShader;
+    fragmentValuesRef = &item.fragmentValues;
+    vertexValuesRef = &item.vertexValues;
+
+    visible = item.visible;
+    layer = item.layer;
+    const int blend = blendModeIndex(item.blendMode);
+    if (blend >= 0)
+        blendIndex = blend;
+
+    color[0] = item.color.r / 255.f;
+    color[1] = item.color.g / 255.f;
+    color[2] = item.color.b / 255.f;
+    color[3] = item.color.a / 255.f;
+    texture = chosenTexture = item.texture;
+
+    itemName = newName;
+    nameBuffer = newName;
+    nameBuffer.resize(256, '\0');
+
+    if (const sf::Transformable* t = item.transformable()) {
+        position[0] = t->getPosition().x;
+        position[1] = t->getPosition().y;
+        rotation = t->getRotation();
+        scale[0] = t->getScale().x;
+        scale[1] = t->getScale().y;
+        origin[0] = t->getOrigin().x;
+        origin[1] = t->getOrigin().y;
+    }
+
+    tileMap = item.tileMap.get();
+    particleSystem = item.particleSystem.get();
+    if (item.tileMap) {
+        TileMap& map = *item.tileMap;
+        mapSize[0] = static_cast<std::int32_t>(map.width);
+        mapSize[1] = static_cast<std::int32_t>(map.height);
+        tileSize[0] = static_cast<std::int32_t>(map.tileWidth);
+        tileSize[1] = static_cast<std::int32_t>(map.tileHeight);
+        textureTileSize[0] = static_cast<std::int32_t>(map.textureTileWidth);
+        textureTileSize[1] = static_cast<std::int32_t>(map.textureTileHeight);
+        adoptTileHistory(tileHistory, historyOwner, map);
+        gap = static_cast<std::int32_t>(map.textureGap);
+        loadPalette(map);
+    } else if (item.sprite) {
+        const sf::IntRect rect = item.sprite->getTextureRect();
+        textureRect[0] = rect.left;
+        textureRect[1] = rect.top;
+        textureRect[2] = rect.width;
+        textureRect[3] = rect.height;
+    } else if (item.particleSystem) {
+        ParticleSystem& system = *item.particleSystem;
+        startColorEdit[0] = system.startColor.r / 255.f;
+        startColorEdit[1] = system.startColor.g / 255.f;
+        startColorEdit[2] = system.startColor.b / 255.f;
+        endColorEdit[0] = system.endColor.r / 255.f;
+        endColorEdit[1] = system.endColor.g / 255.f;
+        endColorEdit[2] = system.endColor.b / 255.f;
+        maxParticlesEdit = static_cast<std::int32_t>(std::min<std::uint32_t>(system.maxParticles, 0x7fffffff));
+        spawnDelayEdit = system.spawnDelay;
+        spawnCountEdit = system.spawnCount;
+    }
+}
+
+void PropertiesPanel::applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next) {
+    if (!next || textureRect[0] != 0 || textureRect[1] != 0)
+        return;
+    const bool allZero = textureRect[2] == 0 && textureRect[3] == 0;
+    const bool wasWholePrevious = previous && textureRect[2] == static_cast<std::int32_t>(previous->getSize().x) &&
+                                  textureRect[3] == static_cast<std::int32_t>(previous->getSize().y);
+    if (allZero || wasWholePrevious) {
+        textureRect[2] = static_cast<std::int32_t>(next->getSize().x);
+        textureRect[3] = static_cast<std::int32_t>(next->getSize().y);
+    }
+}
+
+void PropertiesPanel::applyTo(Object& item) {
+    auto reload = [&] { loadFrom(item, itemName, textureName, fragmentShaderName, vertexShaderName); };
+
+    if (sf::Transformable* t = item.transformable()) {
+        t->setPosition(position[0], position[1]);
+        t->setRotation(rotation);
+        t->setScale(scale[0], scale[1]);
+        t->setOrigin(origin[0], origin[1]);
+    }
+    item.layer = static_cast<std::int8_t>(std::clamp(layer, -128, 127));
+    item.visible = visible;
+    item.blendMode = blendModeAt(blendIndex);
+    item.color = sf::Color(toByte(color[0]), toByte(color[1]), toByte(color[2]), toByte(color[3]));
+
+    // Shader choices: a changed stage rebuilds the item's program.
+    if (chosenFragmentShader != item.fragmentShader) {
+        item.fragmentShader = chosenFragmentShader;
+        if (shaderErrorText)
+            loadItemShader(*shaderErrorText, item);
+    }
+    if (chosenVertexShader != item.vertexShader) {
+        item.vertexShader = chosenVertexShader;
+        if (shaderErrorText)
+            loadItemShader(*shaderErrorText, item);
+    }
+
+    if (item.tileMap) {
+        TileMap& map = *item.tileMap;
+        if (map.color != item.color) {
+            map.color = item.color;
+            map.needsRebuild = true;
+        }
+        if (textureTileSize[0] != static_cast<std::int32_t>(map.textureTileWidth) ||
+            textureTileSize[1] != static_cast<std::int32_t>(map.textureTileHeight)) {
+            map.textureTileWidth = static_cast<std::uint32_t>(std::max(0, textureTileSize[0]));
+            map.textureTileHeight = static_cast<std::uint32_t>(std::max(0, textureTileSize[1]));
+            map.needsRebuild = true;
+            reload();
+        }
+        if (mapSize[0] != static_cast<std::int32_t>(map.width) || mapSize[1] != static_cast<std::int32_t>(map.height)) {
+            map.resize(sf::Vector2u(static_cast<unsigned>(std::clamp(mapSize[0], 1, 500)),
+                                    static_cast<unsigned>(std::clamp(mapSize[1], 1, 500))));
+            map.needsRebuild = true;
+        }
+        if (tileSize[0] != static_cast<std::int32_t>(map.tileWidth) ||
+            tileSize[1] != static_cast<std::int32_t>(map.tileHeight)) {
+            map.tileWidth = static_cast<std::uint32_t>(std::max(0, tileSize[0]));
+            map.tileHeight = static_cast<std::uint32_t>(std::max(0, tileSize[1]));
+            map.needsRebuild = true;
+        }
+        if (gap != static_cast<std::int32_t>(map.textureGap)) {
+            map.textureGap = static_cast<std::uint32_t>(std::max(0, gap));
+            map.needsRebuild = true;
+            reload();
+        }
+        if (chosenTexture != map.texture) {
+            item.texture = chosenTexture;
+            map.texture = chosenTexture;
+            reload();
+        }
+    } else if (item.sprite) {
+        sf::Sprite& sprite = *item.sprite;
+        sprite.setColor(item.color);
+        sprite.setTextureRect(sf::IntRect(textureRect[0], textureRect[1], textureRect[2], textureRect[3]));
+        if (sprite.getTexture() != chosenTexture) {
+            item.texture = chosenTexture;
+            if (chosenTexture) {
+                sprite.setTexture(*chosenTexture, false);
+            } else {
+                sf::Sprite plain;
+                plain.setTextureRect(sprite.getTextureRect());
+                plain.setColor(sprite.getColor());
+                plain.setPosition(sprite.getPosition());
+                plain.setRotation(sprite.getRotation());
+                plain.setScale(sprite.getScale());
+                plain.setOrigin(sprite.getOrigin());
+                sprite = plain;
+            }
+            reload();
+        }
+    } else if (item.particleSystem) {
+        if (item.particleSystem->texture != chosenTexture) {
+            item.texture = chosenTexture;
+            item.particleSystem->setTexture(chosenTexture);
+            reload();
+        }
+    }
+    itemChanged = false;
+}
+
+bool PropertiesPanel::renameFromBuffer() {
+    const std::string newName = naming::itemNameFromBuffer(nameBuffer);
+    bool renamed = false;
+    if (!newName.empty() && itemMap && itemMap->rename(itemName, newName)) {
+        itemName = newName;
+        nameChanged = true;
+        renamed = true;
+    }
+    nameBuffer = itemName;
+    nameBuffer.resize(256, '\0');
+    return renamed;
+}
+
+void PropertiesPanel::forgetItem(Object& item) {
+    if (tileMap == item.tileMap.get() && tileMap) {
+        tileMap = nullptr;
+        palette.clear();
+        editMode = false;
+    }
+    if (historyOwner && historyOwner == item.tileMap.get()) {
+        historyOwner = nullptr;
+        tileHistory.clear();
+    }
+    if (particleSystem && particleSystem == item.particleSystem.get())
+        particleSystem = nullptr;
+    if (fragmentValuesRef == &item.fragmentValues)
+        fragmentValuesRef = nullptr;
+    if (vertexValuesRef == &item.vertexValues)
+        vertexValuesRef = nullptr;
+}
+
+void PropertiesPanel::forgetAsset(Asset& asset) {
+    if (texture == &asset.texture)
+        texture = nullptr;
+    if (chosenTexture == &asset.texture) {
+        chosenTexture = nullptr;
+        textureName = "None";
+    }
+    for (sf::Sprite& sprite : palette) {
+        if (sprite.getTexture() == &asset.texture) {
+            palette.clear();
+            break;
+        }
+    }
+    if (fragmentShader == &asset)
+        fragmentShader = nullptr;
+    if (vertexShader == &asset)
+        vertexShader = nullptr;
+    if (chosenFragmentShader == &asset) {
+        chosenFragmentShader = nullptr;
+        fragmentShaderName = "None";
+    }
+    if (chosenVertexShader == &asset) {
+        chosenVertexShader = nullptr;
+        vertexShaderName = "None";
+    }
+}

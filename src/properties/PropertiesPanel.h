@@ -1,0 +1,151 @@
+#pragma once
+// PropertiesPanel: the state record of the "Properties" window.
+//
+// The panel never edits an item directly: it edits copies of the selected
+// item's values held here and raises `itemChanged`; the scene's frame update
+// then copies them back (applyTo) in the same frame. The record also carries
+// the request fields of the Tiles section (fill, replace, shift, painting),
+// the Particle system section and the shader sections.
+//
+// Index:
+//   fields (in the order the window uses them)
+//   sections: which apply to which kind, keyboard walking
+//   loadFrom / applyTo / rename (window-free)
+//   show / acceptTextureDrop (ImGui, PropertiesPanelUI.cpp and the section files)
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/Asset.h"
+#include "scene/Registry.h"
+#include "tilemap/TileHistory.h"
+
+class Object;
+class TileMap;
+class ParticleSystem;
+
+class PropertiesPanel {
+public:
+    enum Section {
+        General = 0,
+        Transform = 1,
+        Textures = 2,
+        Tiles = 3,
+        VertexShader = 4,
+        FragmentShader = 5,
+        ParticleSection = 6,
+        SourceCode = 7,
+        SectionCount = 8
+    };
+
+    PropertiesPanel(Registry<Asset>* assets, Registry<Object>* items, bool* allowMultipleTabs,
+                    std::string* shaderErrorText);
+
+    sf::Texture originIcon;                       // icon of the origin button ("Res/origin.png")
+    std::vector<sf::Sprite> palette;              // tile palette of the selected tile map
+    Registry<Asset>* assetMap;
+    Registry<Object>* itemMap;
+    std::vector<std::uint8_t>* fragmentValuesRef = nullptr;
+    std::vector<std::uint8_t>* vertexValuesRef = nullptr;
+    bool* allowMultiple;
+    std::uint32_t openSections = 0;               // bit i = section i open
+    TileHistory tileHistory;
+    float windowPos[2] = {0, 0};
+    float windowSize[2] = {0, 0};
+    bool nameChanged = false;
+    std::string textureName = "None";
+    std::string fragmentShaderName = "None";
+    std::string vertexShaderName = "None";
+    bool visible = true;
+    std::int32_t layer = 0;
+    float position[2] = {0, 0};
+    float rotation = 0;
+    float scale[2] = {1, 1};
+    float origin[2] = {0, 0};
+    bool itemChanged = false;
+    bool vertexReloaded = false;
+    bool fragmentReloaded = false;
+    float color[4] = {1, 1, 1, 1};
+    const sf::Texture* texture = nullptr;         // the texture currently shown for the entry
+    Asset* fragmentShader = nullptr;
+    Asset* vertexShader = nullptr;
+    std::int32_t textureRect[4] = {0, 0, 0, 0};   // sprite texture rectangle x, y, w, h
+    std::int32_t mapSize[2] = {1, 1};
+    std::int32_t tileSize[2] = {1, 1};
+    std::int32_t textureTileSize[2] = {1, 1};
+    std::int32_t gap = 0;
+    std::int32_t blendIndex = 2;
+    std::string nameBuffer = std::string(256, '\0');
+    std::string itemName;
+    std::string assetName;
+    // Tile editing.
+    bool editMode = false;
+    std::int32_t iconSize = 50;
+    std::int32_t iconsPerRow = 4;
+    std::int32_t selectedTile = 0;
+    bool clearRequested = false;
+    std::int32_t replaceState = 0;                // 0 idle, 1 waiting for the second tile, 2 ready
+    std::int32_t replaceFrom = 0;
+    std::uint8_t moveRequest = 0;                 // 0 none, 1 left, 2 right, 3 up, 4 down
+    std::string importFileName;
+    ParticleSystem* particleSystem = nullptr;
+    const TileMap* historyOwner = nullptr;
+    TileMap* tileMap = nullptr;
+    float startColorEdit[3] = {1, 1, 1};
+    float endColorEdit[3] = {1, 1, 1};
+    std::int32_t maxParticlesEdit = 100;
+    float spawnDelayEdit = 0.1f;
+    std::int32_t spawnCountEdit = 1;
+    bool applyUniforms = false;
+    const sf::Texture* chosenTexture = nullptr;   // texture picked in the Textures section
+    Asset* chosenVertexShader = nullptr;
+    Asset* chosenFragmentShader = nullptr;
+    std::string* shaderErrorText;
+
+    // ---- window-free logic ----
+    // Loads the origin button's icon. False when "Res/origin.png" is missing.
+    bool loadIcon();
+    // Whether section `section` is offered for entry kind `kind`.
+    static bool sectionApplies(int section, int kind);
+    // Keyboard walking between sections (one open at a time): the open sections
+    // after pressing Up/W (`up`) or Down/S. Returns `open` unchanged when no
+    // section is open.
+    static std::uint32_t walkSections(std::uint32_t open, int kind, bool up);
+    // Copies an item's values into the panel.
+    void loadFrom(Object& item, const std::string& name, const std::string& texture, const std::string& fragment,
+                  const std::string& vertex);
+    // Copies the panel's values back into the item (the apply step), then
+    // clears itemChanged. Shader choices rebuild the item's program.
+    void applyTo(Object& item);
+    // Renames the item `itemName` to the buffer's text (spaces to '_'); refused
+    // when the text is empty or another item has that name. Sets nameChanged
+    // on success and always restores the buffer to 256 characters.
+    bool renameFromBuffer();
+    // The sprite rectangle rule when the texture changes from `previous` to `next`.
+    void applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next);
+    // Forgets every pointer into `item` (it is about to be erased).
+    void forgetItem(Object& item);
+    // Forgets every pointer to `asset` (it is about to be erased).
+    void forgetAsset(Asset& asset);
+    // Loads the palette for `map` (texture strip entries).
+    void loadPalette(TileMap& map);
+
+    // ---- ImGui (PropertiesPanelUI.cpp) ----
+    // Draws the window. `kind` is the selected entry's kind.
+    void show(int& editorState, int kind, float uiScale);
+    // Drop target for a texture asset dragged from the Scene assets tree
+    // ("addtexture"). True with `name` set when a texture asset was dropped.
+    bool acceptTextureDrop(std::string& name);
+
+private:
+    void showGeneral(int kind);
+    void showTransform(int& editorState, int kind);
+    void showTextures(int kind, float uiScale);
+    void showSourceCode();
+    void showTiles(int& editorState, float uiScale);
+    void showParticleSystem(int& editorState);
+    void showShaderTab(int& editorState, int stageKind);
+    void pickTexture(const std::string& name, const sf::Texture* picked, int kind);
+};

@@ -1,0 +1,136 @@
+#pragma once
+// Scene: the level being edited.
+//
+// It owns every item (Object: sprite, tile map, particle system) and every asset
+// (Asset: texture, fragment shader, vertex shader) in two registries keyed by
+// unique names, remembers the selection, holds the Properties panel's state,
+// and draws the items by z layer (-128 ... 126; layer 127 is never drawn) in
+// registry order with each item's blend mode and shader.
+//
+// Index:
+//   registries and selection state
+//   selection: select / selectAsset / selectedItem / asset names
+//   creation: createItem / createFromFile / duplicateItem
+//   deletion: eraseItem / eraseAsset / deleteSelection (references are cleared)
+//   project file: save / load (ProjectFile.cpp)
+//   per-frame update and "Scene assets" window (SceneUpdateUI.cpp)
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <SFML/System/Clock.hpp>
+#include <string>
+
+#include "properties/PropertiesPanel.h"
+#include "scene/Asset.h"
+#include "scene/EntryKind.h"
+#include "scene/Object.h"
+#include "scene/Registry.h"
+
+class TransformType;
+namespace sf {
+class RenderWindow;
+class Window;
+}
+
+class Scene : public sf::Drawable {
+public:
+    Scene(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs);
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Registry<Object> items;
+    Registry<Asset> assets;
+    std::string selectedName;
+    PropertiesPanel properties;
+    sf::Clock shaderClock;          // source of the "time" uniform; never restarted
+    sf::Clock reloadTimer;          // paces the shader-file poll
+    bool* autoUpdateShaders;        // editor setting "Auto update shaders"
+    bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
+    bool pressInView = false;       // the current left press began over the Main view
+    bool viewHovered = false;       // the Main view was hovered last frame while the left button was up
+    bool draggingItem = false;      // the selected item follows the mouse
+    sf::Vector2f lastMouse;         // mouse window position of the previous frame
+    TransformType* gizmo;
+    sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
+    sf::Vector2f assetsPanelPos, assetsPanelSize;
+    bool animateShaders = true;     // Main view "Animate shaders"
+    bool updateParticles = true;    // Main view "Update particles"
+    std::string shaderErrorText;    // what the graphics library printed during the last shader build
+    int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
+
+    // ---- selection ----
+    // The selected item; a default, empty item when an asset (or nothing
+    // existing) is selected.
+    Object& selectedItem();
+    Object* findItem(const std::string& name) { return items.find(name); }
+    // Names of the selected item's texture / vertex / fragment shader assets, "None" when absent.
+    std::string selectedTextureName();
+    std::string selectedVertexShaderName();
+    std::string selectedFragmentShaderName();
+    // Name of the texture asset whose texture is `texture`, "None" when none matches.
+    std::string textureAssetName(const sf::Texture* texture) const;
+    std::string shaderAssetName(const Asset* asset) const;
+
+    // Applies a selection change to item `name`, whose `selected` flag the caller has just toggled.
+    void select(const std::string& name, int kind);
+    // Toggles the selection of an asset (a click in the tree).
+    void selectAsset(const std::string& name);
+    // Clears `selected` on every item and asset and sets selectedKind to 0.
+    void clearSelection();
+    // Reloads the Properties panel from the selected item.
+    void refreshProperties();
+    // Sets the origin of the selected item's drawable (nothing when an asset is selected).
+    void setOrigin(const sf::Vector2f& point);
+
+    // ---- creation ----
+    // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
+    // item's current texture. True when a drawable was created.
+    bool createItem(const std::string& name, int kind);
+    // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
+    // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
+    bool createFromFile(const std::string& name, const std::string& path, int kind);
+    // Duplicates an item under the next free numbered name (written to
+    // `newName`). False when the source is missing or no name could be made.
+    bool duplicateItem(const std::string& name, std::string* newName = nullptr);
+
+    // ---- deletion (never leaves anything pointing at the erased entry) ----
+    bool eraseItem(const std::string& name);
+    bool eraseAsset(const std::string& name);
+    // Ctrl+Delete: erases the selected asset (kinds 3-5) or item; selectedKind = 0.
+    void deleteSelection();
+
+    // ---- project file ----
+    // Writes projectPath + ".orn" through a temporary file that replaces the old
+    // one only when completely written. False (old file intact) on any failure.
+    bool save(const std::string& projectPath);
+    // Reads a project file into the scene (adding to the registries). Sets the
+    // window title when a window is given. False when nothing was read.
+    bool load(const std::string& fileName, sf::Window* window = nullptr);
+
+    // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
+    void frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::View& view, sf::RenderWindow& window,
+                     bool viewHoveredNow, float uiScale, sf::Time frameTime, float zoom);
+
+    // Picking in the Main view at a world point: the topmost visible item
+    // (layers 127 down to -127, registry order within a layer) whose outline
+    // contains the point; nullptr and no name when nothing is hit.
+    Object* pickItem(const sf::Vector2f& worldPoint, std::string* name = nullptr);
+
+    // The key under which an asset loaded from `path` is registered: the path
+    // without everything up to and including its first slash or backslash
+    // (at most `maxRemovals` characters removed); empty without any separator.
+    static std::string assetKey(const std::string& path, std::size_t maxRemovals = 256);
+    // Whether a file path can be stored in a project file (one token: not
+    // empty, no whitespace). Files with other paths are refused as assets.
+    static bool pathIsStorable(const std::string& path);
+
+    // Sets the selection highlight of an item (yellow outline of the drawable's size).
+    static void setHighlight(Object& item);
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    Object emptyItem; // what selectedItem() returns when no item is selected
+    void loadPanelFrom(Object& item, const std::string& name);
+};

@@ -1,0 +1,144 @@
+#include "scene/TransformType.h"
+
+#include <SFML/Graphics/RenderTarget.hpp>
+
+#include "scene/InputState.h"
+
+const sf::Color TransformType::ArrowHover(255, 255, 255, 255);
+const sf::Color TransformType::ArrowIdle(224, 224, 224, 255);
+const sf::Color TransformType::SquareHover(255, 255, 0, 128);
+const sf::Color TransformType::SquareIdle(224, 224, 0, 128);
+
+bool TransformType::setUp() {
+    if (!textures["arrow"].loadFromFile("Res/arrows.png"))
+        return false;
+    if (!textures["rotate"].loadFromFile("Res/Rotate.png"))
+        return false;
+
+    rotateHandle.setTexture(&textures["rotate"]);
+    rotateHandle.setSize(sf::Vector2f(40.f, 40.f));
+    rotateHandle.setOrigin(20.f, 20.f);
+
+    for (int i = 0; i < 2; ++i) {
+        handles[i].setTexture(&textures["arrow"]);
+        handles[i].setTextureRect(sf::IntRect(10 * i, 0, 10, 20));
+        handles[i].setSize(sf::Vector2f(10.f, 20.f));
+        handles[i].setOrigin(5.f, 20.f);
+    }
+    handles[0].setRotation(180.f); // extends from the anchor along +y
+    handles[1].setRotation(90.f);  // extends along +x
+
+    handles[2].setSize(sf::Vector2f(10.f, 10.f));
+    handles[2].setOrigin(-2.f, -2.f);
+    handles[2].setFillColor(SquareIdle);
+    return true;
+}
+
+void TransformType::useArrowCells(int firstCell) {
+    for (int i = 0; i < 2; ++i)
+        handles[i].setTextureRect(sf::IntRect(10 * (firstCell + i), 0, 10, 20));
+}
+
+void TransformType::resetResults() {
+    moveDelta = sf::Vector2f(0.f, 0.f);
+    rotationDelta = 0.f;
+    scaleFactor = sf::Vector2f(1.f, 1.f);
+}
+
+void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom) {
+    InputState& input = InputState::get();
+
+    // 1. Tool keys.
+    if (windowHovered) {
+        if (input.consumeRelease(sf::Keyboard::E)) {
+            mode = Move;
+            useArrowCells(0);
+        }
+        if (input.consumeRelease(sf::Keyboard::R))
+            mode = Rotate;
+        if (input.consumeRelease(sf::Keyboard::T)) {
+            mode = Scale;
+            useArrowCells(2);
+        }
+    }
+
+    const bool leftDown = input.buttonDown(sf::Mouse::Left);
+
+    // 2. Dragging.
+    if (leftDown && activeHandle >= 0) {
+        const float dx = cursor.x - lastCursor.x;
+        const float dy = cursor.y - lastCursor.y;
+        if (mode == Move) {
+            if (activeHandle == 0)
+                moveDelta.y = dy;
+            else if (activeHandle == 1)
+                moveDelta.x = dx;
+            else
+                moveDelta = sf::Vector2f(dx, dy);
+        } else if (mode == Scale) {
+            if (activeHandle == 0) {
+                scaleFactor.y += dy / 10.f;
+            } else if (activeHandle == 1) {
+                scaleFactor.x += dx / 10.f;
+            } else {
+                scaleFactor.y += dy / 10.f;
+                const float uniform = (dx / 10.f + scaleFactor.x + scaleFactor.y) * 0.5f;
+                scaleFactor = sf::Vector2f(uniform, uniform);
+            }
+        } else if (mode == Rotate) {
+            rotationDelta = dx;
+            rotateHandle.rotate(dx);
+        }
+    }
+
+    // 3. Release.
+    if (!leftDown)
+        activeHandle = activeHandle >= 0 ? -1 : activeHandle - 1;
+    if (activeHandle < -1000000)
+        activeHandle = -2; // stays "long released" without ever overflowing
+
+    // 4. Placement and hover.
+    const float s = zoom * 3.f;
+    const bool canGrab = windowHovered && leftDown && activeHandle <= -1;
+    if (mode == Move || mode == Scale) {
+        bool grabbed = false;
+        for (int i = 0; i < 3; ++i) {
+            handles[i].setPosition(anchor);
+            handles[i].setScale(s, s);
+            const sf::FloatRect bounds = handles[i].getGlobalBounds();
+            const bool hovered = cursor.x >= bounds.left && cursor.x < bounds.left + bounds.width &&
+                                 cursor.y >= bounds.top && cursor.y < bounds.top + bounds.height;
+            if (i < 2)
+                handles[i].setFillColor(hovered ? ArrowHover : ArrowIdle);
+            else
+                handles[i].setFillColor(hovered ? SquareHover : SquareIdle);
+            if (hovered && canGrab && !grabbed) {
+                activeHandle = i;
+                grabbed = true;
+            }
+        }
+    } else if (mode == Rotate) {
+        rotateHandle.setPosition(anchor);
+        rotateHandle.setScale(s, s);
+        const float radius = rotateHandle.getSize().x * 0.5f * s + 1.f;
+        const float ddx = cursor.x - anchor.x;
+        const float ddy = cursor.y - anchor.y;
+        const bool hovered = ddx * ddx + ddy * ddy <= radius * radius;
+        rotateHandle.setFillColor(hovered ? ArrowHover : ArrowIdle);
+        if (hovered && canGrab)
+            activeHandle = 0;
+    }
+
+    // 5.
+    lastCursor = cursor;
+}
+
+void TransformType::draw(sf::RenderTarget& target, sf::RenderStates) const {
+    if (mode == Move || mode == Scale) {
+        target.draw(handles[0]);
+        target.draw(handles[1]);
+        target.draw(handles[2]);
+    } else if (mode == Rotate) {
+        target.draw(rotateHandle);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// TransformType: the move / rotate / scale gizmo of the Main view.
+//
+// It never touches an item: each frame it produces a move delta, a rotation
+// delta and scale factors, which the Main view applies to the selected item's
+// drawable and then resets. Handles keep a constant size on screen (scale
+// zoom × 3). `activeHandle` is -1 in the frame a drag ends and lower after it;
+// picking in the view only happens at -2 or lower, so the release that ends a
+// drag never also picks an item.
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <string>
+#include <unordered_map>
+
+class TransformType : public sf::Drawable {
+public:
+    enum Mode { NoTool = 0, Move = 1, Rotate = 2, Scale = 3 };
+
+    sf::RectangleShape handles[3];  // 0: vertical arrow, 1: horizontal arrow, 2: centre square
+    sf::RectangleShape rotateHandle;
+    std::unordered_map<std::string, sf::Texture> textures; // "arrow", "rotate"
+    sf::Vector2f lastCursor;
+    int activeHandle = -2;
+    int mode = NoTool;
+    sf::Vector2f moveDelta;
+    float rotationDelta = 0.f;
+    sf::Vector2f scaleFactor{1.f, 1.f};
+
+    // Loads "Res/arrows.png" and "Res/Rotate.png" and shapes the handles.
+    // False when an image is missing (the editor then stops).
+    bool setUp();
+
+    // Once per frame while something is selected. Reads E/R/T releases and the
+    // left button from InputState.
+    void update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom);
+
+    // Clears the per-frame results.
+    void resetResults();
+
+    // Hover colours of the handles.
+    static const sf::Color ArrowHover, ArrowIdle, SquareHover, SquareIdle;
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    void useArrowCells(int firstCell);
+};

@@ -134,7 +134,9 @@ public:
     void copyParametersFrom(const ParticleSystem& other);
 
     // ---- operations ----
-    void spawn();                   // spawnCount particles, under updateMutex
+    // Spawns spawnCount particles (fewer when the system is full), under
+    // updateMutex. Returns how many were created.
+    int spawn();
     void update(sf::Time dt);       // one simulation step plus the vertex upload
     void clear();                   // removes all particles and vertices
     // Pool layout only: clear, then maxParticles dead particles with default
@@ -197,7 +199,7 @@ public:
 
     // Upper bound of the memory one system may hold for particles and their
     // vertices; a larger maxParticles is served up to this bound.
-    static constexpr std::size_t maxParticleMemory = std::size_t(1) << 30;
+    static constexpr std::size_t maxParticleMemory = std::size_t(512) << 20;
     // Particles the system can hold: maxParticles, limited by maxParticleMemory.
     std::size_t capacity() const;
 
@@ -211,4 +213,5 @@ private:
     void launchThread();
     void stopThread();
     std::mutex threadMutex_;              // serialises launching and the loop's exit
+    std::size_t firstFreeHint_ = 0;       // pool: no dead particle below this index
 };

@@ -1,0 +1,64 @@
+#pragma once
+// The update check: one HTTP GET to the configured update server, whose reply
+// names the latest released version, and the comparison with this build.
+//
+// The reply is plain text, one value per line:
+//   lines 0-2   major, minor, patch of the latest version
+//   lines 3-6   four further numbers (kept, not used)
+//   lines 7+    free text shown by the update notice, each line with its '\n'
+// Text after the last '\n' is ignored.
+//
+// The host, port and request path are build settings (ORN_UPDATE_HOST,
+// ORN_UPDATE_PORT, ORN_UPDATE_PATH); host and path are kept scrambled in the
+// program and unscrambled only when a check is made. An empty host means no
+// update server: the check then fails at once.
+#include <SFML/System/Time.hpp>
+
+#include <array>
+#include <string>
+
+// The version of this build.
+constexpr std::array<int, 3> RunningVersion = {1, 3, 1};
+
+struct UpdateInfo {
+    std::array<int, 3> latestVersion = RunningVersion; // as reported, or ours when the check fails
+    std::array<int, 4> updateExtras = {0, 0, 0, 0};    // reply lines 3-6
+    std::string updateAbout;                           // reply lines 7+, empty when the check fails
+};
+
+struct UpdateServer {
+    std::string host;        // empty: no update server
+    unsigned short port = 0; // 0: the HTTP default
+    std::string path;        // request path, for example "/orn/version.txt"
+};
+
+// Reads a reply body into `out` and returns whether it names a version newer
+// than RunningVersion. Integers are read the way std::stoi reads them (leading
+// white space, optional sign, digits, anything after them ignored) but never
+// throw: a body with fewer than three lines, or whose first seven lines are
+// not all integers (an error page, for example), gives no notice and leaves
+// `out` as after a failed check.
+bool parseUpdateReply(const std::string& body, UpdateInfo& out);
+
+// Asks `server` for the latest version. The connection attempt is given at
+// most one second and the whole exchange, host lookup included, at most
+// `bound`: a server that accepts and never answers cannot hold the caller
+// longer. On any failure (no host, lookup, connection, time-out, a status
+// other than 200, an unreadable body) `out` holds RunningVersion and an empty
+// about text, and the result is false.
+bool checkForUpdate(const UpdateServer& server, UpdateInfo& out, sf::Time bound);
+
+// The check the editor makes at start-up and from the Settings dialog: the
+// configured server, bounded to one second.
+bool checkForUpdate(UpdateInfo& out);
+
+// The update server of the build settings, unscrambled.
+UpdateServer configuredUpdateServer();
+
+// The product's download page (build setting ORN_DOWNLOAD_URL).
+std::string downloadPageUrl();
+
+// Scrambling of texts kept in the program: each byte is shifted by an offset
+// that depends on its position. unscrambleText(scrambleText(s)) == s.
+std::string scrambleText(const std::string& plain);
+std::string unscrambleText(const std::string& scrambled);

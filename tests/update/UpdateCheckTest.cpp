@@ -1,0 +1,273 @@
+// The update check: reading the reply, the scrambled settings, and whole
+// exchanges with small HTTP servers on 127.0.0.1 that this test starts.
+#include <gtest/gtest.h>
+
+#include <SFML/Network/IpAddress.hpp>
+#include <SFML/Network/SocketSelector.hpp>
+#include <SFML/Network/TcpListener.hpp>
+#include <SFML/Network/TcpSocket.hpp>
+#include <SFML/System/Clock.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/TempDir.h"
+#include "update/UpdateCheck.h"
+
+namespace {
+
+using Version = std::array<int, 3>;
+using Extras = std::array<int, 4>;
+
+struct ReplyCase {
+    const char* label;
+    std::string body;
+    bool newer;
+    Version latest;
+    Extras extras;
+    std::string about;
+};
+
+TEST(UpdateReply, TableOfBodies) {
+    const ReplyCase cases[] = {
+        {"patch above ours", "1\n3\n2\n0\n0\n0\n0\nFaster tiles\n", true, {1, 3, 2}, {0, 0, 0, 0}, "Faster tiles\n"},
+        {"our own version", "1\n3\n1\n0\n0\n0\n0\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+        {"major above ours", "2\n0\n0\n0\n0\n0\n0\n", true, {2, 0, 0}, {0, 0, 0, 0}, ""},
+        {"minor above ours", "1\n4\n0\n5\n6\n7\n8\nA\nB\n", true, {1, 4, 0}, {5, 6, 7, 8}, "A\nB\n"},
+        {"older version", "1\n2\n9\n0\n0\n0\n0\n", false, {1, 2, 9}, {0, 0, 0, 0}, ""},
+        {"older major with larger minor", "0\n9\n9\n", false, {0, 9, 9}, {0, 0, 0, 0}, ""},
+        {"CRLF lines", "1\r\n3\r\n2\r\n1\r\n2\r\n3\r\n4\r\nNew\r\nthings\r\n", true, {1, 3, 2}, {1, 2, 3, 4},
+         "New\r\nthings\r\n"},
+        {"final line without line end is not shown", "1\n3\n2\n0\n0\n0\n0\nshown\nnot shown", true, {1, 3, 2},
+         {0, 0, 0, 0}, "shown\n"},
+        {"three lines are enough", "1\n4\n0\n", true, {1, 4, 0}, {0, 0, 0, 0}, ""},
+        {"stoi reading: blanks, sign, trailing text", " 1\n\t3 beta\n+2rc\n-4\n", true, {1, 3, 2}, {-4, 0, 0, 0}, ""},
+        {"two lines", "1\n4\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+        {"third line without line end", "1\n4\n0", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+        {"empty body", "", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+        {"error page", "<!DOCTYPE html>\n<html><body>\nNot here\n</body></html>\n", false, {1, 3, 1}, {0, 0, 0, 0},
+         ""},
+        {"non-integer among the extras", "2\n0\n0\nx\n0\n0\n0\nAbout\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+        {"empty version line", "1\n\n5\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+        {"number too large for an int", "99999999999\n0\n0\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        UpdateInfo info;
+        info.latestVersion = {7, 7, 7};
+        info.updateExtras = {9, 9, 9, 9};
+        info.updateAbout = "stale";
+        EXPECT_EQ(parseUpdateReply(c.body, info), c.newer);
+        EXPECT_EQ(info.latestVersion, c.latest);
+        EXPECT_EQ(info.updateExtras, c.extras);
+        EXPECT_EQ(info.updateAbout, c.about);
+    }
+}
+
+TEST(UpdateSettings, ScrambleRoundTrip) {
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    const std::string texts[] = {"", "updates.example.org", "/check/latest.txt", everyByte};
+    for (const std::string& text : texts) {
+        const std::string scrambled = scrambleText(text);
+        EXPECT_EQ(scrambled.size(), text.size());
+        EXPECT_EQ(unscrambleText(scrambled), text);
+    }
+    // The offset depends on the position: equal characters scramble apart.
+    const std::string same = scrambleText("aaaa");
+    EXPECT_NE(same[0], same[1]);
+    EXPECT_NE(same[1], same[2]);
+    EXPECT_NE(same, "aaaa");
+}
+
+TEST(UpdateSettings, ConfiguredTextsAreNotStoredInTheClear) {
+    // Texts this short could turn up in the program by chance.
+    const std::size_t meaningful = 6;
+    const UpdateServer server = configuredUpdateServer();
+    if (server.host.size() < meaningful && server.path.size() < meaningful)
+        GTEST_SKIP() << "no update server texts long enough to look for in this build";
+    const std::string program = orntest::readFile("/proc/self/exe");
+    ASSERT_FALSE(program.empty());
+    if (server.host.size() >= meaningful) {
+        EXPECT_EQ(program.find(server.host), std::string::npos) << "the host name is readable in the program";
+    }
+    if (server.path.size() >= meaningful) {
+        EXPECT_EQ(program.find(server.path), std::string::npos) << "the request path is readable in the program";
+    }
+}
+
+TEST(UpdateCheck, EmptyHostFailsAtOnce) {
+    UpdateInfo info;
+    info.latestVersion = {3, 0, 0};
+    info.updateAbout = "stale";
+    sf::Clock clock;
+    EXPECT_FALSE(checkForUpdate(UpdateServer{"", 0, "/check/latest.txt"}, info, sf::seconds(1)));
+    EXPECT_LT(clock.getElapsedTime().asMilliseconds(), 100);
+    EXPECT_EQ(info.latestVersion, RunningVersion);
+    EXPECT_TRUE(info.updateAbout.empty());
+}
+
+// A one-connection HTTP server on 127.0.0.1. It answers with a fixed reply
+// after `delay`, or, when `silent`, accepts and says nothing until it is
+// destroyed. Every wait inside it is bounded, so it always stops by itself.
+class LocalServer {
+public:
+    LocalServer(std::string reply, bool silent = false, sf::Time delay = sf::Time::Zero)
+        : reply(std::move(reply)), silent(silent), delay(delay) {
+        listening = listener.listen(sf::Socket::AnyPort, sf::IpAddress::LocalHost) == sf::Socket::Done;
+        port = listener.getLocalPort();
+        if (listening)
+            worker = std::thread([this] { serve(); });
+    }
+
+    ~LocalServer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        stopSignal.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
+
+    bool ok() const { return listening && port != 0; }
+    std::string request() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return received;
+    }
+
+    unsigned short port = 0;
+
+private:
+    void serve() {
+        sf::SocketSelector selector;
+        selector.add(listener);
+        if (!selector.wait(sf::seconds(5)))
+            return;
+        sf::TcpSocket client;
+        if (listener.accept(client) != sf::Socket::Done)
+            return;
+
+        // Read the request head (bounded in time and size).
+        sf::SocketSelector reading;
+        reading.add(client);
+        std::string head;
+        sf::Clock clock;
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 &&
+               clock.getElapsedTime() < sf::seconds(5)) {
+            if (!reading.wait(sf::milliseconds(100)))
+                continue;
+            char buffer[1024];
+            std::size_t got = 0;
+            if (client.receive(buffer, sizeof(buffer), got) != sf::Socket::Done)
+                break;
+            head.append(buffer, got);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            received = head;
+        }
+
+        std::unique_lock<std::mutex> lock(mutex);
+        if (silent) {
+            stopSignal.wait_for(lock, std::chrono::seconds(5), [this] { return stopping; });
+            return; // closes the connection without a word
+        }
+        stopSignal.wait_for(lock, std::chrono::milliseconds(delay.asMilliseconds()), [this] { return stopping; });
+        lock.unlock();
+        client.send(reply.data(), reply.size());
+        client.disconnect();
+    }
+
+    std::string reply;
+    bool silent;
+    sf::Time delay;
+    sf::TcpListener listener;
+    bool listening = false;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable stopSignal;
+    bool stopping = false;
+    std::string received;
+};
+
+std::string httpReply(const std::string& statusLine, const std::string& body) {
+    return statusLine + "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+TEST(UpdateCheck, ExchangesWithALocalServer) {
+    struct Case {
+        const char* label;
+        std::string reply;
+        bool newer;
+        Version latest;
+        std::string about;
+    };
+    const Case cases[] = {
+        {"newer version", httpReply("HTTP/1.1 200 OK", "1\n3\n2\n0\n0\n0\n0\nFaster tiles\n"), true, {1, 3, 2},
+         "Faster tiles\n"},
+        {"same version", httpReply("HTTP/1.1 200 OK", "1\n3\n1\n0\n0\n0\n0\n"), false, {1, 3, 1}, ""},
+        {"error page with status 200", httpReply("HTTP/1.1 200 OK", "<html>\n<body>oops</body>\n</html>\n"), false,
+         {1, 3, 1}, ""},
+        {"status other than 200", httpReply("HTTP/1.1 404 Not Found", "2\n0\n0\n0\n0\n0\n0\nGone\n"), false,
+         {1, 3, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LocalServer server(c.reply);
+        ASSERT_TRUE(server.ok());
+        UpdateInfo info;
+        sf::Clock clock;
+        EXPECT_EQ(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/check/latest.txt"}, info, sf::seconds(5)),
+                  c.newer);
+        EXPECT_LT(clock.getElapsedTime().asSeconds(), 5.5f);
+        EXPECT_EQ(info.latestVersion, c.latest);
+        EXPECT_EQ(info.updateAbout, c.about);
+        const std::string request = server.request();
+        EXPECT_EQ(request.rfind("GET /check/latest.txt HTTP/1.1\r\n", 0), 0u) << request;
+        EXPECT_NE(request.find("host: 127.0.0.1"), std::string::npos) << request;
+    }
+}
+
+TEST(UpdateCheck, SilentServerCannotHoldTheCheck) {
+    LocalServer server("", /*silent=*/true);
+    ASSERT_TRUE(server.ok());
+    UpdateInfo info;
+    info.updateAbout = "stale";
+    sf::Clock clock;
+    EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(1)));
+    const float elapsed = clock.getElapsedTime().asSeconds();
+    EXPECT_LT(elapsed, 1.5f);
+    EXPECT_EQ(info.latestVersion, RunningVersion);
+    EXPECT_TRUE(info.updateAbout.empty());
+}
+
+TEST(UpdateCheck, TimelyButSlowReplyIsStillRead) {
+    LocalServer server(httpReply("HTTP/1.1 200 OK", "2\n1\n0\n0\n0\n0\n0\n"), false, sf::milliseconds(300));
+    ASSERT_TRUE(server.ok());
+    UpdateInfo info;
+    EXPECT_TRUE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(1)));
+    EXPECT_EQ(info.latestVersion, (Version{2, 1, 0}));
+}
+
+TEST(UpdateCheck, RefusedConnectionGivesNoNotice) {
+    unsigned short freePort = 0;
+    {
+        sf::TcpListener probe;
+        ASSERT_EQ(probe.listen(sf::Socket::AnyPort, sf::IpAddress::LocalHost), sf::Socket::Done);
+        freePort = probe.getLocalPort();
+    } // closed again: nothing listens there now
+    UpdateInfo info;
+    sf::Clock clock;
+    EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", freePort, "/v.txt"}, info, sf::seconds(1)));
+    EXPECT_LT(clock.getElapsedTime().asSeconds(), 1.5f);
+    EXPECT_EQ(info.latestVersion, RunningVersion);
+}
+
+} // namespace

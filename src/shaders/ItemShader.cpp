@@ -1,0 +1,64 @@
+#include "shaders/ItemShader.h"
+
+#include <SFML/Graphics/Shader.hpp>
+
+#include "scene/Asset.h"
+#include "scene/EntryKind.h"
+#include "scene/Object.h"
+#include "shaders/ErrorCapture.h"
+#include "shaders/Uniforms.h"
+
+namespace {
+
+bool shaderTypeOf(int kind, sf::Shader::Type& type) {
+    if (kind == KindFragmentShader) {
+        type = sf::Shader::Fragment;
+        return true;
+    }
+    if (kind == KindVertexShader) {
+        type = sf::Shader::Vertex;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool testCompile(const std::string& path, int kind) {
+    sf::Shader::Type type;
+    if (!shaderTypeOf(kind, type))
+        return false;
+    sf::Shader probe;
+    return probe.loadFromFile(path, type);
+}
+
+bool buildItemShader(Object& item) {
+    Asset* vertex = item.vertexShader;
+    Asset* fragment = item.fragmentShader;
+    bool loaded = true;
+    if (vertex && fragment) {
+        loaded = item.shader.loadFromFile(vertex->path, fragment->path);
+        readSource(vertex->path, vertex->source);
+        readSource(fragment->path, fragment->source);
+    } else if (fragment) {
+        loaded = item.shader.loadFromFile(fragment->path, sf::Shader::Fragment);
+        readSource(fragment->path, fragment->source);
+    } else if (vertex) {
+        loaded = item.shader.loadFromFile(vertex->path, sf::Shader::Vertex);
+        readSource(vertex->path, vertex->source);
+    }
+    return loaded;
+}
+
+bool loadItemShader(std::string& shaderErrorText, Object& item) {
+    ErrorCapture capture(shaderErrorText);
+    return buildItemShader(item);
+}
+
+bool reloadShaderAsset(std::string& shaderErrorText, Asset& asset) {
+    ErrorCapture capture(shaderErrorText);
+    if (!testCompile(asset.path, asset.kind))
+        return false;
+    discoverUniforms(asset);
+    return true;
+}

@@ -56,11 +56,11 @@ public:
     sf::Color color{0, 0, 0, 255};       // current colour
     sf::Color startColor{0, 0, 0, 255};  // copied from the system at spawn
     sf::Color endColor{0, 0, 0, 255};    // copied from the system at spawn
+    float rotation = 0.f;                // degrees, kept in [0, 360)
     sf::Time life;                       // remaining life
     sf::Vector2f direction;              // unit fan direction times the random speed multiplier
     sf::Vector2f position;               // local position (also the transform's position)
     sf::Vector2f force;                  // accumulated force
-    float rotation = 0.f;                // degrees, kept in [0, 360)
     float size = 1.f;                    // scale in both axes
     bool alive = false;
 
@@ -199,7 +199,7 @@ public:
 
     // Upper bound of the memory one system may hold for particles and their
     // vertices; a larger maxParticles is served up to this bound.
-    static constexpr std::size_t maxParticleMemory = std::size_t(512) << 20;
+    static constexpr std::size_t maxParticleMemory = std::size_t(256) << 20;
     // Particles the system can hold: maxParticles, limited by maxParticleMemory.
     std::size_t capacity() const;
 

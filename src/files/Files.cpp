@@ -1,0 +1,416 @@
+#include "files/Files.h"
+
+#include "app/core/Names.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+// ---- entries: kinds, icons, listing -----------------------------------------
+
+namespace fileentries {
+
+int matchExtension(const std::string& name) {
+    for (std::size_t j = 0; j < orn::FileExtensions.size(); ++j)
+        if (name.find(orn::FileExtensions[j]) != std::string::npos)
+            return static_cast<int>(j);
+    return -1;
+}
+
+FileKind kindOfExtension(int extension) {
+    switch (extension) {
+    case 1:
+    case 2:
+    case 3:
+        return FileKind::Image;
+    case 4:
+        return FileKind::Shader;
+    case 5:
+        return FileKind::ParticleFile;
+    case 6:
+        return FileKind::TileMapFile;
+    default: // ".txt" and no match
+        return FileKind::Other;
+    }
+}
+
+bool isImageExtension(int extension) { return extension >= 1 && extension <= 3; }
+
+FileKind classify(const std::string& name, bool isDirectory) {
+    return isDirectory ? FileKind::Folder : kindOfExtension(matchExtension(name));
+}
+
+int iconCell(const std::string& name, bool isDirectory) {
+    if (isDirectory)
+        return 0;
+    return 2 + matchExtension(name); // no match (-1) gives cell 1
+}
+
+sf::IntRect atlasCellRect(int cell, unsigned atlasHeight) {
+    const int side = static_cast<int>(atlasHeight);
+    return sf::IntRect(AtlasCellStep * cell, 0, side, side);
+}
+
+bool loadImageChecked(const std::string& path, sf::Image& image, std::string* reason) {
+    auto fail = [reason](const char* why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        return fail("cannot read the file");
+    if (size > MaxImageFileBytes)
+        return fail("file too big");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("cannot read the file");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return fail("cannot read the file");
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return fail("not an image");
+    // The header alone tells the size the decoder would allocate for.
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
+        return fail("not an image");
+    if (width <= 0 || height <= 0 || static_cast<unsigned>(width) > MaxImageSide ||
+        static_cast<unsigned>(height) > MaxImageSide ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxImagePixels)
+        return fail("image dimensions too large");
+    sf::Image decoded;
+    if (!decoded.loadFromMemory(bytes.data(), bytes.size()))
+        return fail("cannot decode the image");
+    image = std::move(decoded);
+    return true;
+}
+
+bool listFolder(const std::string& folder, std::vector<std::string>& names, std::vector<FileKind>& kinds) {
+    names.clear();
+    kinds.clear();
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        return false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        const bool isDirectory = it->is_directory(typeError); // follows links, as a user expects
+        names.push_back(name);
+        kinds.push_back(classify(name, isDirectory && !typeError));
+        if (ec)
+            break;
+    }
+    if (ec) // the folder vanished or became unreadable while listing
+        return false;
+    return true;
+}
+
+int extraColumns(float availableWidth, float uiScale) {
+    const float scale = uiScale > 0.f ? uiScale : 1.f;
+    return static_cast<int>((availableWidth - 20.f * scale) / (85.f * scale));
+}
+
+} // namespace fileentries
+
+// ---- Files ------------------------------------------------------------------
+
+// Everything a thumbnail job reads. Built by the main thread before the worker
+// starts and owned by the job; the main thread does not touch it until the
+// worker has been joined.
+struct Files::Job {
+    std::string folder;
+    std::vector<std::string> names;
+    std::vector<FileKind> kinds;
+    bool showImages = false;
+    sf::Image atlas; // copy of the icon atlas pixels
+    sf::Text label;  // copy of the "fileunder" text
+};
+
+Files::Files(TextureRegistry& textureRegistry, TextRegistry& textRegistry, FontRegistry& fontRegistry)
+    : textures(textureRegistry), texts(textRegistry), fonts(fontRegistry) {}
+
+Files::~Files() { stop(); }
+
+void Files::open(const std::string& levelFolder, bool showImagesSetting) {
+    showImages = showImagesSetting;
+    labelColour = sf::Color::White;
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    currentFolder = (ec ? std::string(".") : cwd.string()) + "/" + levelFolder;
+    relativeFolder = levelFolder;
+    // A new level starts at its own folder; a depth left from another folder
+    // would let "Back" climb above the level.
+    depth = 0;
+    requestRefresh();
+}
+
+bool Files::loadIcons(const std::string& path) {
+    labelColour = sf::Color::White;
+    // sf::Texture::loadFromFile leaves the texture unchanged when it fails. A
+    // running job is unaffected: it draws from its own copy of the atlas.
+    return textures["files"].loadFromFile(path);
+}
+
+const sf::Texture& Files::iconAtlas() const {
+    static const sf::Texture none;
+    auto found = textures.find("files");
+    return found == textures.end() ? none : found->second;
+}
+
+sf::IntRect Files::placeholderRect(std::size_t index) const {
+    const unsigned height = iconAtlas().getSize().y;
+    if (index >= names.size())
+        return fileentries::atlasCellRect(1, height);
+    return fileentries::atlasCellRect(fileentries::iconCell(names[index], kinds[index] == FileKind::Folder), height);
+}
+
+void Files::retireThumbnails() {
+    if (thumbnails.empty())
+        return;
+    retired.emplace_back();
+    retired.back().swap(thumbnails);
+}
+
+bool Files::refresh() {
+    if (!idle.load())
+        return false;
+    if (worker.joinable()) // a finished worker not yet joined (idle is only set after joining)
+        worker.join();
+
+    sf::Text& label = texts["fileunder"];
+    label.setCharacterSize(24);
+    label.setFillColor(labelColour);
+    label.setFont(fonts["default"]);
+
+    fileentries::listFolder(currentFolder, names, kinds); // an unreadable folder lists as empty
+    retireThumbnails();
+    thumbnails = std::vector<sf::Texture>(names.size());
+    results.clear();
+    arrived.clear();
+    refreshPending = false;
+    progress = 0.f;
+    jobCount = names.size();
+    jobDone = 0;
+    if (names.empty())
+        return true; // nothing to draw: no job, no progress bar
+
+    job = std::make_unique<Job>();
+    job->folder = currentFolder;
+    job->names = names;
+    job->kinds = kinds;
+    job->showImages = showImages;
+    job->atlas = iconAtlas().copyToImage();
+    job->label = label;
+
+    cancel = false;
+    workerDone = false;
+    idle = false;
+    worker = std::thread(&Files::makeThumbnails, this, std::ref(*job));
+    return true;
+}
+
+void Files::requestRefresh() {
+    if (idle.load()) {
+        refresh();
+        return;
+    }
+    // Stop the running job; its pictures belong to the old listing.
+    cancel = true;
+    refreshPending = true;
+    names.clear();
+    kinds.clear();
+    retireThumbnails();
+    arrived.clear();
+    progress = 0.f;
+}
+
+void Files::poll(std::size_t maxUploads) {
+    retired.clear();
+    if (idle.load())
+        return;
+    // Read the done flag before taking the results: once it is seen set, every
+    // picture the worker made is already in `results`.
+    const bool done = workerDone.load();
+    {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        for (Finished& finished : results)
+            arrived.push_back(std::move(finished));
+        results.clear();
+    }
+    if (refreshPending) {
+        arrived.clear(); // pictures of a listing that is gone
+    } else {
+        std::size_t used = 0;
+        for (; used < arrived.size() && used < maxUploads; ++used) {
+            Finished& finished = arrived[used];
+            if (finished.index >= thumbnails.size())
+                continue;
+            sf::Texture& thumbnail = thumbnails[finished.index];
+            if (thumbnail.loadFromImage(finished.picture))
+                thumbnail.setSmooth(true);
+            ++jobDone;
+        }
+        arrived.erase(arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(used));
+        progress = jobCount ? static_cast<float>(jobDone) / static_cast<float>(jobCount) : 0.f;
+    }
+    if (done && arrived.empty())
+        finishJob();
+}
+
+void Files::finishJob() {
+    if (worker.joinable())
+        worker.join();
+    job.reset();
+    progress = 0.f;
+    idle = true;
+    if (refreshPending) {
+        refreshPending = false;
+        refresh();
+    }
+}
+
+void Files::stop() {
+    cancel = true;
+    if (worker.joinable())
+        worker.join();
+    job.reset();
+    {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        results.clear();
+    }
+    arrived.clear();
+    refreshPending = false;
+    progress = 0.f;
+    idle = true;
+}
+
+void Files::enterFolder(std::size_t index) {
+    if (index >= names.size() || kinds[index] != FileKind::Folder)
+        return;
+    const std::string name = names[index];
+    currentFolder += "/" + name;
+    relativeFolder += "/" + name;
+    ++depth;
+    requestRefresh();
+}
+
+void Files::back() {
+    if (depth <= 0)
+        return;
+    --depth;
+    // Drop the last folder component from both paths; relativeFolder is the
+    // tail of currentFolder, so both lose the same characters.
+    for (int step = 0; step < 65535 && !currentFolder.empty() && currentFolder.back() != '/'; ++step) {
+        currentFolder.pop_back();
+        if (!relativeFolder.empty())
+            relativeFolder.pop_back();
+    }
+    if (!currentFolder.empty() && currentFolder.back() == '/') {
+        currentFolder.pop_back();
+        if (!relativeFolder.empty())
+            relativeFolder.pop_back();
+    }
+    requestRefresh();
+}
+
+void Files::setShowImages(bool show) {
+    showImages = show;
+    requestRefresh();
+}
+
+void Files::activate(std::size_t index, int& editorState) {
+    if (index >= names.size())
+        return;
+    const FileKind kind = kinds[index];
+    selectedKind = static_cast<int>(kind);
+    switch (kind) {
+    case FileKind::Folder:
+        enterFolder(index);
+        break;
+    case FileKind::Image:
+    case FileKind::Shader:
+    case FileKind::ParticleFile:
+    case FileKind::TileMapFile:
+        selectedFile = names[index];
+        editorState = 5; // "New object"
+        break;
+    case FileKind::Other:
+        editorState = 6; // "Unknown file"
+        break;
+    }
+}
+
+std::string Files::beginDrag(std::size_t index) {
+    if (index >= names.size())
+        return std::string(1, '\0');
+    selectedKind = static_cast<int>(kinds[index]);
+    return std::string(names[index].c_str(), names[index].size() + 1);
+}
+
+// ---- the worker -------------------------------------------------------------
+
+void Files::makeThumbnails(Job& work) {
+    const unsigned size = fileentries::ThumbnailSize;
+    const float side = static_cast<float>(size);
+    sf::RenderTexture target;
+    if (!target.create(size, size)) {
+        workerDone = true; // no GL: entries keep their icons
+        return;
+    }
+    sf::Texture atlas;
+    if (work.atlas.getSize().x > 0 && atlas.loadFromImage(work.atlas))
+        atlas.setSmooth(true);
+    const unsigned atlasHeight = atlas.getSize().y;
+
+    sf::RectangleShape shape(sf::Vector2f(side, side));
+    sf::Texture picture;
+    for (std::size_t n = 0; n < work.names.size() && !cancel.load(); ++n) {
+        const std::string& name = work.names[n];
+        const bool isFolder = work.kinds[n] == FileKind::Folder;
+        const int extension = isFolder ? -1 : fileentries::matchExtension(name);
+
+        shape.setTexture(&atlas);
+        shape.setTextureRect(fileentries::atlasCellRect(fileentries::iconCell(name, isFolder), atlasHeight));
+        if (!isFolder && work.showImages && fileentries::isImageExtension(extension)) {
+            // The whole picture is stretched into the square; a file that
+            // cannot be decoded keeps its extension's icon.
+            sf::Image decoded;
+            if (fileentries::loadImageChecked(work.folder + "/" + name, decoded) && picture.loadFromImage(decoded)) {
+                picture.setSmooth(true);
+                picture.generateMipmap();
+                shape.setTexture(&picture);
+                const sf::Vector2u pictureSize = picture.getSize();
+                shape.setTextureRect(sf::IntRect(0, 0, static_cast<int>(pictureSize.x), static_cast<int>(pictureSize.y)));
+            }
+        }
+        target.clear(sf::Color::Black);
+        target.draw(shape);
+
+        // The name across the lower part; names wider than the square are
+        // squeezed horizontally to fit.
+        sf::Text& label = work.label;
+        label.setString(name);
+        const sf::FloatRect bounds = label.getLocalBounds();
+        label.setOrigin(0.f, bounds.height / 2.f);
+        label.setPosition(5.f, 50.f);
+        label.setScale(1.f, 1.f);
+        if (bounds.width > side)
+            label.setScale(side / (bounds.width + 10.f), 1.f);
+        target.draw(label);
+        target.display();
+
+        Finished finished{n, target.getTexture().copyToImage()};
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        results.push_back(std::move(finished));
+    }
+    workerDone = true;
+}

@@ -1,0 +1,82 @@
+// The "Files" window: a grid of thumbnails over the model in Files.h. All
+// decisions (kinds, navigation, what a double-click does) live in the core;
+// this file only lays out widgets and forwards clicks and drags.
+#include "files/Files.h"
+
+#include "imgui-sfml/ImGuiSFML.h"
+
+#include <imgui.h>
+
+void Files::draw(float uiScale, int& editorState) {
+    // Pictures the worker finished since the last frame become textures here,
+    // before any widget refers to them.
+    poll();
+
+    ImGui::Begin("Files", nullptr, 0);
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    windowPos = sf::Vector2f(pos.x, pos.y);
+    windowSize = sf::Vector2f(size.x, size.y);
+
+    if (depth > 0) {
+        if (ImGui::ArrowButton("Back", ImGuiDir_Up))
+            back();
+        ImGui::SameLine();
+    }
+    bool show = showImages;
+    if (ImGui::Checkbox("Show Images", &show))
+        setShowImages(show);
+    ImGui::SameLine();
+    if (ImGui::Button("Refresh"))
+        refresh();
+    if (progress > 0.01f) {
+        ImGui::SameLine();
+        ImGui::ProgressBar(progress, ImVec2(150.f * uiScale, 20.f * uiScale), "");
+    }
+
+    const int columns = fileentries::extraColumns(ImGui::GetContentRegionAvail().x, uiScale);
+
+    ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
+    const ImVec2 region = ImGui::GetWindowSize();
+    const bool placeInRows = region.x > 70.f && region.y > 0.f;
+    const float side = static_cast<float>(fileentries::ThumbnailSize) * uiScale;
+    const sf::Texture& atlas = iconAtlas();
+
+    // A double-clicked folder changes the listing; act on it after the loop so
+    // the loop never walks lists that changed under it.
+    std::size_t activated = names.size();
+    int placedOnLine = 0;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        ImGui::PushID(static_cast<int>(n));
+        const sf::Texture& thumbnail = thumbnails[n];
+        if (thumbnail.getSize().x > 0)
+            ImGui::ImageButton(thumbnail, sf::Vector2f(side, side), 2, sf::Color::Transparent, sf::Color::White);
+        else if (atlas.getSize().x > 0) // not made yet: the entry's icon
+            ImGui::ImageButton(atlas, sf::Vector2f(side, side), sf::FloatRect(placeholderRect(n)), 2,
+                               sf::Color::Transparent, sf::Color::White);
+        else
+            ImGui::Button(names[n].c_str(), ImVec2(side + 4.f, side + 4.f));
+
+        if (ImGui::BeginDragDropSource()) {
+            const std::string payload = beginDrag(n);
+            ImGui::SetDragDropPayload("createobj", payload.data(), payload.size());
+            ImGui::TextUnformatted(names[n].c_str());
+            ImGui::EndDragDropSource();
+        }
+        if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            activated = n;
+        ImGui::PopID();
+
+        if (placeInRows && placedOnLine < columns) {
+            ImGui::SameLine();
+            ++placedOnLine;
+        } else {
+            placedOnLine = 0;
+        }
+    }
+    if (activated < names.size())
+        activate(activated, editorState);
+
+    ImGui::EndChild();
+    ImGui::End();
+}

@@ -1,0 +1,200 @@
+// Window-free parts of the Files panel: kinds and icon cells, listing, the
+// checked image decoder, the grid's column count.
+#include "files/Files.h"
+#include "support/TempDir.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using orntest::TempDir;
+
+namespace {
+
+struct EntryCase {
+    const char* name;
+    bool isDirectory;
+    FileKind kind;
+    int cell;
+};
+
+// Every rule of the kind and icon tables, on real folder entries.
+const EntryCase entryCases[] = {
+    {"a.txt", false, FileKind::Other, 2},
+    {"b.png", false, FileKind::Image, 3},
+    {"c.jpg", false, FileKind::Image, 4},
+    {"d.bmp", false, FileKind::Image, 5},
+    {"e.glsl", false, FileKind::Shader, 6},
+    {"f.part", false, FileKind::ParticleFile, 7},
+    {"g.tmap", false, FileKind::TileMapFile, 8},
+    {"readme", false, FileKind::Other, 1},         // no extension at all
+    {"a.txt.png", false, FileKind::Other, 2},      // first extension in table order wins
+    {"a.tmap.bak", false, FileKind::TileMapFile, 8}, // matched anywhere, not only at the end
+    {"PHOTO.PNG", false, FileKind::Other, 1},      // case-sensitive
+    {"x.png", true, FileKind::Folder, 0},          // a folder is a folder whatever its name
+    {"shaders", true, FileKind::Folder, 0},
+};
+
+} // namespace
+
+TEST(FileEntries, KindsAndIconCellsOfListedEntries) {
+    TempDir dir;
+    for (const EntryCase& entry : entryCases) {
+        if (entry.isDirectory)
+            fs::create_directory(dir.path() / entry.name);
+        else
+            orntest::writeFile(dir.file(entry.name), "x");
+    }
+    std::vector<std::string> names;
+    std::vector<FileKind> kinds;
+    ASSERT_TRUE(fileentries::listFolder(dir.path().string(), names, kinds));
+    ASSERT_EQ(names.size(), std::size(entryCases));
+    ASSERT_EQ(kinds.size(), names.size());
+    for (const EntryCase& entry : entryCases) {
+        SCOPED_TRACE(entry.name);
+        auto found = std::find(names.begin(), names.end(), entry.name);
+        ASSERT_NE(found, names.end());
+        EXPECT_EQ(kinds[static_cast<std::size_t>(found - names.begin())], entry.kind);
+        EXPECT_EQ(fileentries::classify(entry.name, entry.isDirectory), entry.kind);
+        EXPECT_EQ(fileentries::iconCell(entry.name, entry.isDirectory), entry.cell);
+    }
+}
+
+TEST(FileEntries, AtlasCellsAreSquaresAsHighAsTheAtlas) {
+    EXPECT_EQ(fileentries::atlasCellRect(0, 100), sf::IntRect(0, 0, 100, 100));
+    EXPECT_EQ(fileentries::atlasCellRect(8, 100), sf::IntRect(800, 0, 100, 100));
+    // Cells start every 100 pixels even when the artwork is drawn at another height.
+    EXPECT_EQ(fileentries::atlasCellRect(3, 64), sf::IntRect(300, 0, 64, 64));
+}
+
+TEST(FileEntries, FolderThatCannotBeListedGivesNoEntries) {
+    TempDir dir;
+    std::vector<std::string> names{"stale"};
+    std::vector<FileKind> kinds{FileKind::Other};
+    EXPECT_FALSE(fileentries::listFolder(dir.file("missing"), names, kinds));
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(kinds.empty());
+
+    orntest::writeFile(dir.file("plain"), "not a folder");
+    EXPECT_FALSE(fileentries::listFolder(dir.file("plain"), names, kinds));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST(FileEntries, GridColumnsFollowWidthAndScale) {
+    EXPECT_EQ(fileentries::extraColumns(20.f + 85.f * 3, 1.f), 3);   // four per row
+    EXPECT_EQ(fileentries::extraColumns(20.f + 85.f * 3 - 1, 1.f), 2);
+    EXPECT_EQ(fileentries::extraColumns(60.f, 1.f), 0);               // one per row
+    EXPECT_EQ(fileentries::extraColumns(2 * (20.f + 85.f * 3), 2.f), 3); // sizes grow with the UI scale
+}
+
+// ---- checked image decoding ---------------------------------------------------
+
+namespace {
+
+// A PNG signature and header chunk stating the given size, with no pixel data.
+std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (std::uint8_t b : {8, 6, 0, 0, 0, 0, 0, 0, 0}) // depth, RGBA, compression, filter, interlace, CRC
+        bytes.push_back(b);
+    return bytes;
+}
+
+} // namespace
+
+TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
+    TempDir dir;
+    sf::Image good;
+    good.create(8, 4, sf::Color(10, 200, 30));
+    ASSERT_TRUE(good.saveToFile(dir.file("good.png")));
+    orntest::writeFile(dir.file("corrupt.png"), std::string("\x89PNG\r\n\x1a\n garbage that is no image", 34));
+    orntest::writeBytes(dir.file("huge.png"), pngHeader(16000, 16000));
+    orntest::writeBytes(dir.file("wide.png"), pngHeader(fileentries::MaxImageSide + 1, 1));
+    orntest::writeFile(dir.file("empty.png"), "");
+
+    struct Case {
+        const char* file;
+        bool loads;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"good.png", true, ""},
+        {"corrupt.png", false, "not an image"},
+        {"huge.png", false, "image dimensions too large"},
+        {"wide.png", false, "image dimensions too large"},
+        {"empty.png", false, "not an image"},
+        {"missing.png", false, "cannot read the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sf::Image image;
+        image.create(2, 2, sf::Color::Blue);
+        std::string reason;
+        EXPECT_EQ(fileentries::loadImageChecked(dir.file(c.file), image, &reason), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(image.getSize(), sf::Vector2u(8, 4));
+            EXPECT_EQ(image.getPixel(7, 3), sf::Color(10, 200, 30));
+        } else {
+            EXPECT_EQ(reason, c.reason);
+            EXPECT_EQ(image.getSize(), sf::Vector2u(2, 2)); // left unchanged
+            EXPECT_EQ(image.getPixel(0, 0), sf::Color::Blue);
+        }
+    }
+}
+
+// ---- the shipped artwork ------------------------------------------------------
+
+TEST(FileEntries, ShippedImagesHaveTheirCellLayout) {
+    struct Case {
+        const char* file;
+        unsigned width, height, cells;
+    };
+    const Case cases[] = {
+        {"Res/FileIcons.png", 900, 100, 9},
+        {"Res/arrows.png", 40, 20, 4},
+        {"Res/Rotate.png", 40, 40, 1},
+        {"Res/origin.png", 32, 32, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sf::Image image;
+        ASSERT_TRUE(image.loadFromFile(std::string(ORN_SOURCE_DIR) + "/" + c.file));
+        ASSERT_EQ(image.getSize(), sf::Vector2u(c.width, c.height));
+        // Every cell carries artwork and has transparent surroundings.
+        const unsigned cellWidth = c.width / c.cells;
+        for (unsigned cell = 0; cell < c.cells; ++cell) {
+            unsigned opaque = 0, clear = 0;
+            for (unsigned y = 0; y < c.height; ++y)
+                for (unsigned x = cell * cellWidth; x < (cell + 1) * cellWidth; ++x) {
+                    const sf::Uint8 alpha = image.getPixel(x, y).a;
+                    if (alpha > 200)
+                        ++opaque;
+                    else if (alpha == 0)
+                        ++clear;
+                }
+            EXPECT_GT(opaque, cellWidth * c.height / 10) << "cell " << cell;
+            EXPECT_GT(clear, 0u) << "cell " << cell;
+        }
+    }
+}
+
+TEST(FileEntries, GizmoArrowsRunFromTheBottomEdgeToTheTop) {
+    // The gizmo pivots each arrow on the middle of its cell's bottom edge and
+    // points it along the cell's upward axis.
+    sf::Image arrows;
+    ASSERT_TRUE(arrows.loadFromFile(std::string(ORN_SOURCE_DIR) + "/Res/arrows.png"));
+    for (unsigned cell = 0; cell < 4; ++cell) {
+        SCOPED_TRACE(cell);
+        EXPECT_GT(arrows.getPixel(cell * 10 + 5, 19).a, 200);
+        EXPECT_GT(arrows.getPixel(cell * 10 + 5, 3).a, 200);
+        EXPECT_EQ(arrows.getPixel(cell * 10, 19).a, 0);
+    }
+    // Move arrows narrow to a point at the top; scale arrows end in a square.
+    EXPECT_LT(arrows.getPixel(2, 2).a, 100);
+    EXPECT_GT(arrows.getPixel(22, 2).a, 200);
+}

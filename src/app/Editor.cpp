@@ -1,1 +1,377 @@
+// The Editor's lifecycle: start-up, the frame loop, the dialog dispatch and
+// shutdown. The per-frame parts and the dialogs live in their own files.
 #include "app/Editor.h"
+
+#include <SFML/System/Sleep.hpp>
+#include <SFML/Window/VideoMode.hpp>
+#include <filesystem>
+#include <fstream>
+#include <imgui.h>
+#include <sstream>
+
+#include "app/core/Names.h"
+#include "appearance/LayoutsUI.h"
+#include "appearance/Themes.h"
+#include "imgui-sfml/ImGuiSFML.h"
+#include "scene/InputState.h"
+
+namespace {
+
+constexpr ImGuiWindowFlags DialogFlags =
+    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse;
+
+} // namespace
+
+int& themeIndex() {
+    static int index = 0;
+    return index;
+}
+
+std::string bufferText(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }
+
+void setBuffer(std::string& buffer, const std::string& text) {
+    buffer.assign(256, '\0');
+    buffer.replace(0, std::min<std::size_t>(text.size(), 255), text.substr(0, 255));
+}
+
+Editor::Editor()
+    : files(textures, texts, fonts),
+      scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
+    mainView.setCenter(0.f, 0.f);
+    const UpdateServer server = configuredUpdateServer();
+    updateHostScrambled = scrambleText(server.host);
+    updatePathScrambled = scrambleText(server.path);
+    updatePort = server.port;
+}
+
+Editor::~Editor() {
+    if (imguiReady)
+        ImGui::SFML::Shutdown();
+}
+
+// ---- lifecycle --------------------------------------------------------------
+
+void Editor::run() {
+    if (!startUp())
+        return;
+    mainLoop();
+    shutDown();
+}
+
+void Editor::createWindow() {
+    const sf::Uint32 style = settings.borderless ? sf::Style::None : sf::Style::Close;
+    create(sf::VideoMode(settings.windowWidth, settings.windowHeight, 32), orn::WindowTitle, style);
+    if (icon.getSize().x > 0 && icon.getSize().y > 0)
+        setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    applyVerticalSync();
+}
+
+void Editor::applyVerticalSync() {
+    if (settings.verticalSync) {
+        setFramerateLimit(0);
+        setVerticalSyncEnabled(true);
+    } else {
+        setVerticalSyncEnabled(false);
+        setFramerateLimit(60);
+    }
+}
+
+bool Editor::startUp() {
+    // 1, 2: camera, theme, settings.
+    mainView.setCenter(0.f, 0.f);
+    themeIndex() = 0;
+    loadSettings();
+    // 3-6: icon and window.
+    icon.loadFromFile("Res/ORNlogo.png");
+    createWindow();
+    // 7: Setup dialog background.
+    background = std::make_unique<sf::Texture>();
+    if (!background->loadFromFile("Res/bg.jpg"))
+        background->create(3, 3);
+    // 8, 9: ImGui and the active layout.
+    ImGui::SFML::Init(*this, false);
+    imguiReady = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
+    orn::loadLayout(settings.layoutIndex);
+    // 10: font, theme, fixed style.
+    settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
+    orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
+    ImGui::SFML::UpdateFontTexture();
+    orn::applyTheme(themeIndex());
+    orn::applyFixedStyle();
+    // 11: file icons.
+    files.loadIcons();
+    // 12: ImGui input/output settings.
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
+    io.FontGlobalScale = settings.uiScale;
+    // 13: shared textures and font; any of them missing ends the program.
+    const bool resourcesLoaded = textures["files"].loadFromFile("Res/FileIcons.png") &&
+                                 textures["origin"].loadFromFile("Res/origin.png") &&
+                                 fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
+                                 scene.properties.loadIcon();
+    // 14: grid overlay and gizmo (whose images are required as well).
+    grid.prepare(&zoom);
+    if (!resourcesLoaded || !gizmo.setUp()) {
+        ImGui::SFML::Shutdown();
+        imguiReady = false;
+        close();
+        return false;
+    }
+    // 15: update check.
+    if (checkForUpdate())
+        state = StateUpdate;
+    // 16: the folder of levels (a failure must not stop the editor).
+    std::error_code ec;
+    if (!std::filesystem::is_directory("Projects", ec))
+        std::filesystem::create_directory("Projects", ec);
+    // 17.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    return true;
+}
+
+void Editor::mainLoop() {
+    while (pass()) {
+    }
+}
+
+void Editor::toggleFullscreen() {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    if (fullscreen) {
+        settings.windowWidth = 1280;
+        settings.windowHeight = 720;
+        settings.borderless = false;
+    } else {
+        settings.windowWidth = desktop.width;
+        settings.windowHeight = desktop.height;
+        settings.borderless = true;
+    }
+    fullscreen = !fullscreen;
+    recreateWindow();
+}
+
+bool Editor::pass() {
+    if (!loopStarted) {
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        fullscreen = settings.borderless && getSize() == sf::Vector2u(desktop.width, desktop.height);
+        frameClock.restart();
+        frameTime = sf::Time::Zero;
+        loopStarted = true;
+    }
+    if (!isOpen())
+        return false;
+
+    InputState& input = InputState::get();
+    input.resetPass();
+    sf::Event event;
+    while (pollEvent(event))
+        processEvent(event);
+    while (!injectedEvents.empty()) {
+        const sf::Event injected = injectedEvents.front();
+        injectedEvents.pop_front();
+        processEvent(injected);
+    }
+    if (!isOpen())
+        return false;
+
+    if (!input.hasFocus) {
+        sf::sleep(sf::milliseconds(100));
+        return true;
+    }
+    if (fontRebuildRequested) {
+        rebuildFont();
+        fontRebuildRequested = false;
+    }
+    if (input.pressed(sf::Keyboard::Escape)) {
+        if (state == StateSetup || state == StateUpdate) {
+            close();
+            return false;
+        }
+        if (state == StateNone)
+            state = StateSave;
+    }
+    if (!input.buttonDown(sf::Mouse::Right))
+        panLast = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    if (input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
+        mainView.setCenter(0.f, 0.f);
+
+    ImGui::SFML::Update(*this, frameTime);
+    drawMenuBar();
+    drawMainView(renderTexture);
+    scene.frameUpdate(state, viewRect, mainView, *this, mainViewHovered, settings.uiScale, frameTime, zoom);
+    if (!scene.shaderErrorText.empty())
+        state = StateShaderError;
+    else if (state == StateShaderError)
+        state = StateNone;
+    files.draw(settings.uiScale, state);
+    if (input.consumeRelease(sf::Keyboard::F11))
+        toggleFullscreen();
+    drawDialogs();
+
+    if (isOpen()) {
+        clear(sf::Color::Black);
+        ImGui::SFML::Render(*this);
+        display();
+    } else {
+        ImGui::EndFrame(); // the window closed during the frame (save prompt)
+    }
+    frameTime = frameClock.restart();
+    return isOpen();
+}
+
+void Editor::shutDown() {
+    saveSettings();
+    if (imguiReady) {
+        orn::saveLayout(settings.layoutIndex);
+        ImGui::SFML::Shutdown();
+        imguiReady = false;
+    }
+}
+
+void Editor::processEvent(const sf::Event& event) {
+    ImGui::SFML::ProcessEvent(event);
+    if (event.type == sf::Event::Closed) {
+        if (state == StateSetup || state == StateUpdate)
+            close();
+        else
+            state = StateSave;
+    }
+    InputState::get().handle(event);
+}
+
+// ---- settings -----------------------------------------------------------------
+
+void Editor::loadSettings() {
+    std::ifstream in("sett.txt");
+    if (!in)
+        return;
+    orn::SettingsFile file;
+    file.settings = settings;
+    file.themeIndex = themeIndex();
+    file.cameraCentre = mainView.getCenter();
+    file.zoom = zoom;
+    orn::parseSettings(in, file);
+    settings = file.settings;
+    themeIndex() = file.themeIndex;
+    if (settings.saveCamera) {
+        mainView.setCenter(file.cameraCentre);
+        zoom = file.zoom;
+    }
+}
+
+bool Editor::saveSettings() {
+    orn::SettingsFile file;
+    file.settings = settings;
+    file.themeIndex = themeIndex();
+    file.cameraCentre = mainView.getCenter();
+    file.zoom = zoom;
+    std::ofstream out("sett.txt", std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out << orn::formatSettings(file);
+    return static_cast<bool>(out);
+}
+
+// ---- update check ---------------------------------------------------------------
+
+bool Editor::checkForUpdate() {
+    UpdateServer server;
+    server.host = unscrambleText(updateHostScrambled);
+    server.path = unscrambleText(updatePathScrambled);
+    server.port = updatePort;
+    return ::checkForUpdate(server, updateInfo, sf::seconds(1.f));
+}
+
+// ---- levels -----------------------------------------------------------------------
+
+void Editor::openLevel(const std::string& path, bool load) {
+    projectPath = path;
+    state = StateNone;
+    files.open(projectPath, settings.showFileImages);
+    if (load)
+        scene.load(projectPath + ".orn", this);
+    setBuffer(buffers.location, files.relativeFolder);
+    setBuffer(buffers.import, files.relativeFolder);
+}
+
+bool Editor::saveProject() {
+    const bool saved = !projectPath.empty() && scene.save(projectPath);
+    lastSaveFailed = !saved;
+    timeSinceSave = sf::Time::Zero;
+    return saved;
+}
+
+void Editor::rebuildFont() {
+    orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
+    ImGui::SFML::UpdateFontTexture();
+}
+
+sf::Vector2f Editor::windowToWorld(const sf::Vector2f& point) const {
+    const sf::Vector2f size = mainView.getSize();
+    const sf::Vector2f centre = mainView.getCenter();
+    if (viewRect.width <= 0.f || viewRect.height <= 0.f)
+        return centre;
+    return sf::Vector2f((point.x - viewRect.left) / viewRect.width * size.x + (centre.x - size.x * 0.5f),
+                        (point.y - viewRect.top) / viewRect.height * size.y + (centre.y - size.y * 0.5f));
+}
+
+// ---- dialogs ------------------------------------------------------------------------
+
+void Editor::setDialogMessage(const std::string& text) {
+    buffers.message = text;
+    buffers.messageState = state;
+}
+
+void Editor::showDialogMessage() {
+    if (!buffers.message.empty() && buffers.messageState == state)
+        ImGui::TextColored(ImVec4(1.f, 0.55f, 0.45f, 1.f), "%s", buffers.message.c_str());
+}
+
+void Editor::drawDialogs() {
+    if (!buffers.made) {
+        for (std::string* buffer : {&buffers.levelName, &buffers.location, &buffers.import, &buffers.itemName,
+                                    &buffers.fileItemName})
+            buffer->assign(256, '\0');
+        buffers.made = true;
+    }
+    if (state != StateSetOrigin)
+        originPicker.ready = false; // the picker is set up afresh every time the dialog opens
+    if (state == StateNone)
+        return;
+    const char* name = orn::dialogName(state);
+    if (!name) {
+        state = StateNone;
+        return;
+    }
+    if (buffers.messageState != state)
+        buffers.message.clear();
+    if (!ImGui::IsPopupOpen(name))
+        ImGui::OpenPopup(name);
+    if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
+        return;
+
+    switch (state) {
+    case StateAddItem: drawAddItemDialog(); break;
+    case StateSave: drawSaveDialog(); break;
+    case StateSettings: drawSettingsDialog(); break;
+    case StateNewObject: drawNewObjectDialog(); break;
+    case StateUnknownFile: drawUnknownFileDialog(); break;
+    case StateSetOrigin: drawSetOriginDialog(); break;
+    case StateSetup: drawSetupDialog(); break;
+    case StateShaderImage: drawShaderImageDialog(); break;
+    case StateShaderError: drawShaderErrorDialog(); break;
+    case StateAbout: drawAboutDialog(); break;
+    case StateExport: drawExportDialog(); break;
+    case StateImport:
+    case StateImportDropped: drawImportDialog(); break;
+    case StateAddExternal: drawAddExternalDialog(); break;
+    case StateUpdate: drawUpdateDialog(); break;
+    default: break; // "Open": only the common frame
+    }
+
+    const ImVec2 size = ImGui::GetWindowSize();
+    const int halfWidth = static_cast<int>(getSize().x / 2);
+    const int halfHeight = static_cast<int>(getSize().y / 2);
+    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, halfHeight - size.y * 0.5f));
+    ImGui::EndPopup();
+}

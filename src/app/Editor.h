@@ -1,6 +1,216 @@
 #pragma once
+// Editor: the application object. It is the render window itself, owns every
+// long-lived object (scene, panels, settings, resources), performs the
+// start-up sequence, runs the frame loop until the window closes, and writes
+// the settings and the active window layout back at exit.
+//
+// Index:
+//   lifecycle      run = startUp + mainLoop + shutDown; pass = one loop pass
+//   events         processEvent (the one step every window event takes;
+//                  tests feed synthetic events through injectEvent)
+//   state          EditorState, resources, Main view camera, dialogs' buffers
+//   parts          menu bar (MenuBar.cpp), Main view (scene/MainViewUI.cpp),
+//                  dialogs (SetupDialog.cpp, ItemDialogs.cpp, ShellDialogs.cpp,
+//                  FileDialogs.cpp, SettingsDialog.cpp), window re-creation and
+//                  layouts (appearance/WindowUI.cpp)
+#include <SFML/Window/Event.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <SFML/System/Clock.hpp>
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "app/core/Settings.h"
+#include "files/Files.h"
+#include "scene/Scene.h"
+#include "scene/TileMapLines.h"
+#include "scene/TransformType.h"
+#include "update/UpdateCheck.h"
+
+// The modal state: 0 no dialog, 1..16 the dialog named by orn::DialogNames[state - 1].
+enum EditorStateValue {
+    StateNone = 0,
+    StateAddItem = 1,
+    StateOpen = 2,
+    StateSave = 3,
+    StateSettings = 4,
+    StateNewObject = 5,
+    StateUnknownFile = 6,
+    StateSetOrigin = 7,
+    StateSetup = 8,
+    StateShaderImage = 9,
+    StateShaderError = 10,
+    StateAbout = 11,
+    StateExport = 12,
+    StateImport = 13,
+    StateImportDropped = 14,
+    StateAddExternal = 15,
+    StateUpdate = 16
+};
+
 class Editor : public sf::RenderWindow {
 public:
-    void run() {}
+    Editor();
+    ~Editor() override;
+
+    // ---- lifecycle ----
+    // Start-up, frame loop, shutdown. Returns when the window has closed.
+    void run();
+    // Start-up steps up to the frame loop. False when a required resource is
+    // missing: the process must then end with status 0 without writing anything.
+    bool startUp();
+    // The frame loop: passes until the window closes.
+    void mainLoop();
+    // One pass of the frame loop. Returns false once the window is closed.
+    bool pass();
+    // After the loop: writes "sett.txt" and the active layout, shuts ImGui down.
+    void shutDown();
+
+    // ---- events ----
+    // The one step every window event takes: ImGui, the close request, InputState.
+    void processEvent(const sf::Event& event);
+    // Queues a synthetic event for the next pass (tests drive the editor so).
+    void injectEvent(const sf::Event& event) { injectedEvents.push_back(event); }
+
+    // ---- settings ("sett.txt") ----
+    void loadSettings();
+    bool saveSettings();
+
+    // ---- window and layouts ----
+    // Closes and re-creates the window with the current width, height and
+    // borderless settings, rescaling the panels and the three layout files.
+    void recreateWindow();
+    // Applies the vertical-sync setting to the window.
+    void applyVerticalSync();
+
+    // ---- update check ----
+    bool checkForUpdate();
+
+    // ---- per-frame parts ----
+    void drawMenuBar();
+    void drawMainView(sf::RenderTexture& target);
+    void drawDialogs();
+
+    // Saves the level; records the result for the menu ("Saved" / "Save failed").
+    bool saveProject();
+    // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
+    void openLevel(const std::string& path, bool load);
+    // Rebuilds ImGui's font at the current font pixel size.
+    void rebuildFont();
+
+    // Window point to world point through the Main view image.
+    sf::Vector2f windowToWorld(const sf::Vector2f& point) const;
+
+    // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
+    sf::RenderTexture renderTexture;
+    int state = StateSetup;
+    std::unordered_map<std::string, sf::Texture> textures; // "files", "origin"
+    std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
+    std::unordered_map<std::string, sf::Font> fonts;       // "default"
+    Files files;
+    TileMapLines grid;
+    orn::EditorSettings settings;
+    TransformType gizmo;
+    Scene scene;
+    sf::View mainView;
+    float zoom = 1.f;
+    sf::Vector2f imageSize;
+    sf::FloatRect viewRect;
+    bool mainViewHovered = false;
+    sf::Vector2f panLast;
+    sf::Vector2i gridSize{10, 10};
+    sf::Vector2i gridSizeEdit{0, 0};
+    bool gridSizeEditTaken = false;
+    sf::Vector2f mainViewPos, mainViewSize;
+    std::string projectPath;
+    bool returnToSetup = true;
+    sf::Vector2f dropPosition;
+    bool fontRebuildRequested = false;
+    sf::Image icon;
+    std::unique_ptr<sf::Texture> background;
+    int addItemKind = 0;
+    int addExternalItemKind = 0;
+
+    // Update check: the server (host and path kept scrambled until used) and its answer.
+    std::string updateHostScrambled;
+    std::string updatePathScrambled;
+    unsigned short updatePort = 0;
+    UpdateInfo updateInfo;
+
+    // Menu bar: frame clock and time since the last save; the last save's result.
+    sf::Clock menuClock;
+    bool menuClockStarted = false;
+    sf::Time timeSinceSave = sf::seconds(1.f);
+    bool lastSaveFailed = false;
+    std::string statusText;
+
+    // Frame loop.
+    bool fullscreen = false;
+    sf::Clock frameClock;
+    sf::Time frameTime;
+    std::deque<sf::Event> injectedEvents;
+    bool imguiReady = false;
+    bool loopStarted = false;
+
+    // Dialogs' shared 256-character buffers and values (they keep their text between openings).
+    struct DialogBuffers {
+        bool made = false;
+        std::string levelName, location, import, itemName, fileItemName;
+        std::string textureChoice = std::string(256, '\0');
+        std::array<int, 2> tileSizeInput{0, 0};
+        std::array<int, 2> mapSizeInput{0, 0};
+        int assetTypeIndex = 0;
+        int shaderTypeIndex = 0;
+        std::array<int, 2> imageSizeInput{0, 0};
+        bool textureSizeIsImageSize = false;
+        std::string message;        // a line the current dialog shows to explain a refusal
+        int messageState = 0;       // the dialog the message belongs to
+    } buffers;
+
+    // "Set origin" picker.
+    struct OriginPicker {
+        bool ready = false;
+        sf::RenderTexture target;
+        sf::Sprite preview, marker;
+        sf::View view;
+        bool hasTexture = false;
+    } originPicker;
+
+private:
+    void drawSetupDialog();
+    void drawAddItemDialog();
+    void drawAddExternalDialog();
+    void drawNewObjectDialog();
+    void drawSetOriginDialog();
+    void drawSaveDialog();
+    void drawAboutDialog();
+    void drawUpdateDialog();
+    void drawUnknownFileDialog();
+    void drawSettingsDialog();
+    void drawExportDialog();
+    void drawImportDialog();
+    void drawShaderImageDialog();
+    void drawShaderErrorDialog();
+    void closeUpdateNotice();
+    void showDialogMessage();
+    void setDialogMessage(const std::string& text);
+    void toggleFullscreen();
+    void createWindow();
 };
+
+// The process-wide theme index (an entry of orn::ThemeNames).
+int& themeIndex();
+
+// Text of a 256-character dialog buffer: its characters up to the first zero.
+std::string bufferText(const std::string& buffer);
+// Makes `buffer` hold `text` followed by zero characters, 256 in all.
+void setBuffer(std::string& buffer, const std::string& text);

@@ -28,12 +28,19 @@ struct BindingState {
     bool mouseJustPressed[5] = {}; // a press since the last frame, kept until ImGui has seen it
     ImVec2 mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     std::string clipboard;         // keeps the text ImGui asked for alive until the next call
-    std::array<std::unique_ptr<sf::Cursor>, ImGuiMouseCursor_COUNT> cursors;
     ImGuiMouseCursor lastCursor = ImGuiMouseCursor_COUNT;
     sf::RenderWindow* window = nullptr;
 };
 
 BindingState* state = nullptr;
+
+// System cursors outlive every binding state: a window may still show one after
+// Shutdown, and X must never be handed a freed cursor. Made once, kept for the
+// life of the process.
+std::array<std::unique_ptr<sf::Cursor>, ImGuiMouseCursor_COUNT>& systemCursors() {
+    static auto* cursors = new std::array<std::unique_ptr<sf::Cursor>, ImGuiMouseCursor_COUNT>();
+    return *cursors;
+}
 
 const char* getClipboardText(void*) {
     if (!state)
@@ -211,7 +218,7 @@ void updateCursor(sf::RenderWindow& window) {
         return;
     }
     window.setMouseCursorVisible(true);
-    auto& cursor = state->cursors[wanted];
+    auto& cursor = systemCursors()[wanted];
     if (!cursor) {
         cursor = std::make_unique<sf::Cursor>();
         if (!cursor->loadFromSystem(cursorType(wanted)))

@@ -344,14 +344,8 @@ void Scene::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         for (auto& [name, item] : mutableItems) {
             if (!item.visible || item.layer != layer)
                 continue;
-            if (animateShaders) {
-                for (const Asset* asset : {static_cast<const Asset*>(item.fragmentShader),
-                                           static_cast<const Asset*>(item.vertexShader)}) {
-                    if (asset && std::find(asset->uniformNames.begin(), asset->uniformNames.end(), "time") !=
-                                     asset->uniformNames.end())
-                        item.shader.setUniform("time", seconds);
-                }
-            }
+            if (animateShaders)
+                applyTimeUniform(item, seconds);
             sf::RenderStates itemStates = states;
             itemStates.shader = item.hasShader() ? &item.shader : nullptr;
             target.draw(item, itemStates);

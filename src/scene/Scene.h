@@ -57,6 +57,7 @@ public:
     bool updateParticles = true;    // Main view "Update particles"
     std::string shaderErrorText;    // what the graphics library printed during the last shader build
     int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
+    bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
 
     // ---- selection ----
     // The selected item; a default, empty item when an asset (or nothing

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: install what is missing, fetch the font, build.
+set -euo pipefail
+
+ORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${ORN_ROOT}/build"
+
+# Debian packages the build, the tests and the editor need.
+ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
+              libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils clang libclang-rt-dev)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+    local missing=()
+    local wanted=("${ORN_PACKAGES[@]}")
+    if ! command -v npm >/dev/null 2>&1; then
+        wanted+=(npm)
+    fi
+    for package in "${wanted[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+# The UI font ships in the npm package @expo-google-fonts/montserrat.
+fetch_font() {
+    local target="${ORN_ROOT}/Res/Montserrat.ttf"
+    if [ -s "$target" ]; then
+        return
+    fi
+    echo "Fetching the Montserrat font from npm"
+    local tmp
+    tmp="$(mktemp -d)"
+    (cd "$tmp" && npm pack --silent @expo-google-fonts/montserrat@0.4.2 >/dev/null &&
+        tar xzf expo-google-fonts-montserrat-0.4.2.tgz package/400Regular/Montserrat_400Regular.ttf)
+    cp "$tmp/package/400Regular/Montserrat_400Regular.ttf" "$target"
+    rm -rf "$tmp"
+}
+
+build_editor() {
+    cmake -S "$ORN_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+# Runs "$@" with a display: the current one, or a private Xvfb started here.
+with_display() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        "$@"
+        return
+    fi
+    local display=":$((90 + RANDOM % 100))"
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    local xvfb=$!
+    for _ in $(seq 1 50); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.1
+    done
+    local status=0
+    DISPLAY="$display" "$@" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    return "$status"
+}

@@ -1,0 +1,146 @@
+// Dialogs for the selected item's files: "Export", "Import" (also prepared
+// from a file dropped on the Tiles section), "Save shader as image" and the
+// "Shader error" message.
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <SFML/Window/Clipboard.hpp>
+#include <fstream>
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "app/core/DialogText.h"
+#include "particles/ParticleRecord.h"
+#include "particles/ParticleSystem.h"
+#include "scene/InputState.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+bool cancelPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Escape); }
+
+} // namespace
+
+void Editor::drawExportDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(400.f * s, 120.f * s));
+    Object& item = scene.selectedItem();
+    if (item.kind == KindTileMap)
+        ImGui::Text("Exporting tilemap");
+    else if (item.kind == KindParticleSystem)
+        ImGui::Text("Exporting particle system");
+    ImGui::InputText("File name", buffers.location.data(), 256);
+    const bool save = ImGui::Button("Save");
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    showDialogMessage();
+    if (save) {
+        const std::string name = bufferText(buffers.location);
+        bool written = false;
+        if (item.tileMap) {
+            written = item.tileMap->exportFile(name);
+        } else {
+            std::ofstream out(name, std::ios::binary | std::ios::trunc);
+            if (out && item.particleSystem)
+                writeRecord(out, *item.particleSystem);
+            written = out.good();
+        }
+        if (written)
+            state = StateNone;
+        else
+            setDialogMessage("\"" + name + "\" could not be written.");
+    } else if (cancel) {
+        state = StateNone;
+    }
+}
+
+void Editor::drawImportDialog() {
+    if (state == StateImportDropped) {
+        // A file dropped on "Import tilemap": propose it, show the dialog from the next frame.
+        state = StateImport;
+        setBuffer(buffers.import, files.relativeFolder + "/" + scene.properties.importFileName);
+        return;
+    }
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(400.f * s, 120.f * s));
+    Object& item = scene.selectedItem();
+    if (item.tileMap)
+        ImGui::Text("Importing tilemap");
+    ImGui::InputText("File name", buffers.import.data(), 256);
+    const bool import = ImGui::Button("Import");
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    showDialogMessage();
+    if (import) {
+        const std::string name = bufferText(buffers.import);
+        if (!item.tileMap || item.tileMap->importFile(name)) {
+            if (item.tileMap)
+                scene.refreshProperties();
+            state = StateNone;
+        } else {
+            setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");
+        }
+    } else if (cancel) {
+        state = StateNone;
+    }
+}
+
+void Editor::drawShaderImageDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(400.f * s, 150.f * s));
+    const int maximum = static_cast<int>(std::min<unsigned>(sf::Texture::getMaximumSize(), 0x7fffffffu));
+    ImGui::DragInt2("Image size", buffers.imageSizeInput.data(), 1.f, 0, maximum, "%d",
+                    ImGuiSliderFlags_AlwaysClamp);
+    ImGui::InputText("File name", buffers.location.data(), 256);
+    ImGui::Checkbox("Texture size = image size", &buffers.textureSizeIsImageSize);
+    const bool save = ImGui::Button("Save");
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    if (cancel) {
+        state = StateNone;
+        return;
+    }
+    if (!save)
+        return;
+    state = StateNone;
+    const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
+    const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
+    if (w == 0 || h == 0)
+        return; // nothing to draw, nothing written
+    Object& item = scene.selectedItem();
+    sf::RenderTexture target;
+    if (!target.create(static_cast<unsigned>(w), static_cast<unsigned>(h)))
+        return;
+    sf::RenderStates states;
+    states.texture = item.texture;
+    states.shader = item.hasShader() ? &item.shader : nullptr;
+    const float W = static_cast<float>(w);
+    const float H = static_cast<float>(h);
+    float tx = W, ty = H;
+    if (buffers.textureSizeIsImageSize && item.texture) {
+        tx = static_cast<float>(item.texture->getSize().x);
+        ty = static_cast<float>(item.texture->getSize().y);
+    }
+    sf::VertexArray quad(sf::Quads, 4);
+    quad[0] = sf::Vertex(sf::Vector2f(0.f, 0.f), sf::Color::White, sf::Vector2f(0.f, 0.f));
+    quad[1] = sf::Vertex(sf::Vector2f(W, 0.f), sf::Color::White, sf::Vector2f(tx, 0.f));
+    quad[2] = sf::Vertex(sf::Vector2f(W, H), sf::Color::White, sf::Vector2f(tx, ty));
+    quad[3] = sf::Vertex(sf::Vector2f(0.f, H), sf::Color::White, sf::Vector2f(0.f, ty));
+    target.clear(sf::Color(0, 0, 0, 255));
+    target.draw(quad, states);
+    target.display();
+    target.getTexture().copyToImage().saveToFile(bufferText(buffers.location));
+}
+
+void Editor::drawShaderErrorDialog() {
+    const float s = settings.uiScale;
+    const sf::Vector2f size = orn::shaderErrorDialogSize(scene.shaderErrorText);
+    ImGui::SetWindowSize(ImVec2(size.x * s, size.y * s));
+    ImGui::TextUnformatted(scene.shaderErrorText.c_str());
+    if (ImGui::Button("OK") || InputState::get().pressed(sf::Keyboard::Return)) {
+        state = StateNone;
+        scene.shaderErrorText.clear();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Copy message"))
+        sf::Clipboard::setString(scene.shaderErrorText);
+}

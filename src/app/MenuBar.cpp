@@ -1,0 +1,75 @@
+// The main menu bar: save, settings, layouts, item creation, exit, the frame
+// rate and the status text, all on one line.
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "app/core/Names.h"
+#include "app/core/StatusText.h"
+#include "appearance/LayoutsUI.h"
+#include "scene/InputState.h"
+
+void Editor::drawMenuBar() {
+    InputState& input = InputState::get();
+    if (!menuClockStarted) {
+        menuClock.restart();
+        menuClockStarted = true;
+    }
+    if (!ImGui::BeginMainMenuBar())
+        return;
+    ImGui::SetWindowPos(ImVec2(0.f, 0.f));
+    ImGui::SetWindowSize(ImVec2(static_cast<float>(getSize().x), static_cast<float>(getSize().y) / 18.f));
+
+    // Save: "Saved" for a second after a save; a failed save says so for as long.
+    const bool recent = timeSinceSave < sf::seconds(1.f);
+    const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
+    const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
+                          state != StateUpdate;
+    if (ImGui::MenuItem(saveLabel) || shortcut)
+        saveProject();
+
+    if (ImGui::MenuItem("Settings"))
+        state = StateSettings;
+
+    if (ImGui::BeginMenu("Layout")) {
+        for (int i = 0; i < static_cast<int>(orn::LayoutNames.size()); ++i) {
+            if (ImGui::MenuItem(orn::LayoutNames[i], nullptr, settings.layoutIndex == i))
+                orn::switchLayout(settings.layoutIndex, i);
+        }
+        ImGui::EndMenu();
+    }
+
+    // Ctrl with A released opens "Add item", whatever dialog is open.
+    if (input.consumeRelease(sf::Keyboard::A) && input.controlDown())
+        state = StateAddItem;
+
+    if (ImGui::BeginMenu("Add item")) {
+        for (int i = 0; i < static_cast<int>(orn::ItemKindNames.size()); ++i) {
+            if (ImGui::MenuItem(orn::ItemKindNames[i])) {
+                addItemKind = i;
+                state = StateAddItem;
+            }
+        }
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Add ext. item")) {
+        for (int i = 0; i < static_cast<int>(orn::ExternalItemNames.size()); ++i) {
+            if (ImGui::MenuItem(orn::ExternalItemNames[i])) {
+                addExternalItemKind = i;
+                state = StateAddExternal;
+            }
+        }
+        ImGui::EndMenu();
+    }
+    if (ImGui::MenuItem("Exit"))
+        state = StateSave;
+
+    const sf::Time measured = menuClock.restart();
+    ImGui::TextUnformatted(orn::fpsText(measured.asSeconds()).c_str());
+    timeSinceSave += measured;
+
+    statusText = orn::positionText(mainViewHovered,
+                                   sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)),
+                                   viewRect, mainView, gridSize, zoom);
+    ImGui::TextUnformatted(statusText.c_str());
+    ImGui::EndMainMenuBar();
+}

@@ -1,0 +1,80 @@
+// The "Settings" dialog: graphics, look and editor switches. Every change is
+// live at once; "OK" writes "sett.txt".
+#include <SFML/Window/VideoMode.hpp>
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "app/core/Names.h"
+#include "appearance/Themes.h"
+#include "scene/InputState.h"
+
+void Editor::drawSettingsDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(500.f * s, 300.f * s));
+    ImGui::BeginChild("Scrolling", ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y - 30.f * s),
+                      false);
+    if (ImGui::TreeNode("Graphics")) {
+        const std::string preview = std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);
+        if (ImGui::BeginCombo("Resoultion", preview.c_str())) {
+            const std::vector<sf::VideoMode>& modes = sf::VideoMode::getFullscreenModes();
+            for (std::size_t i = 0; i < modes.size(); ++i) {
+                const std::string label = std::to_string(modes[i].width) + "x" + std::to_string(modes[i].height);
+                ImGui::PushID(static_cast<int>(i));
+                if (ImGui::Selectable(label.c_str(), false)) {
+                    settings.windowWidth = modes[i].width;
+                    settings.windowHeight = modes[i].height;
+                    recreateWindow();
+                }
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+        if (ImGui::Checkbox("Borderless window", &settings.borderless))
+            recreateWindow();
+        if (ImGui::Checkbox("Vertical sync", &settings.verticalSync))
+            applyVerticalSync();
+        ImGui::TreePop();
+    }
+    if (ImGui::TreeNode("Visual")) {
+        int& theme = themeIndex();
+        const char* themeName = theme >= 0 && theme < 3 ? orn::ThemeNames[theme] : "";
+        if (ImGui::BeginCombo("Theme", themeName)) {
+            for (int i = 0; i < 3; ++i) {
+                if (ImGui::Selectable(orn::ThemeNames[i], theme == i)) {
+                    theme = i;
+                    orn::applyTheme(i);
+                    files.loadIcons();
+                    files.requestRefresh();
+                }
+            }
+            ImGui::EndCombo();
+        }
+        if (ImGui::SliderInt("Font size", &settings.fontPixelSize, 12, 24)) {
+            settings.uiScale = orn::uiScaleForFontPixelSize(settings.fontPixelSize);
+            fontRebuildRequested = true;
+        }
+        ImGui::TreePop();
+    }
+    if (ImGui::TreeNode("Editor")) {
+        ImGui::Checkbox("Show file images on start", &settings.showFileImages);
+        ImGui::Checkbox("Auto update shaders", &settings.autoUpdateShaders);
+        ImGui::BeginDisabled(!settings.autoUpdateShaders);
+        ImGui::Checkbox("Don't print errors when auto updating", &settings.quietAutoUpdate);
+        ImGui::EndDisabled();
+        ImGui::Checkbox("Save camera settings", &settings.saveCamera);
+        ImGui::Checkbox("Save active layout", &settings.saveActiveLayout);
+        ImGui::Checkbox("Allow multiple properties tabs open", &settings.allowMultipleTabs);
+        ImGui::TreePop();
+    }
+    ImGui::EndChild();
+    if (ImGui::Button("OK") || InputState::get().pressed(sf::Keyboard::Return)) {
+        saveSettings();
+        state = StateNone;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("About app"))
+        state = StateAbout;
+    ImGui::SameLine();
+    if (ImGui::Button("Check for updates") && checkForUpdate())
+        state = StateUpdate;
+}

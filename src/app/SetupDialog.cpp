@@ -1,0 +1,55 @@
+// The "Setup" dialog: create a new level or open one from the list under
+// "Projects". It is the first thing the user sees and cannot be dismissed
+// otherwise (Escape and the close button end the program).
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "app/core/Levels.h"
+#include "app/core/Names.h"
+#include "imgui-sfml/ImGuiSFML.h"
+
+void Editor::drawSetupDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(500.f * 1.3f * s, 300.f * 1.3f * s));
+    ImGui::SetWindowFocus();
+
+    const ImVec2 cursor = ImGui::GetCursorPos();
+    const ImVec2 region = ImGui::GetContentRegionAvail();
+    if (background)
+        ImGui::Image(*background, sf::Vector2f(region.x, region.y), sf::Color(128, 128, 128, 255),
+                     sf::Color::Transparent);
+    ImGui::SetCursorPos(cursor);
+
+    ImGui::Text("CREATE NEW LEVEL: \t%s", orn::WindowTitle.c_str());
+    ImGui::InputText("Level name", buffers.levelName.data(), 256);
+    if (ImGui::Button("Create new") && buffers.levelName[0] != '\0') {
+        std::string path, message;
+        const orn::LevelCreation result = orn::createLevel(bufferText(buffers.levelName), path, message);
+        if (result == orn::LevelCreation::Created) {
+            buffers.levelName.assign(256, '\0');
+            openLevel(path, false);
+        } else {
+            setDialogMessage(message);
+        }
+    }
+    showDialogMessage();
+
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    ImGui::Text("---- OR ----");
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    ImGui::Text("OPEN EXISTING FILE:");
+
+    ImGui::BeginChild("Scrolling", ImVec2(0.f, 0.f), false);
+    std::string chosen;
+    for (const orn::LevelEntry& level : orn::listLevels()) {
+        if (ImGui::Selectable(level.label.c_str(), false) && chosen.empty())
+            chosen = level.path;
+    }
+    ImGui::EndChild();
+    if (!chosen.empty() && state == StateSetup)
+        openLevel(chosen, true);
+}

@@ -1,0 +1,75 @@
+// Small dialogs of the application shell: the save prompt, About, the update
+// notice and "Unknown file".
+#include <algorithm>
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "app/core/DialogText.h"
+#include "app/core/Names.h"
+#include "scene/InputState.h"
+#include "update/OpenInBrowser.h"
+
+void Editor::drawSaveDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(300.f * s, 140.f * s));
+    ImGui::Text("Do you want to save the project?");
+    ImGui::Text(" ");
+    if (ImGui::Button("Save")) {
+        // The window closes only when the level is safely on disk.
+        if (saveProject())
+            close();
+        else
+            setDialogMessage("The level could not be saved.");
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Don't save"))
+        close();
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel"))
+        state = StateNone;
+    showDialogMessage();
+}
+
+void Editor::drawAboutDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(430.f * s, 140.f * s));
+    const std::string text = "ORN is a 2D level editor built with SFML and Dear ImGui.\n"
+                             "Made for easier level editing, easier shader coding or\n"
+                             "for designing particle effects.\n"
+                             "Made by Brightmoss, " +
+                             orn::VersionText;
+    ImGui::TextUnformatted(text.c_str());
+    if (ImGui::Button("OK") || InputState::get().pressed(sf::Keyboard::Return))
+        state = StateNone;
+}
+
+void Editor::closeUpdateNotice() {
+    state = returnToSetup ? StateSetup : StateNone;
+    returnToSetup = false;
+}
+
+void Editor::drawUpdateDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(430.f * s, 200.f * s));
+    const std::string text = orn::updateNoticeText(RunningVersion, updateInfo.latestVersion, updateInfo.updateAbout);
+    ImGui::TextUnformatted(text.c_str());
+    // The buttons sit on one row below the text, lowered to 150 pixels when the
+    // text is short (two buttons of half the dialog's width fit no other way).
+    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), 150.f * s));
+    const ImVec2 buttonSize(ImGui::GetWindowWidth() / 2.2f, 40.f * s);
+    if (ImGui::Button("DOWNLOAD", buttonSize)) {
+        openInBrowser(downloadPageUrl());
+        closeUpdateNotice();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("LATER", buttonSize))
+        closeUpdateNotice();
+}
+
+void Editor::drawUnknownFileDialog() {
+    const float s = settings.uiScale;
+    ImGui::SetWindowSize(ImVec2(300.f * s, 100.f * s));
+    ImGui::Text("%scannot open this file.", orn::WindowTitle.c_str());
+    if (ImGui::Button("OK", ImVec2(50.f, 30.f)) || InputState::get().pressed(sf::Keyboard::Return))
+        state = StateNone;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Window-free pieces of the dialogs: sizes and texts computed from data.
+#include <SFML/System/Vector2.hpp>
+#include <array>
+#include <string>
+
+namespace orn {
+
+// Size of the "Shader error" dialog at UI scale 1: width 7 * L + 40 and
+// height 15 * N + 50, where N counts the line feeds of `text` and L is the
+// length of its longest line that is ended by a line feed.
+sf::Vector2f shaderErrorDialogSize(const std::string& text);
+
+// The update notice's text for the running and the latest version.
+std::string updateNoticeText(const std::array<int, 3>& running, const std::array<int, 3>& latest,
+                             const std::string& about);
+
+} // namespace orn

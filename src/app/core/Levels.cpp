@@ -1,0 +1,88 @@
+#include "app/core/Levels.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace orn {
+
+namespace fs = std::filesystem;
+
+std::string formatLevelTime(const std::tm& local) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%04d %02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                  local.tm_hour, local.tm_min);
+    return text;
+}
+
+namespace {
+
+bool fileTime(const fs::path& file, std::tm& local) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(file, ec);
+    if (ec)
+        return false;
+    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        written - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    return localtime_r(&seconds, &local) != nullptr;
+}
+
+} // namespace
+
+std::vector<LevelEntry> listLevels(const std::string& projects) {
+    std::vector<LevelEntry> levels;
+    std::error_code ec;
+    fs::directory_iterator it(projects, ec);
+    if (ec)
+        return levels;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            continue;
+        LevelEntry entry;
+        entry.path = projects + "/" + it->path().filename().string();
+        entry.label = entry.path;
+        const fs::path projectFile = entry.path + ".orn";
+        std::tm local{};
+        std::error_code existsError;
+        if (fs::is_regular_file(projectFile, existsError) && fileTime(projectFile, local))
+            entry.label += "\t" + formatLevelTime(local);
+        levels.push_back(std::move(entry));
+    }
+    return levels;
+}
+
+LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
+                          const std::string& projects) {
+    message.clear();
+    if (name.empty())
+        return LevelCreation::Empty;
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+        message = "A level name cannot contain '/' or '\\'.";
+        return LevelCreation::BadName;
+    }
+    if (name == "." || name == "..") {
+        message = "\"" + name + "\" cannot be a level name.";
+        return LevelCreation::BadName;
+    }
+    const std::string candidate = projects + "/" + name;
+    std::error_code ec;
+    if (fs::exists(candidate + ".orn", ec)) {
+        message = "The level \"" + name + "\" exists already: open it from the list below.";
+        return LevelCreation::Exists;
+    }
+    fs::create_directory(projects, ec); // the folder of levels may have gone since start-up
+    ec.clear();
+    fs::create_directory(candidate, ec);
+    if (ec || !fs::is_directory(candidate, ec)) {
+        message = "The folder \"" + candidate + "\" could not be created.";
+        return LevelCreation::Failed;
+    }
+    path = candidate;
+    return LevelCreation::Created;
+}
+
+} // namespace orn

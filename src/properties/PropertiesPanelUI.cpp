@@ -1,0 +1,295 @@
+// The "Properties" window: the section headers and the General, Transform,
+// Textures and Source code sections. The Tiles, Particle system and shader
+// sections are drawn by their own files.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/core/Names.h"
+#include "appearance/DefaultLayoutUI.h"
+#include "imgui-sfml/ImGuiSFML.h"
+#include "properties/PropertiesPanel.h"
+#include "scene/EntryKind.h"
+#include "scene/InputState.h"
+#include "scene/Object.h"
+
+namespace {
+
+// Process-wide texture flags behind "Smooth texture" and "Repeat texture".
+bool smoothTextures = false;
+bool repeatTextures = false;
+
+const ImVec4 InputBackground(80 / 255.f, 80 / 255.f, 80 / 255.f, 1.f);
+
+// Preview size of a texture shown in a panel of available width `width`.
+sf::Vector2f previewSize(const sf::Texture& texture, float width, float uiScale) {
+    const sf::Vector2u size = texture.getSize();
+    if (size.x == 0 || size.y == 0 || width <= 0.f)
+        return sf::Vector2f(0.f, 0.f);
+    const float ratio = static_cast<float>(size.x) / width;
+    const float h = static_cast<float>(size.y) / ratio;
+    if (h > 100.f)
+        return sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale,
+                            100.f * uiScale);
+    return sf::Vector2f(width * uiScale, h * uiScale);
+}
+
+} // namespace
+
+bool PropertiesPanel::acceptTextureDrop(std::string& name) {
+    bool accepted = false;
+    if (ImGui::BeginDragDropTarget()) {
+        if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("addtexture")) {
+            const std::string dropped(static_cast<const char*>(payload->Data),
+                                      static_cast<std::size_t>(payload->DataSize));
+            const Asset* asset = assetMap ? assetMap->find(dropped) : nullptr;
+            if (asset && asset->kind == 3) {
+                name = dropped;
+                accepted = true;
+            }
+        }
+        ImGui::EndDragDropTarget();
+    }
+    return accepted;
+}
+
+void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
+    InputState& input = InputState::get();
+    orn::placePanelOnFirstUse("Properties");
+    ImGui::Begin("Properties");
+    windowPos[0] = ImGui::GetWindowPos().x;
+    windowPos[1] = ImGui::GetWindowPos().y;
+    windowSize[0] = ImGui::GetWindowSize().x;
+    windowSize[1] = ImGui::GetWindowSize().y;
+    if (kind == KindNone) {
+        ImGui::End();
+        return;
+    }
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x / 1.75f);
+
+    const bool multiple = allowMultiple && *allowMultiple;
+    if (multiple) {
+        if (ImGui::Button("Collapse all"))
+            openSections = 0;
+        ImGui::Spacing();
+        ImGui::Spacing();
+    }
+
+    // Keyboard walking between sections (one open at a time).
+    if (!multiple && openSections != 0 && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+        const bool up = input.pressed(sf::Keyboard::Up) || input.pressed(sf::Keyboard::W);
+        const bool down = input.pressed(sf::Keyboard::Down) || input.pressed(sf::Keyboard::S);
+        if (up || down) {
+            openSections = walkSections(openSections, kind, up);
+            editMode = false;
+        }
+    }
+
+    if (input.consumeRelease(sf::Keyboard::V)) {
+        visible = !visible;
+        itemChanged = true;
+    }
+
+    for (int section = 0; section < SectionCount; ++section) {
+        if (!sectionApplies(section, kind))
+            continue;
+        const std::uint32_t bit = 1u << section;
+        if (ImGui::Selectable(orn::PropertySectionNames[section], (openSections & bit) != 0)) {
+            editMode = false;
+            if (!multiple)
+                openSections &= bit;
+            openSections ^= bit;
+        }
+        if (!(openSections & bit))
+            continue;
+        ImGui::Spacing();
+        ImGui::Separator();
+        ImGui::Spacing();
+        ImGui::PushID(section);
+        switch (section) {
+        case General: showGeneral(kind); break;
+        case Transform: showTransform(editorState, kind); break;
+        case Textures: showTextures(kind, uiScale); break;
+        case Tiles: showTiles(editorState, uiScale); break;
+        case VertexShader: showShaderTab(editorState, 5); break;
+        case FragmentShader: showShaderTab(editorState, 4); break;
+        case ParticleSection: showParticleSystem(editorState); break;
+        case SourceCode: showSourceCode(); break;
+        default: break;
+        }
+        ImGui::PopID();
+        ImGui::Spacing();
+        ImGui::Separator();
+        ImGui::Spacing();
+    }
+    ImGui::PopItemWidth();
+    ImGui::End();
+}
+
+void PropertiesPanel::showGeneral(int kind) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
+    nameBuffer.resize(256, '\0');
+    if (ImGui::InputText("Item Name", nameBuffer.data(), nameBuffer.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (nameBuffer[0] != '\0')
+            renameFromBuffer();
+        nameBuffer.resize(256, '\0');
+    }
+    ImGui::PopStyleColor();
+    ImGui::Spacing();
+    if (ImGui::Checkbox("Visible", &visible))
+        itemChanged = true;
+    if (ImGui::DragInt("Z layer", &layer, 0.1f, -100, 100, "%d"))
+        itemChanged = true;
+    layer = std::clamp(layer, -100, 100);
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    if (kind == 1 || kind == 2) {
+        if (ImGui::ColorEdit4("Color", color))
+            itemChanged = true;
+    }
+    if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(blendIndex, 0, 3)])) {
+        for (int i = 0; i < 4; ++i) {
+            if (ImGui::Selectable(orn::BlendModeNames[i], blendIndex == i)) {
+                blendIndex = i;
+                itemChanged = true;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    if (kind == 1) {
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
+        if (ImGui::InputInt2("Map size", mapSize, ImGuiInputTextFlags_EnterReturnsTrue))
+            itemChanged = true;
+        ImGui::PopStyleColor();
+        if (ImGui::DragInt2("Tile size", tileSize, 0.1f, 0, 0, "%d"))
+            itemChanged = true;
+        for (int i = 0; i < 2; ++i) {
+            mapSize[i] = std::clamp(mapSize[i], 1, 500);
+            tileSize[i] = std::max(tileSize[i], 0);
+        }
+    }
+}
+
+void PropertiesPanel::showTransform(int& editorState, int kind) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (ImGui::DragFloat2("Position ", position, 0.1f, 0.f, 0.f, "%.3f"))
+        itemChanged = true;
+    if (ImGui::DragFloat("Rotation ", &rotation, 0.1f, 0.f, 0.f, "%.3f"))
+        itemChanged = true;
+    if (ImGui::DragFloat2("Scale ", scale, 0.1f, 0.f, 0.f, "%.3f"))
+        itemChanged = true;
+    if (kind == 2) {
+        if (ImGui::ImageButton(originIcon, sf::Vector2f(15.f, 15.f), -1, sf::Color::Transparent, sf::Color::White))
+            editorState = 7;
+        ImGui::SameLine();
+    }
+    if (ImGui::DragFloat2("Origin ", origin, 0.1f, 0.f, 0.f, "%.3f"))
+        itemChanged = true;
+    ImGui::Text("Reset:");
+    const ImVec2 buttonSize(width / 4.5f, 20.f);
+    if (ImGui::Button("Position", buttonSize)) {
+        position[0] = position[1] = 0.f;
+        itemChanged = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Rotation", buttonSize)) {
+        rotation = 0.f;
+        itemChanged = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Scale", buttonSize)) {
+        scale[0] = scale[1] = 1.f;
+        itemChanged = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Origin", buttonSize)) {
+        origin[0] = origin[1] = 0.f;
+        itemChanged = true;
+    }
+}
+
+void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, int kind) {
+    chosenTexture = picked;
+    textureName = name;
+    if (kind == 2)
+        applySpriteRectRule(texture, picked);
+    texture = chosenTexture;
+    itemChanged = true;
+}
+
+void PropertiesPanel::showTextures(int kind, float uiScale) {
+    const bool shaderAsset = kind == 4 || kind == 5;
+    if (texture && !shaderAsset)
+        ImGui::Text("Texture size: %u,%u", texture->getSize().x, texture->getSize().y);
+    if (kind == 6 && textureName != "None") {
+        if (ImGui::Button("Remove texture")) {
+            chosenTexture = nullptr;
+            texture = nullptr;
+            textureName = "None";
+            itemChanged = true;
+        }
+    }
+    if (kind == 1 || kind == 2 || kind == 6) {
+        std::string picked;
+        const sf::Texture* pickedTexture = nullptr;
+        if (ImGui::BeginCombo("Texture", textureName.c_str())) {
+            if (assetMap) {
+                for (auto& [name, asset] : *assetMap) {
+                    if (asset.kind != 3)
+                        continue;
+                    if (ImGui::Selectable(name.c_str(), false)) {
+                        picked = name;
+                        pickedTexture = &asset.texture;
+                    }
+                }
+            }
+            ImGui::EndCombo();
+        }
+        std::string dropped;
+        if (acceptTextureDrop(dropped)) {
+            picked = dropped;
+            pickedTexture = &assetMap->find(dropped)->texture;
+        }
+        if (!picked.empty())
+            pickTexture(picked, pickedTexture, kind);
+    }
+    const float available = ImGui::GetContentRegionAvail().x;
+    if (kind == 2) {
+        if (texture)
+            ImGui::Image(*texture, sf::Vector2f(70.f * uiScale, 70.f * uiScale));
+        if (ImGui::DragInt2("Rect X Y", textureRect, 0.1f, 0, 0, "%d"))
+            itemChanged = true;
+        if (ImGui::DragInt2("Rect W H", textureRect + 2, 0.1f, 0, 0, "%d"))
+            itemChanged = true;
+        textureRect[2] = std::max(textureRect[2], 0);
+        textureRect[3] = std::max(textureRect[3], 0);
+    }
+    if (kind == 1) {
+        if (texture)
+            ImGui::Image(*texture, previewSize(*texture, available, uiScale));
+        if (ImGui::DragInt2("Tile texture W H", textureTileSize, 0.1f, 0, 0, "%d"))
+            itemChanged = true;
+        if (ImGui::DragInt("Texture gap", &gap, 0.1f, 0, 0, "%d"))
+            itemChanged = true;
+        textureTileSize[0] = std::max(textureTileSize[0], 0);
+        textureTileSize[1] = std::max(textureTileSize[1], 0);
+        gap = std::max(gap, 0);
+    }
+    if (kind == 3 && texture) {
+        ImGui::Image(*texture, previewSize(*texture, available, uiScale));
+        sf::Texture* editable = const_cast<sf::Texture*>(texture);
+        if (ImGui::Checkbox("Smooth texture", &smoothTextures))
+            editable->setSmooth(smoothTextures);
+        if (ImGui::Checkbox("Repeat texture", &repeatTextures))
+            editable->setRepeated(repeatTextures);
+    }
+}
+
+void PropertiesPanel::showSourceCode() {
+    ImGui::Spacing();
+    const Asset* asset = assetMap ? assetMap->find(assetName) : nullptr;
+    if (asset)
+        ImGui::TextUnformatted(asset->source.c_str());
+}

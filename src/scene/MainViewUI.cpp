@@ -1,0 +1,166 @@
+// The "Main view" window: toolbar, camera (zoom and pan), the level rendered
+// into an off-screen texture with the grid and the gizmo, and the drop target
+// for files dragged from the Files panel.
+#include <algorithm>
+#include <cstring>
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "appearance/DefaultLayoutUI.h"
+#include "imgui-sfml/ImGuiSFML.h"
+#include "scene/InputState.h"
+
+void Editor::drawMainView(sf::RenderTexture& target) {
+    InputState& input = InputState::get();
+    orn::placePanelOnFirstUse("Main view");
+    ImGui::Begin("Main view", nullptr, ImGuiWindowFlags_NoScrollbar);
+    mainViewPos = sf::Vector2f(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y);
+    mainViewSize = sf::Vector2f(ImGui::GetWindowSize().x, ImGui::GetWindowSize().y);
+    const bool windowHovered = ImGui::IsWindowHovered();
+
+    // Toolbar.
+    ImGui::Checkbox("Grid", &grid.enabled);
+    if (windowHovered && input.consumeRelease(sf::Keyboard::F))
+        grid.enabled = !grid.enabled;
+    ImGui::SameLine();
+    if (!gridSizeEditTaken) {
+        gridSizeEdit = gridSize;
+        gridSizeEditTaken = true;
+    }
+    ImGui::PushItemWidth(75.f);
+    int edit[2] = {gridSizeEdit.x, gridSizeEdit.y};
+    ImGui::InputInt2("Grid size", edit, ImGuiInputTextFlags_CharsDecimal);
+    ImGui::PopItemWidth();
+    gridSizeEdit = sf::Vector2i(std::max(1, edit[0]), std::max(1, edit[1]));
+    if (gridSizeEdit != gridSize)
+        grid.forceRebuild = true;
+    gridSize = gridSizeEdit;
+    ImGui::SameLine();
+    ImGui::Checkbox("Animate shaders", &scene.animateShaders);
+    if (windowHovered && input.consumeRelease(sf::Keyboard::G))
+        scene.animateShaders = !scene.animateShaders;
+    ImGui::SameLine();
+    ImGui::Checkbox("Update particles", &scene.updateParticles);
+    if (windowHovered && input.consumeRelease(sf::Keyboard::H))
+        scene.updateParticles = !scene.updateParticles;
+
+    // Image area: the render texture is re-created only when its size changes.
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    const float width = std::max(1.f, available.x);
+    const float height = std::max(1.f, available.y);
+    if (width != imageSize.x || height != imageSize.y) {
+        mainView.setSize(width * zoom, height * zoom);
+        imageSize = sf::Vector2f(width, height);
+        sf::ContextSettings context;
+        context.antialiasingLevel = 4;
+        target.create(static_cast<unsigned>(width), static_cast<unsigned>(height), context);
+    }
+    const ImVec2 contentTop = ImGui::GetCursorScreenPos();
+    viewRect = sf::FloatRect(contentTop.x, contentTop.y, width, height);
+
+    // Hover, zoom and pan.
+    const float mx = static_cast<float>(input.mouseX);
+    const float my = static_cast<float>(input.mouseY);
+    const bool insideImage = mx >= viewRect.left && mx < viewRect.left + viewRect.width && my >= viewRect.top &&
+                             my < viewRect.top + viewRect.height;
+    if (windowHovered && insideImage) {
+        mainViewHovered = true;
+        if (input.wheelDelta < 0 && zoom < 10.f)
+            zoom *= 1.3f;
+        else if (input.wheelDelta > 0 && zoom > 0.005f)
+            zoom *= 0.7692307692307692f;
+        mainView.setSize(width * zoom, height * zoom);
+        if (input.buttonDown(sf::Mouse::Right))
+            mainView.move((panLast.x - mx) * zoom, (panLast.y - my) * zoom);
+        panLast = sf::Vector2f(mx, my);
+        if (!input.controlDown() && !input.shiftDown()) {
+            const float step = 30.f * zoom;
+            if (input.pressed(sf::Keyboard::A) || input.pressed(sf::Keyboard::Left))
+                mainView.move(-step, 0.f);
+            if (input.pressed(sf::Keyboard::W) || input.pressed(sf::Keyboard::Up))
+                mainView.move(0.f, -step);
+            if (input.pressed(sf::Keyboard::D) || input.pressed(sf::Keyboard::Right))
+                mainView.move(step, 0.f);
+            if (input.pressed(sf::Keyboard::S) || input.pressed(sf::Keyboard::Down))
+                mainView.move(0.f, step);
+        }
+    } else {
+        mainViewHovered = false;
+    }
+
+    grid.update(mainView, gridSize.x, gridSize.y);
+    const sf::Vector2f cursorWorld = windowToWorld(sf::Vector2f(mx, my));
+
+    // Q: with nothing selected, restore the last selection; otherwise switch the
+    // gizmo off, or clear the selection when no tool is active.
+    if (scene.selectedKind == KindNone) {
+        if (!scene.selectedName.empty() && input.consumeRelease(sf::Keyboard::Q)) {
+            if (Object* item = scene.findItem(scene.selectedName)) {
+                item->selected = !item->selected;
+                scene.select(scene.selectedName, item->kind);
+            }
+        }
+    } else if (input.consumeRelease(sf::Keyboard::Q)) {
+        if (gizmo.mode != TransformType::NoTool) {
+            gizmo.mode = TransformType::NoTool;
+        } else {
+            scene.clearSelection();
+            gizmo.mode = TransformType::NoTool;
+        }
+    }
+
+    // Gizmo: update with the selection's anchor, then apply its results.
+    if (scene.selectedKind != KindNone) {
+        const bool assetSelected = isAssetKind(scene.selectedKind);
+        Object& item = scene.selectedItem();
+        sf::Transformable* transformable = assetSelected ? nullptr : item.transformable();
+        const sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
+        gizmo.update(windowHovered, anchor, cursorWorld, zoom);
+        if (transformable) {
+            if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
+                transformable->move(gizmo.moveDelta);
+                scene.refreshProperties();
+                gizmo.moveDelta = sf::Vector2f(0.f, 0.f);
+            }
+            if (gizmo.rotationDelta != 0.f) {
+                transformable->rotate(gizmo.rotationDelta);
+                scene.refreshProperties();
+                gizmo.rotationDelta = 0.f;
+            }
+            if (gizmo.scaleFactor != sf::Vector2f(1.f, 1.f)) {
+                transformable->scale(gizmo.scaleFactor);
+                scene.refreshProperties();
+                gizmo.scaleFactor = sf::Vector2f(1.f, 1.f);
+            }
+        }
+        gizmo.resetResults();
+    }
+
+    // Draw the level, the grid and the gizmo.
+    target.clear(sf::Color(16, 16, 16, 255));
+    target.setView(mainView);
+    target.draw(scene);
+    target.draw(grid);
+    if (scene.selectedKind != KindNone)
+        target.draw(gizmo);
+    target.display();
+    target.setSmooth(true);
+
+    ImGui::Image(target, sf::Vector2f(width, height), sf::Color::White, sf::Color::Transparent);
+
+    // Files dropped from the Files panel.
+    if (insideImage && ImGui::BeginDragDropTarget()) {
+        if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("createobj")) {
+            const char* data = static_cast<const char*>(payload->Data);
+            const std::string name(data, strnlen(data, static_cast<std::size_t>(payload->DataSize)));
+            files.selectedFile = name;
+            if (input.controlDown())
+                scene.createFromFile(name, files.relativeFolder + "/" + name, KindTexture);
+            else
+                state = StateNewObject;
+            dropPosition = cursorWorld;
+        }
+        ImGui::EndDragDropTarget();
+    }
+    ImGui::End();
+}

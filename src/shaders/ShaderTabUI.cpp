@@ -1,0 +1,3 @@
+// Placeholder until the shader sections are written.
+#include "properties/PropertiesPanel.h"
+void PropertiesPanel::showShaderTab(int&, int) {}

@@ -1,0 +1,164 @@
+#include "support/EditorHarnessUI.h"
+
+#include <cmath>
+
+#include "scene/InputState.h"
+
+namespace orntest {
+
+void copyResources(const std::filesystem::path& folder) {
+    std::filesystem::copy(std::filesystem::path(ORN_SOURCE_DIR) / "Res", folder / "Res",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+EditorHarness::EditorHarness() {
+    copyResources(dir.path());
+    cwd = new ScopedCwd(dir.path());
+    InputState::get() = InputState();
+    editor = std::make_unique<Editor>();
+    // No update server unless a test points the editor at one.
+    editor->updateHostScrambled.clear();
+}
+
+EditorHarness::~EditorHarness() {
+    if (editor) {
+        if (editor->isOpen())
+            editor->close();
+        editor->shutDown();
+        editor.reset();
+    }
+    InputState::get() = InputState();
+    delete cwd;
+}
+
+bool EditorHarness::start() { return editor->startUp(); }
+
+bool EditorHarness::frames(int n) {
+    bool open = true;
+    for (int i = 0; i < n && open; ++i)
+        open = editor->pass();
+    return open;
+}
+
+namespace {
+
+sf::Event keyEvent(sf::Event::EventType type, sf::Keyboard::Key key, bool control, bool shift) {
+    sf::Event event;
+    event.type = type;
+    event.key.code = key;
+    event.key.control = control;
+    event.key.shift = shift;
+    event.key.alt = false;
+    event.key.system = false;
+    return event;
+}
+
+sf::Event buttonEvent(sf::Event::EventType type, int x, int y, sf::Mouse::Button button) {
+    sf::Event event;
+    event.type = type;
+    event.mouseButton.button = button;
+    event.mouseButton.x = x;
+    event.mouseButton.y = y;
+    return event;
+}
+
+} // namespace
+
+void EditorHarness::keyDown(sf::Keyboard::Key key, bool control, bool shift) {
+    if (control)
+        editor->injectEvent(keyEvent(sf::Event::KeyPressed, sf::Keyboard::LControl, true, shift));
+    editor->injectEvent(keyEvent(sf::Event::KeyPressed, key, control, shift));
+}
+
+void EditorHarness::keyUp(sf::Keyboard::Key key, bool control, bool shift) {
+    editor->injectEvent(keyEvent(sf::Event::KeyReleased, key, control, shift));
+    if (control)
+        editor->injectEvent(keyEvent(sf::Event::KeyReleased, sf::Keyboard::LControl, false, shift));
+}
+
+void EditorHarness::tap(sf::Keyboard::Key key, bool control) {
+    keyDown(key, control);
+    frames(1);
+    if (control) {
+        // Release the key while Control is still held, then Control.
+        editor->injectEvent(keyEvent(sf::Event::KeyReleased, key, true, false));
+        frames(1);
+        editor->injectEvent(keyEvent(sf::Event::KeyReleased, sf::Keyboard::LControl, false, false));
+    } else {
+        keyUp(key);
+    }
+    frames(1);
+}
+
+void EditorHarness::mouseMove(int x, int y) {
+    sf::Event event;
+    event.type = sf::Event::MouseMoved;
+    event.mouseMove.x = x;
+    event.mouseMove.y = y;
+    editor->injectEvent(event);
+}
+
+void EditorHarness::mouseDown(int x, int y, sf::Mouse::Button button) {
+    mouseMove(x, y);
+    editor->injectEvent(buttonEvent(sf::Event::MouseButtonPressed, x, y, button));
+}
+
+void EditorHarness::mouseUp(int x, int y, sf::Mouse::Button button) {
+    mouseMove(x, y);
+    editor->injectEvent(buttonEvent(sf::Event::MouseButtonReleased, x, y, button));
+}
+
+void EditorHarness::click(int x, int y) {
+    mouseMove(x, y);
+    frames(2);
+    mouseDown(x, y);
+    frames(1);
+    mouseUp(x, y);
+    frames(2);
+}
+
+void EditorHarness::wheel(float delta, int x, int y) {
+    sf::Event event;
+    event.type = sf::Event::MouseWheelScrolled;
+    event.mouseWheelScroll.wheel = sf::Mouse::VerticalWheel;
+    event.mouseWheelScroll.delta = delta;
+    event.mouseWheelScroll.x = x;
+    event.mouseWheelScroll.y = y;
+    editor->injectEvent(event);
+}
+
+void EditorHarness::text(const std::string& typed) {
+    for (char c : typed) {
+        sf::Event event;
+        event.type = sf::Event::TextEntered;
+        event.text.unicode = static_cast<sf::Uint32>(static_cast<unsigned char>(c));
+        editor->injectEvent(event);
+    }
+}
+
+void EditorHarness::closeRequest() {
+    sf::Event event;
+    event.type = sf::Event::Closed;
+    editor->injectEvent(event);
+}
+
+void EditorHarness::openNewLevel(const std::string& name) {
+    std::filesystem::create_directories("Projects/" + name);
+    editor->openLevel("Projects/" + name, false);
+}
+
+sf::Vector2i EditorHarness::viewCentre() const {
+    const sf::FloatRect r = editor->viewRect;
+    return sf::Vector2i(static_cast<int>(r.left + r.width / 2.f), static_cast<int>(r.top + r.height / 2.f));
+}
+
+sf::Vector2i EditorHarness::worldToWindow(const sf::Vector2f& world) const {
+    const sf::FloatRect r = editor->viewRect;
+    const sf::Vector2f size = editor->mainView.getSize();
+    const sf::Vector2f centre = editor->mainView.getCenter();
+    const float x = (world.x - (centre.x - size.x * 0.5f)) / size.x * r.width + r.left;
+    const float y = (world.y - (centre.y - size.y * 0.5f)) / size.y * r.height + r.top;
+    return sf::Vector2i(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+}
+
+} // namespace orntest

@@ -1,0 +1,164 @@
+// Start-up, shutdown and the frame loop's handling of Escape, the close
+// request and the shader error dialog, in-process and as a child process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "scene/InputState.h"
+#include "support/EditorHarnessUI.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+TEST(Startup, FreshStartThenEscapeInSetupClosesAndWritesDefaults) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.editor->getSize(), sf::Vector2u(1280, 720));
+    EXPECT_EQ(h.editor->state, StateSetup);
+    EXPECT_TRUE(h.frames(3));
+    EXPECT_TRUE(std::filesystem::is_directory("Projects"));
+    h.keyDown(sf::Keyboard::Escape);
+    EXPECT_FALSE(h.frames(1));
+    h.editor->shutDown();
+    EXPECT_EQ(orntest::readFile("sett.txt"), "0 1280 720 0 1 0 0 0 0 0 0 0 ");
+}
+
+TEST(Startup, CloseRequestDependsOnState) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.frames(1);
+    h.openNewLevel("forest");
+    EXPECT_EQ(h.editor->state, StateNone);
+    h.closeRequest();
+    EXPECT_TRUE(h.frames(2)); // a level is open: the save prompt instead of closing
+    EXPECT_EQ(h.editor->state, StateSave);
+    EXPECT_TRUE(h.editor->isOpen());
+
+    // Escape in a dialog other than Setup and the update notice is left to it.
+    h.keyDown(sf::Keyboard::Escape);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::Escape);
+    EXPECT_TRUE(h.frames(1));
+    EXPECT_EQ(h.editor->state, StateSave);
+}
+
+TEST(Startup, EscapeAtLevelOpensSavePrompt) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("cave");
+    h.frames(1);
+    h.keyDown(sf::Keyboard::Escape);
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateSave);
+}
+
+TEST(Startup, ShaderErrorTextKeepsItsDialogOverOthers) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lab");
+    h.editor->state = StateSettings;
+    h.editor->scene.shaderErrorText = "ERROR: 0:3: 'foo' : undeclared identifier\n";
+    h.frames(2);
+    EXPECT_EQ(h.editor->state, StateShaderError);
+    h.keyDown(sf::Keyboard::Return); // "OK" by Enter empties the text
+    h.frames(2);
+    EXPECT_TRUE(h.editor->scene.shaderErrorText.empty());
+    EXPECT_EQ(h.editor->state, StateNone);
+}
+
+TEST(Startup, SettingsFromFileAreUsedAndBadValuesKeepDefaults) {
+    orntest::TempDir dir;
+    orntest::copyResources(dir.path());
+    orntest::ScopedCwd cwd(dir.path());
+    // The width is fine, the height is a word: height and everything after it keep defaults.
+    orntest::writeFile("sett.txt", "2 1024 tall 1 1.5 1 ");
+    Editor editor;
+    editor.updateHostScrambled.clear();
+    editor.loadSettings();
+    EXPECT_EQ(themeIndex(), 2);
+    EXPECT_EQ(editor.settings.windowWidth, 1280u);
+    EXPECT_EQ(editor.settings.windowHeight, 720u);
+    EXPECT_FALSE(editor.settings.borderless);
+    EXPECT_FLOAT_EQ(editor.settings.uiScale, 1.f);
+    themeIndex() = 0;
+}
+
+// ---- the program as a child process ----
+
+struct ChildResult {
+    bool exited = false;
+    int status = -1;
+};
+
+// Runs the built editor in `folder`; `interact` runs while it is up.
+ChildResult runEditor(const std::filesystem::path& folder, const std::function<void(pid_t)>& interact,
+                      std::chrono::seconds limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(99);
+        const std::string program = std::string(ORN_BINARY_DIR) + "/orn";
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    interact(pid);
+    ChildResult result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            result.exited = WIFEXITED(status);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+TEST(StartupProcess, MissingRequiredResourceEndsWithZeroAndWritesNothing) {
+    for (const char* missing : {"Res/origin.png", "Res/FileIcons.png", "Res/Montserrat.ttf", "Res/arrows.png"}) {
+        orntest::TempDir dir;
+        orntest::copyResources(dir.path());
+        std::filesystem::remove(dir.path() / missing);
+        const ChildResult result = runEditor(dir.path(), [](pid_t) {}, std::chrono::seconds(20));
+        EXPECT_TRUE(result.exited) << missing;
+        EXPECT_EQ(result.status, 0) << missing;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "sett.txt")) << missing;
+    }
+}
+
+TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is needed to send a key to the editor's window";
+    orntest::TempDir dir;
+    orntest::copyResources(dir.path());
+    const ChildResult result = runEditor(
+        dir.path(),
+        [](pid_t) {
+            // Wait for the window, then press Escape in it.
+            for (int i = 0; i < 100; ++i) {
+                if (std::system("xdotool search --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::system("for w in $(xdotool search --name 'ORN v.1.3.1'); do xdotool key --window $w Escape; done");
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(orntest::readFile((dir.path() / "sett.txt").string()), "0 1280 720 0 1 0 0 0 0 0 0 0 ");
+}
+
+} // namespace

@@ -14,6 +14,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr float DegreesToRadians = 0.0174533f;
@@ -92,12 +96,21 @@ float randomUnit()
 
 // Truncates to an integer and keeps the low 8 bits; values no integer can
 // hold (NaN, infinities, huge numbers) give 0 instead of undefined behaviour.
-sf::Uint8 toByte(float value)
+#if defined(__SSE__) || defined(_M_X64)
+inline sf::Uint8 toByte(float value)
+{
+    // The truncating conversion instruction gives 0x80000000 for what it
+    // cannot represent, whose low byte is 0; no branch needed.
+    return static_cast<sf::Uint8>(_mm_cvtt_ss2si(_mm_set_ss(value)));
+}
+#else
+inline sf::Uint8 toByte(float value)
 {
     if (value >= -2147483648.f && value < 2147483648.f)
         return static_cast<sf::Uint8>(static_cast<std::int32_t>(value));
     return 0;
 }
+#endif
 
 // sf::seconds, with values beyond the microsecond range clamped (NaN is 0)
 // rather than overflowing the integer conversion.
@@ -118,10 +131,13 @@ sf::Time secondsToTime(float seconds)
 // The matrix is the one sf::Transformable builds for (position, rotation,
 // scale = size) with origin (0, 0), evaluated in the same order, so the
 // results are those of getTransform().transformPoint().
+// Writes whole vertices: position, colour and the texture coordinates found
+// in `texSource` (which may be `out` itself).
 template <int N>
-inline void placeVertices(const Particle& p, const UnitShape& unit, sf::Vertex* out)
+inline void placeVertices(const Particle& p, const UnitShape& unit, const sf::Vertex* texSource, sf::Vertex* out)
 {
     if (N == 1) {
+        out[0].texCoords = texSource[0].texCoords;
         out[0].position = p.position;
         out[0].color = p.color;
         return;
@@ -139,10 +155,18 @@ inline void placeVertices(const Particle& p, const UnitShape& unit, sf::Vertex* 
     const float a10 = -sxs;
     for (int i = 0; i < N; ++i) {
         const sf::Vector2f& u = unit.shape[i];
+        // (sf::Vertex's constructors are out-of-line calls: fields are set one by one.)
+        out[i].texCoords = texSource[i].texCoords;
         out[i].position.x = sxc * u.x + sys * u.y + p.position.x;
         out[i].position.y = a10 * u.x + syc * u.y + p.position.y;
         out[i].color = p.color;
     }
+}
+
+template <int N>
+inline void placeVertices(const Particle& p, const UnitShape& unit, sf::Vertex* out)
+{
+    placeVertices<N>(p, unit, out, out);
 }
 
 void placeVertices(int n, const Particle& p, sf::Vertex* out)
@@ -173,7 +197,7 @@ struct Motion {
 
 inline void advance(Particle& p, const Motion& m)
 {
-    const float remaining = p.life.asSeconds();
+    const float remaining = static_cast<float>(p.life) / 1000000.f;   // sf::Time::asSeconds
     const float t = (m.lifeTime - remaining) / m.lifeTime;
     p.force.x += m.forceStep.x;
     p.force.y += m.forceStep.y;
@@ -196,7 +220,7 @@ inline void advance(Particle& p, const Motion& m)
 // others and places their vertices. Returns how many were dropped.
 template <int N>
 std::size_t advanceList(std::vector<Particle>& particles, std::vector<sf::Vertex>& vertices,
-                        sf::Time dt, const Motion& m)
+                        sf::Int64 dt, const Motion& m)
 {
     const UnitShape& unit = unitShape(N);
     const std::size_t count = particles.size();
@@ -208,23 +232,33 @@ std::size_t advanceList(std::vector<Particle>& particles, std::vector<sf::Vertex
     std::size_t first = 0;
     for (; first < count; ++first) {
         base[first].life -= dt;
-        if (base[first].life > sf::Time::Zero)
+        if (base[first].life > 0)
             break;
         ++dropped;
     }
     // Everything after it stays, even a particle whose life has run out
     // behind one that still lives.
-    for (std::size_t i = first; i < count; ++i) {
-        if (i != first)
-            base[i].life -= dt;
-        const std::size_t to = i - dropped;
-        if (dropped != 0) {
-            base[to] = base[i];
-            for (int v = 0; v < N; ++v)
-                verts[to * N + v].texCoords = verts[i * N + v].texCoords;
+    if (dropped == 0) {
+        for (std::size_t i = first; i < count; ++i) {
+            Particle& p = base[i];
+            if (i != first)
+                p.life -= dt;
+            advance(p, m);
+            placeVertices<N>(p, unit, verts + i * N);
         }
-        advance(base[to], m);
-        placeVertices<N>(base[to], unit, verts + to * N);
+        return 0;
+    }
+    // Moving towards the front: each particle is read once, advanced in a
+    // local copy and written once to its new slot; its vertices are written
+    // to the new slot with the texture coordinates they had.
+    for (std::size_t i = first; i < count; ++i) {
+        Particle p = base[i];
+        if (i != first)
+            p.life -= dt;
+        advance(p, m);
+        const std::size_t to = i - dropped;
+        base[to] = p;
+        placeVertices<N>(p, unit, verts + i * N, verts + to * N);
     }
     return dropped;
 }
@@ -234,7 +268,7 @@ std::size_t advanceList(std::vector<Particle>& particles, std::vector<sf::Vertex
 // number that died and the lowest index among them.
 template <int N>
 std::size_t advancePool(std::vector<Particle>& particles, std::vector<sf::Vertex>& vertices,
-                        sf::Time dt, const Motion& m, std::size_t& lowestDead)
+                        sf::Int64 dt, const Motion& m, std::size_t& lowestDead)
 {
     const UnitShape& unit = unitShape(N);
     const std::size_t count = particles.size();
@@ -246,7 +280,7 @@ std::size_t advancePool(std::vector<Particle>& particles, std::vector<sf::Vertex
         if (!p.alive)
             continue;
         p.life -= dt;
-        if (p.life <= sf::Time::Zero) {
+        if (p.life <= 0) {
             p.alive = false;
             if (died++ == 0)
                 lowestDead = i;
@@ -456,7 +490,7 @@ bool ParticleSystem::spawnOne()
     }
 
     Particle& p = particles[index];
-    p.life = secondsToTime(lifeTime);
+    p.life = secondsToTime(lifeTime).asMicroseconds();
     p.force = startForce;
     p.color = p.startColor = startColor;
     p.endColor = endColor;
@@ -543,6 +577,7 @@ void ParticleSystem::simulate(sf::Time dt)
     if (createForTimer >= sf::Time::Zero)
         spawn();
 
+    const sf::Int64 dtUs = dt.asMicroseconds();
     Motion m;
     m.lifeTime = lifeTime;
     m.seconds = dt.asSeconds();
@@ -559,7 +594,7 @@ void ParticleSystem::simulate(sf::Time dt)
 
     const int n = verticesPerParticle();
     if (drawNewestOnTop) {
-        const std::size_t dropped = dispatchByVertexCount<ListPass>(n, particles, vertices, dt, m);
+        const std::size_t dropped = dispatchByVertexCount<ListPass>(n, particles, vertices, dtUs, m);
         if (dropped != 0) {
             particles.resize(particles.size() - dropped);
             vertices.resize(particles.size() * static_cast<std::size_t>(n));
@@ -567,7 +602,7 @@ void ParticleSystem::simulate(sf::Time dt)
         }
     } else {
         std::size_t lowestDead = 0;
-        const std::size_t died = dispatchByVertexCount<PoolPass>(n, particles, vertices, dt, m, lowestDead);
+        const std::size_t died = dispatchByVertexCount<PoolPass>(n, particles, vertices, dtUs, m, lowestDead);
         if (died != 0) {
             activeCount -= static_cast<std::uint32_t>(std::min<std::size_t>(died, activeCount));
             firstFreeHint_ = std::min(firstFreeHint_, lowestDead);

@@ -57,13 +57,17 @@ public:
     sf::Color startColor{0, 0, 0, 255};  // copied from the system at spawn
     sf::Color endColor{0, 0, 0, 255};    // copied from the system at spawn
     float rotation = 0.f;                // degrees, kept in [0, 360)
-    sf::Time life;                       // remaining life
+    // Remaining life in microseconds: the sf::Time value, kept as its raw
+    // count because sf::Time's operators are out-of-line calls and this field
+    // is aged for every particle in every update.
+    sf::Int64 life = 0;
     sf::Vector2f direction;              // unit fan direction times the random speed multiplier
     sf::Vector2f position;               // local position (also the transform's position)
     sf::Vector2f force;                  // accumulated force
     float size = 1.f;                    // scale in both axes
     bool alive = false;
 
+    sf::Time remainingLife() const { return sf::microseconds(life); }
     const sf::Vector2f& getPosition() const { return position; }
     float getRotation() const { return rotation; }
     sf::Vector2f getScale() const { return {size, size}; }

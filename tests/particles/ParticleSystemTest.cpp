@@ -119,7 +119,7 @@ TEST(ParticleSpawn, FreshParticleStartsAtSpawnPointWithStartValues)
     EXPECT_EQ(p.color, sf::Color(10, 20, 30, 40));
     EXPECT_EQ(p.startColor, sf::Color(10, 20, 30, 40));
     EXPECT_EQ(p.endColor, sf::Color(50, 60, 70, 80));
-    EXPECT_EQ(p.life, sf::microseconds(2500000));
+    EXPECT_EQ(p.remainingLife(), sf::microseconds(2500000));
     EXPECT_EQ(p.getScale(), sf::Vector2f(1.f, 1.f));
     EXPECT_EQ(p.rotation, 0.f);
     EXPECT_EQ(ps->activeCount, 1u);
@@ -299,7 +299,7 @@ TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront)
     ASSERT_EQ(ps->vertices.size(), 12u);
     EXPECT_EQ(ps->particles[0].position.x, 2.f);
     EXPECT_EQ(ps->particles[1].position.x, 3.f);
-    EXPECT_LE(ps->particles[1].life, sf::Time::Zero);
+    EXPECT_LE(ps->particles[1].remainingLife(), sf::Time::Zero);
     // Vertices follow their particles after the front was dropped.
     for (std::size_t i = 0; i < 2; ++i) {
         sf::Vector2f centre;

@@ -1,0 +1,118 @@
+// Particle-system update cost at a steady number of live particles.
+//
+// Each system spawns at 60 updates per second with a lifetime of 1 s, so
+// about N particles live and N/60 are born and expire per update, as in a
+// running effect. Rotation, size, colour and fading all interpolate, so no
+// per-particle work is skipped. Counters: particles = live particles, and
+// items/s = particle updates per second on one core.
+//
+//   BM_Simulate   moving the particles and computing their vertices
+//   BM_Upload     copying the vertices into the GPU vertex buffer
+//   BM_Update     both, as the editor runs them each frame
+//
+// The upload needs an OpenGL context: run under xvfb-run -a. Arguments:
+// primitive type (0 "Points", 7 "Quads(triangles)"), live particles, layout
+// (1 growing list, 0 pool).
+#include "particles/ParticleSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SFML/Graphics/VertexBuffer.hpp>
+#include <SFML/Window/Context.hpp>
+
+#include <memory>
+
+namespace {
+
+const sf::Time FrameTime = sf::microseconds(16666);
+
+std::unique_ptr<ParticleSystem> steadySystem(int type, int live, bool list)
+{
+    auto ps = std::make_unique<ParticleSystem>();
+    ps->setParticleType(type);
+    ps->lifeTime = 1.f;
+    ps->spawnDelay = FrameTime.asSeconds();
+    ps->spawnCount = live / 60;
+    ps->maxParticles = static_cast<std::uint32_t>(live + live / 20);
+    ps->fireAngle = 360.f;
+    ps->minSpeedMultiplier = 0.5f;
+    ps->maxSpeedMultiplier = 1.5f;
+    ps->constantForce = {0.f, 9.8f};
+    ps->startRotation = 0.f;
+    ps->endRotation = 270.f;
+    ps->startSize = 1.f;
+    ps->endSize = 6.f;
+    ps->startColor = sf::Color(255, 200, 40, 255);
+    ps->endColor = sf::Color(90, 10, 160, 255);
+    ps->fading = 0.6f;
+    ps->setDrawNewestOnTop(list);
+    ps->resetPool();
+    for (int i = 0; i < 70; ++i)   // past one lifetime: births and deaths balance
+        ps->simulate(FrameTime);
+    return ps;
+}
+
+void report(benchmark::State& state, const ParticleSystem& ps)
+{
+    const auto live = static_cast<double>(ps.liveParticleCount());
+    state.counters["particles"] = live;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * live));
+}
+
+void BM_Simulate(benchmark::State& state)
+{
+    ParticleSystem::setVertexBuffersEnabled(false);
+    auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    for (auto _ : state) {
+        ps->simulate(FrameTime);
+        benchmark::DoNotOptimize(ps->vertices.data());
+    }
+    report(state, *ps);
+}
+
+void BM_Upload(benchmark::State& state)
+{
+    ParticleSystem::setVertexBuffersEnabled(true);
+    sf::Context context;
+    if (!sf::VertexBuffer::isAvailable()) {
+        state.SkipWithError("vertex buffers are not available");
+        return;
+    }
+    auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    ps->uploadVertices();
+    for (auto _ : state)
+        ps->uploadVertices();
+    report(state, *ps);
+    state.counters["MB/upload"] = static_cast<double>(ps->vertices.size() * sizeof(sf::Vertex)) / 1e6;
+}
+
+void BM_Update(benchmark::State& state)
+{
+    ParticleSystem::setVertexBuffersEnabled(true);
+    sf::Context context;
+    auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    for (auto _ : state)
+        ps->update(FrameTime);
+    report(state, *ps);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int list : {1, 0}) {
+        b->Args({ParticleSystem::QuadsAsTriangles, 10000, list});
+        b->Args({ParticleSystem::QuadsAsTriangles, 100000, list});
+        b->Args({ParticleSystem::Points, 10000, list});
+        b->Args({ParticleSystem::Points, 100000, list});
+        b->Args({ParticleSystem::Points, 500000, list});
+    }
+    b->ArgNames({"type", "live", "list"});
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Simulate)->Apply(Sizes);
+BENCHMARK(BM_Upload)->Apply(Sizes);
+BENCHMARK(BM_Update)->Apply(Sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -6,11 +6,6 @@
 
 namespace orntest {
 
-void copyResources(const std::filesystem::path& folder) {
-    std::filesystem::copy(std::filesystem::path(ORN_SOURCE_DIR) / "Res", folder / "Res",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-}
-
 EditorHarness::EditorHarness() {
     copyResources(dir.path());
     cwd = new ScopedCwd(dir.path());

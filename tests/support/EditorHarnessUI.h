@@ -12,9 +12,6 @@
 
 namespace orntest {
 
-// Copies the project's Res/ folder into `folder`.
-void copyResources(const std::filesystem::path& folder);
-
 class EditorHarness {
 public:
     // Prepares the working folder (Res/ copied) and changes into it. The

@@ -38,6 +38,11 @@ ScopedCwd::~ScopedCwd() {
     std::filesystem::current_path(previous, ec);
 }
 
+void copyResources(const std::filesystem::path& folder) {
+    std::filesystem::copy(std::filesystem::path(ORN_SOURCE_DIR) / "Res", folder / "Res",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -31,6 +31,9 @@ private:
     std::filesystem::path previous;
 };
 
+// Copies the project's Res/ folder into `folder`.
+void copyResources(const std::filesystem::path& folder);
+
 std::string readFile(const std::string& path);
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

@@ -1,0 +1,143 @@
+// Builds a small demo level in a temporary working folder, runs the real
+// editor on it for a few frames and writes a screenshot of the window.
+// Usage: orn_screenshot <output.png> [theme 0-2] [font pixel size 12-24]
+// Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+#include "app/Editor.h"
+#include "appearance/Themes.h"
+#include "particles/ParticleSystem.h"
+#include "tilemap/TileMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeDemoFiles(const fs::path& level) {
+    fs::create_directories(level / "shaders");
+    // A tile strip of four 16 x 16 tiles: grass, dirt, water, stone.
+    const sf::Color tiles[4] = {sf::Color(70, 160, 60), sf::Color(140, 100, 60), sf::Color(50, 110, 200),
+                                sf::Color(130, 130, 140)};
+    sf::Image strip;
+    strip.create(64, 16);
+    for (unsigned t = 0; t < 4; ++t)
+        for (unsigned x = 0; x < 16; ++x)
+            for (unsigned y = 0; y < 16; ++y) {
+                sf::Color c = tiles[t];
+                if ((x + y) % 7 == 0)
+                    c = sf::Color(c.r * 4 / 5, c.g * 4 / 5, c.b * 4 / 5);
+                strip.setPixel(t * 16 + x, y, c);
+            }
+    strip.saveToFile((level / "tiles.png").string());
+    sf::Image tree;
+    tree.create(48, 64, sf::Color::Transparent);
+    for (unsigned x = 0; x < 48; ++x)
+        for (unsigned y = 0; y < 64; ++y) {
+            const int dx = static_cast<int>(x) - 24, dy = static_cast<int>(y) - 24;
+            if (dx * dx + dy * dy < 22 * 22)
+                tree.setPixel(x, y, sf::Color(40, 140 + (x * 2) % 40, 60));
+            else if (y >= 40 && x > 19 && x < 29)
+                tree.setPixel(x, y, sf::Color(110, 70, 40));
+        }
+    tree.saveToFile((level / "tree.png").string());
+    sf::Image ramp;
+    ramp.create(256, 256);
+    for (unsigned x = 0; x < 256; ++x)
+        for (unsigned y = 0; y < 256; ++y)
+            ramp.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x), static_cast<sf::Uint8>(y), 0));
+    ramp.saveToFile((level / "ramp.png").string());
+    std::FILE* shader = std::fopen((level / "shaders" / "glow.glsl").string().c_str(), "w");
+    if (shader) {
+        std::fputs("uniform sampler2D texture;\nuniform float time;\nuniform float strength;\nuniform vec3 tint;\n"
+                   "void main() {\n  vec4 c = texture2D(texture, gl_TexCoord[0].xy) * gl_Color;\n"
+                   "  gl_FragColor = vec4(c.rgb + tint * strength * (0.5 + 0.5 * sin(time)), c.a);\n}\n",
+                   shader);
+        std::fclose(shader);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: orn_screenshot <output.png> [theme] [font size]\n";
+        return 2;
+    }
+    const fs::path output = fs::absolute(argv[1]);
+    const int theme = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int fontSize = argc > 3 ? std::atoi(argv[3]) : 16;
+
+    const fs::path work = fs::temp_directory_path() / ("orn-shot-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    fs::copy(fs::path(ORN_SOURCE_DIR) / "Res", work / "Res", fs::copy_options::recursive);
+    fs::current_path(work);
+    writeDemoFiles("Projects/meadow");
+    {
+        std::FILE* settings = std::fopen("sett.txt", "w");
+        std::fprintf(settings, "%d 1280 720 0 %g 1 0 0 0 0 0 0 ", theme, fontSize / 16.0);
+        std::fclose(settings);
+    }
+
+    int status = 0;
+    {
+        Editor editor;
+        editor.updateHostScrambled.clear();
+        if (!editor.startUp())
+            return 1;
+        editor.pass();
+        editor.openLevel("Projects/meadow", false);
+        Scene& scene = editor.scene;
+        scene.createFromFile("", "Projects/meadow/tiles.png", KindTexture);
+        scene.createFromFile("", "Projects/meadow/tree.png", KindTexture);
+        scene.createFromFile("", "Projects/meadow/shaders/glow.glsl", KindFragmentShader);
+        scene.items["ground"].texture = &scene.assets["meadow/tiles.png"].texture;
+        scene.createItem("ground", KindTileMap);
+        TileMap& map = *scene.items["ground"].tileMap;
+        map.textureTileWidth = map.textureTileHeight = 16;
+        map.tileWidth = map.tileHeight = 24;
+        map.resize({14, 7});
+        for (unsigned x = 0; x < 14; ++x)
+            for (unsigned y = 0; y < 7; ++y)
+                map.tiles[x][y] = static_cast<std::uint16_t>(y < 2 ? 0 : (y == 2 ? 1 : ((x + y) % 5 == 0 ? 3 : 2)));
+        map.needsRebuild = true;
+        map.setPosition(-170.f, -60.f);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "tree" + std::to_string(i + 1);
+            scene.createFromFile(name, "Projects/meadow/tree.png", KindSprite);
+            scene.items[name].sprite->setPosition(-150.f + 90.f * i, -110.f + 8.f * i);
+            scene.items[name].layer = 2;
+        }
+        scene.createItem("sparks", KindParticleSystem);
+        scene.items["sparks"].particleSystem->setPosition(120.f, -40.f);
+        scene.items["sparks"].particleSystem->startColor = sf::Color(255, 220, 120);
+        scene.items["sparks"].particleSystem->endColor = sf::Color(255, 80, 40);
+        scene.items["sparks"].layer = 5;
+        Object& tree = scene.items["tree2"];
+        tree.fragmentShader = &scene.assets["meadow/shaders/glow.glsl"];
+        scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::FragmentShader);
+        editor.settings.allowMultipleTabs = true;
+        tree.selected = true;
+        scene.select("tree2", KindSprite);
+        scene.properties.chosenFragmentShader = tree.fragmentShader;
+        tree.fragmentShader = nullptr;
+        scene.properties.itemChanged = true;
+        editor.gizmo.mode = TransformType::Move;
+        for (int i = 0; i < 40; ++i)
+            editor.pass();
+        sf::Texture grab;
+        grab.create(editor.getSize().x, editor.getSize().y);
+        grab.update(editor);
+        if (!grab.copyToImage().saveToFile(output.string()))
+            status = 1;
+        editor.close();
+        editor.shutDown();
+    }
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(work);
+    return status;
+}

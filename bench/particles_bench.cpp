@@ -26,6 +26,13 @@ namespace {
 
 const sf::Time FrameTime = sf::microseconds(16666);
 
+// One OpenGL context for the whole run, active on the benchmark thread.
+void ensureContext()
+{
+    static sf::Context context;
+    context.setActive(true);
+}
+
 std::unique_ptr<ParticleSystem> steadySystem(int type, int live, bool list)
 {
     auto ps = std::make_unique<ParticleSystem>();
@@ -73,7 +80,7 @@ void BM_Simulate(benchmark::State& state)
 void BM_Upload(benchmark::State& state)
 {
     ParticleSystem::setVertexBuffersEnabled(true);
-    sf::Context context;
+    ensureContext();
     if (!sf::VertexBuffer::isAvailable()) {
         state.SkipWithError("vertex buffers are not available");
         return;
@@ -89,7 +96,7 @@ void BM_Upload(benchmark::State& state)
 void BM_Update(benchmark::State& state)
 {
     ParticleSystem::setVertexBuffersEnabled(true);
-    sf::Context context;
+    ensureContext();
     auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     for (auto _ : state)
         ps->update(FrameTime);

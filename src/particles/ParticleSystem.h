@@ -105,7 +105,7 @@ public:
     sf::Vector2f spawnPosition{0.f, 0.f};
     std::uint32_t maxParticles = 100;
     float lifeTime = 1.f;                       // seconds
-    std::int32_t particleType = Triangles;   // index into PrimitiveTypeNames
+    std::int32_t particleType = Triangles;      // index into PrimitiveTypeNames
     float startRotation = 0.f, endRotation = 0.f;       // degrees
     std::int32_t spawnCount = 1;
     float spawnDelay = 0.1f;                    // seconds
@@ -129,6 +129,9 @@ public:
     sf::Time createForTimer;                    // remaining time of "Create particle" spawning
 
     // ---- set-up ----
+    // initRuntime, copyParametersFrom and the destructor wait for a running
+    // worker to finish: never call them while holding lockParameters().
+    //
     // Re-creates the runtime state: buffer settings, clear, resetPool, and
     // starts the worker when useThread is on (stopping a running one first).
     void initRuntime();
@@ -145,7 +148,8 @@ public:
     void clear();                   // removes all particles and vertices
     // Pool layout only: clear, then maxParticles dead particles with default
     // vertices (texture coordinates from `texture` when set). Returns false
-    // when the pool could not be allocated (it is then left empty).
+    // when the pool holds fewer than maxParticles: limited by
+    // maxParticleMemory, or left empty when the memory could not be had.
     bool resetPool();
     // Stores `tex` and, when it is not null, gives every particle's vertices
     // their texture coordinates for it.
@@ -153,8 +157,10 @@ public:
     void threadLoop();              // the worker's body; at most 60 updates a second
 
     // The two halves of update(), for callers that time them separately:
-    // steps that move particles and compute vertices (under updateMutex) and
-    // the upload of the vertices to the GPU buffer (under drawMutex).
+    // the steps that spawn, age and move particles and compute their vertices
+    // (under updateMutex), and the upload of the vertices to the GPU buffer
+    // (under drawMutex, then updateMutex, since the main thread may change
+    // the vertices in between).
     void simulate(sf::Time dt);
     void uploadVertices();
 

@@ -461,6 +461,16 @@ void ParticleSystem::copyParametersFrom(const ParticleSystem& other)
 
 // ---------------------------------------------------------------- spawning
 
+void ParticleSystem::matchVertexCount()
+{
+    // The type is meant to change only together with clear (setParticleType,
+    // readRecord); should it have been assigned alone, the vertex array is
+    // resized so no particle writes past it.
+    const std::size_t wanted = particles.size() * static_cast<std::size_t>(verticesPerParticle());
+    if (vertices.size() != wanted)
+        vertices.resize(wanted);
+}
+
 bool ParticleSystem::spawnOne()
 {
     const int n = verticesPerParticle();
@@ -513,6 +523,7 @@ bool ParticleSystem::spawnOne()
 int ParticleSystem::spawn()
 {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
+    matchVertexCount();
     int created = 0;
     for (std::int32_t i = 0; i < spawnCount; ++i) {
         if (!spawnOne())
@@ -593,6 +604,7 @@ void ParticleSystem::simulate(sf::Time dt)
     m.fades = fading < 1.f;
 
     const int n = verticesPerParticle();
+    matchVertexCount();
     if (drawNewestOnTop) {
         const std::size_t dropped = dispatchByVertexCount<ListPass>(n, particles, vertices, dtUs, m);
         if (dropped != 0) {

@@ -218,6 +218,7 @@ protected:
 
 private:
     bool spawnOne();                      // false when there was no room
+    void matchVertexCount();              // vertices.size() == particles.size() x verticesPerParticle()
     void computeVertices(std::size_t index);
     void applyTexCoords(std::size_t index);
     void launchThread();

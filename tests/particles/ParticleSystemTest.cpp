@@ -523,6 +523,19 @@ TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints)
     }
 }
 
+TEST(ParticleHostile, TypeAssignedWithoutClearDoesNotWritePastTheVertices)
+{
+    for (bool list : {true, false}) {
+        auto ps = manualSystem(list);
+        ps->spawnCount = 4;
+        ps->spawn();
+        ps->particleType = ParticleSystem::QuadsAsTriangles;   // 3 -> 6 vertices each
+        ps->update(secs(0.1f));
+        ps->spawn();
+        EXPECT_EQ(ps->vertices.size(), ps->particles.size() * 6u);
+    }
+}
+
 TEST(ParticleHostile, ZeroLifeTimeExpiresAtOnce)
 {
     auto ps = manualSystem(false);

@@ -337,18 +337,29 @@ void Scene::draw(sf::RenderTarget& target, sf::RenderStates states) const {
             target.draw(*item, sf::RenderStates::Default);
         return;
     }
-    // Sending "time" changes the item's program, not the scene's content.
-    auto& mutableItems = const_cast<Registry<Object>&>(items);
-    const float seconds = shaderClock.getElapsedTime().asSeconds();
-    for (int layer = -128; layer < 127; ++layer) {
-        for (auto& [name, item] : mutableItems) {
-            if (!item.visible || item.layer != layer)
-                continue;
-            if (animateShaders)
-                applyTimeUniform(item, seconds);
-            sf::RenderStates itemStates = states;
-            itemStates.shader = item.hasShader() ? &item.shader : nullptr;
-            target.draw(item, itemStates);
+    // Items in layer order (-128 ... 126), registry order within a layer. The
+    // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
+    // Counting sort by layer: stable, and no allocation once the list has grown.
+    std::size_t perLayer[257] = {};
+    std::size_t count = 0;
+    for (const auto& [name, item] : items)
+        if (item.visible && item.layer < 127) {
+            ++perLayer[item.layer + 129];
+            ++count;
         }
+    for (int i = 1; i < 257; ++i)
+        perLayer[i] += perLayer[i - 1];
+    drawOrder.resize(count);
+    for (auto& [name, item] : const_cast<Registry<Object>&>(items))
+        if (item.visible && item.layer < 127)
+            drawOrder[perLayer[item.layer + 128]++] = &item;
+    const float seconds = shaderClock.getElapsedTime().asSeconds();
+    for (Object* item : drawOrder) {
+        // Sending "time" changes the item's program, not the scene's content.
+        if (animateShaders)
+            applyTimeUniform(*item, seconds);
+        sf::RenderStates itemStates = states;
+        itemStates.shader = item->hasShader() ? &item->shader : nullptr;
+        target.draw(*item, itemStates);
     }
 }

@@ -18,6 +18,7 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Clock.hpp>
 #include <string>
+#include <vector>
 
 #include "properties/PropertiesPanel.h"
 #include "scene/Asset.h"
@@ -133,5 +134,6 @@ protected:
 
 private:
     Object emptyItem; // what selectedItem() returns when no item is selected
+    mutable std::vector<Object*> drawOrder; // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
 };

@@ -146,6 +146,30 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
     }
 }
 
+void PropertiesPanel::clampInputs() {
+    layer = std::clamp(layer, -100, 100);
+    for (int i = 0; i < 2; ++i) {
+        mapSize[i] = std::clamp(mapSize[i], 1, 500);
+        tileSize[i] = std::max(tileSize[i], 0);
+        textureTileSize[i] = std::max(textureTileSize[i], 0);
+        textureRect[2 + i] = std::max(textureRect[2 + i], 0);
+    }
+    gap = std::max(gap, 0);
+    iconSize = std::clamp(iconSize, 1, 200);
+    iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+}
+
+sf::Vector2f PropertiesPanel::previewSize(const sf::Vector2u& size, float width, float uiScale) {
+    if (size.x == 0 || size.y == 0 || width <= 0.f)
+        return sf::Vector2f(0.f, 0.f);
+    const float ratio = static_cast<float>(size.x) / width;
+    const float h = static_cast<float>(size.y) / ratio;
+    if (h > 100.f)
+        return sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale,
+                            100.f * uiScale);
+    return sf::Vector2f(width * uiScale, h * uiScale);
+}
+
 void PropertiesPanel::applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next) {
     if (!next || textureRect[0] != 0 || textureRect[1] != 0)
         return;
@@ -185,7 +209,10 @@ void PropertiesPanel::applyTo(Object& item) {
     }
 
     if (item.tileMap) {
+        // Every change is applied first and the panel reloaded once at the end,
+        // so edits made in the same frame never undo each other.
         TileMap& map = *item.tileMap;
+        bool reloadPanel = false;
         if (map.color != item.color) {
             map.color = item.color;
             map.needsRebuild = true;
@@ -195,7 +222,7 @@ void PropertiesPanel::applyTo(Object& item) {
             map.textureTileWidth = static_cast<std::uint32_t>(std::max(0, textureTileSize[0]));
             map.textureTileHeight = static_cast<std::uint32_t>(std::max(0, textureTileSize[1]));
             map.needsRebuild = true;
-            reload();
+            reloadPanel = true;
         }
         if (mapSize[0] != static_cast<std::int32_t>(map.width) || mapSize[1] != static_cast<std::int32_t>(map.height)) {
             map.resize(sf::Vector2u(static_cast<unsigned>(std::clamp(mapSize[0], 1, 500)),
@@ -211,13 +238,15 @@ void PropertiesPanel::applyTo(Object& item) {
         if (gap != static_cast<std::int32_t>(map.textureGap)) {
             map.textureGap = static_cast<std::uint32_t>(std::max(0, gap));
             map.needsRebuild = true;
-            reload();
+            reloadPanel = true;
         }
         if (chosenTexture != map.texture) {
             item.texture = chosenTexture;
             map.texture = chosenTexture;
-            reload();
+            reloadPanel = true;
         }
+        if (reloadPanel)
+            reload();
     } else if (item.sprite) {
         sf::Sprite& sprite = *item.sprite;
         sprite.setColor(item.color);

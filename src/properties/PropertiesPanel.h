@@ -123,6 +123,13 @@ public:
     // when the text is empty or another item has that name. Sets nameChanged
     // on success and always restores the buffer to 256 characters.
     bool renameFromBuffer();
+    // The limits of the General, Textures and Tiles fields, applied after the
+    // widgets ran each frame: layer -100 ... 100, map size 1 ... 500, no negative
+    // tile size, texture tile size, gap or rectangle size, icons 1 ... 200 and
+    // 1 ... 10 per row.
+    void clampInputs();
+    // Preview size of a texture in a panel `width` pixels wide at `uiScale`.
+    static sf::Vector2f previewSize(const sf::Vector2u& textureSize, float width, float uiScale);
     // The sprite rectangle rule when the texture changes from `previous` to `next`.
     void applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next);
     // Forgets every pointer into `item` (it is about to be erased).

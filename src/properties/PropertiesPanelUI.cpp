@@ -22,19 +22,6 @@ bool repeatTextures = false;
 
 const ImVec4 InputBackground(80 / 255.f, 80 / 255.f, 80 / 255.f, 1.f);
 
-// Preview size of a texture shown in a panel of available width `width`.
-sf::Vector2f previewSize(const sf::Texture& texture, float width, float uiScale) {
-    const sf::Vector2u size = texture.getSize();
-    if (size.x == 0 || size.y == 0 || width <= 0.f)
-        return sf::Vector2f(0.f, 0.f);
-    const float ratio = static_cast<float>(size.x) / width;
-    const float h = static_cast<float>(size.y) / ratio;
-    if (h > 100.f)
-        return sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale,
-                            100.f * uiScale);
-    return sf::Vector2f(width * uiScale, h * uiScale);
-}
-
 } // namespace
 
 bool PropertiesPanel::acceptTextureDrop(std::string& name) {
@@ -141,7 +128,7 @@ void PropertiesPanel::showGeneral(int kind) {
         itemChanged = true;
     if (ImGui::DragInt("Z layer", &layer, 0.1f, -100, 100, "%d"))
         itemChanged = true;
-    layer = std::clamp(layer, -100, 100);
+    clampInputs();
     ImGui::Spacing();
     ImGui::Separator();
     ImGui::Spacing();
@@ -165,10 +152,7 @@ void PropertiesPanel::showGeneral(int kind) {
         ImGui::PopStyleColor();
         if (ImGui::DragInt2("Tile size", tileSize, 0.1f, 0, 0, "%d"))
             itemChanged = true;
-        for (int i = 0; i < 2; ++i) {
-            mapSize[i] = std::clamp(mapSize[i], 1, 500);
-            tileSize[i] = std::max(tileSize[i], 0);
-        }
+        clampInputs();
     }
 }
 
@@ -263,22 +247,19 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
             itemChanged = true;
         if (ImGui::DragInt2("Rect W H", textureRect + 2, 0.1f, 0, 0, "%d"))
             itemChanged = true;
-        textureRect[2] = std::max(textureRect[2], 0);
-        textureRect[3] = std::max(textureRect[3], 0);
+        clampInputs();
     }
     if (kind == 1) {
         if (texture)
-            ImGui::Image(*texture, previewSize(*texture, available, uiScale));
+            ImGui::Image(*texture, previewSize(texture->getSize(), available, uiScale));
         if (ImGui::DragInt2("Tile texture W H", textureTileSize, 0.1f, 0, 0, "%d"))
             itemChanged = true;
         if (ImGui::DragInt("Texture gap", &gap, 0.1f, 0, 0, "%d"))
             itemChanged = true;
-        textureTileSize[0] = std::max(textureTileSize[0], 0);
-        textureTileSize[1] = std::max(textureTileSize[1], 0);
-        gap = std::max(gap, 0);
+        clampInputs();
     }
     if (kind == 3 && texture) {
-        ImGui::Image(*texture, previewSize(*texture, available, uiScale));
+        ImGui::Image(*texture, previewSize(texture->getSize(), available, uiScale));
         sf::Texture* editable = const_cast<sf::Texture*>(texture);
         if (ImGui::Checkbox("Smooth texture", &smoothTextures))
             editable->setSmooth(smoothTextures);

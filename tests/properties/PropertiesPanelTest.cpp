@@ -1,0 +1,192 @@
+// The Properties panel's window-free logic: which sections apply, keyboard
+// walking, clamps, renaming, loading an item and applying the edits back.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include "properties/PropertiesPanel.h"
+#include "scene/Scene.h"
+#include "scene/TransformType.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+using P = PropertiesPanel;
+
+std::uint32_t bit(int section) { return 1u << section; }
+
+TEST(PanelSections, WhichKindsShowWhichSections) {
+    EXPECT_EQ(P::walkSections(0, 1, true), 0u);
+    struct Case {
+        int kind;
+        std::vector<int> sections;
+    } cases[] = {
+        {0, {}},
+        {1, {P::General, P::Transform, P::Textures, P::Tiles, P::VertexShader, P::FragmentShader}},
+        {2, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader}},
+        {3, {P::Textures}},
+        {4, {P::SourceCode}},
+        {5, {P::SourceCode}},
+        {6, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader, P::ParticleSection}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> shown;
+        for (int s = 0; s < P::SectionCount; ++s)
+            if (P::sectionApplies(s, c.kind))
+                shown.push_back(s);
+        EXPECT_EQ(shown, c.sections) << "kind " << c.kind;
+    }
+}
+
+TEST(PanelSections, UpAndDownWalkTheApplicableSectionsWithWrapAround) {
+    struct Case {
+        const char* what;
+        int kind;
+        std::uint32_t open;
+        bool up;
+        std::uint32_t expected;
+    } cases[] = {
+        {"tile map: Down from General opens Transform", 1, bit(P::General), false, bit(P::Transform)},
+        {"tile map: Up from General wraps to Fragment shader", 1, bit(P::General), true, bit(P::FragmentShader)},
+        {"tile map: Down from Fragment shader wraps to General", 1, bit(P::FragmentShader), false, bit(P::General)},
+        {"sprite: Down from Textures skips Tiles", 2, bit(P::Textures), false, bit(P::VertexShader)},
+        {"particles: Up from Particle system", 6, bit(P::ParticleSection), true, bit(P::FragmentShader)},
+        {"texture asset: the only section stays open", 3, bit(P::Textures), false, bit(P::Textures)},
+        {"shader asset: the only section stays open", 4, bit(P::SourceCode), true, bit(P::SourceCode)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(P::walkSections(c.open, c.kind, c.up), c.expected) << c.what;
+}
+
+TEST(PanelClamps, FieldsAreClampedNotRejected) {
+    Registry<Asset> assets;
+    Registry<Object> items;
+    bool multiple = false;
+    std::string errors;
+    P panel(&assets, &items, &multiple, &errors);
+    panel.layer = 250;
+    panel.mapSize[0] = 0;
+    panel.mapSize[1] = 900;
+    panel.tileSize[0] = -3;
+    panel.textureTileSize[1] = -1;
+    panel.gap = -2;
+    panel.textureRect[2] = -5;
+    panel.iconSize = 0;
+    panel.iconsPerRow = 11;
+    panel.clampInputs();
+    EXPECT_EQ(panel.layer, 100);
+    EXPECT_EQ(panel.mapSize[0], 1);
+    EXPECT_EQ(panel.mapSize[1], 500);
+    EXPECT_EQ(panel.tileSize[0], 0);
+    EXPECT_EQ(panel.textureTileSize[1], 0);
+    EXPECT_EQ(panel.gap, 0);
+    EXPECT_EQ(panel.textureRect[2], 0);
+    EXPECT_EQ(panel.iconSize, 1);
+    EXPECT_EQ(panel.iconsPerRow, 10);
+    panel.layer = -250;
+    panel.clampInputs();
+    EXPECT_EQ(panel.layer, -100);
+}
+
+TEST(PanelPreview, WideTexturesFillTheWidthTallOnesAreHundredHigh) {
+    EXPECT_EQ(P::previewSize({1024, 64}, 200.f, 1.f), sf::Vector2f(200.f, 12.5f));
+    EXPECT_EQ(P::previewSize({64, 1024}, 200.f, 1.f), sf::Vector2f(6.25f, 100.f));
+    EXPECT_EQ(P::previewSize({64, 1024}, 200.f, 2.f), sf::Vector2f(12.5f, 200.f));
+    EXPECT_EQ(P::previewSize({0, 0}, 200.f, 1.f), sf::Vector2f(0.f, 0.f));
+}
+
+class PanelWithScene : public ::testing::Test {
+protected:
+    sf::Texture* texture(const std::string& name, unsigned w, unsigned h) {
+        Asset& asset = scene.assets[name];
+        asset.kind = KindTexture;
+        asset.texture.create(w, h);
+        return &asset.texture;
+    }
+    void setBufferText(const std::string& text) {
+        panel.nameBuffer.assign(256, '\0');
+        panel.nameBuffer.replace(0, text.size(), text);
+    }
+    bool autoUpdate = false, quiet = false, multiple = false;
+    TransformType gizmo;
+    Scene scene{&gizmo, &autoUpdate, &quiet, &multiple};
+    P& panel = scene.properties;
+};
+
+TEST_F(PanelWithScene, RenameReplacesSpacesAndRefusesATakenName) {
+    scene.createItem("tree", KindSprite);
+    scene.createItem("rock", KindSprite);
+    scene.items["tree"].selected = true;
+    scene.select("tree", KindSprite);
+    setBufferText("my tree");
+    EXPECT_TRUE(panel.renameFromBuffer());
+    EXPECT_TRUE(panel.nameChanged);
+    EXPECT_TRUE(scene.items.contains("my_tree"));
+    EXPECT_FALSE(scene.items.contains("tree"));
+    EXPECT_EQ(panel.nameBuffer.size(), 256u);
+
+    panel.nameChanged = false;
+    setBufferText("rock");
+    EXPECT_FALSE(panel.renameFromBuffer());
+    EXPECT_FALSE(panel.nameChanged);
+    EXPECT_TRUE(scene.items.contains("my_tree"));
+    EXPECT_TRUE(scene.items.contains("rock"));
+    EXPECT_EQ(panel.nameBuffer.substr(0, 7), "my_tree"); // the field shows the name it kept
+}
+
+TEST_F(PanelWithScene, SpriteRectangleFollowsANewTextureOnlyWhenItCoveredTheOldOne) {
+    sf::Texture* big = texture("big", 64, 32);
+    sf::Texture* small = texture("small", 16, 16);
+    int rect[4] = {0, 0, 0, 0};
+    std::copy(rect, rect + 4, panel.textureRect);
+    panel.applySpriteRectRule(nullptr, big);
+    EXPECT_EQ(panel.textureRect[2], 64);
+    EXPECT_EQ(panel.textureRect[3], 32);
+    panel.applySpriteRectRule(big, small); // covered the whole old texture: follows
+    EXPECT_EQ(panel.textureRect[2], 16);
+    const int custom[4] = {4, 0, 10, 10};
+    std::copy(custom, custom + 4, panel.textureRect);
+    panel.applySpriteRectRule(small, big);
+    EXPECT_EQ(panel.textureRect[2], 10);
+}
+
+TEST_F(PanelWithScene, LoadThenApplyCopiesTheValuesBack) {
+    scene.createItem("map", KindTileMap);
+    Object& item = scene.items["map"];
+    item.selected = true;
+    scene.select("map", KindTileMap);
+    EXPECT_EQ(panel.mapSize[0], 1);
+    panel.position[0] = 12.5f;
+    panel.rotation = 30.f;
+    panel.layer = -7;
+    panel.blendIndex = 1;
+    panel.color[0] = 0.5f;
+    panel.mapSize[0] = 4;
+    panel.mapSize[1] = 3;
+    panel.tileSize[0] = 8;
+    panel.itemChanged = true;
+    panel.applyTo(item);
+    EXPECT_FALSE(panel.itemChanged);
+    EXPECT_FLOAT_EQ(item.tileMap->getPosition().x, 12.5f);
+    EXPECT_FLOAT_EQ(item.tileMap->getRotation(), 30.f);
+    EXPECT_EQ(item.layer, -7);
+    EXPECT_EQ(item.blendMode, sf::BlendAdd);
+    EXPECT_EQ(item.color.r, 127);
+    EXPECT_EQ(item.tileMap->color, item.color);
+    EXPECT_EQ(item.tileMap->width, 4u);
+    EXPECT_EQ(item.tileMap->height, 3u);
+    EXPECT_EQ(item.tileMap->tileWidth, 8u);
+
+    // Picking a texture gives the map the texture and rebuilds the palette.
+    sf::Texture* strip = texture("strip", 100, 16);
+    panel.textureTileSize[0] = 16;
+    panel.gap = 2;
+    panel.chosenTexture = strip;
+    panel.textureName = "strip";
+    panel.applyTo(item);
+    EXPECT_EQ(item.texture, strip);
+    EXPECT_EQ(item.tileMap->texture, strip);
+    EXPECT_EQ(panel.palette.size(), 5u);
+}
+
+} // namespace

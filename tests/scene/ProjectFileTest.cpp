@@ -1,0 +1,183 @@
+// The project file: the exact text written, round trips, and hostile files.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "particles/ParticleSystem.h"
+#include "scene/Scene.h"
+#include "scene/TransformType.h"
+#include "support/TempDir.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+const std::string DefaultRecord = "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 ";
+
+class ProjectFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cwd = std::make_unique<orntest::ScopedCwd>(dir.path());
+        std::filesystem::create_directories("Projects/lvl");
+        sf::Image image;
+        image.create(16, 16, sf::Color::Red);
+        image.saveToFile("Projects/lvl/t.png");
+        orntest::writeFile("Projects/lvl/f.glsl", "uniform float a;\nvoid main() { gl_FragColor = vec4(a); }\n");
+    }
+
+    std::unique_ptr<Scene> makeScene() {
+        return std::make_unique<Scene>(&gizmo, &flags[0], &flags[1], &flags[2]);
+    }
+
+    // One item of each kind; the sprite carries a shader whose values hold a
+    // space and a line feed.
+    void fill(Scene& scene) {
+        ASSERT_TRUE(scene.createFromFile("", "Projects/lvl/t.png", KindTexture));
+        ASSERT_TRUE(scene.createFromFile("", "Projects/lvl/f.glsl", KindFragmentShader));
+        ASSERT_TRUE(scene.createFromFile("s", "Projects/lvl/t.png", KindSprite));
+        Object& sprite = scene.items["s"];
+        sprite.fragmentShader = scene.assets.find("lvl/f.glsl");
+        sprite.fragmentValues = {0x20, 0x0A, 0x41, 0x00};
+        ASSERT_TRUE(scene.createItem("m", KindTileMap));
+        TileMap& map = *scene.items["m"].tileMap;
+        map.resize({2, 1});
+        map.tiles[0][0] = 1;
+        map.tiles[1][0] = 2;
+        ASSERT_TRUE(scene.createItem("p", KindParticleSystem));
+    }
+
+    std::string text(const std::string& name) { return orntest::readFile("Projects/" + name + ".orn"); }
+
+    orntest::TempDir dir;
+    std::unique_ptr<orntest::ScopedCwd> cwd;
+    bool flags[3] = {false, false, false};
+    TransformType gizmo;
+};
+
+TEST_F(ProjectFixture, EmptySceneText) {
+    auto scene = makeScene();
+    ASSERT_TRUE(scene->save("Projects/lvl"));
+    EXPECT_EQ(text("lvl"), "#1.3\n#texture_loc\n0\n#other_objects\n0\n");
+}
+
+TEST_F(ProjectFixture, OneItemOfEachKindTextByteForByte) {
+    auto scene = makeScene();
+    fill(*scene);
+    ASSERT_TRUE(scene->save("Projects/lvl"));
+    const std::string expected = "#1.3\n#texture_loc\n2\n"
+                                 "3 Projects/lvl/t.png 0 0\n"
+                                 "4 Projects/lvl/f.glsl 0 0\n"
+                                 "#other_objects\n3\n"
+                                 "s 255 255 255 255 2 0 1 4 \x20\x0A\x41" +
+                                 std::string(1, '\0') +
+                                 " -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n"
+                                 "m 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 1 2 \n"
+                                 "p 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " +
+                                 DefaultRecord + "\n";
+    EXPECT_EQ(text("lvl"), expected);
+}
+
+TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
+    auto first = makeScene();
+    fill(*first);
+    first->items["s"].sprite->setPosition(1234.5678f, -0.25f);
+    first->items["m"].layer = -12;
+    first->items["p"].particleSystem->lifeTime = 0.123456789f;
+    ASSERT_TRUE(first->save("Projects/lvl"));
+    const std::string original = text("lvl");
+
+    auto second = makeScene();
+    ASSERT_TRUE(second->load("Projects/lvl.orn"));
+    EXPECT_FLOAT_EQ(second->items["s"].sprite->getPosition().x, 1234.57f); // six significant digits
+    EXPECT_EQ(second->items["s"].fragmentValues, (std::vector<std::uint8_t>{0x20, 0x0A, 0x41, 0x00}));
+    EXPECT_EQ(second->items["s"].texture, &second->assets["lvl/t.png"].texture);
+    EXPECT_EQ(second->items["m"].layer, -12);
+    EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], 2);
+    ASSERT_TRUE(second->save("Projects/again"));
+    EXPECT_EQ(text("again"), original);
+}
+
+TEST_F(ProjectFixture, EmptyAssetLineReadsAsNoneAndShiftsIndices) {
+    orntest::writeFile("Projects/k.orn", "#1.3\n#texture_loc\n2\n0  0 0\n3 Projects/lvl/t.png 1 0\n#other_objects\n1\n"
+                                         "s 255 255 255 255 2 1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n");
+    auto scene = makeScene();
+    ASSERT_TRUE(scene->load("Projects/k.orn"));
+    EXPECT_TRUE(scene->assets.contains("None"));
+    EXPECT_EQ(scene->items["s"].texture, &scene->assets["lvl/t.png"].texture);
+    EXPECT_TRUE(scene->assets["lvl/t.png"].texture.isSmooth());
+}
+
+TEST_F(ProjectFixture, WindowsPathsAreOpenedWithSlashes) {
+    orntest::writeFile("Projects/w.orn", "#1.3\n#texture_loc\n1\n3 Projects\\lvl\\t.png 0 0\n#other_objects\n0\n");
+    auto scene = makeScene();
+    ASSERT_TRUE(scene->load("Projects/w.orn"));
+    ASSERT_TRUE(scene->assets.contains("lvl/t.png"));
+    EXPECT_EQ(scene->assets["lvl/t.png"].texture.getSize(), sf::Vector2u(16, 16));
+}
+
+TEST_F(ProjectFixture, OtherVersionLoadsNothing) {
+    orntest::writeFile("Projects/old.orn", "#1.2\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n0\n");
+    auto scene = makeScene();
+    EXPECT_FALSE(scene->load("Projects/old.orn"));
+    EXPECT_FALSE(scene->load("Projects/missing.orn"));
+    EXPECT_TRUE(scene->assets.empty());
+}
+
+TEST_F(ProjectFixture, HostileFilesNeverCrashAndLeaveTheSceneIntact) {
+    const std::string head = "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n1\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool itemKept; // whether item "x" is made
+    } cases[] = {
+        {"texture index beyond the assets", head + "x 255 255 255 255 2 7 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n", true},
+        {"negative texture index", head + "x 255 255 255 255 2 -5 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n", true},
+        {"shader index on a texture", head + "x 255 255 255 255 2 -1 0 0 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n", true},
+        {"blend index 9", head + "x 255 255 255 255 2 -1 -1 -1 1 0 9 0 0 0 1 1 0 0 0 0 1 1 \n", true},
+        {"unknown item kind", head + "x 255 255 255 255 9 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 \n", false},
+        {"byte count that is not a number", head + "x 255 255 255 255 2 -1 0 abc xyz \n", false},
+        {"byte count beyond the file", head + "x 255 255 255 255 2 -1 0 99999999999 ab \n", false},
+        {"tile grid the file cannot back", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 100000 100000 1 1 5 \n", false},
+        {"negative grid size", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 -4 2 1 1 5 \n", false},
+        {"asset count beyond the file", "#1.3\n#texture_loc\n4000000000\n", false},
+        {"truncated particle record", head + "x 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 255", false},
+        {"empty file", "", false},
+    };
+    for (const Case& c : cases) {
+        auto scene = makeScene();
+        ASSERT_TRUE(scene->createItem("keep", KindSprite));
+        scene->items["keep"].sprite->setPosition(5.f, 6.f);
+        orntest::writeFile("Projects/bad.orn", c.text);
+        scene->load("Projects/bad.orn");
+        EXPECT_EQ(scene->items.contains("x"), c.itemKept) << c.what;
+        if (c.itemKept) {
+            const Object& x = scene->items["x"];
+            EXPECT_EQ(x.texture, nullptr) << c.what;
+            EXPECT_EQ(x.fragmentShader, nullptr) << c.what;
+            EXPECT_EQ(x.blendMode, sf::BlendAlpha) << c.what;
+        }
+        EXPECT_EQ(scene->items["keep"].sprite->getPosition(), sf::Vector2f(5.f, 6.f)) << c.what;
+    }
+}
+
+TEST_F(ProjectFixture, FailedSaveKeepsTheOldFileAndSaysSo) {
+    auto scene = makeScene();
+    fill(*scene);
+    ASSERT_TRUE(scene->save("Projects/lvl"));
+    const std::string before = text("lvl");
+    scene->items["m"].layer = 4;
+    // Something in the way of the temporary file (here a folder of its name)
+    // makes the save fail before the old file is touched.
+    std::filesystem::create_directory("Projects/lvl.orn.saving");
+    EXPECT_FALSE(scene->save("Projects/lvl"));
+    EXPECT_EQ(text("lvl"), before);
+    std::filesystem::remove("Projects/lvl.orn.saving");
+    EXPECT_TRUE(scene->save("Projects/lvl"));
+    EXPECT_NE(text("lvl"), before);
+    EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn.saving"));
+    EXPECT_FALSE(scene->save("Projects/no/such/folder/lvl"));
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <sstream>
 
+#include "app/core/DialogText.h"
 #include "app/core/Names.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
@@ -347,6 +348,15 @@ void Editor::drawDialogs() {
         buffers.message.clear();
     if (!ImGui::IsPopupOpen(name))
         ImGui::OpenPopup(name);
+    // Size and centre the dialog before it is drawn, so it never appears for a
+    // frame at another place.
+    const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
+    if (base.x > 0.f && base.y > 0.f) {
+        const ImVec2 size(base.x * settings.uiScale, base.y * settings.uiScale);
+        ImGui::SetNextWindowSize(size);
+        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
+                                       static_cast<int>(getSize().y / 2) - size.y * 0.5f));
+    }
     if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
         return;
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
+#include "app/UiProbe.h"
 #include "app/core/Names.h"
 #include "imgui-sfml/ImGuiSFML.h"
 #include "particles/ParticleRecord.h"
@@ -16,6 +17,17 @@
 #include "tilemap/TileMap.h"
 
 namespace {
+
+bool probedButton(const char* label) {
+    const bool pressed = ImGui::Button(label);
+    uiprobe::note(label);
+    return pressed;
+}
+
+void probedInput(const char* label, char* buffer) {
+    ImGui::InputText(label, buffer, 256);
+    uiprobe::note(label);
+}
 
 bool okPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Return); }
 bool cancelPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Escape); }
@@ -60,7 +72,9 @@ void Editor::drawAddItemDialog() {
         ImGui::EndCombo();
     }
     auto textureCombo = [&] {
-        if (ImGui::BeginCombo("Texture", bufferText(buffers.textureChoice).c_str())) {
+        const bool open = ImGui::BeginCombo("Texture", bufferText(buffers.textureChoice).c_str());
+        uiprobe::note("Texture");
+        if (open) {
             for (auto& [name, asset] : scene.assets)
                 if (asset.kind == KindTexture && ImGui::Selectable(name.c_str(), false))
                     setBuffer(buffers.textureChoice, name);
@@ -68,19 +82,19 @@ void Editor::drawAddItemDialog() {
         }
     };
     if (addItemKind == 0) {
-        ImGui::InputText("Sprite name", buffers.itemName.data(), 256);
+        probedInput("Sprite name", buffers.itemName.data());
         textureCombo();
     } else if (addItemKind == 1) {
-        ImGui::InputText("Tilemap name", buffers.itemName.data(), 256);
+        probedInput("Tilemap name", buffers.itemName.data());
         textureCombo();
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
     } else {
-        ImGui::InputText("Particle system name", buffers.itemName.data(), 256);
+        probedInput("Particle system name", buffers.itemName.data());
     }
 
-    const bool ok = okPressed(ImGui::Button("OK"));
+    const bool ok = okPressed(probedButton("OK"));
     ImGui::SameLine();
-    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
     if (ok && buffers.itemName[0] != '\0' && (addItemKind == 2 || buffers.textureChoice[0] != '\0')) {
         const std::string name = finalName(buffers.itemName);
@@ -112,10 +126,10 @@ void Editor::drawAddExternalDialog() {
                 addExternalItemKind = i;
         ImGui::EndCombo();
     }
-    ImGui::InputText("Item location", buffers.location.data(), 256);
-    const bool ok = okPressed(ImGui::Button("OK"));
+    probedInput("Item location", buffers.location.data());
+    const bool ok = okPressed(probedButton("OK"));
     ImGui::SameLine();
-    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
     if (ok) {
         const std::string path = bufferText(buffers.location);
@@ -156,7 +170,7 @@ void Editor::drawNewObjectDialog() {
 
     if (kind == FileKind::Image) {
         if (buffers.assetTypeIndex != 2)
-            ImGui::InputText("Asset Name", buffers.levelName.data(), 256);
+            probedInput("Asset Name", buffers.levelName.data());
         if (ImGui::BeginCombo("Asset Type", orn::AssetTypeNames[std::clamp(buffers.assetTypeIndex, 0, 2)])) {
             for (int i = 0; i < 3; ++i)
                 if (ImGui::Selectable(orn::AssetTypeNames[i], buffers.assetTypeIndex == i))
@@ -165,7 +179,7 @@ void Editor::drawNewObjectDialog() {
         }
         if (buffers.assetTypeIndex == 0)
             tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
-        ok = okPressed(ImGui::Button("OK"));
+        ok = okPressed(probedButton("OK"));
         if (ok && (buffers.assetTypeIndex == 2 || buffers.levelName[0] != '\0')) {
             if (!Scene::pathIsStorable(path)) {
                 setDialogMessage("Rename the file without spaces to use it in a level.");
@@ -188,7 +202,7 @@ void Editor::drawNewObjectDialog() {
                     buffers.shaderTypeIndex = i;
             ImGui::EndCombo();
         }
-        ok = okPressed(ImGui::Button("OK"));
+        ok = okPressed(probedButton("OK"));
         if (ok) {
             if (!Scene::pathIsStorable(path)) {
                 setDialogMessage("Rename the file without spaces to use it in a level.");
@@ -205,7 +219,7 @@ void Editor::drawNewObjectDialog() {
     } else if (kind == FileKind::ParticleFile || kind == FileKind::TileMapFile) {
         const bool particles = kind == FileKind::ParticleFile;
         ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
-        ok = okPressed(ImGui::Button("OK"));
+        ok = okPressed(probedButton("OK"));
         if (ok && buffers.fileItemName[0] != '\0') {
             const std::string name = finalName(buffers.fileItemName);
             if (scene.createItem(name, particles ? KindParticleSystem : KindTileMap)) {
@@ -225,7 +239,7 @@ void Editor::drawNewObjectDialog() {
     if (kind == FileKind::Image || kind == FileKind::Shader || kind == FileKind::ParticleFile ||
         kind == FileKind::TileMapFile)
         ImGui::SameLine();
-    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
     if (cancel && state == StateNewObject) {
         buffers.levelName.assign(256, '\0');

@@ -5,6 +5,7 @@
 
 #include "app/Editor.h"
 #include "app/core/Levels.h"
+#include "app/UiProbe.h"
 #include "app/core/Names.h"
 #include "imgui-sfml/ImGuiSFML.h"
 
@@ -22,7 +23,10 @@ void Editor::drawSetupDialog() {
 
     ImGui::Text("CREATE NEW LEVEL: \t%s", orn::WindowTitle.c_str());
     ImGui::InputText("Level name", buffers.levelName.data(), 256);
-    if (ImGui::Button("Create new") && buffers.levelName[0] != '\0') {
+    uiprobe::note("Level name");
+    const bool create = ImGui::Button("Create new");
+    uiprobe::note("Create new");
+    if (create && buffers.levelName[0] != '\0') {
         std::string path, message;
         const orn::LevelCreation result = orn::createLevel(bufferText(buffers.levelName), path, message);
         if (result == orn::LevelCreation::Created) {
@@ -46,7 +50,9 @@ void Editor::drawSetupDialog() {
     ImGui::BeginChild("Scrolling", ImVec2(0.f, 0.f), false);
     std::string chosen;
     for (const orn::LevelEntry& level : orn::listLevels()) {
-        if (ImGui::Selectable(level.label.c_str(), false) && chosen.empty())
+        const bool clicked = ImGui::Selectable(level.label.c_str(), false);
+        uiprobe::note(level.path.c_str());
+        if (clicked && chosen.empty())
             chosen = level.path;
     }
     ImGui::EndChild();

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
+#include "app/UiProbe.h"
 #include "app/core/DialogText.h"
 #include "app/core/Names.h"
 #include "scene/InputState.h"
@@ -14,7 +15,9 @@ void Editor::drawSaveDialog() {
     ImGui::SetWindowSize(ImVec2(300.f * s, 140.f * s));
     ImGui::Text("Do you want to save the project?");
     ImGui::Text(" ");
-    if (ImGui::Button("Save")) {
+    const bool save = ImGui::Button("Save");
+    uiprobe::note("Save");
+    if (save) {
         // The window closes only when the level is safely on disk.
         if (saveProject())
             close();
@@ -22,10 +25,14 @@ void Editor::drawSaveDialog() {
             setDialogMessage("The level could not be saved.");
     }
     ImGui::SameLine();
-    if (ImGui::Button("Don't save"))
+    const bool discard = ImGui::Button("Don't save");
+    uiprobe::note("Don't save");
+    if (discard)
         close();
     ImGui::SameLine();
-    if (ImGui::Button("Cancel"))
+    const bool cancel = ImGui::Button("Cancel");
+    uiprobe::note("Cancel");
+    if (cancel)
         state = StateNone;
     showDialogMessage();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/UiProbe.h"
 #include "scene/InputState.h"
 
 namespace orntest {
@@ -13,6 +14,27 @@ EditorHarness::EditorHarness() {
     editor = std::make_unique<Editor>();
     // No update server unless a test points the editor at one.
     editor->updateHostScrambled.clear();
+    uiprobe::setRecording(true);
+}
+
+bool EditorHarness::restart() {
+    if (editor->isOpen())
+        editor->close();
+    editor->shutDown();
+    editor.reset();
+    InputState::get() = InputState();
+    uiprobe::setRecording(true);
+    editor = std::make_unique<Editor>();
+    editor->updateHostScrambled.clear();
+    return editor->startUp();
+}
+
+bool EditorHarness::clickWidget(const std::string& window, const std::string& label) {
+    ImVec2 min, max;
+    if (!uiprobe::rect(window, label, min, max))
+        return false;
+    click(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
+    return true;
 }
 
 EditorHarness::~EditorHarness() {
@@ -23,6 +45,7 @@ EditorHarness::~EditorHarness() {
         editor.reset();
     }
     InputState::get() = InputState();
+    uiprobe::setRecording(false);
     delete cwd;
 }
 

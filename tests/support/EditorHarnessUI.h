@@ -41,6 +41,12 @@ public:
     void text(const std::string& typed);
     void closeRequest();
 
+    // Clicks the centre of a widget recorded in the last frame (see
+    // app/UiProbe.h); false when no such widget was drawn.
+    bool clickWidget(const std::string& window, const std::string& label);
+    // Shuts the editor down and starts a new one in the same working folder.
+    bool restart();
+
     // Opens (creates) a level named `name` through the Setup dialog's logic.
     void openNewLevel(const std::string& name);
     // Centre of the Main view image in window pixels.

@@ -11,6 +11,10 @@ namespace orn {
 // length of its longest line that is ended by a line feed.
 sf::Vector2f shaderErrorDialogSize(const std::string& text);
 
+// Size of the modal dialog of EditorState `state` at UI scale 1 (the "Shader
+// error" dialog depends on its text); (0, 0) for states without a fixed size.
+sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText);
+
 // The update notice's text for the running and the latest version.
 std::string updateNoticeText(const std::array<int, 3>& running, const std::array<int, 3>& latest,
                              const std::string& about);

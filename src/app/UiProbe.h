@@ -1,0 +1,17 @@
+#pragma once
+// Where widgets were drawn in the last frame, so that tests can click them.
+// Recording is off unless a test switches it on; calls then cost one branch.
+#include <imgui.h>
+#include <string>
+
+namespace uiprobe {
+
+// Switches recording on or off and forgets what was recorded.
+void setRecording(bool on);
+bool recording();
+// Records the last drawn item's rectangle under "<window name>/<label>".
+void note(const char* label);
+// The rectangle recorded for `window` and `label`; false when none was.
+bool rect(const std::string& window, const std::string& label, ImVec2& min, ImVec2& max);
+
+} // namespace uiprobe

@@ -1,0 +1,162 @@
+// Levels end to end: the Setup dialog, the item-creation dialogs, saving with
+// Ctrl+S, and reopening the level in a new editor.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <filesystem>
+#include <fstream>
+
+#include "particles/ParticleSystem.h"
+#include "support/EditorHarnessUI.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+void typeInto(EditorHarness& h, const std::string& window, const std::string& field, const std::string& text) {
+    ASSERT_TRUE(h.clickWidget(window, field)) << field;
+    h.text(text);
+    h.frames(2);
+}
+
+TEST(Levels, CreateNewFromTheSetupDialog) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.frames(2);
+    typeInto(h, "Setup", "Level name", "forest");
+    ASSERT_TRUE(h.clickWidget("Setup", "Create new"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(h.editor->projectPath, "Projects/forest");
+    EXPECT_TRUE(std::filesystem::is_directory("Projects/forest"));
+    EXPECT_EQ(bufferText(h.editor->buffers.location), "Projects/forest");
+    EXPECT_EQ(bufferText(h.editor->buffers.import), "Projects/forest");
+    EXPECT_EQ(bufferText(h.editor->buffers.levelName), "");
+}
+
+TEST(Levels, CreateNewNeverOverwritesALevel) {
+    EditorHarness h;
+    std::filesystem::create_directories("Projects/forest");
+    orntest::writeFile("Projects/forest.orn", "#1.3\n#texture_loc\n0\n#other_objects\n0\n");
+    ASSERT_TRUE(h.start());
+    h.frames(2);
+    for (const char* name : {"forest", "a/b"}) {
+        setBuffer(h.editor->buffers.levelName, name);
+        h.frames(1);
+        ASSERT_TRUE(h.clickWidget("Setup", "Create new"));
+        EXPECT_EQ(h.editor->state, StateSetup) << name;
+        EXPECT_FALSE(h.editor->buffers.message.empty()) << name;
+    }
+    EXPECT_EQ(orntest::readFile("Projects/forest.orn"), "#1.3\n#texture_loc\n0\n#other_objects\n0\n");
+    EXPECT_FALSE(std::filesystem::exists("Projects/a"));
+}
+
+TEST(Levels, FillSaveRestartReopen) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.frames(1);
+    setBuffer(h.editor->buffers.levelName, "meadow");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Setup", "Create new"));
+    ASSERT_EQ(h.editor->state, StateNone);
+    sf::Image image;
+    image.create(32, 16, sf::Color(10, 200, 30));
+    image.saveToFile("Projects/meadow/grass.png");
+
+    // "New object" for the image as a sprite, placed at the drop position.
+    h.editor->files.selectedFile = "grass.png";
+    h.editor->files.selectedKind = static_cast<int>(FileKind::Image);
+    h.editor->dropPosition = sf::Vector2f(120.f, 40.f);
+    h.editor->buffers.assetTypeIndex = 1;
+    h.editor->state = StateNewObject;
+    h.frames(2);
+    typeInto(h, "New object", "Asset Name", "grass 1");
+    ASSERT_TRUE(h.clickWidget("New object", "OK"));
+    ASSERT_TRUE(h.editor->scene.items.contains("grass_1"));
+    EXPECT_EQ(h.editor->scene.items["grass_1"].sprite->getPosition(), sf::Vector2f(120.f, 40.f));
+    EXPECT_EQ(h.editor->dropPosition, sf::Vector2f(0.f, 0.f));
+
+    // "Add item": a tile map on the same texture, and a particle system.
+    h.editor->addItemKind = 1;
+    setBuffer(h.editor->buffers.itemName, "ground");
+    setBuffer(h.editor->buffers.textureChoice, "meadow/grass.png");
+    h.editor->buffers.tileSizeInput = {0, 5};
+    h.editor->buffers.mapSizeInput = {700, 0};
+    h.editor->state = StateAddItem;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Add item", "OK"));
+    ASSERT_TRUE(h.editor->scene.items.contains("ground"));
+    const TileMap& map = *h.editor->scene.items["ground"].tileMap;
+    EXPECT_EQ(map.textureTileWidth, 1u);
+    EXPECT_EQ(map.textureTileHeight, 5u);
+    EXPECT_EQ(map.width, 500u);
+    EXPECT_EQ(map.height, 1u);
+    EXPECT_EQ(h.editor->scene.selectedName, "ground");
+    EXPECT_TRUE(h.editor->scene.properties.openSections & (1u << PropertiesPanel::Tiles));
+
+    h.editor->addItemKind = 2;
+    setBuffer(h.editor->buffers.itemName, "fire");
+    h.editor->state = StateAddItem;
+    h.frames(2);
+    h.keyDown(sf::Keyboard::Return); // Enter is OK
+    h.frames(2);
+    ASSERT_TRUE(h.editor->scene.items.contains("fire"));
+    h.editor->scene.items["fire"].particleSystem->setSpawnDelay(0.25f);
+
+    h.tap(sf::Keyboard::S, true);
+    ASSERT_TRUE(std::filesystem::exists("Projects/meadow.orn"));
+    const std::string saved = orntest::readFile("Projects/meadow.orn");
+
+    ASSERT_TRUE(h.restart());
+    h.frames(2);
+    ASSERT_EQ(h.editor->state, StateSetup);
+    ASSERT_TRUE(h.clickWidget("Setup", "Projects/meadow"));
+    ASSERT_EQ(h.editor->state, StateNone);
+    Scene& scene = h.editor->scene;
+    ASSERT_TRUE(scene.items.contains("grass_1"));
+    ASSERT_TRUE(scene.items.contains("ground"));
+    ASSERT_TRUE(scene.items.contains("fire"));
+    EXPECT_EQ(scene.items["grass_1"].sprite->getPosition(), sf::Vector2f(120.f, 40.f));
+    EXPECT_EQ(scene.items["grass_1"].texture, &scene.assets["meadow/grass.png"].texture);
+    EXPECT_EQ(scene.items["ground"].tileMap->width, 500u);
+    EXPECT_FLOAT_EQ(scene.items["fire"].particleSystem->spawnDelay, 0.25f);
+    EXPECT_EQ(bufferText(h.editor->buffers.location), "Projects/meadow");
+    // Nothing was lost or changed on the way.
+    ASSERT_TRUE(scene.save("Projects/meadow_copy"));
+    EXPECT_EQ(orntest::readFile("Projects/meadow_copy.orn"), saved);
+}
+
+TEST(Levels, SavePromptStaysOpenWhenTheLevelCannotBeSaved) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("cave");
+    std::filesystem::create_directory("Projects/cave.orn.saving"); // blocks the temporary file
+    h.editor->state = StateSave;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Save", "Save"));
+    EXPECT_TRUE(h.editor->isOpen());
+    EXPECT_EQ(h.editor->state, StateSave);
+    EXPECT_FALSE(h.editor->buffers.message.empty());
+    EXPECT_TRUE(h.editor->lastSaveFailed);
+    std::filesystem::remove("Projects/cave.orn.saving");
+    ASSERT_TRUE(h.clickWidget("Save", "Save"));
+    EXPECT_FALSE(h.editor->isOpen());
+    EXPECT_TRUE(std::filesystem::exists("Projects/cave.orn"));
+}
+
+TEST(Levels, SetOriginWithoutTextureDoesNotTrapTheUser) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    Scene& scene = h.editor->scene;
+    ASSERT_TRUE(scene.createItem("bare", KindSprite));
+    scene.items["bare"].selected = true;
+    scene.select("bare", KindSprite);
+    h.editor->state = StateSetOrigin;
+    h.frames(2);
+    h.keyDown(sf::Keyboard::Return);
+    h.frames(2);
+    EXPECT_EQ(h.editor->state, StateNone);
+}
+
+} // namespace

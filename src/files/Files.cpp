@@ -4,9 +4,11 @@
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Window/Context.hpp>
 
 #include <stb/stb_image.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -194,8 +196,10 @@ bool Files::refresh() {
     fileentries::listFolder(currentFolder, names, kinds); // an unreadable folder lists as empty
     retireThumbnails();
     thumbnails = std::vector<sf::Texture>(names.size());
-    results.clear();
-    arrived.clear();
+    {
+        std::lock_guard<std::mutex> lock(resultsMutex);
+        results.clear();
+    }
     refreshPending = false;
     progress = 0.f;
     jobCount = names.size();
@@ -229,40 +233,46 @@ void Files::requestRefresh() {
     names.clear();
     kinds.clear();
     retireThumbnails();
-    arrived.clear();
     progress = 0.f;
 }
 
-void Files::poll(std::size_t maxUploads) {
-    retired.clear();
+void Files::releaseRetired(float budgetMilliseconds) {
+    // Deleting hundreds of GL textures at once stalls a frame (most of all while
+    // the worker renders), so they go a few at a time.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const auto budget = std::chrono::duration<float, std::milli>(budgetMilliseconds);
+    while (!retired.empty() && Clock::now() - start < budget) {
+        std::vector<sf::Texture>& batch = retired.back();
+        for (int i = 0; i < 8 && !batch.empty(); ++i)
+            batch.pop_back();
+        if (batch.empty())
+            retired.pop_back();
+    }
+}
+
+void Files::poll(float budgetMilliseconds) {
+    releaseRetired(budgetMilliseconds);
     if (idle.load())
         return;
     // Read the done flag before taking the results: once it is seen set, every
     // picture the worker made is already in `results`.
     const bool done = workerDone.load();
+    std::vector<Finished> arrived;
     {
         std::lock_guard<std::mutex> lock(resultsMutex);
-        for (Finished& finished : results)
-            arrived.push_back(std::move(finished));
-        results.clear();
+        arrived.swap(results);
     }
-    if (refreshPending) {
-        arrived.clear(); // pictures of a listing that is gone
-    } else {
-        std::size_t used = 0;
-        for (; used < arrived.size() && used < maxUploads; ++used) {
-            Finished& finished = arrived[used];
-            if (finished.index >= thumbnails.size())
+    if (!refreshPending) { // otherwise they are pictures of a listing that is gone
+        for (Finished& finished : arrived) {
+            if (finished.index >= thumbnails.size() || !finished.picture)
                 continue;
-            sf::Texture& thumbnail = thumbnails[finished.index];
-            if (thumbnail.loadFromImage(finished.picture))
-                thumbnail.setSmooth(true);
+            thumbnails[finished.index].swap(*finished.picture);
             ++jobDone;
         }
-        arrived.erase(arrived.begin(), arrived.begin() + static_cast<std::ptrdiff_t>(used));
         progress = jobCount ? static_cast<float>(jobDone) / static_cast<float>(jobCount) : 0.f;
     }
-    if (done && arrived.empty())
+    if (done)
         finishJob();
 }
 
@@ -287,7 +297,6 @@ void Files::stop() {
         std::lock_guard<std::mutex> lock(resultsMutex);
         results.clear();
     }
-    arrived.clear();
     refreshPending = false;
     progress = 0.f;
     idle = true;
@@ -359,6 +368,10 @@ std::string Files::beginDrag(std::size_t index) {
 // ---- the worker -------------------------------------------------------------
 
 void Files::makeThumbnails(Job& work) {
+    // The worker's own GL context, active for the whole job. Without one,
+    // SFML borrows its shared context for every GL call, under a global lock
+    // that the main thread's resource handling takes as well.
+    sf::Context context;
     const unsigned size = fileentries::ThumbnailSize;
     const float side = static_cast<float>(size);
     sf::RenderTexture target;
@@ -408,7 +421,12 @@ void Files::makeThumbnails(Job& work) {
         target.draw(label);
         target.display();
 
-        Finished finished{n, target.getTexture().copyToImage()};
+        // A texture of its own for the main thread; a render texture's own
+        // texture cannot leave this object.
+        auto picture = std::make_unique<sf::Texture>();
+        if (picture->loadFromImage(target.getTexture().copyToImage()))
+            picture->setSmooth(true);
+        Finished finished{n, std::move(picture)};
         std::lock_guard<std::mutex> lock(resultsMutex);
         results.push_back(std::move(finished));
     }

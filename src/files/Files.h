@@ -11,12 +11,13 @@
 //     worker reads into a Job it alone owns: the names and kinds, the folder
 //     path, its own copy of the icon atlas pixels and its own copy of the label
 //     text object. The main thread never changes what the worker reads.
-//   - The worker renders into its own sf::RenderTexture and publishes each
-//     finished picture as an sf::Image under `resultsMutex`.
-//   - poll() (main thread, once per frame) turns those images into the
-//     textures of `thumbnails`, updates `progress`, and when the worker has
-//     ended joins it and sets `idle`. Only the main thread writes `thumbnails`,
-//     `progress` and `idle`.
+//   - The worker renders into its own sf::RenderTexture under its own GL
+//     context, copies each finished picture into a new texture (textures are
+//     shared between SFML's contexts) and publishes it under `resultsMutex`.
+//   - poll() (main thread, once per frame) swaps those textures into
+//     `thumbnails` (no GL work on the main thread), updates `progress`, and
+//     when the worker has ended joins it and sets `idle`. Only the main thread
+//     writes `thumbnails`, `progress` and `idle`.
 //   - Navigation while a job runs cancels the job and lists the new folder as
 //     soon as the worker has stopped, so the grid never shows one folder's
 //     entries under another folder's path.
@@ -120,9 +121,9 @@ public:
     // worker has stopped (by a later poll()).
     void requestRefresh();
     // Main thread, once per frame: takes the worker's finished pictures into
-    // `thumbnails` (at most `maxUploads` of them), updates `progress`, and
-    // finishes the job when the worker is done.
-    void poll(std::size_t maxUploads = 64);
+    // `thumbnails`, updates `progress`, finishes the job when the worker is
+    // done, and frees replaced thumbnails for at most `budgetMilliseconds`.
+    void poll(float budgetMilliseconds = 4.f);
     // Cancels a running job and waits for the worker to end. Idle afterwards.
     void stop();
     bool busy() const { return !idle.load(); }
@@ -168,12 +169,13 @@ private:
     struct Job;
     struct Finished {
         std::size_t index;
-        sf::Image picture;
+        std::unique_ptr<sf::Texture> picture; // made by the worker, swapped into thumbnails
     };
 
     void makeThumbnails(Job& job); // worker thread
     void finishJob();
     void retireThumbnails();
+    void releaseRetired(float budgetMilliseconds);
 
     TextureRegistry& textures;
     TextRegistry& texts;
@@ -185,11 +187,10 @@ private:
     std::atomic<bool> workerDone{false};
     std::mutex resultsMutex;
     std::vector<Finished> results; // guarded by resultsMutex
-    std::vector<Finished> arrived; // main thread: taken from results, not yet uploaded
     std::size_t jobCount = 0;      // entries of the running job
     std::size_t jobDone = 0;       // thumbnails uploaded for it
     bool refreshPending = false;
     // Thumbnails replaced during a frame may still be referenced by that
-    // frame's draw data; they are released at the next poll().
+    // frame's draw data; later polls release them a few at a time.
     std::vector<std::vector<sf::Texture>> retired;
 };

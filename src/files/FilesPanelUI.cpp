@@ -3,6 +3,7 @@
 // this file only lays out widgets and forwards clicks and drags.
 #include "files/Files.h"
 
+#include "app/UiProbe.h"
 #include "imgui-sfml/ImGuiSFML.h"
 
 #include <imgui.h>
@@ -56,6 +57,7 @@ void Files::draw(float uiScale, int& editorState) {
                                sf::Color::Transparent, sf::Color::White);
         else
             ImGui::Button(names[n].c_str(), ImVec2(side + 4.f, side + 4.f));
+        uiprobe::note(names[n].c_str());
 
         if (ImGui::BeginDragDropSource()) {
             const std::string payload = beginDrag(n);

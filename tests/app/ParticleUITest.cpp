@@ -1,0 +1,444 @@
+// Particle systems in the running editor: the "Particle system" section of
+// the Properties panel driven through its widgets, the Main view's "Update
+// particles" switch and hidden items, duplicating and deleting systems that
+// run their own thread, and the ".part" round trip through "Export" and
+// "New object".
+#include <gtest/gtest.h>
+
+#define IMGUI_DEFINE_MATH_OPERATORS
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <SFML/System/Sleep.hpp>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "files/Files.h"
+#include "particles/ParticleRecord.h"
+#include "particles/ParticleSystem.h"
+#include "scene/EntryKind.h"
+#include "support/EditorHarnessUI.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+// Where particles are: the vertex positions, copied under the system's lock.
+std::vector<sf::Vector2f> vertexPositions(const ParticleSystem& system) {
+    std::lock_guard<std::recursive_mutex> lock(system.updateMutex);
+    std::vector<sf::Vector2f> out;
+    out.reserve(system.vertices.size());
+    for (const sf::Vertex& v : system.vertices)
+        out.push_back(v.position);
+    return out;
+}
+
+std::string recordOf(const ParticleSystem& system) {
+    std::ostringstream out;
+    writeRecord(out, system);
+    return out.str();
+}
+
+class ParticleUIFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.start());
+        h.frames(1);
+        h.openNewLevel("lvl");
+        h.frames(2);
+    }
+
+    Scene& scene() { return h.editor->scene; }
+
+    // A particle system item, selected, with its section open in the panel.
+    ParticleSystem& makeSystem(const std::string& name, bool ownThread = false) {
+        EXPECT_TRUE(scene().createItem(name, KindParticleSystem));
+        Object& item = scene().items[name];
+        item.selected = true;
+        scene().select(name, KindParticleSystem);
+        scene().properties.openSections = 1u << PropertiesPanel::ParticleSection;
+        if (ownThread)
+            item.particleSystem->setUseThread(true);
+        return *item.particleSystem;
+    }
+
+    // The screen rectangle of the widget `id` in `window`, scrolled into view.
+    // The widget is made ImGui's navigation target, whose rectangle ImGui
+    // records while drawing it, even when it is scrolled out of sight.
+    bool locate(ImGuiWindow* window, ImGuiID id, ImRect& rect) {
+        for (int attempt = 0; attempt < 4 && window; ++attempt) {
+            ImGui::SetFocusID(id, window);
+            window->NavRectRel[0] = ImRect();
+            h.frames(1);
+            if (GImGui->NavId != id || window->NavRectRel[0].GetWidth() <= 0.f)
+                return false;
+            // Kept relative to where the window's content starts (scrolling included).
+            const ImVec2 start = window->DC.CursorStartPos;
+            rect = ImRect(window->NavRectRel[0].Min + start, window->NavRectRel[0].Max + start);
+            const ImRect& visible = window->InnerClipRect;
+            // Rows of lists reach past the clipping edges sideways: what counts
+            // is that the row is in sight and its centre can be clicked.
+            if (rect.Min.y >= visible.Min.y && rect.Max.y <= visible.Max.y && visible.Contains(rect.GetCenter()))
+                return true;
+            ImGui::SetScrollY(window, window->Scroll.y + rect.Min.y - visible.Min.y - 20.f);
+            h.frames(1);
+        }
+        return false;
+    }
+
+    // A widget of the "Particle system" section, by label.
+    bool locateInSection(const char* label, ImRect& rect) {
+        ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+        if (!window)
+            return false;
+        const int section = PropertiesPanel::ParticleSection;   // the panel's PushID for the section
+        const ImGuiID seed = ImHashData(&section, sizeof(section), window->ID);
+        return locate(window, ImHashStr(label, 0, seed), rect);
+    }
+
+    void clickAt(const ImRect& rect) {
+        h.click(static_cast<int>(rect.GetCenter().x), static_cast<int>(rect.GetCenter().y));
+    }
+
+    bool clickInSection(const char* label) {
+        ImRect rect;
+        if (!locateInSection(label, rect))
+            return false;
+        clickAt(rect);
+        return true;
+    }
+
+    // Clicks an entry of the open combo popup.
+    bool clickComboEntry(const char* entry) {
+        ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+        ImRect rect;
+        if (!popup || !popup->Active || !locate(popup, ImHashStr(entry, 0, popup->ID), rect))
+            return false;
+        clickAt(rect);
+        return true;
+    }
+
+    bool clickInWindow(const char* window, const char* label) {
+        ImGuiWindow* w = ImGui::FindWindowByName(window);
+        ImRect rect;
+        if (!w || !w->Active || !locate(w, ImHashStr(label, 0, w->ID), rect))
+            return false;
+        clickAt(rect);
+        return true;
+    }
+
+    // Types into the field that has the keyboard and commits with Enter.
+    void typeAndEnter(const std::string& text) {
+        h.text(text);
+        h.frames(1);
+        h.keyDown(sf::Keyboard::Return);
+        h.frames(1);
+        h.keyUp(sf::Keyboard::Return);
+        h.frames(1);
+    }
+
+    EditorHarness h;
+};
+
+TEST_F(ParticleUIFixture, EnterCommittedInputsReachTheSystem) {
+    ParticleSystem& ps = makeSystem("fx");
+    h.frames(2);
+
+    struct Case {
+        const char* label;
+        const char* typed;
+        float expected;
+    };
+    const Case cases[] = {
+        {"Max particles", "250", 250.f},
+        {"Max particles", "0", 1.f},             // raised to at least 1
+        {"Max particles", "-40", 1.f},
+        {"Spawn delay", "0.25", 0.25f},
+        {"Spawn delay", "1e-5", 0.001f},         // scientific notation, raised to 0.001
+        {"Spawn count when creating", "7", 7.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " <- " + c.typed);
+        ASSERT_TRUE(clickInSection(c.label));
+        // Typing alone changes nothing: only Enter commits.
+        const std::string before = recordOf(ps);
+        h.text(c.typed);
+        h.frames(2);
+        EXPECT_EQ(recordOf(ps), before);
+        h.keyDown(sf::Keyboard::Return);
+        h.frames(1);
+        h.keyUp(sf::Keyboard::Return);
+        h.frames(1);
+        const std::string label = c.label;
+        if (label == "Max particles") {
+            EXPECT_EQ(ps.maxParticles, static_cast<std::uint32_t>(c.expected));
+            EXPECT_EQ(scene().properties.maxParticlesEdit, static_cast<std::int32_t>(c.expected));
+        } else if (label == "Spawn delay") {
+            EXPECT_FLOAT_EQ(ps.spawnDelay, c.expected);
+            EXPECT_FLOAT_EQ(scene().properties.spawnDelayEdit, c.expected);
+        } else {
+            EXPECT_EQ(ps.spawnCount, static_cast<std::int32_t>(c.expected));
+        }
+    }
+
+    // The pool layout takes a new "Max particles" at once.
+    ASSERT_TRUE(clickInSection("Draw newest on top"));
+    EXPECT_FALSE(ps.drawNewestOnTop);
+    ASSERT_TRUE(clickInSection("Max particles"));
+    typeAndEnter("12");
+    EXPECT_EQ(ps.maxParticles, 12u);
+    {
+        std::lock_guard<std::recursive_mutex> lock(ps.updateMutex);
+        EXPECT_EQ(ps.particles.size(), 12u);
+    }
+}
+
+TEST_F(ParticleUIFixture, ComboColoursAndCheckboxesChangeTheSystem) {
+    ParticleSystem& ps = makeSystem("fx");
+    h.frames(2);
+
+    ASSERT_TRUE(clickInSection("Particle type"));
+    ASSERT_TRUE(clickComboEntry("Quads(triangles)"));
+    EXPECT_EQ(ps.particleType, ParticleSystem::QuadsAsTriangles);
+    h.frames(10);
+    {
+        std::lock_guard<std::recursive_mutex> lock(ps.updateMutex);
+        ASSERT_FALSE(ps.particles.empty());
+        EXPECT_EQ(ps.vertices.size(), ps.particles.size() * 6u);
+    }
+
+    // Ctrl+click turns a colour component into a text field; the system gets
+    // the typed byte with full alpha.
+    ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+    ASSERT_NE(window, nullptr);
+    const int section = PropertiesPanel::ParticleSection;
+    const ImGuiID colourId = ImHashStr("Start color", 0, ImHashData(&section, sizeof(section), window->ID));
+    ImRect red;
+    ASSERT_TRUE(locate(window, ImHashStr("##X", 0, colourId), red));
+    h.keyDown(sf::Keyboard::LControl, true);
+    h.frames(1);
+    clickAt(red);
+    h.keyUp(sf::Keyboard::LControl);
+    h.frames(1);
+    h.keyDown(sf::Keyboard::BackSpace);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::BackSpace);
+    typeAndEnter("128");
+    EXPECT_EQ(ps.startColor, sf::Color(128, 255, 255, 255));
+    EXPECT_EQ(ps.endColor, sf::Color::White);
+
+    // "Fading" stays within 0 ... 1 even when typed.
+    for (const auto& [typed, expected] : {std::pair<const char*, float>{"7", 1.f}, {"-3", 0.f}}) {
+        {
+            auto lock = ps.lockParameters();
+            ps.fading = 0.5f;
+        }
+        ImRect fading;
+        ASSERT_TRUE(locateInSection("Fading", fading));
+        h.keyDown(sf::Keyboard::LControl, true);
+        h.frames(1);
+        clickAt(fading);
+        h.keyUp(sf::Keyboard::LControl);
+        h.frames(1);
+        typeAndEnter(typed);
+        EXPECT_FLOAT_EQ(ps.fading, expected) << typed;
+    }
+
+    // Checkboxes: the worker flag launches a thread, the layout flag clears.
+    ASSERT_TRUE(clickInSection("Use new, separate thread"));
+    EXPECT_TRUE(ps.useThread);
+    EXPECT_TRUE(ps.threadRunning());
+    ASSERT_TRUE(clickInSection("Create particles on update"));
+    EXPECT_FALSE(ps.createOnUpdate);
+    ASSERT_TRUE(clickInSection("Use new, separate thread"));
+    EXPECT_FALSE(ps.useThread);
+    sf::sleep(sf::milliseconds(100));
+    EXPECT_FALSE(ps.threadRunning());
+
+    // "Create particle" spawns at once, even with automatic spawning off.
+    ps.clear();
+    ASSERT_TRUE(clickInSection("Create particle"));
+    EXPECT_GE(ps.liveParticleCount(), 1u);
+}
+
+// What stops a system from updating: the Main view's "Update particles"
+// switch (H) or hiding its item (V in the Properties panel).
+struct FreezeCase {
+    const char* name;
+    sf::Keyboard::Key key;
+    bool ownThread;
+    bool keepsUpdating;
+};
+
+class ParticleFreezeTest : public ParticleUIFixture, public ::testing::WithParamInterface<FreezeCase> {};
+
+TEST_P(ParticleFreezeTest, SystemStopsOrKeepsGoing) {
+    const FreezeCase& c = GetParam();
+    ParticleSystem& ps = makeSystem("fx", c.ownThread);
+    h.frames(10);
+    ASSERT_GT(ps.liveParticleCount(), 0u);
+
+    // The key goes to the Main view (H) or the Properties panel (V).
+    const sf::Vector2i centre = h.viewCentre();
+    h.mouseMove(centre.x, centre.y);
+    h.frames(1);
+    h.tap(c.key);
+    if (c.key == sf::Keyboard::H) {
+        EXPECT_FALSE(scene().updateParticles);
+        EXPECT_FALSE(ps.updateEnabled);
+    } else {
+        EXPECT_FALSE(scene().items["fx"].visible);
+    }
+    sf::sleep(sf::milliseconds(50));   // a worker's update under way finishes
+    const std::vector<sf::Vector2f> before = vertexPositions(ps);
+    h.frames(6);
+    sf::sleep(sf::milliseconds(60));
+    const std::vector<sf::Vector2f> after = vertexPositions(ps);
+    EXPECT_EQ(after != before, c.keepsUpdating);
+
+    // Switched back, every system moves again.
+    h.tap(c.key);
+    h.frames(6);
+    sf::sleep(sf::milliseconds(60));
+    EXPECT_NE(vertexPositions(ps), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Particles, ParticleFreezeTest,
+    ::testing::Values(FreezeCase{"UpdatesOffMainThread", sf::Keyboard::H, false, false},
+                      FreezeCase{"UpdatesOffOwnThread", sf::Keyboard::H, true, false},
+                      FreezeCase{"HiddenMainThread", sf::Keyboard::V, false, false},
+                      FreezeCase{"HiddenOwnThread", sf::Keyboard::V, true, true}),
+    [](const ::testing::TestParamInfo<FreezeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParticleUIFixture, DuplicateOfThreadedSystemRunsItsOwnThreadAndEitherCanGo) {
+    ParticleSystem& source = makeSystem("fx", true);
+    source.setMaxParticles(37);
+    {
+        auto lock = source.lockParameters();
+        source.spawnPosition = {5.f, -3.f};
+        source.lifeTime = 3.f;
+    }
+    source.setPosition(40.f, 20.f);
+    h.frames(3);
+
+    h.tap(sf::Keyboard::D, true);
+    ASSERT_EQ(scene().items.size(), 2u);
+    std::string copyName;
+    for (auto& [name, item] : scene().items)
+        if (name != "fx")
+            copyName = name;
+    Object& copyItem = scene().items[copyName];
+    ASSERT_TRUE(copyItem.particleSystem);
+    ParticleSystem& copy = *copyItem.particleSystem;
+    EXPECT_EQ(recordOf(copy), recordOf(source));
+    EXPECT_EQ(copy.getPosition(), source.getPosition());
+    EXPECT_TRUE(copy.useThread);
+    ASSERT_TRUE(copy.threadRunning());
+    EXPECT_NE(copy.thread.get_id(), source.thread.get_id());
+    EXPECT_EQ(scene().selectedName, "fx");   // the panel keeps the source
+
+    // The copy moves on its own thread even with the source paused.
+    {
+        auto lock = source.lockParameters();
+        source.createOnUpdate = false;
+    }
+    sf::sleep(sf::milliseconds(100));
+    EXPECT_GT(copy.liveParticleCount(), 0u);
+    const std::vector<sf::Vector2f> copyBefore = vertexPositions(copy);
+    sf::sleep(sf::milliseconds(100));
+    EXPECT_NE(vertexPositions(copy), copyBefore);
+
+    // Delete the copy (Ctrl+Delete on the selection): the source runs on.
+    copyItem.selected = true;
+    scene().select(copyName, KindParticleSystem);
+    h.frames(1);
+    h.tap(sf::Keyboard::Delete, true);
+    EXPECT_FALSE(scene().items.contains(copyName));
+    EXPECT_TRUE(source.threadRunning());
+    {
+        auto lock = source.lockParameters();
+        source.createOnUpdate = true;
+    }
+    sf::sleep(sf::milliseconds(100));
+    const std::vector<sf::Vector2f> sourceBefore = vertexPositions(source);
+    sf::sleep(sf::milliseconds(100));
+    EXPECT_NE(vertexPositions(source), sourceBefore);
+
+    // And the source goes the same way.
+    scene().items["fx"].selected = true;
+    scene().select("fx", KindParticleSystem);
+    h.frames(1);
+    h.tap(sf::Keyboard::Delete, true);
+    EXPECT_TRUE(scene().items.empty());
+    EXPECT_TRUE(h.frames(3));
+}
+
+TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
+    ParticleSystem& ps = makeSystem("fx", true);
+    ps.setParticleType(ParticleSystem::TriangleFan);
+    ps.setSpawnDelay(0.05f);
+    ps.setMaxParticles(321);
+    ps.setDrawNewestOnTop(false);
+    {
+        auto lock = ps.lockParameters();
+        ps.lifeTime = 2.5f;
+        ps.fireAngle = 45.f;
+        ps.fireRotation = 0.123456789f;
+        ps.startColor = sf::Color(255, 128, 0);
+        ps.endColor = sf::Color(0, 64, 255);
+        ps.spawnPosition = {1.5f, -2.f};
+        ps.maxSpeedMultiplier = 3.f;
+        ps.fading = 0.4f;
+    }
+    h.frames(2);
+
+    ASSERT_TRUE(clickInSection("Export particle system"));
+    h.frames(1);
+    ASSERT_EQ(h.editor->state, StateExport);
+    setBuffer(h.editor->buffers.location, "Projects/lvl/fire.part");
+    ASSERT_TRUE(clickInWindow("Export", "Save"));
+    EXPECT_EQ(h.editor->state, StateNone);
+
+    std::ifstream file("Projects/lvl/fire.part", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, recordOf(ps));
+    std::istringstream tokens(written);
+    int count = 0;
+    for (std::string token; tokens >> token;)
+        ++count;
+    EXPECT_EQ(count, 33);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), ' ');
+    EXPECT_NE(written.find(" 0.123457 "), std::string::npos);
+
+    // "New object" on that file, as after dropping it on the Main view.
+    h.editor->files.selectedFile = "fire.part";
+    h.editor->files.selectedKind = static_cast<int>(FileKind::ParticleFile);
+    h.editor->dropPosition = sf::Vector2f(120.f, 40.f);
+    h.editor->state = StateNewObject;
+    h.frames(2);
+    setBuffer(h.editor->buffers.fileItemName, "camp fire");
+    h.keyDown(sf::Keyboard::Return);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::Return);
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateNone);
+    Object* made = scene().items.find("camp_fire");
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->particleSystem);
+    EXPECT_EQ(made->kind, KindParticleSystem);
+    EXPECT_EQ(recordOf(*made->particleSystem), recordOf(ps));
+    EXPECT_EQ(made->particleSystem->getPosition(), sf::Vector2f(120.f, 40.f));
+    EXPECT_EQ(h.editor->dropPosition, sf::Vector2f(0.f, 0.f));
+    EXPECT_FALSE(made->particleSystem->useThread);   // not part of the record
+    {
+        std::lock_guard<std::recursive_mutex> lock(made->particleSystem->updateMutex);
+        EXPECT_EQ(made->particleSystem->particles.size(), 321u);   // the pool layout was read
+    }
+}
+
+} // namespace

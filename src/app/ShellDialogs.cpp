@@ -64,12 +64,16 @@ void Editor::drawUpdateDialog() {
     // text is short (two buttons of half the dialog's width fit no other way).
     ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), 150.f * s));
     const ImVec2 buttonSize(ImGui::GetWindowWidth() / 2.2f, 40.f * s);
-    if (ImGui::Button("DOWNLOAD", buttonSize)) {
+    const bool download = ImGui::Button("DOWNLOAD", buttonSize);
+    uiprobe::note("DOWNLOAD");
+    if (download) {
         openInBrowser(downloadPageUrl());
         closeUpdateNotice();
     }
     ImGui::SameLine();
-    if (ImGui::Button("LATER", buttonSize))
+    const bool later = ImGui::Button("LATER", buttonSize);
+    uiprobe::note("LATER");
+    if (later)
         closeUpdateNotice();
 }
 

@@ -1,0 +1,149 @@
+// The application shell: the save shortcut, the update notice against a local
+// server, settings persistence, F11 and the window re-creation with layouts.
+#include <gtest/gtest.h>
+
+#include <SFML/Window/VideoMode.hpp>
+#include <cmath>
+#include <filesystem>
+#include <imgui_internal.h>
+
+#include "support/EditorHarnessUI.h"
+#include "support/LocalHttpServer.h"
+#include "update/UpdateCheck.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+void pointAt(Editor& editor, const orntest::LocalServer& server) {
+    editor.updateHostScrambled = scrambleText("127.0.0.1");
+    editor.updatePathScrambled = scrambleText("/orn/version.txt");
+    editor.updatePort = server.port;
+}
+
+TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    std::filesystem::create_directories("Projects/lvl");
+    h.editor->projectPath = "Projects/lvl";
+    for (int blocked : {StateSetup, StateUpdate}) {
+        h.editor->state = blocked;
+        h.tap(sf::Keyboard::S, true);
+        EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn")) << blocked;
+    }
+    h.editor->state = StateNone;
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_TRUE(std::filesystem::exists("Projects/lvl.orn"));
+    EXPECT_FALSE(h.editor->lastSaveFailed);
+}
+
+TEST(Shell, UpdateNoticeAtStartLeadsToSetupOnceThenBackToTheLevel) {
+    EditorHarness h;
+    orntest::LocalServer first(orntest::httpReply("HTTP/1.1 200 OK", "1\n3\n2\n0\n0\n0\n0\nFaster tiles\n"));
+    ASSERT_TRUE(first.ok());
+    pointAt(*h.editor, first);
+    ASSERT_TRUE(h.start());
+    EXPECT_EQ(h.editor->state, StateUpdate);
+    EXPECT_EQ(h.editor->updateInfo.latestVersion, (std::array<int, 3>{1, 3, 2}));
+    EXPECT_EQ(h.editor->updateInfo.updateAbout, "Faster tiles\n");
+    EXPECT_NE(first.request().find("GET /orn/version.txt HTTP/1.1"), std::string::npos);
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("New update!", "LATER"));
+    EXPECT_EQ(h.editor->state, StateSetup);
+    EXPECT_FALSE(h.editor->returnToSetup);
+
+    h.openNewLevel("lvl");
+    orntest::LocalServer second(orntest::httpReply("HTTP/1.1 200 OK", "2\n0\n0\n0\n0\n0\n0\n"));
+    pointAt(*h.editor, second);
+    ASSERT_TRUE(h.editor->checkForUpdate());
+    h.editor->state = StateUpdate;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("New update!", "LATER"));
+    EXPECT_EQ(h.editor->state, StateNone);
+}
+
+TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {
+    {
+        EditorHarness h;
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.editor->state, StateSetup);
+    }
+    EditorHarness h;
+    orntest::LocalServer silent("", true);
+    pointAt(*h.editor, silent);
+    sf::Clock clock;
+    ASSERT_TRUE(h.start());
+    EXPECT_LT(clock.getElapsedTime().asSeconds(), 3.f);
+    EXPECT_EQ(h.editor->state, StateSetup);
+}
+
+TEST(Shell, SettingsSurviveARestartCameraAndLayoutOnlyWhenAsked) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    h.editor->mainView.setCenter(-35.5f, 120.f);
+    h.editor->zoom = 0.5f;
+    h.editor->settings.layoutIndex = 2;
+    h.editor->state = StateSettings;
+    h.frames(2);
+    h.keyDown(sf::Keyboard::Return); // "OK"
+    h.frames(2);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(orntest::readFile("sett.txt"), "0 1280 720 0 1 0 0 0 0 0 0 0 ");
+
+    ASSERT_TRUE(h.restart());
+    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(0.f, 0.f)); // not kept: the switch was off at exit
+    EXPECT_EQ(h.editor->settings.layoutIndex, 0);
+    h.editor->settings.saveCamera = true;
+    h.editor->settings.saveActiveLayout = true;
+    h.editor->mainView.setCenter(-35.5f, 120.f);
+    h.editor->zoom = 0.5f;
+    h.editor->settings.layoutIndex = 2;
+    ASSERT_TRUE(h.restart());
+    EXPECT_EQ(orntest::readFile("sett.txt"), "0 1280 720 0 1 0 0 1 -35.5 120 0.5 1 2 0 0 0 ");
+    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(-35.5f, 120.f));
+    EXPECT_FLOAT_EQ(h.editor->zoom, 0.5f);
+    EXPECT_EQ(h.editor->settings.layoutIndex, 2);
+}
+
+TEST(Shell, F11TogglesDesktopSizedBorderlessAndBack) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    h.frames(1);
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    h.tap(sf::Keyboard::F11);
+    EXPECT_TRUE(h.editor->settings.borderless);
+    EXPECT_EQ(h.editor->getSize(), sf::Vector2u(desktop.width, desktop.height));
+    h.tap(sf::Keyboard::F11);
+    EXPECT_FALSE(h.editor->settings.borderless);
+    EXPECT_EQ(h.editor->getSize(), sf::Vector2u(1280, 720));
+}
+
+TEST(Shell, RecreatingTheWindowRescalesPanelsAndLayoutFiles) {
+    EditorHarness h;
+    orntest::writeFile("Custom_layout1.ini", "[Window][Main view]\nPos=100,24\nSize=400,300\nCollapsed=0\n\n");
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    h.frames(2);
+    ImGui::SetWindowPos("Main view", ImVec2(100, 24));
+    ImGui::SetWindowSize("Main view", ImVec2(400, 300));
+    h.frames(2);
+    ASSERT_EQ(h.editor->mainViewPos, sf::Vector2f(100, 24));
+    h.editor->settings.windowWidth = 1920;
+    h.editor->settings.windowHeight = 1080;
+    h.editor->recreateWindow();
+    const ImGuiWindow* view = ImGui::FindWindowByName("Main view");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(view->Pos.x, 150.f);
+    EXPECT_FLOAT_EQ(view->Pos.y, 24.f);
+    EXPECT_FLOAT_EQ(view->SizeFull.x, 600.f);
+    // ImGui keeps whole-pixel sizes: about 442.76 becomes 442.
+    EXPECT_FLOAT_EQ(view->SizeFull.y, std::floor((300.f - 24.f) * 1056.f / 696.f + 24.f));
+    EXPECT_EQ(orntest::readFile("Custom_layout1.ini"),
+              "[Window][Main view]\nPos=150,24\nSize=600,442\nCollapsed=0\n\n");
+    h.frames(2);
+    EXPECT_EQ(h.editor->getSize(), sf::Vector2u(1920, 1080));
+}
+
+} // namespace

@@ -237,8 +237,12 @@ void Files::requestRefresh() {
 }
 
 void Files::releaseRetired(float budgetMilliseconds) {
-    // Deleting hundreds of GL textures at once stalls a frame (most of all while
-    // the worker renders), so they go a few at a time.
+    // Deleting GL textures while the worker renders can stall the main thread
+    // for tens of milliseconds (the driver serialises work on shared objects),
+    // and deleting hundreds at once stalls a frame anyway: they go between
+    // jobs, a few at a time.
+    if (!idle.load())
+        return;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const auto budget = std::chrono::duration<float, std::milli>(budgetMilliseconds);
@@ -263,7 +267,16 @@ void Files::poll(float budgetMilliseconds) {
         std::lock_guard<std::mutex> lock(resultsMutex);
         arrived.swap(results);
     }
-    if (!refreshPending) { // otherwise they are pictures of a listing that is gone
+    if (refreshPending) {
+        // Pictures of a listing that is gone; freed with the other replaced ones.
+        retired.emplace_back();
+        retired.back().reserve(arrived.size()); // sf::Texture has no move: never let the vector grow
+        for (Finished& finished : arrived)
+            if (finished.picture) {
+                retired.back().emplace_back();
+                retired.back().back().swap(*finished.picture);
+            }
+    } else {
         for (Finished& finished : arrived) {
             if (finished.index >= thumbnails.size() || !finished.picture)
                 continue;

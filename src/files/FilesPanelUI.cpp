@@ -4,6 +4,7 @@
 #include "files/Files.h"
 
 #include "app/UiProbe.h"
+#include "appearance/DefaultLayoutUI.h"
 #include "imgui-sfml/ImGuiSFML.h"
 
 #include <imgui.h>
@@ -13,6 +14,7 @@ void Files::draw(float uiScale, int& editorState) {
     // before any widget refers to them.
     poll();
 
+    orn::placePanelOnFirstUse("Files");
     ImGui::Begin("Files", nullptr, 0);
     const ImVec2 pos = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();

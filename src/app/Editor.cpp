@@ -188,7 +188,9 @@ bool Editor::pass() {
             close();
             return false;
         }
-        if (state == StateNone)
+        // In tile edit mode Escape may be the hotkey of palette entry 9 (acted
+        // on when released); then it must not also ask to save and quit.
+        if (state == StateNone && !scene.properties.escapeChoosesTile(scene.selectedKind))
             state = StateSave;
     }
     if (!input.buttonDown(sf::Mouse::Right))
@@ -337,6 +339,10 @@ void Editor::drawDialogs() {
     }
     if (state != StateSetOrigin)
         originPicker.ready = false; // the picker is set up afresh every time the dialog opens
+    // A refusal message belongs to one showing of its dialog: it goes once
+    // the dialog closes or another one opens.
+    if (buffers.messageState != state)
+        buffers.message.clear();
     if (state == StateNone)
         return;
     const char* name = orn::dialogName(state);
@@ -344,8 +350,6 @@ void Editor::drawDialogs() {
         state = StateNone;
         return;
     }
-    if (buffers.messageState != state)
-        buffers.message.clear();
     if (!ImGui::IsPopupOpen(name))
         ImGui::OpenPopup(name);
     // Size and centre the dialog before it is drawn, so it never appears for a

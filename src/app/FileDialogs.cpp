@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
+#include "app/UiProbe.h"
 #include "app/core/DialogText.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -29,9 +30,12 @@ void Editor::drawExportDialog() {
     else if (item.kind == KindParticleSystem)
         ImGui::Text("Exporting particle system");
     ImGui::InputText("File name", buffers.location.data(), 256);
+    uiprobe::note("File name");
     const bool save = ImGui::Button("Save");
+    uiprobe::note("Save");
     ImGui::SameLine();
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    uiprobe::note("Cancel");
     showDialogMessage();
     if (save) {
         const std::string name = bufferText(buffers.location);
@@ -66,15 +70,23 @@ void Editor::drawImportDialog() {
     if (item.tileMap)
         ImGui::Text("Importing tilemap");
     ImGui::InputText("File name", buffers.import.data(), 256);
+    uiprobe::note("File name");
     const bool import = ImGui::Button("Import");
+    uiprobe::note("Import");
     ImGui::SameLine();
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    uiprobe::note("Cancel");
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
         if (!item.tileMap || item.tileMap->importFile(name)) {
-            if (item.tileMap)
+            if (item.tileMap) {
+                // The panel takes the new size (so applying it later does not
+                // resize the map back), and the import becomes one undo step.
                 scene.refreshProperties();
+                if (scene.properties.historyOwner == item.tileMap.get())
+                    scene.properties.tileHistory.pushSnapshot(*item.tileMap);
+            }
             state = StateNone;
         } else {
             setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");

@@ -75,6 +75,11 @@ std::uint32_t PropertiesPanel::walkSections(std::uint32_t open, int kind, bool u
 
 void PropertiesPanel::loadPalette(TileMap& map) { palette = buildPalette(map); }
 
+bool PropertiesPanel::escapeChoosesTile(int kind) const {
+    return kind == KindTileMap && editMode && (openSections & (1u << Tiles)) != 0 &&
+           paletteEntryForKey(sf::Keyboard::Escape, palette.size()) >= 0;
+}
+
 void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std::string& textureAsset,
                                const std::string& fragment, const std::string& vertex) {
     // Copies first: the names may be this panel's own fields.

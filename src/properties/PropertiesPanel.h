@@ -138,6 +138,10 @@ public:
     void forgetAsset(Asset& asset);
     // Loads the palette for `map` (texture strip entries).
     void loadPalette(TileMap& map);
+    // Whether Escape chooses a palette entry (entry 9) for a selection of kind
+    // `kind`: tile edit mode is on, the Tiles section is open and the palette
+    // has a tenth entry. Escape then does not open the save prompt.
+    bool escapeChoosesTile(int kind) const;
 
     // ---- ImGui (PropertiesPanelUI.cpp) ----
     // Draws the window. `kind` is the selected entry's kind.

@@ -121,6 +121,14 @@ void Scene::selectAsset(const std::string& name) {
 }
 
 void Scene::clearSelection() {
+    // Without a selection there is no map to edit: leave tile edit mode and let
+    // the map be drawn in its place again.
+    if (properties.editMode) {
+        Object& previous = selectedItem();
+        if (previous.tileMap)
+            previous.tileMap->editView = false;
+        properties.editMode = false;
+    }
     for (auto& [name, item] : items)
         item.selected = false;
     for (auto& [name, asset] : assets)

@@ -231,7 +231,9 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
-        if (selectedKind != KindNone && control) {
+        // In tile edit mode the map is shown untransformed and the left button
+        // paints: Control + left button must not start moving the item.
+        if (selectedKind != KindNone && control && !properties.editMode) {
             Object& item = selectedItem();
             if (item.hasDrawable() &&
                 picking::rectangleContains(item.drawableTransform(), item.outline.getSize(),

@@ -1,0 +1,358 @@
+// Tile editing through the running editor: the Tiles section's widgets and
+// hotkeys, painting in the Main view, undo and redo, the whole-map requests,
+// and the tile-map Export and Import dialogs.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <filesystem>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/UiProbe.h"
+#include "support/EditorHarnessUI.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+// A level "meadow" with a strip of twelve 8 x 8 tiles (so the palette has
+// hotkeys for entries 0 ... 9 and two entries without), a file "river.tmap"
+// in the level folder, and a 6 x 4 tile map "ground" of 16 x 16 tiles,
+// selected with only its Tiles section open.
+class TileEditingUI : public ::testing::Test {
+protected:
+    EditorHarness h;
+    TileMap* map = nullptr;
+
+    Scene& scene() { return h.editor->scene; }
+    PropertiesPanel& panel() { return h.editor->scene.properties; }
+
+    void SetUp() override {
+        ASSERT_TRUE(h.start());
+        h.frames(1);
+        std::filesystem::create_directories("Projects/meadow");
+        sf::Image strip;
+        strip.create(12 * 8, 8);
+        for (unsigned x = 0; x < 12 * 8; ++x)
+            for (unsigned y = 0; y < 8; ++y)
+                strip.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(20 * (x / 8)), 120, 200));
+        ASSERT_TRUE(strip.saveToFile("Projects/meadow/strip.png"));
+        // 2 x 1 grid [7, 8].
+        orntest::writeBytes("Projects/meadow/river.tmap", {2, 0, 0, 0, 1, 0, 0, 0, 7, 0, 8, 0});
+        h.openNewLevel("meadow");
+
+        ASSERT_TRUE(scene().createFromFile("", "Projects/meadow/strip.png", KindTexture));
+        scene().items["ground"].texture = &scene().assets["meadow/strip.png"].texture;
+        ASSERT_TRUE(scene().createItem("ground", KindTileMap));
+        map = scene().items["ground"].tileMap.get();
+        map->textureTileWidth = map->textureTileHeight = 8;
+        map->tileWidth = map->tileHeight = 16;
+        map->resize({6, 4});
+        map->needsRebuild = true;
+        scene().items["ground"].selected = true;
+        scene().select("ground", KindTileMap);
+        panel().openSections = 1u << PropertiesPanel::Tiles;
+        panel().iconSize = 24;
+        h.frames(1);
+        // Room for the whole section, palette included, without scrolling.
+        ImGui::SetWindowPos("Properties", ImVec2(820.f, 24.f));
+        ImGui::SetWindowSize("Properties", ImVec2(460.f, 696.f));
+        ImGui::FocusWindow(ImGui::FindWindowByName("Properties")); // above "Scene assets"
+        h.frames(1);
+        ASSERT_EQ(panel().palette.size(), 12u);
+    }
+
+    void enterEditMode() {
+        ASSERT_TRUE(h.clickWidget("Properties", "Edit mode"));
+        ASSERT_TRUE(panel().editMode);
+        h.frames(1);
+    }
+
+    // Window pixel over the middle of cell (x, y) of the map in edit view.
+    sf::Vector2i cell(int x, int y) const {
+        return h.worldToWindow(sf::Vector2f(16.f * x + 8.f, 16.f * y + 8.f));
+    }
+
+    // Two clicks on "Clear [Double click]", after a pause long enough that an
+    // earlier click elsewhere cannot pair with the first one.
+    void doubleClickClear() {
+        h.frames(25);
+        ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
+        ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
+    }
+
+    void pressWidget(const std::string& window, const std::string& label) {
+        ImVec2 min, max;
+        ASSERT_TRUE(uiprobe::rect(window, label, min, max)) << label;
+        const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
+        h.mouseMove(x, y);
+        h.frames(2);
+        h.mouseDown(x, y);
+    }
+
+    std::uint16_t tile(unsigned x, unsigned y) const { return map->tiles[x][y]; }
+};
+
+TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
+    enterEditMode();
+    // Edit mode shows the map untransformed around its middle.
+    EXPECT_TRUE(map->editView);
+    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(48.f, 32.f));
+    panel().selectedTile = 5;
+    const std::size_t before = panel().tileHistory.snapshots.size();
+
+    h.mouseDown(cell(1, 1).x, cell(1, 1).y);
+    h.frames(1);
+    for (int x = 2; x <= 3; ++x) {
+        h.mouseMove(cell(x, 1).x, cell(x, 1).y);
+        h.frames(1);
+    }
+    h.mouseUp(cell(3, 1).x, cell(3, 1).y);
+    h.frames(2);
+
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            EXPECT_EQ(tile(x, y), (y == 1 && x >= 1 && x <= 3) ? 5 : 0) << x << "," << y;
+    EXPECT_EQ(panel().tileHistory.snapshots.size(), before + 1);
+    // The painted tile's geometry shows tile 5 of the strip.
+    const std::size_t first = (2 * 4 + 1) * 6;
+    EXPECT_EQ(map->vertices[first].texCoords, sf::Vector2f(40.f, 0.f));
+    // Painting picks nothing: the map stays selected and in edit mode.
+    EXPECT_EQ(scene().selectedKind, KindTileMap);
+    EXPECT_TRUE(panel().editMode);
+
+    // Control + left button paints as well and does not move the map.
+    const sf::Vector2f position = map->getPosition();
+    h.keyDown(sf::Keyboard::LControl, true);
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(4, 3).x, cell(4, 3).y);
+    h.frames(1);
+    h.mouseUp(cell(4, 3).x, cell(4, 3).y);
+    h.keyUp(sf::Keyboard::LControl, true);
+    h.frames(2);
+    EXPECT_EQ(map->getPosition(), position);
+    EXPECT_EQ(tile(0, 0), 5);
+    EXPECT_EQ(tile(4, 3), 5);
+
+    // Clearing the selection (Q) ends edit mode and puts the map back in its place.
+    h.tap(sf::Keyboard::Q);
+    EXPECT_EQ(scene().selectedKind, KindNone);
+    EXPECT_FALSE(panel().editMode);
+    EXPECT_FALSE(map->editView);
+}
+
+TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
+    enterEditMode();
+    panel().selectedTile = 3;
+    h.click(cell(2, 2).x, cell(2, 2).y);
+    ASSERT_EQ(tile(2, 2), 3);
+
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(tile(2, 2), 0);
+    EXPECT_FALSE(panel().tileHistory.canUndo());
+    h.tap(sf::Keyboard::Z, true); // nothing further back
+    EXPECT_EQ(panel().tileHistory.current, 0);
+    h.tap(sf::Keyboard::Y, true);
+    EXPECT_EQ(tile(2, 2), 3);
+    EXPECT_FALSE(panel().tileHistory.canRedo());
+
+    // Z without Control is no undo; the buttons do the same as the keys.
+    h.tap(sf::Keyboard::Z);
+    EXPECT_EQ(tile(2, 2), 3);
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_EQ(tile(2, 2), 0);
+    ASSERT_TRUE(h.clickWidget("Properties", "Redo"));
+    EXPECT_EQ(tile(2, 2), 3);
+}
+
+TEST_F(TileEditingUI, ClearNeedsADoubleClick) {
+    enterEditMode();
+    panel().selectedTile = 6;
+    ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
+    h.frames(2);
+    EXPECT_EQ(tile(0, 0), 0);
+    EXPECT_EQ(tile(5, 3), 0);
+
+    doubleClickClear();
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            EXPECT_EQ(tile(x, y), 6);
+    EXPECT_FALSE(panel().clearRequested);
+    EXPECT_TRUE(panel().tileHistory.canUndo());
+}
+
+TEST_F(TileEditingUI, ReplaceThreeBySevenInTheFrameTheSecondTileIsChosen) {
+    enterEditMode();
+    map->tiles[0][0] = map->tiles[4][2] = 3;
+    map->tiles[1][1] = 2;
+    map->needsRebuild = true;
+    h.tap(sf::Keyboard::Num4);
+    ASSERT_EQ(panel().selectedTile, 3);
+    ASSERT_TRUE(h.clickWidget("Properties", "Replace selected"));
+    ASSERT_EQ(panel().replaceState, 1);
+    h.frames(1);
+
+    pressWidget("Properties", "Tile 7");
+    h.frames(1);
+    EXPECT_EQ(panel().selectedTile, 7);
+    EXPECT_EQ(panel().replaceState, 0);
+    EXPECT_EQ(tile(0, 0), 7);
+    EXPECT_EQ(tile(4, 2), 7);
+    EXPECT_EQ(tile(1, 1), 2);
+    h.mouseUp(0, 0);
+    h.frames(1);
+
+    // Cancelling leaves the map as it is.
+    ASSERT_TRUE(h.clickWidget("Properties", "Replace selected"));
+    ASSERT_TRUE(h.clickWidget("Properties", "Select second tile or cancel"));
+    EXPECT_EQ(panel().replaceState, 0);
+    ASSERT_TRUE(h.clickWidget("Properties", "Tile 2"));
+    EXPECT_EQ(tile(1, 1), 2);
+    EXPECT_EQ(tile(0, 0), 7);
+}
+
+TEST_F(TileEditingUI, MoveButtonsShiftTheWholeMap) {
+    enterEditMode();
+    const struct {
+        const char* button;
+        unsigned x, y; // where the marker at (2, 1) ends up
+    } cases[] = {{"Left", 1, 1}, {"Right", 3, 1}, {"Up", 2, 0}, {"Down", 2, 2}};
+    for (const auto& c : cases) {
+        for (auto& column : map->tiles)
+            std::fill(column.begin(), column.end(), 0);
+        map->tiles[2][1] = 9;
+        map->needsRebuild = true;
+        const int current = panel().tileHistory.current;
+        ASSERT_TRUE(h.clickWidget("Properties", c.button)) << c.button;
+        for (unsigned x = 0; x < 6; ++x)
+            for (unsigned y = 0; y < 4; ++y)
+                EXPECT_EQ(tile(x, y), (x == c.x && y == c.y) ? 9 : 0) << c.button << " " << x << "," << y;
+        EXPECT_EQ(panel().tileHistory.current, current + 1) << c.button;
+        EXPECT_EQ(panel().moveRequest, 0);
+    }
+}
+
+TEST_F(TileEditingUI, PaletteHotkeysAndEscapeWithoutTheSavePrompt) {
+    enterEditMode();
+    h.tap(sf::Keyboard::Num5);
+    EXPECT_EQ(panel().selectedTile, 4);
+    h.tap(sf::Keyboard::Escape);
+    EXPECT_EQ(panel().selectedTile, 9);
+    EXPECT_EQ(h.editor->state, StateNone);
+    ASSERT_TRUE(h.clickWidget("Properties", "Tile 11")); // no hotkey, but a click chooses it
+    EXPECT_EQ(panel().selectedTile, 11);
+
+    // Digits typed while a dialog is open belong to the dialog.
+    h.editor->state = StateExport;
+    h.frames(2);
+    h.tap(sf::Keyboard::Num3);
+    EXPECT_EQ(panel().selectedTile, 11);
+    h.editor->state = StateNone;
+    h.frames(1);
+
+    // Outside edit mode Escape still asks to save.
+    ASSERT_TRUE(h.clickWidget("Properties", "Edit mode"));
+    ASSERT_FALSE(panel().editMode);
+    h.tap(sf::Keyboard::Escape);
+    EXPECT_EQ(panel().selectedTile, 11);
+    EXPECT_EQ(h.editor->state, StateSave);
+}
+
+TEST_F(TileEditingUI, FileDroppedOnImportOpensImportWithItsPath) {
+    h.frames(2);
+    ImVec2 min, max;
+    ASSERT_TRUE(uiprobe::rect("Files", "river.tmap", min, max));
+    const int sx = static_cast<int>((min.x + max.x) / 2.f), sy = static_cast<int>((min.y + max.y) / 2.f);
+    ASSERT_TRUE(uiprobe::rect("Properties", "Import tilemap", min, max));
+    const int tx = static_cast<int>((min.x + max.x) / 2.f), ty = static_cast<int>((min.y + max.y) / 2.f);
+
+    h.mouseMove(sx, sy);
+    h.frames(2);
+    h.mouseDown(sx, sy);
+    h.frames(1);
+    for (int step = 1; step <= 6; ++step) {
+        h.mouseMove(sx + (tx - sx) * step / 6, sy + (ty - sy) * step / 6);
+        h.frames(1);
+    }
+    h.mouseUp(tx, ty);
+    h.frames(1);
+    EXPECT_EQ(panel().importFileName, "river.tmap");
+    EXPECT_EQ(h.editor->state, StateImport); // 14 became 13 in the dialog dispatch
+    EXPECT_EQ(bufferText(h.editor->buffers.import), "Projects/meadow/river.tmap");
+    EXPECT_EQ(h.editor->buffers.import.size(), 256u);
+
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Import", "Import"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(map->width, 2u);
+    EXPECT_EQ(map->height, 1u);
+    EXPECT_EQ(tile(0, 0), 7);
+    EXPECT_EQ(tile(1, 0), 8);
+    EXPECT_EQ(map->tileWidth, 16u); // the file carries only the grid
+}
+
+TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndoable) {
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            map->tiles[x][y] = static_cast<std::uint16_t>(x * 4 + y);
+    map->tiles[5][3] = 65535;
+    map->needsRebuild = true;
+    const TileGrid exported = map->tiles;
+
+    ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
+    EXPECT_EQ(h.editor->state, StateExport);
+    EXPECT_EQ(bufferText(h.editor->buffers.location), "Projects/meadow"); // starts at the level folder
+    setBuffer(h.editor->buffers.location, "Projects/meadow/ground.tmap");
+    ASSERT_TRUE(h.clickWidget("Export", "Save"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    const std::vector<std::uint8_t> bytes = orntest::readBytes("Projects/meadow/ground.tmap");
+    ASSERT_EQ(bytes.size(), 8u + 2u * 6u * 4u);
+    EXPECT_EQ(bytes[0], 6);
+    EXPECT_EQ(bytes[4], 4);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+
+    // Another grid of the same size, then a different size: the import restores
+    // the exported one exactly, and the panel follows the new size.
+    enterEditMode();
+    panel().selectedTile = 1;
+    doubleClickClear();
+    ASSERT_EQ(tile(0, 0), 1);
+    ASSERT_TRUE(h.clickWidget("Properties", "Import tilemap"));
+    EXPECT_EQ(h.editor->state, StateImport);
+    setBuffer(h.editor->buffers.import, "Projects/meadow/ground.tmap");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Import", "Import"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(map->tiles, exported);
+    EXPECT_EQ(panel().mapSize[0], 6);
+    EXPECT_EQ(panel().mapSize[1], 4);
+
+    // The import is one undo step: Ctrl+Z brings the filled grid back.
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(tile(0, 0), 1);
+    EXPECT_EQ(tile(5, 3), 1);
+    h.tap(sf::Keyboard::Y, true);
+    EXPECT_EQ(map->tiles, exported);
+}
+
+TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
+    ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
+    setBuffer(h.editor->buffers.location, "Projects/meadow/no/such/folder/ground.tmap");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Export", "Save"));
+    EXPECT_EQ(h.editor->state, StateExport);
+    EXPECT_FALSE(std::filesystem::exists("Projects/meadow/no"));
+    EXPECT_FALSE(h.editor->buffers.message.empty());
+
+    // The refusal belongs to that attempt: it is gone when the dialog reopens.
+    ASSERT_TRUE(h.clickWidget("Export", "Cancel"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
+    EXPECT_EQ(h.editor->state, StateExport);
+    EXPECT_TRUE(h.editor->buffers.message.empty());
+}
+
+} // namespace

@@ -356,7 +356,10 @@ void Editor::drawDialogs() {
     // frame at another place.
     const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
     if (base.x > 0.f && base.y > 0.f) {
-        const ImVec2 size(base.x * settings.uiScale, base.y * settings.uiScale);
+        sf::Vector2f scaled = base * settings.uiScale;
+        if (state == StateShaderError)
+            scaled = fitShaderErrorDialog(scaled);
+        const ImVec2 size(scaled.x, scaled.y);
         ImGui::SetNextWindowSize(size);
         ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
                                        static_cast<int>(getSize().y / 2) - size.y * 0.5f));

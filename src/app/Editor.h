@@ -200,6 +200,10 @@ private:
     void drawImportDialog();
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
+    // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
+    // rule at the UI scale), grown to show the whole message and its buttons in
+    // the current font, and at most the window's size.
+    sf::Vector2f fitShaderErrorDialog(sf::Vector2f ruleSize) const;
     void closeUpdateNotice();
     void showDialogMessage();
     void setDialogMessage(const std::string& text);

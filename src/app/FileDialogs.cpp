@@ -4,6 +4,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Window/Clipboard.hpp>
+#include <algorithm>
 #include <fstream>
 #include <imgui.h>
 
@@ -105,8 +106,10 @@ void Editor::drawShaderImageDialog() {
     ImGui::InputText("File name", buffers.location.data(), 256);
     ImGui::Checkbox("Texture size = image size", &buffers.textureSizeIsImageSize);
     const bool save = ImGui::Button("Save");
+    uiprobe::note("Save");
     ImGui::SameLine();
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    uiprobe::note("Cancel");
     if (cancel) {
         state = StateNone;
         return;
@@ -143,16 +146,43 @@ void Editor::drawShaderImageDialog() {
     target.getTexture().copyToImage().saveToFile(bufferText(buffers.location));
 }
 
+sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {
+    // The size rule counts 7 x 15 pixels per character, which suits a small
+    // font; with a larger one the dialog grows until the message and the
+    // buttons show whole, but never beyond the editor's window (a longer
+    // message then scrolls above the buttons).
+    const std::string& message = scene.shaderErrorText;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 text = ImGui::CalcTextSize(message.c_str(), message.c_str() + message.size());
+    const float buttonsWidth = ImGui::CalcTextSize("OK").x + ImGui::CalcTextSize("Copy message").x +
+                               4.f * style.FramePadding.x + style.ItemSpacing.x;
+    const float titleBar = ImGui::GetFrameHeight();
+    const float buttonRow = ImGui::GetFrameHeight();
+    const float width = std::max({ruleSize.x, text.x + 2.f * style.WindowPadding.x + 2.f,
+                                  buttonsWidth + 2.f * style.WindowPadding.x});
+    const float height =
+        std::max(ruleSize.y, titleBar + 2.f * style.WindowPadding.y + text.y + style.ItemSpacing.y + buttonRow);
+    return sf::Vector2f(std::min(width, static_cast<float>(getSize().x)),
+                        std::min(height, static_cast<float>(getSize().y)));
+}
+
 void Editor::drawShaderErrorDialog() {
-    const float s = settings.uiScale;
-    const sf::Vector2f size = orn::shaderErrorDialogSize(scene.shaderErrorText);
-    ImGui::SetWindowSize(ImVec2(size.x * s, size.y * s));
-    ImGui::TextUnformatted(scene.shaderErrorText.c_str());
-    if (ImGui::Button("OK") || InputState::get().pressed(sf::Keyboard::Return)) {
+    const std::string& message = scene.shaderErrorText;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttonRow = ImGui::GetFrameHeight();
+    ImGui::BeginChild("##message", ImVec2(0.f, -(style.ItemSpacing.y + buttonRow)), false,
+                      ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::TextUnformatted(message.c_str(), message.c_str() + message.size());
+    ImGui::EndChild();
+    const bool ok = ImGui::Button("OK");
+    uiprobe::note("OK");
+    ImGui::SameLine();
+    const bool copy = ImGui::Button("Copy message");
+    uiprobe::note("Copy message");
+    if (copy)
+        sf::Clipboard::setString(scene.shaderErrorText);
+    if (ok || InputState::get().pressed(sf::Keyboard::Return)) {
         state = StateNone;
         scene.shaderErrorText.clear();
     }
-    ImGui::SameLine();
-    if (ImGui::Button("Copy message"))
-        sf::Clipboard::setString(scene.shaderErrorText);
 }

@@ -1,0 +1,332 @@
+// Live shaders in the running editor: choosing a fragment shader in the
+// Properties panel, editing uniforms with and without "Auto apply", "time",
+// "Remove shader" and "Reload shader", the automatic shader-file check, the
+// "Shader error" dialog and "Save shader as image". Results are read from
+// rendered pixels.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <imgui_internal.h>
+
+#include "app/UiProbe.h"
+#include "support/EditorHarnessUI.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+// Red shows "gain", green "useGreen", blue whether "time" was ever sent.
+const char* ProbeShader = R"(uniform sampler2D texture;
+uniform bool useGreen;
+uniform float gain;
+uniform float time;
+void main()
+{
+    gl_FragColor = vec4(clamp(gain, 0.0, 1.0), useGreen ? 1.0 : 0.0, time > 0.0 ? 1.0 : 0.0, 1.0);
+}
+)";
+
+// The same with a uniform added at the end, which the blue channel shows.
+const char* GrownProbeShader = R"(uniform sampler2D texture;
+uniform bool useGreen;
+uniform float gain;
+uniform float time;
+uniform vec2 offset;
+void main()
+{
+    gl_FragColor = vec4(clamp(gain, 0.0, 1.0), useGreen ? 1.0 : 0.0, offset.x, 1.0);
+}
+)";
+
+const char* BrokenShader = "void main()\n{\n    gl_FragColor = undeclaredThing;\n}\n";
+
+const char* PassShader = R"(uniform sampler2D texture;
+void main()
+{
+    gl_FragColor = texture2D(texture, gl_TexCoord[0].xy);
+}
+)";
+
+const sf::Color Quadrants[4] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::White};
+
+// A level "lab" with a 64 x 64 texture of four coloured quadrants (red, green
+// / blue, white), the shader assets "lab/probe.glsl" and "lab/pass.glsl", and a
+// sprite "box" at (0, 0) on the texture, selected with only its "Fragment
+// shader" section open.
+class ShaderUI : public ::testing::Test {
+protected:
+    EditorHarness h;
+
+    Scene& scene() { return h.editor->scene; }
+    PropertiesPanel& panel() { return h.editor->scene.properties; }
+    Object& box() { return scene().items["box"]; }
+    Asset& probe() { return scene().assets["lab/probe.glsl"]; }
+
+    void SetUp() override {
+        ASSERT_TRUE(h.start());
+        h.frames(1);
+        std::filesystem::create_directories("Projects/lab");
+        sf::Image quad;
+        quad.create(64, 64);
+        for (unsigned x = 0; x < 64; ++x)
+            for (unsigned y = 0; y < 64; ++y)
+                quad.setPixel(x, y, Quadrants[(x / 32) + 2 * (y / 32)]);
+        ASSERT_TRUE(quad.saveToFile("Projects/lab/quad.png"));
+        orntest::writeFile("Projects/lab/probe.glsl", ProbeShader);
+        orntest::writeFile("Projects/lab/pass.glsl", PassShader);
+        h.openNewLevel("lab");
+
+        ASSERT_TRUE(scene().createFromFile("", "Projects/lab/quad.png", KindTexture));
+        ASSERT_TRUE(scene().createFromFile("", "Projects/lab/probe.glsl", KindFragmentShader));
+        ASSERT_TRUE(scene().createFromFile("", "Projects/lab/pass.glsl", KindFragmentShader));
+        box().texture = &scene().assets["lab/quad.png"].texture;
+        ASSERT_TRUE(scene().createItem("box", KindSprite));
+        box().selected = true;
+        scene().select("box", KindSprite);
+        panel().openSections = 1u << PropertiesPanel::FragmentShader;
+        h.frames(2);
+    }
+
+    // Picks a shader asset from the "Frag. shader" drop-down.
+    void chooseShader(const std::string& name) {
+        ASSERT_TRUE(h.clickWidget("Properties", "Frag. shader"));
+        ASSERT_TRUE(h.clickWidget("##Combo_00", name)) << "no entry " << name;
+        h.frames(1);
+        ASSERT_EQ(box().fragmentShader, scene().assets.find(name));
+    }
+
+    // The centre pixel of the scene drawn into a 64 x 64 target.
+    sf::Color rendered(unsigned x = 32, unsigned y = 32) {
+        sf::RenderTexture target;
+        EXPECT_TRUE(target.create(64, 64));
+        target.clear(sf::Color::Black);
+        target.draw(scene());
+        target.display();
+        return target.getTexture().copyToImage().getPixel(x, y);
+    }
+
+    // Drags widget `label` of the Properties window `pixels` to the right.
+    void drag(const std::string& label, int pixels) {
+        ImVec2 min, max;
+        ASSERT_TRUE(uiprobe::rect("Properties", label, min, max)) << label;
+        const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
+        h.mouseMove(x, y);
+        h.frames(1);
+        h.mouseDown(x, y);
+        h.frames(1);
+        h.mouseMove(x + pixels / 2, y);
+        h.frames(1);
+        h.mouseMove(x + pixels, y);
+        h.frames(1);
+        h.mouseUp(x + pixels, y);
+        h.frames(2);
+    }
+
+    float gainValue() {
+        float gain = 0.f;
+        std::memcpy(&gain, box().fragmentValues.data() + 1, 4); // after the one-byte bool
+        return gain;
+    }
+
+    // Writes the file as an editor would and runs passes until `done`. The
+    // check sees a write only within about a second of it, so on a busy
+    // machine it can miss one: the file is written again every 30 passes,
+    // the way a user saves once more.
+    bool writeUntil(const std::string& path, const std::string& text, const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            if (i % 30 == 0)
+                orntest::writeFile(path, text);
+            h.frames(1);
+        }
+        return done();
+    }
+};
+
+TEST_F(ShaderUI, FloatWaitsForApplyWhileBoolAppliesAtOnce) {
+    chooseShader("lab/probe.glsl");
+    ASSERT_EQ(box().fragmentValues, std::vector<std::uint8_t>(9, 0));
+    EXPECT_EQ(panel().fragmentShaderName, "lab/probe.glsl");
+    EXPECT_EQ(rendered().r, 0);
+
+    // "Auto apply" off: the buffer changes, the rendering waits for "Apply".
+    drag("gain", 40);
+    const float gain = gainValue();
+    ASSERT_GT(gain, 0.1f);
+    EXPECT_EQ(rendered().r, 0);
+    ASSERT_TRUE(h.clickWidget("Properties", "Apply"));
+    EXPECT_NEAR(rendered().r, std::min(gain, 1.f) * 255.f, 2.f);
+
+    // A bool is sent at once.
+    EXPECT_EQ(rendered().g, 0);
+    ASSERT_TRUE(h.clickWidget("Properties", "useGreen"));
+    EXPECT_EQ(box().fragmentValues[0], 1);
+    EXPECT_EQ(rendered().g, 255);
+
+    // "Auto apply" on: "Apply" cannot be pressed and drags are sent at once.
+    ASSERT_TRUE(h.clickWidget("Properties", "Auto apply"));
+    const float sent = std::min(gain, 1.f);
+    const float unsent = sent > 0.5f ? 0.2f : 0.9f;
+    std::memcpy(box().fragmentValues.data() + 1, &unsent, 4);
+    ASSERT_TRUE(h.clickWidget("Properties", "Apply"));
+    EXPECT_NEAR(rendered().r, sent * 255.f, 2.f);
+    drag("gain", -10);
+    EXPECT_LT(gainValue(), unsent);
+    EXPECT_NEAR(rendered().r, std::clamp(gainValue(), 0.f, 1.f) * 255.f, 2.f);
+    ASSERT_TRUE(h.clickWidget("Properties", "Auto apply"));
+
+    // "Remove shader" acts on the press, before the button is released.
+    ImVec2 min, max;
+    ASSERT_TRUE(uiprobe::rect("Properties", "Remove shader", min, max));
+    const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
+    h.mouseMove(x, y);
+    h.frames(1);
+    h.mouseDown(x, y);
+    h.frames(1);
+    EXPECT_EQ(box().fragmentShader, nullptr);
+    EXPECT_TRUE(box().fragmentValues.empty());
+    EXPECT_EQ(panel().fragmentShaderName, "None");
+    EXPECT_EQ(rendered(16, 16), sf::Color::Red); // drawn without a shader again
+    h.mouseUp(x, y);
+    h.frames(1);
+
+    // Choosing it again starts from zeros.
+    chooseShader("lab/probe.glsl");
+    EXPECT_EQ(box().fragmentValues, std::vector<std::uint8_t>(9, 0));
+}
+
+TEST_F(ShaderUI, TimeReachesTheShaderOnlyWhileAnimating) {
+    scene().animateShaders = false;
+    chooseShader("lab/probe.glsl");
+    h.frames(2);
+    EXPECT_EQ(rendered().b, 0);
+    scene().animateShaders = true;
+    EXPECT_EQ(rendered().b, 255);
+}
+
+TEST_F(ShaderUI, AutoUpdateRebuildsItemsAndErrorsOpenTheDialogOverAnother) {
+    chooseShader("lab/probe.glsl");
+    box().fragmentValues[0] = 1;
+    const float half = 0.5f;
+    std::memcpy(box().fragmentValues.data() + 1, &half, 4);
+    h.editor->settings.autoUpdateShaders = true;
+
+    // A uniform added at the end: the buffer grows, keeping its values.
+    ASSERT_TRUE(writeUntil("Projects/lab/probe.glsl", GrownProbeShader,
+                           [&] { return box().fragmentValues.size() == 17; }));
+    EXPECT_EQ(probe().uniformNames.back(), "offset");
+    EXPECT_EQ(box().fragmentValues[0], 1);
+    EXPECT_EQ(gainValue(), 0.5f);
+    EXPECT_EQ(std::vector<std::uint8_t>(box().fragmentValues.begin() + 9, box().fragmentValues.end()),
+              std::vector<std::uint8_t>(8, 0));
+    h.frames(1);
+    const sf::Color rebuilt = rendered(); // the rebuilt program got the values again
+    EXPECT_NEAR(rebuilt.r, 127, 2);
+    EXPECT_EQ(rebuilt.g, 255);
+    EXPECT_TRUE(scene().shaderErrorText.empty());
+
+    // A broken file opens "Shader error" over an open dialog; the item keeps
+    // its program and values.
+    h.editor->state = StateSettings;
+    h.frames(1);
+    ASSERT_TRUE(writeUntil("Projects/lab/probe.glsl", BrokenShader,
+                           [&] { return h.editor->state == StateShaderError; }));
+    EXPECT_NE(scene().shaderErrorText.find("undeclaredThing"), std::string::npos) << scene().shaderErrorText;
+    EXPECT_EQ(box().fragmentValues.size(), 17u);
+    EXPECT_EQ(probe().uniformNames.size(), 4u);
+
+    // A file that compiles again empties the text, which closes the dialog.
+    ASSERT_TRUE(writeUntil("Projects/lab/probe.glsl", ProbeShader, [&] { return scene().shaderErrorText.empty(); }));
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(box().fragmentValues.size(), 9u);
+}
+
+TEST_F(ShaderUI, ReloadReportsBrokenAndMissingFilesAndKeepsTheAsset) {
+    chooseShader("lab/probe.glsl");
+    box().fragmentValues[0] = 1;
+
+    orntest::writeFile("Projects/lab/probe.glsl", BrokenShader);
+    ASSERT_TRUE(h.clickWidget("Properties", "Reload shader"));
+    EXPECT_EQ(h.editor->state, StateShaderError);
+    EXPECT_FALSE(scene().shaderErrorText.empty());
+    EXPECT_EQ(probe().uniformNames.size(), 3u);
+    // The dialog shows the compiler's lines and its buttons whole.
+    h.frames(1);
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("Shader error");
+    ASSERT_NE(dialog, nullptr);
+    ImVec2 min, max;
+    ASSERT_TRUE(uiprobe::rect("Shader error", "Copy message", min, max));
+    EXPECT_LE(max.x, dialog->Pos.x + dialog->Size.x);
+    EXPECT_LE(max.y, dialog->Pos.y + dialog->Size.y);
+    ASSERT_EQ(dialog->DC.ChildWindows.Size, 1);
+    EXPECT_EQ(dialog->DC.ChildWindows[0]->ScrollMax.x, 0.f); // nothing hidden beside or below
+    EXPECT_EQ(dialog->DC.ChildWindows[0]->ScrollMax.y, 0.f);
+    ASSERT_TRUE(h.clickWidget("Shader error", "OK"));
+    EXPECT_TRUE(scene().shaderErrorText.empty());
+    ASSERT_EQ(h.editor->state, StateNone);
+
+    // The file is gone: reloading reports it; the automatic check skips it.
+    std::filesystem::remove("Projects/lab/probe.glsl");
+    ASSERT_TRUE(h.clickWidget("Properties", "Reload shader"));
+    EXPECT_EQ(h.editor->state, StateShaderError);
+    EXPECT_EQ(probe().uniformNames.size(), 3u);
+    EXPECT_EQ(box().fragmentValues.size(), 9u);
+    EXPECT_EQ(box().fragmentValues[0], 1);
+    scene().shaderErrorText.clear();
+    h.editor->settings.autoUpdateShaders = true;
+    ASSERT_TRUE(h.frames(80));
+    EXPECT_TRUE(scene().shaderErrorText.empty());
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(box().fragmentShader, &probe());
+
+    // A valid file reloads: new uniforms, the buffer resized with its prefix.
+    orntest::writeFile("Projects/lab/probe.glsl", GrownProbeShader);
+    h.editor->settings.autoUpdateShaders = false;
+    ASSERT_TRUE(h.clickWidget("Properties", "Reload shader"));
+    EXPECT_TRUE(scene().shaderErrorText.empty());
+    EXPECT_EQ(probe().uniformNames.size(), 4u);
+    EXPECT_EQ(box().fragmentValues.size(), 17u);
+    EXPECT_EQ(box().fragmentValues[0], 1);
+}
+
+TEST_F(ShaderUI, SaveShaderAsImageMapsTheTextureOnceAndSizeZeroWritesNothing) {
+    chooseShader("lab/pass.glsl");
+    ASSERT_TRUE(h.clickWidget("Properties", "Save frag. shader as image"));
+    EXPECT_EQ(h.editor->state, StateShaderImage);
+    h.editor->buffers.imageSizeInput = {512, 256};
+    setBuffer(h.editor->buffers.location, "Projects/lab/out.png");
+    h.editor->buffers.textureSizeIsImageSize = true;
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Save shader as image", "Save"));
+    EXPECT_EQ(h.editor->state, StateNone);
+
+    sf::Image out;
+    ASSERT_TRUE(out.loadFromFile("Projects/lab/out.png"));
+    ASSERT_EQ(out.getSize(), sf::Vector2u(512, 256));
+    const struct {
+        unsigned x, y;
+        sf::Color colour;
+    } probes[] = {{128, 64, sf::Color::Red},  {384, 64, sf::Color::Green},   {128, 192, sf::Color::Blue},
+                  {384, 192, sf::Color::White}, {2, 2, sf::Color::Red},    {509, 253, sf::Color::White}};
+    for (const auto& p : probes)
+        EXPECT_EQ(out.getPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    h.editor->state = StateShaderImage;
+    h.editor->buffers.imageSizeInput = {0, 256};
+    setBuffer(h.editor->buffers.location, "Projects/lab/zero.png");
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Save shader as image", "Save"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_FALSE(std::filesystem::exists("Projects/lab/zero.png"));
+    EXPECT_TRUE(h.frames(2));
+}
+
+} // namespace
+

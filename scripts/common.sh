@@ -58,7 +58,7 @@ with_display() {
         return
     fi
     local display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -maxclients 2048 >/dev/null 2>&1 &
     local xvfb=$!
     for _ in $(seq 1 50); do
         [ -e "/tmp/.X11-unix/X${display#:}" ] && break

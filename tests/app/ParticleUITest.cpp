@@ -341,7 +341,7 @@ TEST_F(ParticleUIFixture, DuplicateOfThreadedSystemRunsItsOwnThreadAndEitherCanG
     EXPECT_NE(copy.thread.get_id(), source.thread.get_id());
     EXPECT_EQ(scene().selectedName, "fx");   // the panel keeps the source
 
-    // The copy moves on its own thread even with the source paused.
+    // The copy moves on its own thread, whatever the source does.
     {
         auto lock = source.lockParameters();
         source.createOnUpdate = false;

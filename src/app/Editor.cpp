@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <sstream>
 
+#include "app/DialogLayout.h"
 #include "app/core/DialogText.h"
 #include "app/core/Names.h"
 #include "appearance/LayoutsUI.h"
@@ -326,8 +327,12 @@ void Editor::setDialogMessage(const std::string& text) {
 }
 
 void Editor::showDialogMessage() {
-    if (!buffers.message.empty() && buffers.messageState == state)
-        ImGui::TextColored(ImVec4(1.f, 0.55f, 0.45f, 1.f), "%s", buffers.message.c_str());
+    if (buffers.message.empty() || buffers.messageState != state)
+        return;
+    // Wrapped at the dialog's edge: a long path makes the dialog taller, not wider.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
+    ImGui::TextWrapped("%s", buffers.message.c_str());
+    ImGui::PopStyleColor();
 }
 
 void Editor::drawDialogs() {
@@ -343,6 +348,8 @@ void Editor::drawDialogs() {
     // the dialog closes or another one opens.
     if (buffers.messageState != state)
         buffers.message.clear();
+    const int shownLastFrame = dialogShownLastFrame;
+    dialogShownLastFrame = StateNone;
     if (state == StateNone)
         return;
     const char* name = orn::dialogName(state);
@@ -353,19 +360,28 @@ void Editor::drawDialogs() {
     if (!ImGui::IsPopupOpen(name))
         ImGui::OpenPopup(name);
     // Size and centre the dialog before it is drawn, so it never appears for a
-    // frame at another place.
+    // frame at another place. A dialog whose content outgrew its size (large
+    // fonts) is grown to hold it, within the window.
     const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
     if (base.x > 0.f && base.y > 0.f) {
         sf::Vector2f scaled = base * settings.uiScale;
-        if (state == StateShaderError)
+        ImVec2 size(scaled.x, scaled.y);
+        if (state == StateShaderError) {
+            // Fitted to its message, which scrolls when the window is too small.
             scaled = fitShaderErrorDialog(scaled);
-        const ImVec2 size(scaled.x, scaled.y);
+            size = ImVec2(scaled.x, scaled.y);
+        } else {
+            size = dialoglayout::grownToContent(name, size, shownLastFrame == state,
+                                                ImVec2(static_cast<float>(getSize().x),
+                                                       static_cast<float>(getSize().y)));
+        }
         ImGui::SetNextWindowSize(size);
         ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
                                        static_cast<int>(getSize().y / 2) - size.y * 0.5f));
     }
     if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
         return;
+    dialogShownLastFrame = state;
 
     switch (state) {
     case StateAddItem: drawAddItemDialog(); break;

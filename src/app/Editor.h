@@ -155,6 +155,7 @@ public:
 
     // Frame loop.
     bool fullscreen = false;
+    int dialogShownLastFrame = StateNone; // the dialog drawn in the previous frame (its content sizes it)
     sf::Clock frameClock;
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <imgui.h>
 
+#include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
@@ -23,13 +24,12 @@ bool cancelPressed(bool button) { return button || InputState::get().pressed(sf:
 } // namespace
 
 void Editor::drawExportDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(400.f * s, 120.f * s));
     Object& item = scene.selectedItem();
     if (item.kind == KindTileMap)
         ImGui::Text("Exporting tilemap");
     else if (item.kind == KindParticleSystem)
         ImGui::Text("Exporting particle system");
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
     ImGui::InputText("File name", buffers.location.data(), 256);
     uiprobe::note("File name");
     const bool save = ImGui::Button("Save");
@@ -65,11 +65,10 @@ void Editor::drawImportDialog() {
         setBuffer(buffers.import, files.relativeFolder + "/" + scene.properties.importFileName);
         return;
     }
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(400.f * s, 120.f * s));
     Object& item = scene.selectedItem();
     if (item.tileMap)
         ImGui::Text("Importing tilemap");
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
     ImGui::InputText("File name", buffers.import.data(), 256);
     uiprobe::note("File name");
     const bool import = ImGui::Button("Import");
@@ -98,12 +97,13 @@ void Editor::drawImportDialog() {
 }
 
 void Editor::drawShaderImageDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(400.f * s, 150.f * s));
     const int maximum = static_cast<int>(std::min<unsigned>(sf::Texture::getMaximumSize(), 0x7fffffffu));
-    ImGui::DragInt2("Image size", buffers.imageSizeInput.data(), 1.f, 0, maximum, "%d",
-                    ImGuiSliderFlags_AlwaysClamp);
-    ImGui::InputText("File name", buffers.location.data(), 256);
+    {
+        const dialoglayout::FieldWidth fields({"Image size", "File name"});
+        ImGui::DragInt2("Image size", buffers.imageSizeInput.data(), 1.f, 0, maximum, "%d",
+                        ImGuiSliderFlags_AlwaysClamp);
+        ImGui::InputText("File name", buffers.location.data(), 256);
+    }
     ImGui::Checkbox("Texture size = image size", &buffers.textureSizeIsImageSize);
     const bool save = ImGui::Button("Save");
     uiprobe::note("Save");

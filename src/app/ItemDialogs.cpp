@@ -5,6 +5,7 @@
 #include <fstream>
 #include <imgui.h>
 
+#include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/Names.h"
@@ -34,9 +35,8 @@ bool cancelPressed(bool button) { return button || InputState::get().pressed(sf:
 
 // The tile-map fields shared by "Add item" and "New object"; clamped every frame.
 void tileMapFields(std::array<int, 2>& tileSize, std::array<int, 2>& mapSize, float uiScale) {
-    ImGui::PushItemWidth(300.f * uiScale);
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(300.f * uiScale, "Texture tile size (pixels)"));
     ImGui::InputInt2("Texture tile size (pixels)", tileSize.data());
-    ImGui::PopItemWidth();
     for (int& v : tileSize)
         v = std::max(v, 1);
     ImGui::InputInt2("Map size (tiles)", mapSize.data());
@@ -49,6 +49,14 @@ void setUpTileMap(TileMap& map, const std::array<int, 2>& tileSize, const std::a
     map.textureTileHeight = static_cast<std::uint32_t>(tileSize[1]);
     map.needsRebuild = true;
     map.resize(sf::Vector2u(static_cast<unsigned>(mapSize[0]), static_cast<unsigned>(mapSize[1])));
+}
+
+// Why a file of the level folder `folder` cannot be used: the project file
+// keeps paths unquoted, so neither the folder nor the file may hold a space.
+std::string unstorablePathMessage(const std::string& folder) {
+    if (!Scene::pathIsStorable(folder))
+        return "The folder \"" + folder + "\" has a space: its files cannot be used.";
+    return "Rename the file without spaces to use it in a level.";
 }
 
 // Writes buffer text back with spaces replaced, as the name will be used.
@@ -64,8 +72,11 @@ std::string finalName(std::string& buffer) {
 
 void Editor::drawAddItemDialog() {
     const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(500.f * s, 200.f * s));
-    if (ImGui::BeginCombo("Item", orn::ItemKindNames[std::clamp(addItemKind, 0, 2)])) {
+    const int shownKind = std::clamp(addItemKind, 0, 2);
+    const char* nameLabel = shownKind == 0 ? "Sprite name" : shownKind == 1 ? "Tilemap name" : "Particle system name";
+    const dialoglayout::FieldWidth fields(
+        {"Item", nameLabel, shownKind != 2 ? "Texture" : "", shownKind == 1 ? "Map size (tiles)" : ""});
+    if (ImGui::BeginCombo("Item", orn::ItemKindNames[shownKind])) {
         for (int i = 0; i < 3; ++i)
             if (ImGui::Selectable(orn::ItemKindNames[i], addItemKind == i))
                 addItemKind = i;
@@ -118,8 +129,7 @@ void Editor::drawAddItemDialog() {
 }
 
 void Editor::drawAddExternalDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(500.f * s, 140.f * s));
+    const dialoglayout::FieldWidth fields({"Item", "Item location"});
     if (ImGui::BeginCombo("Item", orn::ExternalItemNames[std::clamp(addExternalItemKind, 0, 1)])) {
         for (int i = 0; i < 2; ++i)
             if (ImGui::Selectable(orn::ExternalItemNames[i], addExternalItemKind == i))
@@ -153,9 +163,14 @@ void Editor::drawAddExternalDialog() {
 
 void Editor::drawNewObjectDialog() {
     const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(500.f * s, 180.f * s));
     const std::string path = files.relativeFolder + "/" + files.selectedFile;
     const FileKind kind = static_cast<FileKind>(files.selectedKind);
+    const bool image = kind == FileKind::Image;
+    const dialoglayout::FieldWidth fields(
+        {image && buffers.assetTypeIndex != 2 ? "Asset Name" : "", image ? "Asset Type" : "",
+         image && buffers.assetTypeIndex == 0 ? "Map size (tiles)" : "", kind == FileKind::Shader ? "Shader Type" : "",
+         kind == FileKind::ParticleFile ? "Particle system name" : "",
+         kind == FileKind::TileMapFile ? "Tilemap name" : ""});
     bool ok = false;
     auto finish = [&] {
         dropPosition = sf::Vector2f(0.f, 0.f);
@@ -182,7 +197,7 @@ void Editor::drawNewObjectDialog() {
         ok = okPressed(probedButton("OK"));
         if (ok && (buffers.assetTypeIndex == 2 || buffers.levelName[0] != '\0')) {
             if (!Scene::pathIsStorable(path)) {
-                setDialogMessage("Rename the file without spaces to use it in a level.");
+                setDialogMessage(unstorablePathMessage(files.relativeFolder));
             } else {
                 const std::string name = buffers.assetTypeIndex == 2 ? std::string() : finalName(buffers.levelName);
                 const int itemKind = buffers.assetTypeIndex + 1;
@@ -205,7 +220,7 @@ void Editor::drawNewObjectDialog() {
         ok = okPressed(probedButton("OK"));
         if (ok) {
             if (!Scene::pathIsStorable(path)) {
-                setDialogMessage("Rename the file without spaces to use it in a level.");
+                setDialogMessage(unstorablePathMessage(files.relativeFolder));
             } else {
                 // A compile error is shown in the "Shader error" dialog.
                 ErrorCapture capture(scene.shaderErrorText);
@@ -248,8 +263,6 @@ void Editor::drawNewObjectDialog() {
 }
 
 void Editor::drawSetOriginDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(500.f * s, 500.f * s));
     InputState& input = InputState::get();
     Object& item = scene.selectedItem();
     const sf::Texture* texture = item.sprite ? item.texture : nullptr;

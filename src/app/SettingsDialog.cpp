@@ -1,8 +1,10 @@
 // The "Settings" dialog: graphics, look and editor switches. Every change is
 // live at once; "OK" writes "sett.txt".
 #include <SFML/Window/VideoMode.hpp>
+#include <algorithm>
 #include <imgui.h>
 
+#include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/core/Names.h"
 #include "appearance/Themes.h"
@@ -10,10 +12,13 @@
 
 void Editor::drawSettingsDialog() {
     const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(500.f * s, 300.f * s));
-    ImGui::BeginChild("Scrolling", ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y - 30.f * s),
+    // The row of buttons below keeps 30 pixels (at the UI scale), or the
+    // height of a button where the font makes that larger.
+    const float buttonRow = std::max(30.f * s, ImGui::GetFrameHeightWithSpacing());
+    ImGui::BeginChild("Scrolling", ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y - buttonRow),
                       false);
     if (ImGui::TreeNode("Graphics")) {
+        ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "Resoultion"));
         const std::string preview = std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);
         if (ImGui::BeginCombo("Resoultion", preview.c_str())) {
             const std::vector<sf::VideoMode>& modes = sf::VideoMode::getFullscreenModes();
@@ -36,6 +41,7 @@ void Editor::drawSettingsDialog() {
         ImGui::TreePop();
     }
     if (ImGui::TreeNode("Visual")) {
+        const dialoglayout::FieldWidth fields({"Theme", "Font size"});
         int& theme = themeIndex();
         const char* themeName = theme >= 0 && theme < 3 ? orn::ThemeNames[theme] : "";
         if (ImGui::BeginCombo("Theme", themeName)) {

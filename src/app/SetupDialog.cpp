@@ -3,6 +3,7 @@
 // otherwise (Escape and the close button end the program).
 #include <imgui.h>
 
+#include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/core/Levels.h"
 #include "app/UiProbe.h"
@@ -10,8 +11,6 @@
 #include "imgui-sfml/ImGuiSFML.h"
 
 void Editor::drawSetupDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(500.f * 1.3f * s, 300.f * 1.3f * s));
     ImGui::SetWindowFocus();
 
     const ImVec2 cursor = ImGui::GetCursorPos();
@@ -22,6 +21,7 @@ void Editor::drawSetupDialog() {
     ImGui::SetCursorPos(cursor);
 
     ImGui::Text("CREATE NEW LEVEL: \t%s", orn::WindowTitle.c_str());
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "Level name"));
     ImGui::InputText("Level name", buffers.levelName.data(), 256);
     uiprobe::note("Level name");
     const bool create = ImGui::Button("Create new");

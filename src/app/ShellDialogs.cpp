@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <imgui.h>
 
+#include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
@@ -11,8 +12,6 @@
 #include "update/OpenInBrowser.h"
 
 void Editor::drawSaveDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(300.f * s, 140.f * s));
     ImGui::Text("Do you want to save the project?");
     ImGui::Text(" ");
     const bool save = ImGui::Button("Save");
@@ -38,8 +37,6 @@ void Editor::drawSaveDialog() {
 }
 
 void Editor::drawAboutDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(430.f * s, 140.f * s));
     const std::string text = "ORN is a 2D level editor built with SFML and Dear ImGui.\n"
                              "Made for easier level editing, easier shader coding or\n"
                              "for designing particle effects.\n"
@@ -57,7 +54,6 @@ void Editor::closeUpdateNotice() {
 
 void Editor::drawUpdateDialog() {
     const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(430.f * s, 200.f * s));
     const std::string text = orn::updateNoticeText(RunningVersion, updateInfo.latestVersion, updateInfo.updateAbout);
     ImGui::TextUnformatted(text.c_str());
     // The buttons sit on one row below the text, lowered to 150 pixels when the
@@ -78,9 +74,10 @@ void Editor::drawUpdateDialog() {
 }
 
 void Editor::drawUnknownFileDialog() {
-    const float s = settings.uiScale;
-    ImGui::SetWindowSize(ImVec2(300.f * s, 100.f * s));
     ImGui::Text("%scannot open this file.", orn::WindowTitle.c_str());
-    if (ImGui::Button("OK", ImVec2(50.f, 30.f)) || InputState::get().pressed(sf::Keyboard::Return))
+    // 50 x 30 pixels whatever the UI scale, unless the font needs more room.
+    const bool ok = ImGui::Button("OK", dialoglayout::buttonSizeAtLeast("OK", ImVec2(50.f, 30.f)));
+    uiprobe::note("OK");
+    if (ok || InputState::get().pressed(sf::Keyboard::Return))
         state = StateNone;
 }

@@ -346,6 +346,7 @@ TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
     EXPECT_EQ(h.editor->state, StateExport);
     EXPECT_FALSE(std::filesystem::exists("Projects/meadow/no"));
     EXPECT_FALSE(h.editor->buffers.message.empty());
+    h.frames(1); // the dialog grows to show the message
 
     // The refusal belongs to that attempt: it is gone when the dialog reopens.
     ASSERT_TRUE(h.clickWidget("Export", "Cancel"));

@@ -45,7 +45,9 @@ std::array<std::unique_ptr<sf::Cursor>, ImGuiMouseCursor_COUNT>& systemCursors()
 const char* getClipboardText(void*) {
     if (!state)
         return "";
-    state->clipboard = sf::Clipboard::getString().toAnsiString();
+    // ImGui works in UTF-8; the ANSI form would lose every non-ASCII character.
+    const std::basic_string<sf::Uint8> utf8 = sf::Clipboard::getString().toUtf8();
+    state->clipboard.assign(utf8.begin(), utf8.end());
     return state->clipboard.c_str();
 }
 

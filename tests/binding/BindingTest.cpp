@@ -100,6 +100,15 @@ TEST_F(BindingWindow, EventsReachImGuiInput) {
     ImGui::EndFrame();
 }
 
+TEST_F(BindingWindow, ClipboardKeepsNonAsciiText) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ASSERT_NE(io.SetClipboardTextFn, nullptr);
+    ASSERT_NE(io.GetClipboardTextFn, nullptr);
+    const char* text = "gr\xC3\xBCn \xE2\x86\x92 tr\xC3\xA9" "e"; // "grün → trée" in UTF-8
+    io.SetClipboardTextFn(io.ClipboardUserData, text);
+    EXPECT_STREQ(io.GetClipboardTextFn(io.ClipboardUserData), text);
+}
+
 TEST_F(BindingWindow, ClickShorterThanAFrameIsStillSeen) {
     sf::Event press;
     press.type = sf::Event::MouseButtonPressed;

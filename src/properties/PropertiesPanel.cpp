@@ -169,10 +169,17 @@ sf::Vector2f PropertiesPanel::previewSize(const sf::Vector2u& size, float width,
         return sf::Vector2f(0.f, 0.f);
     const float ratio = static_cast<float>(size.x) / width;
     const float h = static_cast<float>(size.y) / ratio;
-    if (h > 100.f)
-        return sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale,
-                            100.f * uiScale);
-    return sf::Vector2f(width * uiScale, h * uiScale);
+    sf::Vector2f preview = h > 100.f ? sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale,
+                                                    100.f * uiScale)
+                                     : sf::Vector2f(width * uiScale, h * uiScale);
+    // `width` is already in screen pixels: at a UI scale above 1 the preview
+    // would run out of the panel, so it shrinks (keeping its proportions) to
+    // the width there is.
+    if (preview.x > width) {
+        preview.y *= width / preview.x;
+        preview.x = width;
+    }
+    return preview;
 }
 
 void PropertiesPanel::applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next) {

@@ -128,7 +128,9 @@ public:
     // tile size, texture tile size, gap or rectangle size, icons 1 ... 200 and
     // 1 ... 10 per row.
     void clampInputs();
-    // Preview size of a texture in a panel `width` pixels wide at `uiScale`.
+    // Preview size of a texture in a panel `width` pixels wide at `uiScale`:
+    // the panel's width, or 100 x uiScale high for a tall texture, and never
+    // wider than the panel.
     static sf::Vector2f previewSize(const sf::Vector2u& textureSize, float width, float uiScale);
     // The sprite rectangle rule when the texture changes from `previous` to `next`.
     void applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next);
@@ -152,7 +154,7 @@ public:
 
 private:
     void showGeneral(int kind);
-    void showTransform(int& editorState, int kind);
+    void showTransform(int& editorState, int kind, float uiScale);
     void showTextures(int kind, float uiScale);
     void showSourceCode();
     void showTiles(int& editorState, float uiScale);

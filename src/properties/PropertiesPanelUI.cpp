@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/UiProbe.h"
 #include "app/core/Names.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanel.h"
 #include "scene/EntryKind.h"
 #include "scene/InputState.h"
@@ -63,8 +65,12 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
         ImGui::Spacing();
     }
 
-    // Keyboard walking between sections (one open at a time).
-    if (!multiple && openSections != 0 && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+    // Keyboard walking between sections (one open at a time). Neither it nor
+    // V acts while a text field takes the keys: typing a name holding a "w",
+    // "s" or "v" only types it.
+    const bool keysActive = orn::levelKeysActive(editorState);
+    if (keysActive && !multiple && openSections != 0 &&
+        ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
         const bool up = input.pressed(sf::Keyboard::Up) || input.pressed(sf::Keyboard::W);
         const bool down = input.pressed(sf::Keyboard::Down) || input.pressed(sf::Keyboard::S);
         if (up || down) {
@@ -73,7 +79,7 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
         }
     }
 
-    if (input.consumeRelease(sf::Keyboard::V)) {
+    if (keysActive && input.consumeRelease(sf::Keyboard::V)) {
         visible = !visible;
         itemChanged = true;
     }
@@ -96,7 +102,7 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
         ImGui::PushID(section);
         switch (section) {
         case General: showGeneral(kind); break;
-        case Transform: showTransform(editorState, kind); break;
+        case Transform: showTransform(editorState, kind, uiScale); break;
         case Textures: showTextures(kind, uiScale); break;
         case Tiles: showTiles(editorState, uiScale); break;
         case VertexShader: showShaderTab(editorState, 5); break;
@@ -117,7 +123,10 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
 void PropertiesPanel::showGeneral(int kind) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
     nameBuffer.resize(256, '\0');
-    if (ImGui::InputText("Item Name", nameBuffer.data(), nameBuffer.size(), ImGuiInputTextFlags_EnterReturnsTrue)) {
+    const bool entered =
+        ImGui::InputText("Item Name", nameBuffer.data(), nameBuffer.size(), ImGuiInputTextFlags_EnterReturnsTrue);
+    uiprobe::note("Item Name");
+    if (entered) {
         if (nameBuffer[0] != '\0')
             renameFromBuffer();
         nameBuffer.resize(256, '\0');
@@ -156,7 +165,7 @@ void PropertiesPanel::showGeneral(int kind) {
     }
 }
 
-void PropertiesPanel::showTransform(int& editorState, int kind) {
+void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
     const float width = ImGui::GetContentRegionAvail().x;
     if (ImGui::DragFloat2("Position ", position, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;
@@ -165,31 +174,31 @@ void PropertiesPanel::showTransform(int& editorState, int kind) {
     if (ImGui::DragFloat2("Scale ", scale, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;
     if (kind == 2) {
-        if (ImGui::ImageButton(originIcon, sf::Vector2f(15.f, 15.f), -1, sf::Color::Transparent, sf::Color::White))
+        const float side = 15.f * uiScale;
+        if (ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White))
             editorState = 7;
         ImGui::SameLine();
     }
     if (ImGui::DragFloat2("Origin ", origin, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;
     ImGui::Text("Reset:");
-    const ImVec2 buttonSize(width / 4.5f, 20.f);
-    if (ImGui::Button("Position", buttonSize)) {
-        position[0] = position[1] = 0.f;
-        itemChanged = true;
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Rotation", buttonSize)) {
-        rotation = 0.f;
-        itemChanged = true;
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Scale", buttonSize)) {
-        scale[0] = scale[1] = 1.f;
-        itemChanged = true;
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Origin", buttonSize)) {
-        origin[0] = origin[1] = 0.f;
+    // Four buttons W / 4.5 wide and 20 high; a label that needs more room
+    // (a large font) widens its button, and a button that no longer fits on
+    // the row starts the next one.
+    const char* labels[4] = {"Position", "Rotation", "Scale", "Origin"};
+    const float height = std::max(20.f * uiScale, ImGui::GetFontSize() + 2.f);
+    for (int i = 0; i < 4; ++i) {
+        const float buttonWidth = std::max(width / 4.5f, orn::buttonWidth(labels[i]));
+        if (i > 0)
+            orn::sameLineIfFits(buttonWidth);
+        if (!ImGui::Button(labels[i], ImVec2(buttonWidth, height)))
+            continue;
+        switch (i) {
+        case 0: position[0] = position[1] = 0.f; break;
+        case 1: rotation = 0.f; break;
+        case 2: scale[0] = scale[1] = 1.f; break;
+        default: origin[0] = origin[1] = 0.f; break;
+        }
         itemChanged = true;
     }
 }
@@ -231,6 +240,7 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
             }
             ImGui::EndCombo();
         }
+        uiprobe::note("Texture");
         std::string dropped;
         if (acceptTextureDrop(dropped)) {
             picked = dropped;

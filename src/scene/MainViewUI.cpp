@@ -8,6 +8,7 @@
 #include "app/Editor.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
 
 void Editor::drawMainView(sf::RenderTexture& target) {
@@ -17,17 +18,23 @@ void Editor::drawMainView(sf::RenderTexture& target) {
     mainViewPos = sf::Vector2f(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y);
     mainViewSize = sf::Vector2f(ImGui::GetWindowSize().x, ImGui::GetWindowSize().y);
     const bool windowHovered = ImGui::IsWindowHovered();
+    // The view's keys act only on the level: not while a text field (or a
+    // dialog) takes them.
+    const bool keysActive = orn::levelKeysActive(state);
+    const bool keysOverView = windowHovered && keysActive;
+    const float uiScale = settings.uiScale;
 
-    // Toolbar.
+    // Toolbar; at a large UI scale the row wraps rather than running out of the window.
     ImGui::Checkbox("Grid", &grid.enabled);
-    if (windowHovered && input.consumeRelease(sf::Keyboard::F))
+    if (keysOverView && input.consumeRelease(sf::Keyboard::F))
         grid.enabled = !grid.enabled;
-    ImGui::SameLine();
+    const float gridSizeWidth = 75.f * uiScale;
+    orn::sameLineIfFits(gridSizeWidth + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Grid size").x);
     if (!gridSizeEditTaken) {
         gridSizeEdit = gridSize;
         gridSizeEditTaken = true;
     }
-    ImGui::PushItemWidth(75.f);
+    ImGui::PushItemWidth(gridSizeWidth);
     int edit[2] = {gridSizeEdit.x, gridSizeEdit.y};
     ImGui::InputInt2("Grid size", edit, ImGuiInputTextFlags_CharsDecimal);
     ImGui::PopItemWidth();
@@ -35,13 +42,13 @@ void Editor::drawMainView(sf::RenderTexture& target) {
     if (gridSizeEdit != gridSize)
         grid.forceRebuild = true;
     gridSize = gridSizeEdit;
-    ImGui::SameLine();
+    orn::sameLineIfFits(orn::checkboxWidth("Animate shaders"));
     ImGui::Checkbox("Animate shaders", &scene.animateShaders);
-    if (windowHovered && input.consumeRelease(sf::Keyboard::G))
+    if (keysOverView && input.consumeRelease(sf::Keyboard::G))
         scene.animateShaders = !scene.animateShaders;
-    ImGui::SameLine();
+    orn::sameLineIfFits(orn::checkboxWidth("Update particles"));
     ImGui::Checkbox("Update particles", &scene.updateParticles);
-    if (windowHovered && input.consumeRelease(sf::Keyboard::H))
+    if (keysOverView && input.consumeRelease(sf::Keyboard::H))
         scene.updateParticles = !scene.updateParticles;
 
     // Image area: the render texture is re-created only when its size changes.
@@ -73,7 +80,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         if (input.buttonDown(sf::Mouse::Right))
             mainView.move((panLast.x - mx) * zoom, (panLast.y - my) * zoom);
         panLast = sf::Vector2f(mx, my);
-        if (!input.controlDown() && !input.shiftDown()) {
+        if (keysActive && !input.controlDown() && !input.shiftDown()) {
             const float step = 30.f * zoom;
             if (input.pressed(sf::Keyboard::A) || input.pressed(sf::Keyboard::Left))
                 mainView.move(-step, 0.f);
@@ -93,7 +100,9 @@ void Editor::drawMainView(sf::RenderTexture& target) {
 
     // Q: with nothing selected, restore the last selection; otherwise switch the
     // gizmo off, or clear the selection when no tool is active.
-    if (scene.selectedKind == KindNone) {
+    if (!keysActive) {
+        // Q is typed into the field, not acted on.
+    } else if (scene.selectedKind == KindNone) {
         if (!scene.selectedName.empty() && input.consumeRelease(sf::Keyboard::Q)) {
             if (Object* item = scene.findItem(scene.selectedName)) {
                 item->selected = !item->selected;
@@ -115,7 +124,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         Object& item = scene.selectedItem();
         sf::Transformable* transformable = assetSelected ? nullptr : item.transformable();
         const sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
-        gizmo.update(windowHovered, anchor, cursorWorld, zoom);
+        gizmo.update(windowHovered, anchor, cursorWorld, zoom, keysActive);
         if (transformable) {
             if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
                 transformable->move(gizmo.moveDelta);

@@ -107,6 +107,10 @@ void Scene::selectAsset(const std::string& name) {
     }
     asset->selected = !asset->selected;
     selectedKind = asset->selected ? asset->kind : KindNone;
+    // The "Source code" section shows the shader file as it is now, also for
+    // a shader no item uses (only item shader builds read it otherwise).
+    if (asset->selected && isShaderKind(asset->kind))
+        readSource(asset->path, asset->source);
     selectedName = name;
     properties.assetName = name;
     properties.texture = asset->kind == KindTexture ? &asset->texture : nullptr;
@@ -253,6 +257,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, int
         asset.added = true;
         asset.kind = kind;
         discoverUniforms(asset);
+        readSource(path, asset.source);
         return true;
     }
     return false;

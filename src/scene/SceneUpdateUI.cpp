@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <imgui.h>
 
+#include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "particles/ParticleSystem.h"
+#include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
 #include "scene/Picking.h"
 #include "scene/Scene.h"
@@ -61,9 +63,12 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
                         bool viewHoveredNow, float uiScale, sf::Time frameTime, float zoom) {
     InputState& input = InputState::get();
     const bool control = input.controlDown();
+    // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
+    // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
+    const bool keysActive = orn::levelKeysActive(editorState);
 
     // 1. Duplicate (Ctrl+D): the copy is not selected; the panel keeps showing the source.
-    if (control && input.consumeRelease(sf::Keyboard::D)) {
+    if (keysActive && control && input.consumeRelease(sf::Keyboard::D)) {
         for (auto& [name, item] : items) {
             if (!item.selected)
                 continue;
@@ -94,12 +99,10 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
         }
     }
 
-    // 4. Delete (Ctrl+Delete); Delete alone is consumed and does nothing.
-    if (selectedKind != KindNone && input.consumeRelease(sf::Keyboard::Delete) && control) {
+    // 4. Delete (Ctrl+Delete); Delete alone is consumed and does nothing. The
+    // gizmo keeps its tool for the next selection.
+    if (keysActive && selectedKind != KindNone && input.consumeRelease(sf::Keyboard::Delete) && control)
         deleteSelection();
-        if (gizmo)
-            gizmo->mode = TransformType::NoTool;
-    }
 
     // 5. Shader files written in the last second are rebuilt.
     if (autoUpdateShaders && *autoUpdateShaders && reloadTimer.getElapsedTime() > sf::seconds(1.f)) {
@@ -118,8 +121,10 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
             {
                 ErrorCapture capture(shaderErrorText);
                 compiled = testCompile(asset.path, asset.kind);
-                if (compiled)
+                if (compiled) {
                     discoverUniforms(asset);
+                    readSource(asset.path, asset.source); // the "Source code" section shows the new text
+                }
             }
             if (wasEmpty && quietAutoUpdate && *quietAutoUpdate && !shaderErrorText.empty())
                 shaderErrorText.clear();
@@ -297,6 +302,7 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
                     clickedItem = name;
                     clickedKind = node.kind;
                 }
+                uiprobe::note(name.c_str());
             }
         } else {
             for (auto& [name, asset] : assets) {
@@ -304,6 +310,7 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
                     continue;
                 if (ImGui::Selectable(name.c_str(), asset.selected))
                     clickedAsset = name;
+                uiprobe::note(name.c_str());
                 if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
                     ImGui::SetDragDropPayload("addtexture", name.data(), name.size());
                     ImGui::TextUnformatted(name.c_str());

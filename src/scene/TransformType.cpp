@@ -45,11 +45,12 @@ void TransformType::resetResults() {
     scaleFactor = sf::Vector2f(1.f, 1.f);
 }
 
-void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom) {
+void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom,
+                           bool toolKeys) {
     InputState& input = InputState::get();
 
     // 1. Tool keys.
-    if (windowHovered) {
+    if (windowHovered && toolKeys) {
         if (input.consumeRelease(sf::Keyboard::E)) {
             mode = Move;
             useArrowCells(0);

@@ -31,9 +31,11 @@ public:
     // False when an image is missing (the editor then stops).
     bool setUp();
 
-    // Once per frame while something is selected. Reads E/R/T releases and the
-    // left button from InputState.
-    void update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom);
+    // Once per frame while something is selected. Reads E/R/T releases (only
+    // while `windowHovered` and `toolKeys`: not while the keys go into a text
+    // field) and the left button from InputState.
+    void update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom,
+                bool toolKeys = true);
 
     // Clears the per-frame results.
     void resetResults();

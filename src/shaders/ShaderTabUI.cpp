@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/UiProbe.h"
+#include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanel.h"
 #include "scene/EntryKind.h"
 #include "shaders/ItemShader.h"
@@ -121,7 +122,7 @@ void PropertiesPanel::showShaderTab(int& editorState, int stageKind) {
             shownName = "None";
             itemChanged = true;
         }
-        ImGui::SameLine();
+        orn::sameLineIfFits(orn::buttonWidth("Reload shader"));
         if (pressedButton("Reload shader") && reference) {
             // Test-compiles the file and rescans its uniforms; a failure keeps
             // the asset as it was and leaves the compiler's message for the

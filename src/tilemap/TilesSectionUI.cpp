@@ -13,6 +13,7 @@
 
 #include "app/UiProbe.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanel.h"
 #include "scene/InputState.h"
 #include "tilemap/TileEditing.h"
@@ -38,11 +39,11 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
     // Keyboard shortcuts of the section act only on the level itself: not
     // while a dialog is open and not while a text field takes the keys
     // (digits typed into a name, Ctrl+Z inside a field).
-    const bool keysForTiles = editorState == 0 && !ImGui::GetIO().WantTextInput;
+    const bool keysForTiles = orn::levelKeysActive(editorState);
 
     if (probedButton("Export tilemap"))
         editorState = 12;
-    ImGui::SameLine();
+    orn::sameLineIfFits(orn::buttonWidth("Import tilemap"));
     if (probedButton("Import tilemap"))
         editorState = 13;
     if (ImGui::BeginDragDropTarget()) {
@@ -86,7 +87,7 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
         if ((undoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Z))) && map &&
             tileHistory.canUndo())
             tileHistory.undo(*map);
-        ImGui::SameLine();
+        orn::sameLineIfFits(orn::buttonWidth("Redo"));
         ImGui::BeginDisabled(!tileHistory.canRedo());
         const bool redoClicked = probedButton("Redo");
         ImGui::EndDisabled();
@@ -98,7 +99,7 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
         ImGui::TextUnformatted("Move all: ");
         const char* directions[] = {"Left", "Right", "Up", "Down"};
         for (int d = 0; d < 4; ++d) {
-            ImGui::SameLine();
+            orn::sameLineIfFits(orn::buttonWidth(directions[d]));
             if (probedButton(directions[d]))
                 moveRequest = static_cast<std::uint8_t>(d + 1);
         }

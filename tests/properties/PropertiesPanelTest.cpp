@@ -93,6 +93,11 @@ TEST(PanelPreview, WideTexturesFillTheWidthTallOnesAreHundredHigh) {
     EXPECT_EQ(P::previewSize({64, 1024}, 200.f, 1.f), sf::Vector2f(6.25f, 100.f));
     EXPECT_EQ(P::previewSize({64, 1024}, 200.f, 2.f), sf::Vector2f(12.5f, 200.f));
     EXPECT_EQ(P::previewSize({0, 0}, 200.f, 1.f), sf::Vector2f(0.f, 0.f));
+    // Above UI scale 1 a preview never runs out of the panel; it keeps its proportions.
+    EXPECT_EQ(P::previewSize({1024, 64}, 200.f, 1.5f), sf::Vector2f(200.f, 12.5f));
+    const sf::Vector2f tall = P::previewSize({300, 400}, 200.f, 4.f);
+    EXPECT_FLOAT_EQ(tall.x, 200.f);
+    EXPECT_FLOAT_EQ(tall.y, 200.f * 400.f / 300.f);
 }
 
 class PanelWithScene : public ::testing::Test {

@@ -222,4 +222,20 @@ TEST_F(SceneFixture, PickTakesTheHighestLayerThenTheEarlierEntry) {
     EXPECT_EQ(scene.pickItem({40, 40}, &hit), nullptr);
 }
 
+TEST_F(SceneFixture, AShaderAssetShowsItsSourceWithoutAnyItemUsingIt) {
+    const std::string path = "Projects/lvl/tint.glsl";
+    const std::string first = "uniform float amount;\nvoid main() { gl_FragColor = vec4(amount); }\n";
+    orntest::writeFile(path, first);
+    ASSERT_TRUE(scene.createFromFile("", path, KindFragmentShader));
+    Asset& asset = scene.assets["lvl/tint.glsl"];
+    EXPECT_EQ(asset.source, first);
+
+    // Selecting it reads the file as it is now.
+    const std::string second = "void main() { gl_FragColor = vec4(1.0); }\n";
+    orntest::writeFile(path, second);
+    scene.selectAsset("lvl/tint.glsl");
+    EXPECT_EQ(scene.selectedKind, KindFragmentShader);
+    EXPECT_EQ(asset.source, second);
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <SFML/Window/Window.hpp>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -24,8 +25,10 @@
 #include <unistd.h>
 
 #include "app/core/Names.h"
+#include "files/Files.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/ProjectData.h"
 #include "scene/Scene.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
@@ -94,202 +97,6 @@ bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::stri
     return true;
 }
 
-// ---- reading ----------------------------------------------------------------
-
-struct AssetLine {
-    int kind = 0;
-    std::string path;
-    bool smooth = false;
-    bool repeated = false;
-};
-
-struct ShaderBlock {
-    int index = -1;
-    std::vector<std::uint8_t> bytes;
-};
-
-struct ItemLine {
-    std::string name;
-    int color[4] = {0, 0, 0, 0};
-    int kind = 0;
-    int texture = -1;
-    ShaderBlock fragment, vertex;
-    bool visible = true;
-    int layer = 0;
-    int blend = 2;
-    float transform[7] = {0, 0, 0, 1, 1, 0, 0};
-    // Tile map.
-    std::uint32_t gap = 0, textureTile[2] = {1, 1}, size[2] = {0, 0}, tile[2] = {1, 1};
-    TileGrid tiles;
-    // Sprite.
-    int rect[4] = {0, 0, 0, 0};
-    // Particle system: the record's 33 values, kept as text for the record reader.
-    std::string record;
-};
-
-struct ProjectData {
-    std::vector<AssetLine> assets;
-    std::vector<ItemLine> items;
-    bool complete = false;
-};
-
-class Reader {
-public:
-    explicit Reader(std::istream& stream, std::streamoff size) : in(stream), fileSize(size) {}
-
-    bool token(std::string& out) { return static_cast<bool>(in >> out); }
-    template <typename T>
-    bool number(T& out) {
-        return static_cast<bool>(in >> out);
-    }
-    // Bytes the file still holds after the current position.
-    std::uint64_t remaining() {
-        const std::streamoff at = in.tellg();
-        if (at < 0 || at > fileSize)
-            return 0;
-        return static_cast<std::uint64_t>(fileSize - at);
-    }
-    // A count read as an unsigned decimal token (no sign, no other characters).
-    bool count(std::uint64_t& out) {
-        std::string text;
-        if (!token(text) || text.empty() || text.size() > 19)
-            return false;
-        out = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                return false;
-            out = out * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        return true;
-    }
-    bool rawBytes(std::vector<std::uint8_t>& bytes, std::uint64_t n) {
-        if (in.get() == std::char_traits<char>::eof()) // the one separating space
-            return false;
-        if (n > remaining())
-            return false;
-        bytes.resize(static_cast<std::size_t>(n));
-        if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n)))
-            return false;
-        return true;
-    }
-
-private:
-    std::istream& in;
-    std::streamoff fileSize;
-};
-
-bool readShaderBlock(Reader& reader, ShaderBlock& block) {
-    if (!reader.number(block.index))
-        return false;
-    if (block.index == -1)
-        return true;
-    std::uint64_t n = 0;
-    return reader.count(n) && reader.rawBytes(block.bytes, n);
-}
-
-bool readItem(Reader& reader, ItemLine& item) {
-    if (!reader.token(item.name))
-        return false;
-    for (int& channel : item.color)
-        if (!reader.number(channel))
-            return false;
-    if (!reader.number(item.kind) || !isItemKind(item.kind))
-        return false; // without a known kind the rest of the line cannot be followed
-    if (!reader.number(item.texture) || !readShaderBlock(reader, item.fragment) ||
-        !readShaderBlock(reader, item.vertex))
-        return false;
-    int visible = 0;
-    if (!reader.number(visible) || !reader.number(item.layer) || !reader.number(item.blend))
-        return false;
-    item.visible = visible != 0;
-    for (float& value : item.transform)
-        if (!reader.number(value))
-            return false;
-    if (item.kind == KindTileMap) {
-        double values[7];
-        for (double& value : values)
-            if (!reader.number(value) || !std::isfinite(value))
-                return false;
-        auto truncated = [](double v) { return static_cast<std::uint32_t>(static_cast<long long>(v)); };
-        item.gap = truncated(values[0]);
-        item.textureTile[0] = truncated(values[1]);
-        item.textureTile[1] = truncated(values[2]);
-        item.tile[0] = truncated(values[5]);
-        item.tile[1] = truncated(values[6]);
-        if (values[3] < 0 || values[4] < 0)
-            return false;
-        const std::uint64_t w = static_cast<std::uint64_t>(values[3]);
-        const std::uint64_t h = static_cast<std::uint64_t>(values[4]);
-        // Every tile takes at least two bytes ("0 "): a grid the file cannot back is refused.
-        if (w > 0xffffffffu || h > 0xffffffffu || (w != 0 && h > reader.remaining() / 2 / w))
-            return false;
-        item.size[0] = static_cast<std::uint32_t>(w);
-        item.size[1] = static_cast<std::uint32_t>(h);
-        item.tiles.assign(w, std::vector<std::uint16_t>(h, 0));
-        for (std::uint64_t x = 0; x < w; ++x) {
-            for (std::uint64_t y = 0; y < h; ++y) {
-                long long value = 0;
-                if (!reader.number(value))
-                    return false;
-                item.tiles[x][y] = static_cast<std::uint16_t>(value);
-            }
-        }
-    } else if (item.kind == KindSprite) {
-        for (int& value : item.rect)
-            if (!reader.number(value))
-                return false;
-    } else {
-        std::string value;
-        for (int i = 0; i < 33; ++i) {
-            if (!reader.token(value))
-                return false;
-            item.record += value;
-            item.record += ' ';
-        }
-    }
-    return true;
-}
-
-bool parseProject(std::istream& in, std::streamoff size, ProjectData& data) {
-    Reader reader(in, size);
-    std::string text;
-    if (!reader.token(text) || text != orn::ProjectFileVersion)
-        return false;
-    std::uint64_t count = 0;
-    if (!reader.token(text) || !reader.count(count))
-        return false;
-    // An asset line takes at least six bytes: a count beyond that is not backed by the file.
-    if (count > reader.remaining() / 6 + 1)
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        AssetLine line;
-        if (!reader.number(line.kind) || !reader.token(line.path))
-            return true; // stop reading here; what came before is kept
-        if (line.kind == KindNone) {
-            int discarded = 0;
-            if (!reader.number(discarded))
-                return true;
-        } else {
-            int smooth = 0, repeated = 0;
-            if (!reader.number(smooth) || !reader.number(repeated))
-                return true;
-            line.smooth = smooth != 0;
-            line.repeated = repeated != 0;
-        }
-        data.assets.push_back(std::move(line));
-    }
-    if (!reader.token(text) || !reader.count(count))
-        return true;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        ItemLine item;
-        if (!readItem(reader, item))
-            return true;
-        data.items.push_back(std::move(item));
-    }
-    data.complete = true;
-    return true;
-}
-
 // Paths written on Windows use backslashes; this platform opens them with '/'.
 std::string platformPath(std::string path) {
     for (char& c : path)
@@ -336,6 +143,11 @@ bool Scene::save(const std::string& projectPath) {
 }
 
 bool Scene::load(const std::string& fileName, sf::Window* window) {
+    // Only a regular file: a folder has no content, a device may never end and
+    // opening a named pipe would wait for a writer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(platformPath(fileName), ec))
+        return false;
     std::ifstream in(platformPath(fileName), std::ios::binary);
     if (!in)
         return false;
@@ -343,14 +155,14 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    ProjectData data;
-    if (!parseProject(in, size, data))
+    projectfile::ProjectData data;
+    if (!projectfile::parse(in, size, data))
         return false; // not a project file of this version: the scene is unchanged
 
     // Assets. Slot i is the asset of line i (none for empty and unknown lines).
     std::vector<Asset*> slots(data.assets.size(), nullptr);
     for (std::size_t i = 0; i < data.assets.size(); ++i) {
-        const AssetLine& line = data.assets[i];
+        const projectfile::AssetLine& line = data.assets[i];
         if (line.kind == KindNone) {
             assets["None"];
             continue;
@@ -362,7 +174,7 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
-            asset.texture.loadFromFile(path);
+            fileentries::loadTextureChecked(path, asset.texture);
             asset.texture.setSmooth(line.smooth);
             asset.texture.setRepeated(line.repeated);
         } else {
@@ -379,7 +191,7 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
         return asset && asset->kind == kind ? asset : nullptr;
     };
 
-    for (ItemLine& line : data.items) {
+    for (projectfile::ItemLine& line : data.items) {
         Object& item = items[line.name];
         item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
                                static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));

@@ -1,0 +1,68 @@
+#pragma once
+// The project file read into plain records, before anything of it reaches a
+// scene. Scene::load (ProjectFile.cpp) parses the whole file with parse() and
+// only then applies the records, so a file that is not a project file changes
+// nothing; the parse itself opens no window and touches no graphics state.
+//
+// The layout of the file is described in ProjectFile.cpp.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tilemap/TileMap.h"
+
+namespace projectfile {
+
+// One line of the asset list: kind, path and the texture switches.
+struct AssetLine {
+    int kind = 0;
+    std::string path;
+    bool smooth = false;
+    bool repeated = false;
+};
+
+// A shader reference of an item line: the asset index (-1 for none) and the
+// raw bytes of the item's uniform values.
+struct ShaderBlock {
+    int index = -1;
+    std::vector<std::uint8_t> bytes;
+};
+
+// One item line, with the data of its kind.
+struct ItemLine {
+    std::string name;
+    int color[4] = {0, 0, 0, 0};
+    int kind = 0;
+    int texture = -1;
+    ShaderBlock fragment, vertex;
+    bool visible = true;
+    int layer = 0;
+    int blend = 2;
+    float transform[7] = {0, 0, 0, 1, 1, 0, 0};
+    // Tile map: gap, texture tile size, grid size, world tile size and the grid
+    // (size[0] columns of size[1] tiles).
+    std::uint32_t gap = 0, textureTile[2] = {1, 1}, size[2] = {0, 0}, tile[2] = {1, 1};
+    TileGrid tiles;
+    // Sprite.
+    int rect[4] = {0, 0, 0, 0};
+    // Particle system: the record's 33 values, kept as text for the record reader.
+    std::string record;
+};
+
+struct ProjectData {
+    std::vector<AssetLine> assets;
+    std::vector<ItemLine> items;
+    bool complete = false; // every line the counts promise was read
+};
+
+// Reads a project file of `size` bytes from `in` (opened in binary mode, at its
+// start). False when it is not a project file of this version; `data` is then
+// to be ignored. Otherwise `data` holds every line read before the first one
+// that could not be read (`complete` tells whether that was all of them).
+// Counts and grid sizes the remaining bytes cannot back are refused, so what is
+// allocated stays proportional to the file's size.
+bool parse(std::istream& in, std::streamoff size, ProjectData& data);
+bool parse(const std::string& text, ProjectData& data);
+
+} // namespace projectfile

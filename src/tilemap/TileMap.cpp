@@ -1,5 +1,6 @@
 #include "tilemap/TileMap.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -47,6 +48,12 @@ bool TileMap::hasConsistentGrid() const {
         if (column.size() != height)
             return false;
     return true;
+}
+
+bool TileMap::gridBackedBy(std::uint64_t width, std::uint64_t height, std::uint64_t tileBytes) {
+    if (width == 0 || height == 0)
+        return width <= MaxEmptyGridSide && height <= MaxEmptyGridSide;
+    return height <= tileBytes / 2 / width; // by division: the product cannot overflow
 }
 
 sf::IntRect TileMap::tileTextureRect(std::uint16_t n) const {
@@ -216,6 +223,11 @@ bool TileMap::exportFile(const std::string& path) const {
 }
 
 bool TileMap::importFile(const std::string& path) {
+    // A folder, a device or a named pipe is no tile-map file (and opening a
+    // pipe would wait for a writer).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
@@ -231,10 +243,8 @@ bool TileMap::importFile(const std::string& path) {
     const std::uint32_t newWidth = getU32(header);
     const std::uint32_t newHeight = getU32(header + 4);
 
-    // The file must hold every tile its header promises; checked by division
-    // so that the product cannot overflow.
-    const std::uint64_t tileBytes = std::uint64_t(size) - HeaderBytes;
-    if (newWidth != 0 && newHeight > tileBytes / 2 / newWidth)
+    // The file must hold every tile its header promises.
+    if (!gridBackedBy(newWidth, newHeight, std::uint64_t(size) - HeaderBytes))
         return false;
 
     // Build the new grid aside so that a failure leaves the map as it was.

@@ -77,6 +77,15 @@ public:
     // Whether `tiles` holds exactly width columns of exactly height entries.
     bool hasConsistentGrid() const;
 
+    // Whether a file with `tileBytes` bytes of tile data can back a grid of
+    // width x height tiles: every tile takes at least two bytes in a tile-map
+    // or project file. A grid without tiles (a side of 0) still costs memory
+    // for each of its columns (and the readers' column buffers for its
+    // height), so its sides are backed only up to MaxEmptyGridSide: a few
+    // bytes of header cannot demand gigabytes.
+    static bool gridBackedBy(std::uint64_t width, std::uint64_t height, std::uint64_t tileBytes);
+    static constexpr std::uint64_t MaxEmptyGridSide = 65535;
+
     // Texture rectangle of tile index n (left, top, width, height) in texels.
     sf::IntRect tileTextureRect(std::uint16_t n) const;
 
@@ -92,8 +101,9 @@ public:
 
     // Replaces width, height and the grid with those of a tile-map file; tile
     // sizes, gap, colour and texture stay. Returns false and leaves the map
-    // unchanged when the file cannot be opened, is shorter than its header
-    // says, or its grid cannot be allocated.
+    // unchanged when the file is no regular file or cannot be opened, is
+    // shorter than its header says (see gridBackedBy), or its grid cannot be
+    // allocated.
     bool importFile(const std::string& path);
 
 protected:

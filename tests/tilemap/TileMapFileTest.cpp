@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
@@ -98,6 +99,13 @@ TEST(TileMapFile, ZeroByZeroFileGivesAnEmptyGrid) {
     EXPECT_EQ(map.height, 0u);
     EXPECT_TRUE(map.tiles.empty());
     EXPECT_TRUE(map.needsRebuild);
+
+    // A grid without rows keeps its (empty) columns.
+    writeBytes(dir.file("flat.tmap"), {5, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(map.importFile(dir.file("flat.tmap")));
+    EXPECT_EQ(map.width, 5u);
+    EXPECT_EQ(map.height, 0u);
+    EXPECT_TRUE(map.hasConsistentGrid());
 }
 
 TEST(TileMapFile, BytesAfterTheGridAreIgnored) {
@@ -127,6 +135,9 @@ TEST(TileMapFile, UnreadableOrShortFilesLeaveTheMapUnchanged) {
         {"100000 x 100000 claimed", {0xA0, 0x86, 0x01, 0x00, 0xA0, 0x86, 0x01, 0x00, 1, 0, 2, 0}},
         {"4294967295 x 4294967295 claimed", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0}},
         {"2^31 x 2 claimed: product wraps in 32 bits", {0, 0, 0, 0x80, 2, 0, 0, 0, 1, 0, 2, 0}},
+        // Grids without tiles whose other side would still cost gigabytes.
+        {"83886080 x 0 claimed", {0, 0, 0, 0x05, 0, 0, 0, 0, 0, 0x05, 0, 0, 0}},
+        {"0 x 4076863493 claimed", {0, 0, 0, 0, 0x05, 0, 0, 0xF3, 0xF3, 0xF3, 0xF3}},
     };
     orntest::TempDir dir;
     TileMap map;
@@ -143,6 +154,9 @@ TEST(TileMapFile, UnreadableOrShortFilesLeaveTheMapUnchanged) {
     }
     EXPECT_FALSE(map.importFile(dir.file("missing.tmap")));
     EXPECT_FALSE(map.importFile(dir.path().string()));  // a folder
+    // A named pipe is refused at once, not waited on for a writer.
+    ASSERT_EQ(mkfifo(dir.file("pipe.tmap").c_str(), 0600), 0);
+    EXPECT_FALSE(map.importFile(dir.file("pipe.tmap")));
     EXPECT_EQ(map.tiles, TileGrid({{7, 8}, {9, 10}}));
 }
 

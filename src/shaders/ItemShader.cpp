@@ -1,6 +1,10 @@
 #include "shaders/ItemShader.h"
 
 #include <SFML/Graphics/Shader.hpp>
+#include <SFML/System/Err.hpp>
+
+#include <filesystem>
+#include <ostream>
 
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
@@ -22,11 +26,25 @@ bool shaderTypeOf(int kind, sf::Shader::Type& type) {
     return false;
 }
 
+// SFML sizes a shader file by seeking to its end: a folder "ends" at the
+// largest offset there is (a buffer that size cannot be had), a device may
+// never end, and opening a named pipe waits for a writer. Only regular files
+// reach the loader; anything else fails as a missing file does.
+bool isShaderFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        return true;
+    sf::err() << "Failed to open shader file \"" << path << "\"" << std::endl;
+    return false;
+}
+
 } // namespace
 
 bool testCompile(const std::string& path, int kind) {
     sf::Shader::Type type;
     if (!shaderTypeOf(kind, type))
+        return false;
+    if (!isShaderFile(path))
         return false;
     sf::Shader probe;
     return probe.loadFromFile(path, type);
@@ -37,14 +55,15 @@ bool buildItemShader(Object& item) {
     Asset* fragment = item.fragmentShader;
     bool loaded = true;
     if (vertex && fragment) {
-        loaded = item.shader.loadFromFile(vertex->path, fragment->path);
+        loaded = isShaderFile(vertex->path) && isShaderFile(fragment->path) &&
+                 item.shader.loadFromFile(vertex->path, fragment->path);
         readSource(vertex->path, vertex->source);
         readSource(fragment->path, fragment->source);
     } else if (fragment) {
-        loaded = item.shader.loadFromFile(fragment->path, sf::Shader::Fragment);
+        loaded = isShaderFile(fragment->path) && item.shader.loadFromFile(fragment->path, sf::Shader::Fragment);
         readSource(fragment->path, fragment->source);
     } else if (vertex) {
-        loaded = item.shader.loadFromFile(vertex->path, sf::Shader::Vertex);
+        loaded = isShaderFile(vertex->path) && item.shader.loadFromFile(vertex->path, sf::Shader::Vertex);
         readSource(vertex->path, vertex->source);
     }
     return loaded;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "scene/EntryKind.h"
@@ -104,8 +104,20 @@ UniformScan scanUniforms(const std::string& text) {
     return scanUniforms(in);
 }
 
+namespace {
+
+// Shader paths come from project files and level folders: only a regular
+// file is read. A device would never end and a named pipe would wait for a
+// writer; a folder cannot be read at all.
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
 bool discoverUniforms(Asset& asset) {
-    if (!isShaderKind(asset.kind))
+    if (!isShaderKind(asset.kind) || !isRegularFile(asset.path))
         return false;
     std::ifstream in(asset.path);
     if (!in.is_open())
@@ -205,11 +217,20 @@ void applyTimeUniform(Object& item, float seconds) {
 }
 
 bool readSource(const std::string& path, std::string& text) {
-    std::ifstream in(path);
-    if (!in.is_open()) {
-        text.clear();
+    text.clear();
+    if (!isRegularFile(path))
         return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path);
+    if (!in.is_open())
+        return false;
+    // read() reports a failing file through the stream's state (it does not
+    // throw), so a file that cannot be read gives an empty text.
+    std::string content;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return false;
+    text = std::move(content);
     return true;
 }

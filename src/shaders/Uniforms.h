@@ -78,7 +78,7 @@ UniformScan scanUniforms(const std::string& text);
 
 // Re-scans the asset's file and replaces its uniform lists and uniformBytes.
 // Does nothing (returns false) unless the asset is a shader (kind 4 or 5) and
-// its file can be opened; the asset is then left unchanged.
+// its file is a regular file that can be opened; the asset is then left unchanged.
 bool discoverUniforms(Asset& asset);
 
 // ---- offsets, slots, buffers ----
@@ -122,5 +122,6 @@ void applyTimeUniform(Object& item, float seconds);
 // ---- source text ----
 
 // Reads the whole file into `text`, replacing it; a file that cannot be
-// opened gives an empty text (and false).
+// opened or read, or is no regular file (a folder, a device, a pipe), gives
+// an empty text (and false).
 bool readSource(const std::string& path, std::string& text);

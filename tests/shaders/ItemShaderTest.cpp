@@ -123,6 +123,15 @@ TEST_F(ItemShaderGl, LoadEmptiesErrorTextOnSuccessAndFillsItOnFailure) {
     EXPECT_EQ(echoed, errorText + "\n");
     EXPECT_EQ(fragment.source, Broken);
 
+    // An asset whose path (from a project file) names a folder: the build
+    // fails as for a missing file, with the same message.
+    fragment.path = dir.path().string();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(loadItemShader(errorText, item));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(errorText.find("Failed to open shader file"), std::string::npos) << errorText;
+    EXPECT_EQ(fragment.source, "");
+
     // An item without shaders builds nothing and clears the text.
     Object plain;
     testing::internal::CaptureStdout();
@@ -137,6 +146,9 @@ TEST_F(ItemShaderGl, TestCompileAndReloadOfAnAsset) {
     EXPECT_TRUE(testCompile(asset.path, 4));
     EXPECT_FALSE(testCompile(asset.path, 3));
     EXPECT_FALSE(testCompile(dir.file("missing.frag"), 4));
+    // A folder (which the graphics library would size as the largest file
+    // there is) fails like a missing file.
+    EXPECT_FALSE(testCompile(dir.path().string(), 4));
 
     // A broken file keeps the asset's uniforms and reports the error.
     orntest::writeFile(asset.path, Broken);

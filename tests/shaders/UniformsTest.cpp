@@ -4,6 +4,8 @@
 
 #include <SFML/System/Err.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -190,10 +192,16 @@ TEST_F(ShaderFiles, DiscoverLeavesAssetUnchangedWhenItCannotScan) {
         int kind;
         std::string path;
     };
+    ASSERT_EQ(mkfifo(dir.file("pipe.glsl").c_str(), 0600), 0);
     const Case cases[] = {
         {"missing file", 4, dir.file("missing.glsl")},
         {"texture asset", 3, path},
         {"empty asset entry", 0, path},
+        // Paths from a project file that name no regular file are not read:
+        // a folder, a pipe that would wait for a writer, a device that never ends.
+        {"folder", 4, dir.path().string()},
+        {"named pipe", 4, dir.file("pipe.glsl")},
+        {"endless device", 5, "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -221,6 +229,14 @@ TEST_F(ShaderFiles, ReadSourceReplacesTextOrEmptiesIt) {
 
     EXPECT_FALSE(readSource(dir.file("missing.glsl"), text));
     EXPECT_TRUE(text.empty());
+
+    // Neither a folder (whose read fails), a named pipe nor an endless device.
+    ASSERT_EQ(mkfifo(dir.file("pipe.glsl").c_str(), 0600), 0);
+    for (const std::string& other : {dir.path().string(), dir.file("pipe.glsl"), std::string("/dev/zero")}) {
+        text = "previous";
+        EXPECT_FALSE(readSource(other, text)) << other;
+        EXPECT_TRUE(text.empty()) << other;
+    }
 }
 
 TEST(ErrorCaptureTest, CapturesReplacesEchoesAndRestores) {

@@ -2,6 +2,7 @@
 // "New object" (a file from the level folder) and "Set origin".
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <imgui.h>
 
@@ -240,8 +241,12 @@ void Editor::drawNewObjectDialog() {
             if (scene.createItem(name, particles ? KindParticleSystem : KindTileMap)) {
                 Object* item = scene.findItem(name);
                 if (particles) {
-                    std::ifstream in(path);
-                    if (in && item && item->particleSystem)
+                    // Only a regular file: opening a named pipe would wait for a writer.
+                    std::error_code ec;
+                    std::ifstream in;
+                    if (std::filesystem::is_regular_file(path, ec))
+                        in.open(path);
+                    if (in.is_open() && item && item->particleSystem)
                         readRecord(in, *item->particleSystem);
                 } else if (item && item->tileMap) {
                     item->tileMap->importFile(path);

@@ -95,6 +95,20 @@ bool loadImageChecked(const std::string& path, sf::Image& image, std::string* re
     return true;
 }
 
+bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::string* reason) {
+    sf::Image image;
+    if (!loadImageChecked(path, image, reason))
+        return false;
+    // loadFromImage checks the size against the graphics card's limit before
+    // it changes anything.
+    if (!texture.loadFromImage(image)) {
+        if (reason)
+            *reason = "cannot make a texture of the image";
+        return false;
+    }
+    return true;
+}
+
 bool listFolder(const std::string& folder, std::vector<std::string>& names, std::vector<FileKind>& kinds) {
     names.clear();
     kinds.clear();

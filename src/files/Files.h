@@ -81,6 +81,9 @@ constexpr std::uint64_t MaxImageFileBytes = 256ull * 1024 * 1024;
 // size. Returns false (leaving `image` unchanged) when the file cannot be
 // read, is too big, states an absurd size or does not decode; `reason` says why.
 bool loadImageChecked(const std::string& path, sf::Image& image, std::string* reason = nullptr);
+// loadImageChecked, then the upload into `texture` (sf::Texture::loadFromFile
+// with the size check first). On failure `texture` keeps what it held.
+bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::string* reason = nullptr);
 
 // Lists `folder` (not descending into subfolders), in directory iteration
 // order. Returns false when the folder cannot be listed; the lists then hold

@@ -141,6 +141,9 @@ TEST_F(ProjectFixture, HostileFilesNeverCrashAndLeaveTheSceneIntact) {
         {"byte count beyond the file", head + "x 255 255 255 255 2 -1 0 99999999999 ab \n", false},
         {"tile grid the file cannot back", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 100000 100000 1 1 5 \n", false},
         {"negative grid size", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 -4 2 1 1 5 \n", false},
+        {"tile-map field beyond 64 bits", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 1e102 1 1 1 1 1 1 5 \n", false},
+        {"grid side beyond 32 bits", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 1e30 1 1 1 5 \n", false},
+        {"no rows but 4294967295 columns", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 4294967295 0 1 1 \n", false},
         {"asset count beyond the file", "#1.3\n#texture_loc\n4000000000\n", false},
         {"truncated particle record", head + "x 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 255", false},
         {"empty file", "", false},
@@ -160,6 +163,73 @@ TEST_F(ProjectFixture, HostileFilesNeverCrashAndLeaveTheSceneIntact) {
         }
         EXPECT_EQ(scene->items["keep"].sprite->getPosition(), sf::Vector2f(5.f, 6.f)) << c.what;
     }
+}
+
+// Paths in a project file may name a folder, a named pipe or a device, and
+// an image may state a size no decoder should be asked for: none of it is read,
+// and the rest of the level loads.
+TEST_F(ProjectFixture, PathsToNoRegularFileAndAbsurdImagesAreNotRead) {
+    ASSERT_EQ(mkfifo("Projects/lvl/pipe.glsl", 0600), 0);
+    // A PNG header that states 16000 x 16000 pixels.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0\0\0\0\0", 33);
+    orntest::writeFile("Projects/lvl/huge.png", huge);
+    orntest::writeFile("Projects/odd.orn", "#1.3\n#texture_loc\n4\n"
+                                           "4 Projects/lvl 0 0\n"
+                                           "4 Projects/lvl/pipe.glsl 0 0\n"
+                                           "5 /dev/zero 0 0\n"
+                                           "3 Projects/lvl/huge.png 0 0\n"
+                                           "#other_objects\n2\n"
+                                           "a 255 255 255 255 2 3 0 0 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n"
+                                           "b 255 255 255 255 2 -1 1 0 2 0 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n");
+    auto scene = makeScene();
+    testing::internal::CaptureStdout(); // the failed shader builds are echoed
+    EXPECT_TRUE(scene->load("Projects/odd.orn"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(scene->items.contains("a") && scene->items.contains("b"));
+    EXPECT_TRUE(scene->assets["lvl/pipe.glsl"].uniformNames.empty());
+    EXPECT_TRUE(scene->assets["dev/zero"].source.empty());
+    EXPECT_EQ(scene->assets["lvl/huge.png"].texture.getSize(), sf::Vector2u(0, 0));
+    EXPECT_NE(scene->shaderErrorText.find("Failed to open shader file"), std::string::npos);
+
+    // The same image added by hand is refused and leaves no asset behind.
+    auto other = makeScene();
+    EXPECT_FALSE(other->createFromFile("", "Projects/lvl/huge.png", KindTexture));
+    EXPECT_FALSE(other->assets.contains("lvl/huge.png"));
+
+    // A project "file" that is a folder or a pipe is not a project file.
+    std::filesystem::create_directory("Projects/dir.orn");
+    ASSERT_EQ(mkfifo("Projects/pipe.orn", 0600), 0);
+    EXPECT_FALSE(other->load("Projects/dir.orn"));
+    EXPECT_FALSE(other->load("Projects/pipe.orn"));
+    EXPECT_TRUE(other->items.empty());
+}
+
+// Two kilobytes of project file naming a dozen particle pools of four billion
+// particles: the systems share the process-wide particle memory budget
+// (lowered here to keep the test small) instead of taking 256 MB each.
+TEST_F(ProjectFixture, ManyHugeParticlePoolsStayWithinTheMemoryBudget) {
+    const std::string pool = "0 0 255 255 255 255 0 2 10 1 1 4000000000 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 ";
+    std::string text = "#1.3\n#texture_loc\n0\n#other_objects\n12\n";
+    for (int i = 0; i < 12; ++i)
+        text += "p" + std::to_string(i) + " 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " + pool + "\n";
+    orntest::writeFile("Projects/pools.orn", text);
+
+    const std::size_t budget = ParticleSystem::particleMemoryBudget();
+    const std::size_t before = ParticleSystem::totalParticleMemory();
+    ParticleSystem::setParticleMemoryBudget(before + (std::size_t(16) << 20));
+    {
+        auto scene = makeScene();
+        ASSERT_TRUE(scene->load("Projects/pools.orn"));
+        std::size_t held = 0;
+        for (int i = 0; i < 12; ++i) {
+            const ParticleSystem& ps = *scene->items["p" + std::to_string(i)].particleSystem;
+            EXPECT_EQ(ps.maxParticles, 4000000000u); // kept for the next save
+            held += ps.particles.capacity() * sizeof(Particle) + ps.vertices.capacity() * sizeof(sf::Vertex);
+        }
+        EXPECT_LE(held, std::size_t(16) << 20);
+    }
+    EXPECT_EQ(ParticleSystem::totalParticleMemory(), before);
+    ParticleSystem::setParticleMemoryBudget(budget);
 }
 
 TEST_F(ProjectFixture, FailedSaveKeepsTheOldFileAndSaysSo) {

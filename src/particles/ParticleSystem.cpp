@@ -311,6 +311,10 @@ template <int N> struct PoolPass {
     template <typename... A> static std::size_t run(A&&... a) { return advancePool<N>(std::forward<A>(a)...); }
 };
 
+// The process-wide budget of particle memory and the bytes of it held by all systems.
+std::atomic<std::size_t> memoryBudget{ParticleSystem::defaultParticleMemoryBudget};
+std::atomic<std::size_t> totalShares{0};
+
 // Whether vertex buffers are used: the process-wide switch, and once known,
 // whether the OpenGL driver offers them.
 std::atomic<bool> buffersEnabled{true};
@@ -368,6 +372,10 @@ ParticleSystem::~ParticleSystem()
     stopThread();
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     vertexBuffer.reset();
+    std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
+    std::vector<Particle>().swap(particles);
+    std::vector<sf::Vertex>().swap(vertices);
+    setMemoryShare(0);
 }
 
 int ParticleSystem::verticesPerParticleFor(int type)
@@ -390,11 +398,52 @@ bool ParticleSystem::vertexBuffersEnabled()
     return buffersEnabled.load();
 }
 
+std::size_t ParticleSystem::bytesPerParticle() const
+{
+    return sizeof(Particle) + static_cast<std::size_t>(verticesPerParticle()) * sizeof(sf::Vertex);
+}
+
 std::size_t ParticleSystem::capacity() const
 {
-    const std::size_t perParticle = sizeof(Particle)
-        + static_cast<std::size_t>(verticesPerParticle()) * sizeof(sf::Vertex);
-    return std::min<std::size_t>(maxParticles, maxParticleMemory / perParticle);
+    const std::size_t perParticle = bytesPerParticle();
+    const std::size_t used = totalShares.load();
+    const std::size_t budget = memoryBudget.load();
+    const std::size_t left = used < budget ? budget - used : 0;
+    const std::size_t affordable = std::min(maxParticleMemory, memoryShare_ + left);
+    return std::min<std::size_t>(maxParticles, affordable / perParticle);
+}
+
+std::size_t ParticleSystem::totalParticleMemory()
+{
+    return totalShares.load();
+}
+
+void ParticleSystem::setParticleMemoryBudget(std::size_t bytes)
+{
+    memoryBudget = bytes;
+}
+
+std::size_t ParticleSystem::particleMemoryBudget()
+{
+    return memoryBudget.load();
+}
+
+bool ParticleSystem::setMemoryShare(std::size_t bytes)
+{
+    if (bytes <= memoryShare_) {
+        totalShares -= memoryShare_ - bytes;
+        memoryShare_ = bytes;
+        return true;
+    }
+    const std::size_t more = bytes - memoryShare_;
+    const std::size_t budget = memoryBudget.load();
+    std::size_t used = totalShares.load();
+    do {
+        if (used > budget || more > budget - used)
+            return false;
+    } while (!totalShares.compare_exchange_weak(used, used + more));
+    memoryShare_ = bytes;
+    return true;
 }
 
 void ParticleSystem::initRuntime()
@@ -477,17 +526,30 @@ bool ParticleSystem::spawnOne()
     const bool list = drawNewestOnTop.load();
     std::size_t index;
     if (list) {
-        if (particles.size() >= capacity())
-            return false;
         index = particles.size();
-        try {
-            particles.emplace_back();
-            vertices.resize(vertices.size() + static_cast<std::size_t>(n));
-        } catch (const std::bad_alloc&) {
-            particles.resize(index);
-            vertices.resize(index * static_cast<std::size_t>(n));
+        if (index >= capacity())
             return false;
+        if (index >= particles.capacity() || (index + 1) * static_cast<std::size_t>(n) > vertices.capacity()) {
+            // Room for more: twice the particles (at least 64), as far as the
+            // system's bounds and the process-wide budget allow, reserved
+            // before it is allocated.
+            // (Memory held from an earlier layout stays counted.)
+            const std::size_t heldShare = memoryShare_;
+            std::size_t wanted = std::min(capacity(), std::max<std::size_t>(index * 2, 64));
+            while (wanted > index && !setMemoryShare(std::max(memoryShare_, wanted * bytesPerParticle())))
+                wanted = std::min(wanted - 1, capacity()); // another system's worker took from the budget
+            if (wanted <= index)
+                return false;
+            try {
+                particles.reserve(wanted);
+                vertices.reserve(wanted * static_cast<std::size_t>(n));
+            } catch (const std::bad_alloc&) {
+                setMemoryShare(heldShare);
+                return false;
+            }
         }
+        particles.emplace_back();
+        vertices.resize(vertices.size() + static_cast<std::size_t>(n));
     } else {
         index = firstFreeHint_;
         while (index < particles.size() && particles[index].alive)
@@ -658,19 +720,26 @@ bool ParticleSystem::resetPool()
     if (drawNewestOnTop)
         return true;
     clear();
-    const std::size_t count = capacity();
     const std::size_t perParticle = static_cast<std::size_t>(verticesPerParticle());
+    // The memory of another size (or type) is given back first, so that what
+    // the system holds is exactly its share of the process-wide budget.
+    std::size_t count = capacity();
+    if (particles.capacity() != count || vertices.capacity() != count * perParticle) {
+        std::vector<Particle>().swap(particles);
+        std::vector<sf::Vertex>().swap(vertices);
+        setMemoryShare(0);
+        count = capacity();
+        // Another system's worker may take from the budget meanwhile.
+        while (count > 0 && !setMemoryShare(count * bytesPerParticle()))
+            count = std::min(count - 1, capacity());
+    }
     try {
-        // Give back the memory of a much larger earlier pool.
-        if (particles.capacity() / 2 > count) {
-            std::vector<Particle>().swap(particles);
-            std::vector<sf::Vertex>().swap(vertices);
-        }
         particles.resize(count);
         vertices.resize(count * perParticle);
     } catch (const std::bad_alloc&) {
         std::vector<Particle>().swap(particles);
         std::vector<sf::Vertex>().swap(vertices);
+        setMemoryShare(0);
         return false;
     }
     // Slots get the texture's coordinates now, so a pool rebuilt for a new

@@ -148,8 +148,8 @@ public:
     void clear();                   // removes all particles and vertices
     // Pool layout only: clear, then maxParticles dead particles with default
     // vertices (texture coordinates from `texture` when set). Returns false
-    // when the pool holds fewer than maxParticles: limited by
-    // maxParticleMemory, or left empty when the memory could not be had.
+    // when the pool holds fewer than maxParticles: limited by capacity(), or
+    // left empty when the memory could not be had.
     bool resetPool();
     // Stores `tex` and, when it is not null, gives every particle's vertices
     // their texture coordinates for it.
@@ -210,7 +210,19 @@ public:
     // Upper bound of the memory one system may hold for particles and their
     // vertices; a larger maxParticles is served up to this bound.
     static constexpr std::size_t maxParticleMemory = std::size_t(256) << 20;
-    // Particles the system can hold: maxParticles, limited by maxParticleMemory.
+    // Upper bound of that memory for all systems of the process together (the
+    // budget), so that a level (or a file) with many huge systems cannot take
+    // more: each system takes its share when it grows and gives it back when
+    // its pool shrinks or it ends; a system that finds the budget spent holds
+    // what it has. The budget can be lowered (tests do), not below what the
+    // systems hold already.
+    static constexpr std::size_t defaultParticleMemoryBudget = std::size_t(1) << 30;
+    static void setParticleMemoryBudget(std::size_t bytes);
+    static std::size_t particleMemoryBudget();
+    // Bytes of the budget held by all systems now.
+    static std::size_t totalParticleMemory();
+    // Particles the system can hold: maxParticles, limited by
+    // maxParticleMemory and by what is left of the budget.
     std::size_t capacity() const;
 
 protected:
@@ -223,6 +235,11 @@ private:
     void applyTexCoords(std::size_t index);
     void launchThread();
     void stopThread();
+    std::size_t bytesPerParticle() const;
+    // Sets this system's share of the budget to `bytes`; false
+    // (share unchanged) when the budget cannot give that much.
+    bool setMemoryShare(std::size_t bytes);
+    std::size_t memoryShare_ = 0;         // bytes of the budget held (under updateMutex)
     std::mutex threadMutex_;              // serialises launching and the loop's exit
     std::size_t firstFreeHint_ = 0;       // pool: no dead particle below this index
 };

@@ -509,6 +509,46 @@ TEST(ParticleHostile, HugePoolIsServedUpToTheMemoryBound)
     EXPECT_EQ(ps->particles.size(), 5u);
 }
 
+// Many huge systems (a project file of a few kilobytes can hold dozens) share
+// one process-wide budget instead of taking the per-system bound each. (The
+// budget is lowered here to keep the test small.)
+TEST(ParticleHostile, ManyHugeSystemsShareOneMemoryBudget)
+{
+    const std::size_t budget = ParticleSystem::particleMemoryBudget();
+    const std::size_t before = ParticleSystem::totalParticleMemory();
+    ParticleSystem::setParticleMemoryBudget(before + (std::size_t(24) << 20));
+    {
+        std::vector<std::unique_ptr<ParticleSystem>> systems;
+        for (int i = 0; i < 12; ++i) {
+            auto ps = manualSystem(i % 2 == 1); // pools and growing lists in turn
+            ps->maxParticles = 4000000000u;
+            ps->spawnCount = 2000000000;
+            ps->resetPool();
+            ps->spawn();
+            EXPECT_LE(ps->particles.size(), ps->capacity());
+            systems.push_back(std::move(ps));
+            EXPECT_LE(ParticleSystem::totalParticleMemory(), ParticleSystem::particleMemoryBudget());
+        }
+        std::size_t held = 0;
+        for (const auto& ps : systems)
+            held += ps->particles.capacity() * sizeof(Particle) + ps->vertices.capacity() * sizeof(sf::Vertex);
+        EXPECT_LE(held, std::size_t(24) << 20);
+        EXPECT_GT(held, std::size_t(12) << 20);
+        // The first systems got what there was; the budget ran out before the last.
+        EXPECT_GT(systems[0]->particles.size(), 100000u);
+        EXPECT_LT(systems.back()->particles.size(), 1000u);
+
+        // A pool that shrinks gives its share back for the others.
+        ASSERT_FALSE(systems[0]->drawNewestOnTop);
+        systems[0]->setMaxParticles(10);
+        EXPECT_EQ(systems[0]->particles.size(), 10u);
+        systems.back()->spawn();
+        EXPECT_GT(systems.back()->particles.size(), 1000u);
+    }
+    EXPECT_EQ(ParticleSystem::totalParticleMemory(), before); // and everything when it ends
+    ParticleSystem::setParticleMemoryBudget(budget);
+}
+
 TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints)
 {
     for (int type : {-1, 8, 42}) {

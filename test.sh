@@ -11,3 +11,28 @@ cd "$BUILD_DIR"
 # A test process that cannot reach the X server at all (rare, under load) is
 # tried once more; a test that fails is a failure.
 with_display ctest --output-on-failure -j2 --timeout 600 --repeat until-pass:2
+
+# ---- The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# with clang; the same build holds the fuzz targets (run last).
+source "${ORN_ROOT}/scripts/sanitizers/env.sh"
+SANITIZE_DIR="${ORN_ROOT}/build-sanitize"
+cmake -S "$ORN_ROOT" -B "$SANITIZE_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DORN_SANITIZE=address,undefined -DORN_BUILD_FUZZ=ON -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$SANITIZE_DIR" -j"$(nproc)"
+cd "$SANITIZE_DIR"
+# No second tries from here on: a sanitizer report that shows only sometimes
+# is still a report.
+with_display env LD_PRELOAD="$(mesa_software_driver)" ctest --output-on-failure -j2 --timeout 900
+
+# ---- The threaded tests (particle systems and their workers, the Files
+# panel's thumbnail worker, and the editor tests of both) with ThreadSanitizer.
+TSAN_DIR="${ORN_ROOT}/build-tsan"
+cmake -S "$ORN_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DORN_SANITIZE=thread -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$TSAN_DIR" -j"$(nproc)" --target test_particles test_files test_app orn
+cd "$TSAN_DIR"
+with_display ctest --output-on-failure -j2 --timeout 900 -L '^(test_particles|test_files)$'
+with_display ctest --output-on-failure -j2 --timeout 900 -L '^test_app$' -R 'Particle|Files'
+
+# ---- Every fuzz target for about a minute, with a fixed seed.
+"${ORN_ROOT}/scripts/fuzz.sh" "$SANITIZE_DIR" 60

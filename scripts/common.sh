@@ -58,7 +58,10 @@ with_display() {
         return
     fi
     local display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -maxclients 2048 >/dev/null 2>&1 &
+    # -noreset: with the default, the server resets whenever its last client
+    # leaves, and a client connecting during that reset is dropped (a test
+    # that closes its last window and opens another would fail at random).
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -maxclients 2048 -noreset >/dev/null 2>&1 &
     local xvfb=$!
     for _ in $(seq 1 50); do
         [ -e "/tmp/.X11-unix/X${display#:}" ] && break

@@ -233,6 +233,7 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
     const float mx = static_cast<float>(input.mouseX);
     const float my = static_cast<float>(input.mouseY);
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
+    const bool leftReleased = input.buttonReleased(sf::Mouse::Left);
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
@@ -276,6 +277,11 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
             }
         }
     }
+    // A drag ends with its button, wherever it is released: otherwise a drag
+    // let go of over another panel would carry on, and every later press
+    // (on a slider, a button) would move the item as well.
+    if (leftReleased)
+        draggingItem = false;
 
     // 14. The "Scene assets" window.
     orn::placePanelOnFirstUse("Scene assets");

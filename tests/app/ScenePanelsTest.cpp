@@ -115,6 +115,39 @@ TEST_F(ScenePanels, DeletingTheSelectionKeepsTheGizmoTool) {
     EXPECT_EQ(h.editor->gizmo.mode, TransformType::Rotate);
 }
 
+TEST_F(ScenePanels, AControlDragEndsWhereverItsButtonIsReleased) {
+    Editor& editor = *h.editor;
+    Object& item = editor.scene.items["tree"];
+    h.frames(1); // the outline takes the sprite's size when drawn
+    const sf::Vector2i from = h.worldToWindow({10.f, 10.f});
+    h.keyDown(sf::Keyboard::LControl, true);
+    h.mouseDown(from.x, from.y);
+    h.frames(1);
+    h.mouseMove(from.x + 30, from.y);
+    h.frames(1);
+    // Let go over the Files panel.
+    const sf::Vector2i files(static_cast<int>(editor.files.windowPos.x + editor.files.windowSize.x - 40.f),
+                             static_cast<int>(editor.files.windowPos.y + editor.files.windowSize.y - 30.f));
+    h.mouseMove(files.x, files.y);
+    h.frames(1);
+    h.mouseUp(files.x, files.y);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::LControl, true);
+    h.frames(1);
+    const sf::Vector2f dropped = item.sprite->getPosition();
+    EXPECT_GT(dropped.x, 0.f); // it followed the mouse while the button was held
+
+    // A later plain press and move elsewhere leaves the item where it is.
+    h.mouseDown(files.x, files.y);
+    h.frames(1);
+    h.mouseMove(files.x - 60, files.y - 10);
+    h.frames(2);
+    h.mouseUp(files.x - 60, files.y - 10);
+    h.frames(1);
+    EXPECT_EQ(item.sprite->getPosition(), dropped);
+    EXPECT_EQ(editor.scene.selectedName, "tree");
+}
+
 TEST_F(ScenePanels, TextureDraggedFromTheTreeOntoTheTextureComboIsTaken) {
     Scene& scene = h.editor->scene;
     scene.properties.openSections = 1u << PropertiesPanel::Textures;

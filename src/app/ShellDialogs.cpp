@@ -55,7 +55,11 @@ void Editor::closeUpdateNotice() {
 void Editor::drawUpdateDialog() {
     const float s = settings.uiScale;
     const std::string text = orn::updateNoticeText(RunningVersion, updateInfo.latestVersion, updateInfo.updateAbout);
+    // The server's text wraps at the dialog's edge: a long line makes the
+    // notice taller, not wider than the window.
+    ImGui::PushTextWrapPos(0.f);
     ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
     // The buttons sit on one row below the text, lowered to 150 pixels when the
     // text is short (two buttons of half the dialog's width fit no other way).
     ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), 150.f * s));

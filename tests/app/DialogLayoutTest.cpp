@@ -53,6 +53,11 @@ std::vector<DialogCase> dialogCases() {
              e.updateInfo.latestVersion = {1, 4, 0};
              e.updateInfo.updateAbout = "Faster tiles\nNew particle editor\nBug fixes\n";
          }},
+        {"New update! with a long line", StateUpdate,
+         [](Editor& e) {
+             e.updateInfo.updateAbout = "Tile maps are painted faster, particle systems can be exported with "
+                                        "their textures, and shader errors name the file they come from.\n";
+         }},
         {"Unknown file", StateUnknownFile, none},
         {"Export", StateExport, none},
         {"Import", StateImport, none},

@@ -238,8 +238,11 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
         viewHovered = viewHoveredNow;
     if (leftDown) {
         // In tile edit mode the map is shown untransformed and the left button
-        // paints: Control + left button must not start moving the item.
-        if (selectedKind != KindNone && control && !properties.editMode) {
+        // paints: Control + left button must not start moving the item. A drag
+        // starts only from a press over the Main view (`viewHovered` holds
+        // where the press began): Control + click on a field of another panel
+        // must not move an item that reaches beyond the view's edge.
+        if (viewHovered && selectedKind != KindNone && control && !properties.editMode) {
             Object& item = selectedItem();
             if (item.hasDrawable() &&
                 picking::rectangleContains(item.drawableTransform(), item.outline.getSize(),

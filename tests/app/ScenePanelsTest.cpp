@@ -120,6 +120,8 @@ TEST_F(ScenePanels, AControlDragEndsWhereverItsButtonIsReleased) {
     Object& item = editor.scene.items["tree"];
     h.frames(1); // the outline takes the sprite's size when drawn
     const sf::Vector2i from = h.worldToWindow({10.f, 10.f});
+    h.mouseMove(from.x, from.y);
+    h.frames(1);
     h.keyDown(sf::Keyboard::LControl, true);
     h.mouseDown(from.x, from.y);
     h.frames(1);
@@ -146,6 +148,30 @@ TEST_F(ScenePanels, AControlDragEndsWhereverItsButtonIsReleased) {
     h.frames(1);
     EXPECT_EQ(item.sprite->getPosition(), dropped);
     EXPECT_EQ(editor.scene.selectedName, "tree");
+}
+
+TEST_F(ScenePanels, AControlPressOnAnotherPanelMovesNothing) {
+    // A sprite far larger than the view: every window point maps into it.
+    Editor& editor = *h.editor;
+    Object& item = editor.scene.items["tree"];
+    item.sprite->setScale(200.f, 200.f);
+    item.sprite->setPosition(-4000.f, -4000.f);
+    editor.scene.refreshProperties();
+    h.frames(1);
+    const sf::Vector2i files(static_cast<int>(editor.files.windowPos.x + editor.files.windowSize.x - 40.f),
+                             static_cast<int>(editor.files.windowPos.y + editor.files.windowSize.y - 30.f));
+    h.mouseMove(files.x, files.y);
+    h.frames(1);
+    h.keyDown(sf::Keyboard::LControl, true);
+    h.mouseDown(files.x, files.y);
+    h.frames(1);
+    h.mouseMove(files.x - 50, files.y - 20);
+    h.frames(2);
+    h.mouseUp(files.x - 50, files.y - 20);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::LControl, true);
+    h.frames(1);
+    EXPECT_EQ(item.sprite->getPosition(), sf::Vector2f(-4000.f, -4000.f));
 }
 
 TEST_F(ScenePanels, TextureDraggedFromTheTreeOntoTheTextureComboIsTaken) {

@@ -8,6 +8,7 @@
 #include "imgui-sfml/ImGuiSFML.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 void Files::draw(float uiScale, int& editorState) {
     // Pictures the worker finished since the last frame become textures here,
@@ -69,6 +70,9 @@ void Files::draw(float uiScale, int& editorState) {
         }
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             activated = n;
+        // A long name is squeezed into its thumbnail: resting on it shows it whole.
+        if (ImGui::IsItemHovered() && !ImGui::GetDragDropPayload() && ImGui::GetCurrentContext()->HoveredIdTimer > 0.5f)
+            ImGui::SetTooltip("%s", names[n].c_str());
         ImGui::PopID();
 
         if (placeInRows && placedOnLine < columns) {

@@ -68,7 +68,8 @@ TEST(LevelCreation, RefusalsAndSuccess) {
                  {"a\\b", orn::LevelCreation::BadName},
                  {"..", orn::LevelCreation::BadName},
                  {"empty", orn::LevelCreation::Created}, // a folder without a project file is used
-                 {"new level", orn::LevelCreation::Created}};
+                 {"new level", orn::LevelCreation::BadName}, // its files could not be stored
+                 {"new_level", orn::LevelCreation::Created}};
     for (const Case& c : cases) {
         std::string path, message;
         EXPECT_EQ(orn::createLevel(c.name, path, message), c.result) << c.name;

@@ -1,5 +1,6 @@
 #include "app/core/Levels.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -63,6 +64,14 @@ LevelCreation createLevel(const std::string& name, std::string& path, std::strin
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
         message = "A level name cannot contain '/' or '\\'.";
         return LevelCreation::BadName;
+    }
+    // The project file stores the paths of the level's files as single words:
+    // a level whose folder name holds white space could use none of its files.
+    for (char c : name) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            message = "A level name cannot contain spaces: use '_' or '-' instead.";
+            return LevelCreation::BadName;
+        }
     }
     if (name == "." || name == "..") {
         message = "\"" + name + "\" cannot be a level name.";

@@ -118,8 +118,13 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         }
     }
 
-    // Gizmo: update with the selection's anchor, then apply its results.
-    if (scene.selectedKind != KindNone) {
+    // Gizmo: update with the selection's anchor, then apply its results. In
+    // tile edit mode the map is shown at the origin, untransformed, and the
+    // left button paints: the gizmo is neither shown nor used then (its
+    // handles would sit where the map is not drawn and move it unseen).
+    const bool editingTiles = scene.selectedKind == KindTileMap && scene.properties.editMode;
+    const bool gizmoShown = scene.selectedKind != KindNone && !editingTiles;
+    if (gizmoShown) {
         const bool assetSelected = isAssetKind(scene.selectedKind);
         Object& item = scene.selectedItem();
         sf::Transformable* transformable = assetSelected ? nullptr : item.transformable();
@@ -150,7 +155,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
     target.setView(mainView);
     target.draw(scene);
     target.draw(grid);
-    if (scene.selectedKind != KindNone)
+    if (gizmoShown)
         target.draw(gizmo);
     target.display();
     target.setSmooth(true);

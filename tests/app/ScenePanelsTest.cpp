@@ -12,6 +12,7 @@
 #include "scene/InputState.h"
 #include "scene/TransformType.h"
 #include "support/EditorHarnessUI.h"
+#include "tilemap/TileMap.h"
 
 namespace {
 
@@ -172,6 +173,49 @@ TEST_F(ScenePanels, AControlPressOnAnotherPanelMovesNothing) {
     h.keyUp(sf::Keyboard::LControl, true);
     h.frames(1);
     EXPECT_EQ(item.sprite->getPosition(), sf::Vector2f(-4000.f, -4000.f));
+}
+
+TEST_F(ScenePanels, TileEditModeSetsTheGizmoAside) {
+    Editor& editor = *h.editor;
+    Scene& scene = editor.scene;
+    ASSERT_TRUE(scene.createItem("ground", KindTileMap));
+    TileMap& map = *scene.items["ground"].tileMap;
+    map.tileWidth = map.tileHeight = 16;
+    map.resize({20, 20});
+    map.needsRebuild = true;
+    map.setPosition(100.f, 50.f);
+    scene.clearSelection();
+    scene.items["ground"].selected = true;
+    scene.select("ground", KindTileMap);
+    editor.gizmo.mode = TransformType::Move;
+    scene.properties.editMode = true;
+    h.frames(2);
+
+    // A press where the horizontal arrow would be, then a drag.
+    const sf::Vector2i grab = h.worldToWindow({100.f + 40.f * editor.zoom, 50.f});
+    h.mouseMove(grab.x, grab.y);
+    h.frames(1);
+    h.mouseDown(grab.x, grab.y);
+    h.frames(1);
+    h.mouseMove(grab.x + 30, grab.y + 10);
+    h.frames(2);
+    h.mouseUp(grab.x + 30, grab.y + 10);
+    h.frames(2);
+    EXPECT_EQ(map.getPosition(), sf::Vector2f(100.f, 50.f));
+    EXPECT_LT(editor.gizmo.activeHandle, 0);
+
+    // Out of edit mode the tool is there again.
+    scene.properties.editMode = false;
+    h.frames(2);
+    h.mouseMove(grab.x, grab.y);
+    h.frames(1);
+    h.mouseDown(grab.x, grab.y);
+    h.frames(1);
+    h.mouseMove(grab.x + 30, grab.y);
+    h.frames(2);
+    h.mouseUp(grab.x + 30, grab.y);
+    h.frames(2);
+    EXPECT_GT(map.getPosition().x, 100.f);
 }
 
 TEST_F(ScenePanels, TextureDraggedFromTheTreeOntoTheTextureComboIsTaken) {

@@ -1,5 +1,6 @@
 // The scene's panels through real frames: level shortcuts while a name is
-// typed, the gizmo tool across a deletion, dragging a texture from the Scene
+// typed, the gizmo tool across a deletion and in tile edit mode, where
+// Control-drags of an item start and end, dragging a texture from the Scene
 // assets tree onto the Properties panel, and dropping a file from the Files
 // panel onto the Main view.
 #include <gtest/gtest.h>

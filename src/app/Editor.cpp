@@ -196,7 +196,8 @@ bool Editor::pass() {
     }
     if (!input.buttonDown(sf::Mouse::Right))
         panLast = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-    if (input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
+    // C re-centres the camera, unless the key is being typed into a text field.
+    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
         mainView.setCenter(0.f, 0.f);
 
     ImGui::SFML::Update(*this, frameTime);

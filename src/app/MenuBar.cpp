@@ -38,8 +38,9 @@ void Editor::drawMenuBar() {
         ImGui::EndMenu();
     }
 
-    // Ctrl with A released opens "Add item", whatever dialog is open.
-    if (input.consumeRelease(sf::Keyboard::A) && input.controlDown())
+    // Ctrl with A released opens "Add item", whatever dialog is open — but not
+    // while a text field has the keys, where Ctrl+A selects all of its text.
+    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::A) && input.controlDown())
         state = StateAddItem;
 
     if (ImGui::BeginMenu("Add item")) {

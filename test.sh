@@ -31,8 +31,10 @@ cmake -S "$ORN_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CX
     -DORN_SANITIZE=thread -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$TSAN_DIR" -j"$(nproc)" --target test_particles test_files test_app orn
 cd "$TSAN_DIR"
-with_display ctest --output-on-failure -j2 --timeout 900 -L '^(test_particles|test_files)$'
-with_display ctest --output-on-failure -j2 --timeout 900 -L '^test_app$' -R 'Particle|Files'
+with_display env LD_PRELOAD="$(mesa_software_driver)" \
+    ctest --output-on-failure -j2 --timeout 900 -L '^(test_particles|test_files)$'
+with_display env LD_PRELOAD="$(mesa_software_driver)" \
+    ctest --output-on-failure -j2 --timeout 900 -L '^test_app$' -R '^(Particles/)?Particle|^Files'
 
 # ---- Every fuzz target for about a minute, with a fixed seed.
 "${ORN_ROOT}/scripts/fuzz.sh" "$SANITIZE_DIR" 60

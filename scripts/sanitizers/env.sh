@@ -9,10 +9,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=${ORN_SANITIZERS_DIR}/tsan.supp:second_deadlock_stack=1:exitcode=66"
 
 # Prints the path of Mesa's software OpenGL driver (the one Xvfb gives), or
-# nothing. Programs run with it preloaded keep it loaded until they end: the
-# driver is otherwise unloaded before the leak check at exit, and its own
-# leftovers are then reported from an unknown module that no suppression can
-# name.
+# nothing. Programs run with it preloaded keep it loaded until they end; it is
+# otherwise unloaded at exit, before LeakSanitizer's check, which then reports
+# the driver's own leftovers from an unknown module that no suppression can
+# name (and ThreadSanitizer stops when a library its suppressions name goes).
 mesa_software_driver() {
     local candidate
     for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do

@@ -6,7 +6,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Context.hpp>
 
-#include <stb/stb_image.h>
+#include "files/ImageDecoder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -80,16 +80,23 @@ bool loadImageChecked(const std::string& path, sf::Image& image, std::string* re
         return fail("cannot read the file");
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return fail("not an image");
+    // The structure first: even reading a JPEG header builds its Huffman tables.
+    std::string unsound;
+    if (!imagedecoder::structureIsSound(bytes.data(), bytes.size(), &unsound)) {
+        if (reason)
+            *reason = unsound;
+        return false;
+    }
     // The header alone tells the size the decoder would allocate for.
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
+    int width = 0, height = 0;
+    if (!imagedecoder::statedSize(bytes.data(), bytes.size(), width, height))
         return fail("not an image");
     if (width <= 0 || height <= 0 || static_cast<unsigned>(width) > MaxImageSide ||
         static_cast<unsigned>(height) > MaxImageSide ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxImagePixels)
         return fail("image dimensions too large");
     sf::Image decoded;
-    if (!decoded.loadFromMemory(bytes.data(), bytes.size()))
+    if (!imagedecoder::decode(bytes.data(), bytes.size(), decoded))
         return fail("cannot decode the image");
     image = std::move(decoded);
     return true;

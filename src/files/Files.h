@@ -78,8 +78,9 @@ constexpr unsigned MaxImageSide = 16384;
 constexpr std::uint64_t MaxImagePixels = 8192ull * 8192ull;
 constexpr std::uint64_t MaxImageFileBytes = 256ull * 1024 * 1024;
 // Decodes the image file at `path` into `image` after checking its stated
-// size. Returns false (leaving `image` unchanged) when the file cannot be
-// read, is too big, states an absurd size or does not decode; `reason` says why.
+// size and its structure (ImageDecoder.h). Returns false (leaving `image`
+// unchanged) when the file cannot be read, is too big, states an absurd size,
+// fails a structure check or does not decode; `reason` says why.
 bool loadImageChecked(const std::string& path, sf::Image& image, std::string* reason = nullptr);
 // loadImageChecked, then the upload into `texture` (sf::Texture::loadFromFile
 // with the size check first). On failure `texture` keeps what it held.

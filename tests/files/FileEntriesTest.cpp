@@ -116,6 +116,14 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
     orntest::writeBytes(dir.file("huge.png"), pngHeader(16000, 16000));
     orntest::writeBytes(dir.file("wide.png"), pngHeader(fileentries::MaxImageSide + 1, 1));
     orntest::writeFile(dir.file("empty.png"), "");
+    // A JPEG Huffman table of 257 codes (255 + 2): the decoder would write
+    // past its 256-entry tables, already while reading the header.
+    orntest::writeBytes(dir.file("huffman.jpg"), {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF, 0x02, 0, 0, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9});
+    orntest::writeBytes(dir.file("filled.jpg"), {0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF, 0x02, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9}); // fill bytes first
+    // A 16-bit PNM whose pixels are cut short: the decoder read past its buffer.
+    orntest::writeFile(dir.file("deep.ppm"), std::string("P6 4 2 299\n\xff\0\0\0\xff\xff\xff", 18));
 
     struct Case {
         const char* file;
@@ -128,6 +136,9 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
         {"huge.png", false, "image dimensions too large"},
         {"wide.png", false, "image dimensions too large"},
         {"empty.png", false, "not an image"},
+        {"huffman.jpg", false, "JPEG Huffman table with more than 256 codes"},
+        {"filled.jpg", false, "JPEG Huffman table with more than 256 codes"},
+        {"deep.ppm", false, "16-bit PNM image"},
         {"missing.png", false, "cannot read the file"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,121 @@
+#include "files/ImageDecoder.h"
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+void* boundedMalloc(std::size_t size) {
+    return size <= imagedecoder::MaxDecoderAllocation ? std::malloc(size) : nullptr;
+}
+
+void* boundedRealloc(void* block, std::size_t size) {
+    return size <= imagedecoder::MaxDecoderAllocation ? std::realloc(block, size) : nullptr;
+}
+
+} // namespace
+
+// The decoder's implementation, private to this file (no clash with the
+// copy inside SFML); only decoding from memory.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_NO_FAILURE_STRINGS
+#define STBI_MALLOC(size) boundedMalloc(size)
+#define STBI_REALLOC(block, size) boundedRealloc(block, size)
+#define STBI_FREE(block) std::free(block)
+#include <stb_image.h>
+
+namespace imagedecoder {
+
+namespace {
+
+bool fail(std::string* reason, const char* why) {
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+// Every Huffman table of a JPEG file (in DHT segments, marker FF C4) must
+// hold at most 256 codes: the decoder stores them in 256-entry tables without
+// checking. Every FF C4 in the file is taken for a DHT segment (entropy-coded
+// data never holds one; other segments seldom do), so no way of walking the
+// segments can slip a table past the check. From there the tables are read
+// as the decoder reads them: while the segment's length is not used up, a
+// class/slot byte, 16 code counts (zero past the end of the file) and the codes.
+bool jpegTablesFit(const unsigned char* b, std::size_t size, std::string* reason) {
+    auto byteAt = [b, size](std::size_t i) -> std::size_t { return i < size ? b[i] : 0; };
+    for (std::size_t at = 0; at + 1 < size; ++at) {
+        if (b[at] != 0xFF || b[at + 1] != 0xC4)
+            continue;
+        long left = static_cast<long>((byteAt(at + 2) << 8) | byteAt(at + 3)) - 2;
+        std::size_t table = at + 4;
+        while (left > 0 && table < size) {
+            std::size_t codes = 0;
+            for (std::size_t i = 1; i <= 16; ++i)
+                codes += byteAt(table + i);
+            if (codes > 256)
+                return fail(reason, "JPEG Huffman table with more than 256 codes");
+            left -= static_cast<long>(17 + codes);
+            table += 17 + codes;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool statedSize(const unsigned char* bytes, std::size_t size, int& width, int& height) {
+    if (size == 0 || size > static_cast<std::size_t>(INT_MAX))
+        return false;
+    int channels = 0;
+    return stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) != 0;
+}
+
+namespace {
+
+// Whether the decoder reads the bytes as JPEG: no other format it knows
+// starts with 0xFF, and it takes any number of 0xFF fill bytes before the
+// start marker (0xD8).
+bool decodedAsJpeg(const unsigned char* b, std::size_t size) {
+    if (size < 2 || b[0] != 0xFF)
+        return false;
+    std::size_t at = 1;
+    while (at < size && b[at] == 0xFF)
+        ++at;
+    return at < size && b[at] == 0xD8;
+}
+
+} // namespace
+
+bool structureIsSound(const unsigned char* bytes, std::size_t size, std::string* reason) {
+    if (decodedAsJpeg(bytes, size))
+        return jpegTablesFit(bytes, size, reason);
+    // 16-bit PNM images (a maximum value above 255): the decoder reads past
+    // its buffer when their pixel data is cut short. The graphics library's
+    // own decoder never read them either.
+    if (size >= 2 && size <= static_cast<std::size_t>(INT_MAX) && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6') &&
+        stbi_is_16_bit_from_memory(bytes, static_cast<int>(size)))
+        return fail(reason, "16-bit PNM image");
+    return true;
+}
+
+bool decode(const unsigned char* bytes, std::size_t size, sf::Image& image) {
+    if (size == 0 || size > static_cast<std::size_t>(INT_MAX))
+        return false;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, STBI_rgb_alpha);
+    if (!pixels)
+        return false;
+    if (width <= 0 || height <= 0) {
+        stbi_image_free(pixels);
+        return false;
+    }
+    image.create(static_cast<unsigned>(width), static_cast<unsigned>(height), pixels);
+    stbi_image_free(pixels);
+    return true;
+}
+
+} // namespace imagedecoder

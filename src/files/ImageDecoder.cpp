@@ -18,10 +18,14 @@ void* boundedRealloc(void* block, std::size_t size) {
 } // namespace
 
 // The decoder's implementation, private to this file (no clash with the
-// copy inside SFML); only decoding from memory.
+// copy inside SFML); only decoding from memory. The formats are those SFML
+// names (BMP, PNG, TGA, JPEG, GIF, PSD, HDR, PIC); not PNM, whose reader
+// overflows on long numbers in the header and reads past its buffer for
+// 16-bit images cut short.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
+#define STBI_NO_PNM
 #define STBI_NO_FAILURE_STRINGS
 #define STBI_MALLOC(size) boundedMalloc(size)
 #define STBI_REALLOC(block, size) boundedRealloc(block, size)
@@ -93,12 +97,6 @@ bool decodedAsJpeg(const unsigned char* b, std::size_t size) {
 bool structureIsSound(const unsigned char* bytes, std::size_t size, std::string* reason) {
     if (decodedAsJpeg(bytes, size))
         return jpegTablesFit(bytes, size, reason);
-    // 16-bit PNM images (a maximum value above 255): the decoder reads past
-    // its buffer when their pixel data is cut short. The graphics library's
-    // own decoder never read them either.
-    if (size >= 2 && size <= static_cast<std::size_t>(INT_MAX) && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6') &&
-        stbi_is_16_bit_from_memory(bytes, static_cast<int>(size)))
-        return fail(reason, "16-bit PNM image");
     return true;
 }
 

@@ -6,7 +6,9 @@
 //   file, however it is compressed, can make it ask for more;
 // - structure checks for what the decoder itself does not check: a JPEG
 //   Huffman table with more than 256 codes (the decoder writes past its
-//   tables for those), a 16-bit PNM image (read past its buffer when cut short).
+//   tables for those);
+// - the formats SFML names (BMP, PNG, TGA, JPEG, GIF, PSD, HDR, PIC), without
+//   the PNM reader, which overflows on its own header.
 // fileentries::loadImageChecked (Files.h) adds the size checks and file limits.
 #include <cstddef>
 #include <cstdint>

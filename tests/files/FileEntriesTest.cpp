@@ -122,8 +122,10 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9});
     orntest::writeBytes(dir.file("filled.jpg"), {0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF, 0x02, 0, 0, 0,
                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9}); // fill bytes first
-    // A 16-bit PNM whose pixels are cut short: the decoder read past its buffer.
+    // PNM is not read (its reader overflowed on long header numbers and read
+    // past its buffer for 16-bit images cut short).
     orntest::writeFile(dir.file("deep.ppm"), std::string("P6 4 2 299\n\xff\0\0\0\xff\xff\xff", 18));
+    orntest::writeFile(dir.file("long.ppm"), "P6 2222222222222222 1 255\n");
 
     struct Case {
         const char* file;
@@ -138,7 +140,8 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
         {"empty.png", false, "not an image"},
         {"huffman.jpg", false, "JPEG Huffman table with more than 256 codes"},
         {"filled.jpg", false, "JPEG Huffman table with more than 256 codes"},
-        {"deep.ppm", false, "16-bit PNM image"},
+        {"deep.ppm", false, "not an image"},
+        {"long.ppm", false, "not an image"},
         {"missing.png", false, "cannot read the file"},
     };
     for (const Case& c : cases) {

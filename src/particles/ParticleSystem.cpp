@@ -646,8 +646,12 @@ void ParticleSystem::simulate(sf::Time dt)
         }
     }
 
+    // "Create for" spawning runs while the timer has time left. A timer at
+    // zero is idle: an update covering no time (a worker's first pass comes
+    // microseconds after it starts) must not spawn from it.
+    const bool creating = createForTimer > sf::Time::Zero;
     createForTimer -= dt;
-    if (createForTimer >= sf::Time::Zero)
+    if (creating && createForTimer >= sf::Time::Zero)
         spawn();
 
     const sf::Int64 dtUs = dt.asMicroseconds();

@@ -441,6 +441,22 @@ TEST(ParticleCreateFor, SpawnsNowAndOncePerUpdateForTheGivenTime)
     EXPECT_EQ(ps->particles.size(), 126u);
 }
 
+TEST(ParticleCreateFor, IdleTimerSpawnsNothingEvenForUpdatesOfNoTime)
+{
+    // A worker's first pass can come within the clock's resolution of its
+    // start; with "Create particles on update" off such a pass creates nothing.
+    auto ps = manualSystem();
+    ps->createOnUpdate = false;
+    ps->update(sf::Time::Zero);
+    ps->update(secs(0.016f));
+    EXPECT_EQ(ps->liveParticleCount(), 0u);
+
+    // A running timer still spawns on an update of no time.
+    ps->createParticles(0.05f);
+    ps->update(sf::Time::Zero);
+    EXPECT_EQ(ps->liveParticleCount(), 2u);
+}
+
 TEST(ParticleCreateFor, SpawnDelayCommitResetsTimersAndRaisesTinyDelays)
 {
     auto ps = manualSystem();

@@ -1,10 +1,14 @@
 // Builds a small demo level in a temporary working folder, runs the real
 // editor on it for a few frames and writes a screenshot of the window.
 // Usage: orn_screenshot <output.png> [theme 0-2] [font pixel size 12-24]
+//                       [selected item] [open sections mask] [window height]
+// (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's sections)
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include "app/Editor.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
+#include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +76,9 @@ int main(int argc, char** argv) {
     const fs::path output = fs::absolute(argv[1]);
     const int theme = argc > 2 ? std::atoi(argv[2]) : 0;
     const int fontSize = argc > 3 ? std::atoi(argv[3]) : 16;
+    const std::string selected = argc > 4 ? argv[4] : "tree2";
+    const long sections = argc > 5 ? std::strtol(argv[5], nullptr, 0) : -1;
+    const int height = argc > 6 ? std::atoi(argv[6]) : 720;
 
     const fs::path work = fs::temp_directory_path() / ("orn-shot-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -79,7 +87,7 @@ int main(int argc, char** argv) {
     writeDemoFiles("Projects/meadow");
     {
         std::FILE* settings = std::fopen("sett.txt", "w");
-        std::fprintf(settings, "%d 1280 720 0 %g 1 0 0 0 0 0 0 ", theme, fontSize / 16.0);
+        std::fprintf(settings, "%d 1280 %d 0 %g 1 0 0 0 0 0 0 ", theme, height, fontSize / 16.0);
         std::fclose(settings);
     }
 
@@ -119,6 +127,18 @@ int main(int argc, char** argv) {
         scene.items["sparks"].layer = 5;
         Object& tree = scene.items["tree2"];
         tree.fragmentShader = &scene.assets["meadow/shaders/glow.glsl"];
+        // As picking the shader in the panel does: a zeroed value buffer of
+        // the shader's size, then a strength of 0.6 and an orange tint.
+        tree.fragmentValues.assign(tree.fragmentShader->uniformBytes, 0);
+        const Asset& glow = *tree.fragmentShader;
+        for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
+            std::uint8_t* slot = uniformSlot(tree.fragmentValues, glow, i);
+            const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
+            if (slot && glow.uniformNames[i] == "strength")
+                std::memcpy(slot, &strength, sizeof strength);
+            else if (slot && glow.uniformNames[i] == "tint")
+                std::memcpy(slot, tint, sizeof tint);
+        }
         scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::FragmentShader);
         editor.settings.allowMultipleTabs = true;
         tree.selected = true;
@@ -126,6 +146,14 @@ int main(int argc, char** argv) {
         scene.properties.chosenFragmentShader = tree.fragmentShader;
         tree.fragmentShader = nullptr;
         scene.properties.itemChanged = true;
+        scene.properties.applyUniforms = true;
+        if (selected != "tree2" && scene.items.find(selected)) {
+            tree.selected = false;
+            scene.items[selected].selected = true;
+            scene.select(selected, scene.items[selected].kind);
+        }
+        if (sections >= 0)
+            scene.properties.openSections = static_cast<unsigned>(sections);
         editor.gizmo.mode = TransformType::Move;
         for (int i = 0; i < 40; ++i)
             editor.pass();

@@ -8,7 +8,9 @@
 namespace orn {
 
 // The panel's rectangle in a window of `width` x `height` pixels whose top
-// `menuBar` pixels belong to the menu bar. Unknown names get an empty rectangle.
-sf::FloatRect defaultPanelRect(const std::string& panel, float width, float height, float menuBar);
+// `menuBar` pixels belong to the menu bar, with text `fontSize` pixels high
+// (a larger font widens the right column). Unknown names get an empty rectangle.
+sf::FloatRect defaultPanelRect(const std::string& panel, float width, float height, float menuBar,
+                               float fontSize = 16.f);
 
 } // namespace orn

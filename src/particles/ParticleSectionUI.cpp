@@ -14,6 +14,7 @@
 
 #include "app/core/Names.h"
 #include "particles/ParticleSystem.h"
+#include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanel.h"
 
 namespace {
@@ -49,7 +50,8 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
         return;
     ParticleSystem& ps = *particleSystem;
 
-    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x / 2.5f);
+    ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Spawn count when creating", "Min random speed multiplier",
+                                                            "Max random speed multiplier", "Create for (x seconds)"}));
 
     if (ImGui::Button("Export particle system"))
         editorState = 12;
@@ -92,7 +94,10 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
 
     {
         auto lock = ps.lockParameters();
-        ImGui::DragFloat2("Spawn position", &ps.spawnPosition.x, 0.1f, 0.f, 0.f, "%.3f");
+        {
+            orn::CompactFields compact(2, "-00.000");
+            ImGui::DragFloat2("Spawn position", &ps.spawnPosition.x, 0.1f, 0.f, 0.f, "%.3f");
+        }
         ImGui::DragFloat("Start rotation", &ps.startRotation, 0.1f, 0.f, 0.f, "%.3f");
         ImGui::DragFloat("End rotation", &ps.endRotation, 0.1f, 0.f, 0.f, "%.3f");
     }
@@ -109,8 +114,14 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
 
     {
         auto lock = ps.lockParameters();
-        ImGui::DragFloat2("Constant force", &ps.constantForce.x, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat2("Start force", &ps.startForce.x, 0.1f, 0.f, 0.f, "%.3f");
+        {
+            orn::CompactFields compact(2, "-00.000");
+            ImGui::DragFloat2("Constant force", &ps.constantForce.x, 0.1f, 0.f, 0.f, "%.3f");
+        }
+        {
+            orn::CompactFields compact(2, "-00.000");
+            ImGui::DragFloat2("Start force", &ps.startForce.x, 0.1f, 0.f, 0.f, "%.3f");
+        }
         ImGui::DragFloat("Start size", &ps.startSize, 0.1f, 0.f, 0.f, "%.3f");
         ImGui::DragFloat("End size", &ps.endSize, 0.1f, 0.f, 0.f, "%.3f");
         ImGui::DragFloat("Start speed", &ps.startSpeed, 0.1f, 0.f, 0.f, "%.3f");
@@ -124,12 +135,12 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
     ImGui::DragFloat("Create for (x seconds)", &createForSeconds, 0.1f, 0.f, 0.f, "%.3f");
     ImGui::PopItemWidth();
 
-    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x / 1.7f);
-    if (ImGui::ColorEdit3("Start color", startColorEdit, ImGuiColorEditFlags_NoAlpha)) {
+    ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 1.7f, {"Start color"}));
+    if (orn::compactColorEdit("Start color", startColorEdit, 3, ImGuiColorEditFlags_NoAlpha)) {
         auto lock = ps.lockParameters();
         ps.startColor = opaqueColor(startColorEdit);
     }
-    if (ImGui::ColorEdit3("End color", endColorEdit, ImGuiColorEditFlags_NoAlpha)) {
+    if (orn::compactColorEdit("End color", endColorEdit, 3, ImGuiColorEditFlags_NoAlpha)) {
         auto lock = ps.lockParameters();
         ps.endColor = opaqueColor(endColorEdit);
     }

@@ -142,7 +142,7 @@ void PropertiesPanel::showGeneral(int kind) {
     ImGui::Separator();
     ImGui::Spacing();
     if (kind == 1 || kind == 2) {
-        if (ImGui::ColorEdit4("Color", color))
+        if (orn::compactColorEdit("Color", color, 4))
             itemChanged = true;
     }
     if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(blendIndex, 0, 3)])) {

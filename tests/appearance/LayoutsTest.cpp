@@ -1,6 +1,7 @@
-// Window layouts: ratios for a window re-creation, rescaled window rectangles
+// Window layouts: the first-start arrangement, ratios for a window re-creation, rescaled window rectangles
 // and the rewrite of the layout files.
 #include "appearance/Layouts.h"
+#include "appearance/DefaultLayout.h"
 
 #include "support/TempDir.h"
 
@@ -156,3 +157,43 @@ TEST(LayoutFiles, NamesAndWholeFileReading) {
     EXPECT_FALSE(readWholeFile(dir.file("none.ini"), text));
     EXPECT_EQ(text, "old");
 }
+
+namespace {
+
+// The four default panels tile the area below the menu bar: no gaps, no overlap.
+void expectTiled(float width, float height, float menuBar, float fontSize)
+{
+    const sf::FloatRect view = defaultPanelRect("Main view", width, height, menuBar, fontSize);
+    const sf::FloatRect files = defaultPanelRect("Files", width, height, menuBar, fontSize);
+    const sf::FloatRect tree = defaultPanelRect("Scene assets", width, height, menuBar, fontSize);
+    const sf::FloatRect props = defaultPanelRect("Properties", width, height, menuBar, fontSize);
+    EXPECT_FLOAT_EQ(view.top, menuBar);
+    EXPECT_FLOAT_EQ(tree.top, menuBar);
+    EXPECT_FLOAT_EQ(view.top + view.height, files.top);
+    EXPECT_FLOAT_EQ(tree.top + tree.height, props.top);
+    EXPECT_FLOAT_EQ(files.top + files.height, height);
+    EXPECT_FLOAT_EQ(props.top + props.height, height);
+    EXPECT_FLOAT_EQ(view.width, files.width);
+    EXPECT_FLOAT_EQ(view.left + view.width, tree.left);
+    EXPECT_FLOAT_EQ(tree.width, props.width);
+    EXPECT_FLOAT_EQ(tree.left + tree.width, width);
+    EXPECT_FALSE(view.intersects(tree));
+    EXPECT_FALSE(files.intersects(props));
+}
+
+} // namespace
+
+TEST(DefaultLayout, RightColumnWidensForLargeTextWithinLimits)
+{
+    for (const float font : {12.f, 16.f, 24.f})
+        expectTiled(1280.f, 720.f, font + 6.f, font);
+
+    // At the usual text size the right column is 36 % of the window.
+    EXPECT_FLOAT_EQ(defaultPanelRect("Properties", 1280.f, 720.f, 22.f, 16.f).width, 1280.f * 0.36f);
+    // Large text widens it to 28 em, so the Properties labels are not cut off...
+    EXPECT_FLOAT_EQ(defaultPanelRect("Properties", 1280.f, 720.f, 30.f, 20.f).width, 28.f * 20.f);
+    // ...but in a small window it never takes more than half.
+    EXPECT_FLOAT_EQ(defaultPanelRect("Scene assets", 800.f, 600.f, 30.f, 24.f).width, 400.f);
+    EXPECT_EQ(defaultPanelRect("Unknown", 1280.f, 720.f, 22.f, 16.f).width, 0.f);
+}
+

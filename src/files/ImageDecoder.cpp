@@ -3,7 +3,10 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -100,9 +103,51 @@ bool structureIsSound(const unsigned char* bytes, std::size_t size, std::string*
     return true;
 }
 
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* b) {
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+// A PNG file's image data chunks (IDAT) of length 0 hold nothing, but the
+// decoder copies "nothing" into a data buffer it has not allocated yet when
+// such a chunk comes first (a null destination, undefined behaviour). Fills
+// `copy` with the file without them and returns true when it has any; the
+// decoder checks no chunk checksums, so the copy decodes as the file would.
+bool withoutEmptyPngData(const unsigned char* b, std::size_t size, std::vector<unsigned char>& copy) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(b, signature, 8) != 0)
+        return false;
+    bool dropped = false;
+    std::size_t at = 8;
+    while (at + 12 <= size) {
+        const std::uint32_t length = bigEndian32(b + at);
+        if (length > size - at - 12)
+            break; // a chunk running past the end: the rest is left as it is
+        const bool emptyData = length == 0 && std::memcmp(b + at + 4, "IDAT", 4) == 0;
+        if (emptyData && !dropped) {
+            copy.assign(b, b + at);
+            dropped = true;
+        } else if (!emptyData && dropped) {
+            copy.insert(copy.end(), b + at, b + at + 12 + length);
+        }
+        at += 12 + length;
+    }
+    if (dropped)
+        copy.insert(copy.end(), b + at, b + size);
+    return dropped;
+}
+
+} // namespace
+
 bool decode(const unsigned char* bytes, std::size_t size, sf::Image& image) {
     if (size == 0 || size > static_cast<std::size_t>(INT_MAX))
         return false;
+    std::vector<unsigned char> copy;
+    if (withoutEmptyPngData(bytes, size, copy)) {
+        bytes = copy.data();
+        size = copy.size();
+    }
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, STBI_rgb_alpha);
     if (!pixels)

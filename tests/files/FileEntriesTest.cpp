@@ -126,6 +126,21 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
     // past its buffer for 16-bit images cut short).
     orntest::writeFile(dir.file("deep.ppm"), std::string("P6 4 2 299\n\xff\0\0\0\xff\xff\xff", 18));
     orntest::writeFile(dir.file("long.ppm"), "P6 2222222222222222 1 255\n");
+    // Empty image data chunks (legal, they hold nothing) before the real one:
+    // the decoder copied zero bytes to a buffer it had not allocated yet.
+    std::vector<std::uint8_t> bytes = orntest::readBytes(dir.file("good.png"));
+    const std::uint8_t emptyData[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    const auto data = std::search(bytes.begin(), bytes.end(), emptyData + 4, emptyData + 8);
+    ASSERT_NE(data, bytes.end());
+    const auto chunk = bytes.insert(data - 4, emptyData, emptyData + 12);
+    bytes.insert(chunk, emptyData, emptyData + 12);
+    orntest::writeBytes(dir.file("emptydata.png"), bytes);
+    // Cut down from the fuzzer's input: the header, an empty data chunk, then
+    // a chunk running past the end of the file.
+    const std::string cut("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x04\x08\x06\0\0\0\x09"
+                          "\0\0\0\0\0\0\0IDATx^c\x0b\x0b\0\0\0\0IDAT",
+                          54);
+    orntest::writeFile(dir.file("cut.png"), cut);
 
     struct Case {
         const char* file;
@@ -134,6 +149,8 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
     };
     const Case cases[] = {
         {"good.png", true, ""},
+        {"emptydata.png", true, ""},
+        {"cut.png", false, "cannot decode the image"},
         {"corrupt.png", false, "not an image"},
         {"huge.png", false, "image dimensions too large"},
         {"wide.png", false, "image dimensions too large"},

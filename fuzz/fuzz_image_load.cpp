@@ -10,12 +10,14 @@
 
 #include "FuzzSupport.h"
 #include "files/Files.h"
+#include "files/ImageDecoder.h"
 
 namespace {
 
 ornfuzz::ScratchFile scratch("image");
 std::unique_ptr<sf::Context> context; // one context for the whole run
 std::unique_ptr<sf::Texture> texture;
+constexpr std::uint64_t MaxFuzzedPixels = 1024 * 1024;
 
 } // namespace
 
@@ -26,6 +28,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A few bytes of run-length data can state an accepted size of tens of
+    // millions of pixels, which takes seconds to decode and upload under the
+    // sanitizers and adds no new paths: such inputs are left out so the run
+    // spends its time on the parsers. Sizes beyond the editor's limits still
+    // go through (they are refused before decoding).
+    // (Reading the size takes a sound structure, as in the editor.)
+    int statedWidth = 0, statedHeight = 0;
+    if (imagedecoder::structureIsSound(data, size, nullptr) &&
+        imagedecoder::statedSize(data, size, statedWidth, statedHeight)) {
+        const std::uint64_t pixels = std::uint64_t(statedWidth) * std::uint64_t(statedHeight);
+        const bool accepted = unsigned(statedWidth) <= fileentries::MaxImageSide &&
+                              unsigned(statedHeight) <= fileentries::MaxImageSide &&
+                              pixels <= fileentries::MaxImagePixels;
+        if (accepted && pixels > MaxFuzzedPixels)
+            return 0;
+    }
     ornfuzz::writeInput(scratch.path, data, size);
     if (texture->getSize() != sf::Vector2u(2, 2))
         ORN_FUZZ_CHECK(texture->create(2, 2));

@@ -3,7 +3,7 @@
 ORN_SANITIZERS_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # Any finding ends the program with a failure; leaks are reported.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=${ORN_SANITIZERS_DIR}/asan.supp"
 export LSAN_OPTIONS="suppressions=${ORN_SANITIZERS_DIR}/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=${ORN_SANITIZERS_DIR}/tsan.supp:second_deadlock_stack=1:exitcode=66"

@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -120,17 +121,19 @@ bool withoutEmptyPngData(const unsigned char* b, std::size_t size, std::vector<u
         return false;
     bool dropped = false;
     std::size_t at = 8;
-    while (at + 12 <= size) {
+    while (at + 8 <= size) {
         const std::uint32_t length = bigEndian32(b + at);
-        if (length > size - at - 12)
-            break; // a chunk running past the end: the rest is left as it is
-        const bool emptyData = length == 0 && std::memcmp(b + at + 4, "IDAT", 4) == 0;
-        if (emptyData && !dropped) {
-            copy.assign(b, b + at);
+        if (length == 0 && std::memcmp(b + at + 4, "IDAT", 4) == 0) {
+            if (!dropped)
+                copy.assign(b, b + at);
             dropped = true;
-        } else if (!emptyData && dropped) {
-            copy.insert(copy.end(), b + at, b + at + 12 + length);
+            at = std::min(size, at + 12); // its checksum may be cut off
+            continue;
         }
+        if (size - at < 12 || length > size - at - 12)
+            break; // a chunk running past the end: the rest is left as it is
+        if (dropped)
+            copy.insert(copy.end(), b + at, b + at + 12 + length);
         at += 12 + length;
     }
     if (dropped)

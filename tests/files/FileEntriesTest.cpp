@@ -141,6 +141,8 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
                           "\0\0\0\0\0\0\0IDATx^c\x0b\x0b\0\0\0\0IDAT",
                           54);
     orntest::writeFile(dir.file("cut.png"), cut);
+    // ...and with the file ending inside the empty chunk's checksum.
+    orntest::writeFile(dir.file("cutshort.png"), cut.substr(0, 42));
 
     struct Case {
         const char* file;
@@ -151,6 +153,7 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
         {"good.png", true, ""},
         {"emptydata.png", true, ""},
         {"cut.png", false, "cannot decode the image"},
+        {"cutshort.png", false, "cannot decode the image"},
         {"corrupt.png", false, "not an image"},
         {"huge.png", false, "image dimensions too large"},
         {"wide.png", false, "image dimensions too large"},

@@ -11,8 +11,12 @@
 
 namespace {
 
+// Zeroed: a JPEG scan may name a Huffman table no segment defines, and the
+// decoder then reads that table as it was allocated. Left over from earlier
+// use, it can send the decoder's code search past the end of its arrays; all
+// zeros, it decodes every code as the empty one.
 void* boundedMalloc(std::size_t size) {
-    return size <= imagedecoder::MaxDecoderAllocation ? std::malloc(size) : nullptr;
+    return size <= imagedecoder::MaxDecoderAllocation ? std::calloc(1, size) : nullptr;
 }
 
 void* boundedRealloc(void* block, std::size_t size) {

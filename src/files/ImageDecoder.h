@@ -3,7 +3,8 @@
 // (textures and thumbnails): stb_image, built into the editor from the
 // system's header (a newer release than the copy inside SFML), with
 // - every allocation of the decoder bounded (MaxDecoderAllocation), so no
-//   file, however it is compressed, can make it ask for more;
+//   file, however it is compressed, can make it ask for more, and zeroed, so
+//   tables a file uses without defining them hold nothing left over;
 // - structure checks for what the decoder itself does not check: a JPEG
 //   Huffman table with more than 256 codes (the decoder writes past its
 //   tables for those);

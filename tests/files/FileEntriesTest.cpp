@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -178,6 +180,47 @@ TEST(FileEntries, CheckedDecoderRefusesBrokenAndAbsurdImages) {
             EXPECT_EQ(image.getSize(), sf::Vector2u(2, 2)); // left unchanged
             EXPECT_EQ(image.getPixel(0, 0), sf::Color::Blue);
         }
+    }
+}
+
+// A JPEG whose scan names Huffman tables no segment defines: the decoder
+// reads such a table as its memory was allocated. Whatever the heap held
+// before (here all ones, then all zeros), the file loads the same way.
+TEST(FileEntries, UndefinedJpegTablesDecodeTheSameWhateverTheHeapHeld) {
+    TempDir dir;
+    sf::Image source;
+    source.create(16, 16, sf::Color(200, 40, 90));
+    ASSERT_TRUE(source.saveToFile(dir.file("source.jpg")));
+    std::vector<std::uint8_t> bytes = orntest::readBytes(dir.file("source.jpg"));
+    const std::uint8_t scanMarker[2] = {0xFF, 0xDA};
+    const auto scan = std::search(bytes.begin(), bytes.end(), scanMarker, scanMarker + 2);
+    ASSERT_NE(scan, bytes.end());
+    const std::size_t at = static_cast<std::size_t>(scan - bytes.begin());
+    const std::size_t components = bytes.at(at + 4);
+    for (std::size_t i = 0; i < components; ++i)
+        bytes.at(at + 6 + 2 * i) = 0x33; // DC and AC table 3, never defined
+    orntest::writeBytes(dir.file("undefined.jpg"), bytes);
+
+    auto loadAfter = [&](int filler, sf::Image& image) {
+        // Blocks about the size of the decoder's state, filled and freed so
+        // its next allocations are likely to reuse them.
+        std::vector<void*> blocks;
+        for (std::size_t size = 8 << 10; size <= 64 << 10; size += 2 << 10) {
+            blocks.push_back(std::malloc(size));
+            std::memset(blocks.back(), filler, size);
+        }
+        for (void* block : blocks)
+            std::free(block);
+        return fileentries::loadImageChecked(dir.file("undefined.jpg"), image);
+    };
+    sf::Image afterOnes, afterZeros;
+    const bool loadedAfterOnes = loadAfter(0xFF, afterOnes);
+    const bool loadedAfterZeros = loadAfter(0x00, afterZeros);
+    ASSERT_EQ(loadedAfterOnes, loadedAfterZeros);
+    if (loadedAfterOnes) {
+        ASSERT_EQ(afterOnes.getSize(), afterZeros.getSize());
+        const std::size_t count = std::size_t(afterOnes.getSize().x) * afterOnes.getSize().y * 4;
+        EXPECT_TRUE(std::equal(afterOnes.getPixelsPtr(), afterOnes.getPixelsPtr() + count, afterZeros.getPixelsPtr()));
     }
 }
 

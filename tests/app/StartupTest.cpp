@@ -156,6 +156,10 @@ TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {
             std::system("for w in $(xdotool search --name 'ORN v.1.3.1'); do xdotool key --window $w Escape; done");
         },
         std::chrono::seconds(20));
+    // The editor closes on the press; the release then finds no window and
+    // the X server keeps Escape down, pressing it in every window the later
+    // tests open on this display. Release it there.
+    std::system("xdotool keyup Escape >/dev/null 2>&1");
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(orntest::readFile((dir.path() / "sett.txt").string()), "0 1280 720 0 1 0 0 0 0 0 0 0 ");

@@ -6,23 +6,18 @@
 
 namespace dialoglayout {
 
-namespace {
-
-float labelWidth(const char* label) { return ImGui::CalcTextSize(label, nullptr, true).x; }
-
-} // namespace
-
-float widthBeforeLabel(float preferred, const char* label) {
-    const float room = ImGui::GetContentRegionAvail().x - labelWidth(label) - ImGui::GetStyle().ItemInnerSpacing.x;
+float widthBesideLabels(float preferred, std::initializer_list<const char*> labels) {
+    float widest = 0.f;
+    for (const char* label : labels)
+        widest = std::max(widest, ImGui::CalcTextSize(label, nullptr, true).x);
+    const float room = ImGui::GetContentRegionAvail().x - widest - ImGui::GetStyle().ItemInnerSpacing.x;
     return std::max(1.f, std::min(preferred, room));
 }
 
+float widthBeforeLabel(float preferred, const char* label) { return widthBesideLabels(preferred, {label}); }
+
 FieldWidth::FieldWidth(std::initializer_list<const char*> labels) {
-    float widest = 0.f;
-    for (const char* label : labels)
-        widest = std::max(widest, labelWidth(label));
-    const float room = ImGui::GetContentRegionAvail().x - widest - ImGui::GetStyle().ItemInnerSpacing.x;
-    ImGui::PushItemWidth(std::max(1.f, std::min(ImGui::CalcItemWidth(), room)));
+    ImGui::PushItemWidth(widthBesideLabels(ImGui::CalcItemWidth(), labels));
 }
 
 FieldWidth::~FieldWidth() { ImGui::PopItemWidth(); }

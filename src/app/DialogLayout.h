@@ -14,8 +14,11 @@
 
 namespace dialoglayout {
 
-// Width for a field followed by `label`: `preferred`, or less when the label
-// would otherwise reach past the content region's right edge.
+// Width for fields followed by the widest of `labels`: `preferred`, or less
+// when that label would otherwise reach past the content region's right edge.
+float widthBesideLabels(float preferred, std::initializer_list<const char*> labels);
+
+// widthBesideLabels for a single field and its `label`.
 float widthBeforeLabel(float preferred, const char* label);
 
 // Pushes one width for the labelled fields that follow: ImGui's default item

@@ -10,6 +10,7 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/Names.h"
+#include "files/RegularFile.h"
 #include "imgui-sfml/ImGuiSFML.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -241,12 +242,8 @@ void Editor::drawNewObjectDialog() {
             if (scene.createItem(name, particles ? KindParticleSystem : KindTileMap)) {
                 Object* item = scene.findItem(name);
                 if (particles) {
-                    // Only a regular file: opening a named pipe would wait for a writer.
-                    std::error_code ec;
                     std::ifstream in;
-                    if (std::filesystem::is_regular_file(path, ec))
-                        in.open(path);
-                    if (in.is_open() && item && item->particleSystem)
+                    if (fileentries::openRegularFile(in, path) && item && item->particleSystem)
                         readRecord(in, *item->particleSystem);
                 } else if (item && item->tileMap) {
                     item->tileMap->importFile(path);

@@ -49,6 +49,11 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
     if (!particleSystem)
         return;
     ParticleSystem& ps = *particleSystem;
+    // Two-value fields whose numbers stay readable in a narrow panel.
+    auto dragPair = [](const char* label, float* values) {
+        orn::CompactFields compact(2, "-00.000");
+        ImGui::DragFloat2(label, values, 0.1f, 0.f, 0.f, "%.3f");
+    };
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Spawn count when creating", "Min random speed multiplier",
                                                             "Max random speed multiplier", "Create for (x seconds)"}));
@@ -94,10 +99,7 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
 
     {
         auto lock = ps.lockParameters();
-        {
-            orn::CompactFields compact(2, "-00.000");
-            ImGui::DragFloat2("Spawn position", &ps.spawnPosition.x, 0.1f, 0.f, 0.f, "%.3f");
-        }
+        dragPair("Spawn position", &ps.spawnPosition.x);
         ImGui::DragFloat("Start rotation", &ps.startRotation, 0.1f, 0.f, 0.f, "%.3f");
         ImGui::DragFloat("End rotation", &ps.endRotation, 0.1f, 0.f, 0.f, "%.3f");
     }
@@ -114,14 +116,8 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
 
     {
         auto lock = ps.lockParameters();
-        {
-            orn::CompactFields compact(2, "-00.000");
-            ImGui::DragFloat2("Constant force", &ps.constantForce.x, 0.1f, 0.f, 0.f, "%.3f");
-        }
-        {
-            orn::CompactFields compact(2, "-00.000");
-            ImGui::DragFloat2("Start force", &ps.startForce.x, 0.1f, 0.f, 0.f, "%.3f");
-        }
+        dragPair("Constant force", &ps.constantForce.x);
+        dragPair("Start force", &ps.startForce.x);
         ImGui::DragFloat("Start size", &ps.startSize, 0.1f, 0.f, 0.f, "%.3f");
         ImGui::DragFloat("End size", &ps.endSize, 0.1f, 0.f, 0.f, "%.3f");
         ImGui::DragFloat("Start speed", &ps.startSpeed, 0.1f, 0.f, 0.f, "%.3f");

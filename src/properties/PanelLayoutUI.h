@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/DialogLayout.h"
+
 namespace orn {
 
 // Whether the level's keyboard shortcuts may act this frame: no modal dialog
@@ -39,13 +41,8 @@ inline void sameLineIfFits(float nextWidth) {
 // run out of the panel (large text in a narrow panel), but never below 60 %
 // of that width so the fields stay usable.
 inline float labelFittingWidth(float fraction, std::initializer_list<const char*> labels) {
-    const float available = ImGui::GetContentRegionAvail().x;
-    float widest = 0.f;
-    for (const char* label : labels)
-        widest = std::max(widest, ImGui::CalcTextSize(label, nullptr, true).x);
-    const float wanted = available * fraction;
-    const float room = available - widest - ImGui::GetStyle().ItemInnerSpacing.x;
-    return std::max(wanted * 0.6f, std::min(wanted, room));
+    const float wanted = ImGui::GetContentRegionAvail().x * fraction;
+    return std::max(wanted * 0.6f, dialoglayout::widthBesideLabels(wanted, labels));
 }
 
 // While alive, narrows the padding around and between the fields of the next

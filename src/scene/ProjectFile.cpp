@@ -26,6 +26,7 @@
 
 #include "app/core/Names.h"
 #include "files/Files.h"
+#include "files/RegularFile.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/ProjectData.h"
@@ -143,13 +144,8 @@ bool Scene::save(const std::string& projectPath) {
 }
 
 bool Scene::load(const std::string& fileName, sf::Window* window) {
-    // Only a regular file: a folder has no content, a device may never end and
-    // opening a named pipe would wait for a writer.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(platformPath(fileName), ec))
-        return false;
-    std::ifstream in(platformPath(fileName), std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
         return false;
     in.imbue(std::locale::classic());
     in.seekg(0, std::ios::end);

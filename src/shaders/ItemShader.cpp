@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "files/RegularFile.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
@@ -31,8 +32,7 @@ bool shaderTypeOf(int kind, sf::Shader::Type& type) {
 // never end, and opening a named pipe waits for a writer. Only regular files
 // reach the loader; anything else fails as a missing file does.
 bool isShaderFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
+    if (fileentries::isRegularFile(path))
         return true;
     sf::err() << "Failed to open shader file \"" << path << "\"" << std::endl;
     return false;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/RegularFile.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 
@@ -104,23 +105,9 @@ UniformScan scanUniforms(const std::string& text) {
     return scanUniforms(in);
 }
 
-namespace {
-
-// Shader paths come from project files and level folders: only a regular
-// file is read. A device would never end and a named pipe would wait for a
-// writer; a folder cannot be read at all.
-bool isRegularFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-} // namespace
-
 bool discoverUniforms(Asset& asset) {
-    if (!isShaderKind(asset.kind) || !isRegularFile(asset.path))
-        return false;
-    std::ifstream in(asset.path);
-    if (!in.is_open())
+    std::ifstream in;
+    if (!isShaderKind(asset.kind) || !fileentries::openRegularFile(in, asset.path))
         return false;
     UniformScan scan = scanUniforms(in);
     asset.uniformTypes = std::move(scan.types);
@@ -218,10 +205,8 @@ void applyTimeUniform(Object& item, float seconds) {
 
 bool readSource(const std::string& path, std::string& text) {
     text.clear();
-    if (!isRegularFile(path))
-        return false;
-    std::ifstream in(path);
-    if (!in.is_open())
+    std::ifstream in;
+    if (!fileentries::openRegularFile(in, path))
         return false;
     // read() reports a failing file through the stream's state (it does not
     // throw), so a file that cannot be read gives an empty text.

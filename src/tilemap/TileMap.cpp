@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "files/RegularFile.h"
+
 namespace {
 
 // Tile-map files are little-endian whatever the host is.
@@ -223,13 +225,9 @@ bool TileMap::exportFile(const std::string& path) const {
 }
 
 bool TileMap::importFile(const std::string& path) {
-    // A folder, a device or a named pipe is no tile-map file (and opening a
-    // pipe would wait for a writer).
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A folder, a device or a named pipe is no tile-map file.
+    std::ifstream file;
+    if (!fileentries::openRegularFile(file, path, std::ios::binary))
         return false;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();

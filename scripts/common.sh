@@ -46,8 +46,16 @@ fetch_font() {
     rm -rf "$tmp"
 }
 
+# ccache, when installed, lets rebuilds of unchanged sources (another checkout,
+# a cleaned build folder) skip the compiler.
+compiler_launcher() {
+    if command -v ccache >/dev/null 2>&1; then
+        echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    fi
+}
+
 build_editor() {
-    cmake -S "$ORN_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S "$ORN_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher) "$@" >/dev/null
     cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 

@@ -10,7 +10,7 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/Names.h"
-#include "files/RegularFile.h"
+#include "io/RegularFile.h"
 #include "imgui-sfml/ImGuiSFML.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -243,7 +243,7 @@ void Editor::drawNewObjectDialog() {
                 Object* item = scene.findItem(name);
                 if (particles) {
                     std::ifstream in;
-                    if (fileentries::openRegularFile(in, path) && item && item->particleSystem)
+                    if (fileio::openRegularFile(in, path) && item && item->particleSystem)
                         readRecord(in, *item->particleSystem);
                 } else if (item && item->tileMap) {
                     item->tileMap->importFile(path);

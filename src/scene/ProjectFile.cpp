@@ -25,8 +25,8 @@
 #include <unistd.h>
 
 #include "app/core/Names.h"
-#include "files/Files.h"
-#include "files/RegularFile.h"
+#include "io/ImageLoading.h"
+#include "io/RegularFile.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/ProjectData.h"
@@ -145,7 +145,7 @@ bool Scene::save(const std::string& projectPath) {
 
 bool Scene::load(const std::string& fileName, sf::Window* window) {
     std::ifstream in;
-    if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
+    if (!fileio::openRegularFile(in, platformPath(fileName), std::ios::binary))
         return false;
     in.imbue(std::locale::classic());
     in.seekg(0, std::ios::end);
@@ -170,7 +170,7 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
-            fileentries::loadTextureChecked(path, asset.texture);
+            fileio::loadTextureChecked(path, asset.texture);
             asset.texture.setSmooth(line.smooth);
             asset.texture.setRepeated(line.repeated);
         } else {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "files/Files.h"
+#include "io/ImageLoading.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Naming.h"
 #include "scene/Picking.h"
@@ -222,7 +222,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, int
         Asset& asset = assets[key];
         const sf::Vector2u size = asset.texture.getSize();
         if (size.x == 0 || size.y == 0) {
-            if (fileentries::loadTextureChecked(path, asset.texture)) {
+            if (fileio::loadTextureChecked(path, asset.texture)) {
                 asset.path = path;
                 asset.kind = KindTexture;
             }
@@ -237,7 +237,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, int
         Asset& asset = assets[key];
         if (asset.added)
             return false;
-        if (!fileentries::loadTextureChecked(path, asset.texture)) {
+        if (!fileio::loadTextureChecked(path, asset.texture)) {
             if (!existed)
                 assets.erase(key); // a failed add leaves nothing behind
             return false;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "files/RegularFile.h"
+#include "io/RegularFile.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
@@ -32,7 +32,7 @@ bool shaderTypeOf(int kind, sf::Shader::Type& type) {
 // never end, and opening a named pipe waits for a writer. Only regular files
 // reach the loader; anything else fails as a missing file does.
 bool isShaderFile(const std::string& path) {
-    if (fileentries::isRegularFile(path))
+    if (fileio::isRegularFile(path))
         return true;
     sf::err() << "Failed to open shader file \"" << path << "\"" << std::endl;
     return false;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/RegularFile.h"
+#include "io/RegularFile.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 
@@ -107,7 +107,7 @@ UniformScan scanUniforms(const std::string& text) {
 
 bool discoverUniforms(Asset& asset) {
     std::ifstream in;
-    if (!isShaderKind(asset.kind) || !fileentries::openRegularFile(in, asset.path))
+    if (!isShaderKind(asset.kind) || !fileio::openRegularFile(in, asset.path))
         return false;
     UniformScan scan = scanUniforms(in);
     asset.uniformTypes = std::move(scan.types);
@@ -206,7 +206,7 @@ void applyTimeUniform(Object& item, float seconds) {
 bool readSource(const std::string& path, std::string& text) {
     text.clear();
     std::ifstream in;
-    if (!fileentries::openRegularFile(in, path))
+    if (!fileio::openRegularFile(in, path))
         return false;
     // read() reports a failing file through the stream's state (it does not
     // throw), so a file that cannot be read gives an empty text.

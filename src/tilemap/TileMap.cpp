@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "files/RegularFile.h"
+#include "io/RegularFile.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ bool TileMap::exportFile(const std::string& path) const {
 bool TileMap::importFile(const std::string& path) {
     // A folder, a device or a named pipe is no tile-map file.
     std::ifstream file;
-    if (!fileentries::openRegularFile(file, path, std::ios::binary))
+    if (!fileio::openRegularFile(file, path, std::ios::binary))
         return false;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-namespace fileentries {
+namespace fileio {
 
 inline bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -22,4 +22,4 @@ inline bool openRegularFile(std::ifstream& in, const std::string& path, std::ios
     return in.is_open();
 }
 
-} // namespace fileentries
+} // namespace fileio

@@ -4,9 +4,10 @@
 
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/VideoMode.hpp>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <imgui.h>
+#include <iostream>
 #include <sstream>
 
 #include "app/DialogLayout.h"
@@ -79,6 +80,9 @@ void Editor::applyVerticalSync() {
 }
 
 bool Editor::startUp() {
+    // A write beyond the process's file-size limit (ulimit -f) fails with
+    // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     // 1, 2: camera, theme, settings.
     mainView.setCenter(0.f, 0.f);
     themeIndex() = 0;
@@ -225,7 +229,10 @@ bool Editor::pass() {
 }
 
 void Editor::shutDown() {
-    saveSettings();
+    // The window is gone: a failure can only be told on the error stream.
+    std::string reason;
+    if (!saveSettings(&reason))
+        std::cerr << orn::writeFailureMessage(SettingsFileName, reason) << std::endl;
     if (imguiReady) {
         orn::saveLayout(settings.layoutIndex);
         ImGui::SFML::Shutdown();
@@ -247,15 +254,14 @@ void Editor::processEvent(const sf::Event& event) {
 // ---- settings -----------------------------------------------------------------
 
 void Editor::loadSettings() {
-    std::ifstream in("sett.txt");
-    if (!in)
-        return;
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
     file.cameraCentre = mainView.getCenter();
     file.zoom = zoom;
-    orn::parseSettings(in, file);
+    // A pipe, a device or a huge file of that name is refused without waiting.
+    if (!orn::readSettingsFile(SettingsFileName, file))
+        return;
     settings = file.settings;
     themeIndex() = file.themeIndex;
     if (settings.saveCamera) {
@@ -264,17 +270,16 @@ void Editor::loadSettings() {
     }
 }
 
-bool Editor::saveSettings() {
+bool Editor::saveSettings(std::string* reason) {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
     file.cameraCentre = mainView.getCenter();
     file.zoom = zoom;
-    std::ofstream out("sett.txt", std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << orn::formatSettings(file);
-    return static_cast<bool>(out);
+    const fileio::WriteResult result = orn::writeSettingsFile(SettingsFileName, file);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
 }
 
 // ---- update check ---------------------------------------------------------------
@@ -300,7 +305,9 @@ void Editor::openLevel(const std::string& path, bool load) {
 }
 
 bool Editor::saveProject() {
-    const bool saved = !projectPath.empty() && scene.save(projectPath);
+    std::string reason;
+    const bool saved = !projectPath.empty() && scene.save(projectPath, &reason);
+    lastSaveReason = saved ? std::string() : reason;
     lastSaveFailed = !saved;
     timeSinceSave = sf::Time::Zero;
     return saved;

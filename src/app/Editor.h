@@ -82,8 +82,10 @@ public:
     void injectEvent(const sf::Event& event) { injectedEvents.push_back(event); }
 
     // ---- settings ("sett.txt") ----
+    static constexpr const char* SettingsFileName = "sett.txt";
     void loadSettings();
-    bool saveSettings();
+    // Writes "sett.txt"; false, with the reason, when it could not be written.
+    bool saveSettings(std::string* reason = nullptr);
 
     // ---- window and layouts ----
     // Closes and re-creates the window with the current width, height and
@@ -151,6 +153,7 @@ public:
     bool menuClockStarted = false;
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
+    std::string lastSaveReason;     // why the last save failed
     std::string statusText;
 
     // Frame loop.

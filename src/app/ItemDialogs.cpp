@@ -9,9 +9,11 @@
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
+#include "app/core/DialogText.h"
 #include "app/core/Names.h"
 #include "io/RegularFile.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "io/ImageWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/InputState.h"
@@ -154,10 +156,11 @@ void Editor::drawAddExternalDialog() {
                 for (unsigned y = 0; y < 256; ++y)
                     image.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x), static_cast<sf::Uint8>(y), 0, 255));
         }
-        if (!path.empty() && image.saveToFile(path))
+        const fileio::WriteResult result = fileio::saveImage(image, path);
+        if (result)
             state = StateNone;
         else
-            setDialogMessage("The image could not be written to \"" + path + "\".");
+            setDialogMessage(orn::writeFailureMessage(path, result.reason));
     } else if (cancel) {
         state = StateNone;
     }

@@ -21,7 +21,7 @@ void Editor::drawSaveDialog() {
         if (saveProject())
             close();
         else
-            setDialogMessage("The level could not be saved.");
+            setDialogMessage("The level could not be saved: " + lastSaveReason + ".");
     }
     ImGui::SameLine();
     const bool discard = ImGui::Button("Don't save");

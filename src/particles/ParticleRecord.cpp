@@ -9,6 +9,7 @@
 #include <locale>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -149,4 +150,11 @@ bool readRecord(std::istream& in, ParticleSystem& s)
     s.clear();
     s.resetPool();
     return !in.fail();
+}
+
+fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system)
+{
+    std::ostringstream out;
+    writeRecord(out, system);
+    return fileio::writeFileSafely(path, out.str());
 }

@@ -9,7 +9,12 @@
 // startForce x y, startRotation, startSize, startSpeed, drawNewestOnTop,
 // keepUpWithFrameRate, spawnPosition x y, minSpeedMultiplier,
 // maxSpeedMultiplier.
+#include <cstddef>
 #include <iosfwd>
+#include <string>
+
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 class ParticleSystem;
 
@@ -26,3 +31,10 @@ bool writeRecord(std::ostream& out, const ParticleSystem& system);
 // the pool rebuilt. The thread, the texture and the fields outside the record
 // are left alone. Returns false when a value could not be read.
 bool readRecord(std::istream& in, ParticleSystem& system);
+
+// The largest ".part" file that is read: a record is one line of 33 numbers.
+constexpr std::size_t MaxParticleFileBytes = 64 * 1024;
+
+// Writes the record of `system` as the whole ".part" file at `path`, with
+// the safe writer.
+fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system);

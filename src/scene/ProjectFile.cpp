@@ -10,23 +10,22 @@
 //                   sprite:   left top width height
 //                   particle system: the 33-value particle record
 //
-// Asset indices count every asset line. Writing goes to a temporary file that
-// replaces the old one only once it is completely on disk. Reading first parses
+// Asset indices count every asset line. Writing goes through the safe writer
+// (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
 #include <SFML/Window/Window.hpp>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <locale>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/core/Names.h"
 #include "io/ImageLoading.h"
 #include "io/RegularFile.h"
+#include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/ProjectData.h"
@@ -108,7 +107,7 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-bool Scene::save(const std::string& projectPath) {
+bool Scene::save(const std::string& projectPath, std::string* reason) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
@@ -126,24 +125,18 @@ bool Scene::save(const std::string& projectPath) {
     out << "#other_objects\n" << written << "\n" << lines.str();
     const std::string text = out.str();
 
-    // Write beside the old file, flush it to disk, then replace the old one.
+    // A killed earlier save may have left its temporary file beside the level.
     const std::string target = projectPath + ".orn";
-    const std::string temporary = target + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    fileio::removeStaleTemporaries(target);
+    const fileio::WriteResult result = fileio::writeFileSafely(target, text);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
 }
 
 bool Scene::load(const std::string& fileName, sf::Window* window) {
+    // A killed save may have left its temporary file beside the level.
+    fileio::removeStaleTemporaries(platformPath(fileName));
     std::ifstream in;
     if (!fileio::openRegularFile(in, platformPath(fileName), std::ios::binary))
         return false;

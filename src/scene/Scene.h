@@ -102,9 +102,10 @@ public:
     void deleteSelection();
 
     // ---- project file ----
-    // Writes projectPath + ".orn" through a temporary file that replaces the old
-    // one only when completely written. False (old file intact) on any failure.
-    bool save(const std::string& projectPath);
+    // Writes projectPath + ".orn" with the safe writer (io/SafeWriter.h),
+    // first removing temporary files a killed save left. False (old file
+    // intact) on any failure, with the reason.
+    bool save(const std::string& projectPath, std::string* reason = nullptr);
     // Reads a project file into the scene (adding to the registries). Sets the
     // window title when a window is given. False when nothing was read.
     bool load(const std::string& fileName, sf::Window* window = nullptr);

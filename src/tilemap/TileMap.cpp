@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "io/RegularFile.h"
+#include "io/SafeWriter.h"
 
 namespace {
 
@@ -195,17 +196,22 @@ void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         target.draw(vertices, states);
 }
 
-bool TileMap::exportFile(const std::string& path) const {
-    if (!hasConsistentGrid())
+bool TileMap::exportFile(const std::string& path, std::string* reason) const {
+    auto fail = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
         return false;
-    // The whole file is assembled first and written with one call.
-    std::vector<char> bytes;
+    };
+    if (!hasConsistentGrid())
+        return fail("the map's grid does not match its size");
+    // The whole file is assembled first and written in one piece.
+    std::string bytes;
     try {
         bytes.resize(HeaderBytes + 2 * std::uint64_t(width) * height);
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail("not enough memory");
     } catch (const std::length_error&) {
-        return false;
+        return fail("not enough memory");
     }
     putU32(&bytes[0], width);
     putU32(&bytes[4], height);
@@ -215,13 +221,8 @@ bool TileMap::exportFile(const std::string& path) const {
             putU16(out, tile);
             out += 2;
         }
-
-    std::ofstream file(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    const fileio::WriteResult written = fileio::writeFileSafely(path, bytes);
+    return written ? true : fail(written.reason);
 }
 
 bool TileMap::importFile(const std::string& path) {

@@ -95,9 +95,10 @@ public:
     void copyFrom(const TileMap& other);
 
     // Writes the grid to a tile-map file (little-endian: width, height as
-    // 32 bits, then every tile as 16 bits, column by column). Returns false when
-    // the file cannot be written.
-    bool exportFile(const std::string& path) const;
+    // 32 bits, then every tile as 16 bits, column by column) with the safe
+    // writer. Returns false, with the reason, when the file cannot be written;
+    // an existing file is then left as it was.
+    bool exportFile(const std::string& path, std::string* reason = nullptr) const;
 
     // Replaces width, height and the grid with those of a tile-map file; tile
     // sizes, gap, colour and texture stay. Returns false and leaves the map

@@ -130,15 +130,15 @@ TEST(Levels, SavePromptStaysOpenWhenTheLevelCannotBeSaved) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
     h.openNewLevel("cave");
-    std::filesystem::create_directory("Projects/cave.orn.saving"); // blocks the temporary file
+    std::filesystem::create_directory("Projects/cave.orn"); // a folder in the file's place
     h.editor->state = StateSave;
     h.frames(2);
     ASSERT_TRUE(h.clickWidget("Save", "Save"));
     EXPECT_TRUE(h.editor->isOpen());
     EXPECT_EQ(h.editor->state, StateSave);
-    EXPECT_FALSE(h.editor->buffers.message.empty());
+    EXPECT_EQ(h.editor->buffers.message, "The level could not be saved: a folder has that name.");
     EXPECT_TRUE(h.editor->lastSaveFailed);
-    std::filesystem::remove("Projects/cave.orn.saving");
+    std::filesystem::remove("Projects/cave.orn");
     ASSERT_TRUE(h.clickWidget("Save", "Save"));
     EXPECT_FALSE(h.editor->isOpen());
     EXPECT_TRUE(std::filesystem::exists("Projects/cave.orn"));

@@ -4,12 +4,14 @@
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
 #include "support/TempDir.h"
+#include "support/WriteLimit.h"
 #include "tilemap/TileMap.h"
 
 namespace {
@@ -238,16 +240,46 @@ TEST_F(ProjectFixture, FailedSaveKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(scene->save("Projects/lvl"));
     const std::string before = text("lvl");
     scene->items["m"].layer = 4;
-    // Something in the way of the temporary file (here a folder of its name)
-    // makes the save fail before the old file is touched.
-    std::filesystem::create_directory("Projects/lvl.orn.saving");
-    EXPECT_FALSE(scene->save("Projects/lvl"));
+    // Writes fail as on a full disk: the save says so and the old file stays.
+    const orntest::ChildResult child = orntest::runWithWriteLimit(0, [&] {
+        std::string reason;
+        return !scene->save("Projects/lvl", &reason) && reason == "File too large";
+    });
+    EXPECT_TRUE(child.succeeded) << child.what;
     EXPECT_EQ(text("lvl"), before);
-    std::filesystem::remove("Projects/lvl.orn.saving");
     EXPECT_TRUE(scene->save("Projects/lvl"));
     EXPECT_NE(text("lvl"), before);
-    EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn.saving"));
-    EXPECT_FALSE(scene->save("Projects/no/such/folder/lvl"));
+    std::string reason;
+    EXPECT_FALSE(scene->save("Projects/no/such/folder/lvl", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(scene->save("Projects/lvl/t.png/x"));
+}
+
+// A save killed before its rename leaves its temporary file beside the level
+// (under the fixed name earlier versions used, or a name of its own): the next
+// save removes it, and so does opening the level.
+TEST_F(ProjectFixture, StaleTemporaryFilesOfALevelAreRemovedBySaveAndOpen) {
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string killed = "Projects/lvl.orn.saving-" + std::to_string(ended) + "-1f2e3d4c5b6a7988";
+    auto scene = makeScene();
+    fill(*scene);
+    for (const char* action : {"save", "open"}) {
+        SCOPED_TRACE(action);
+        orntest::writeFile("Projects/lvl.orn.saving", "#1.3\n#texture_lo");
+        orntest::writeFile(killed, "#1.3\n#textu");
+        orntest::writeFile("Projects/other.orn.saving", "not this level's");
+        if (std::string(action) == "save")
+            ASSERT_TRUE(scene->save("Projects/lvl"));
+        else
+            ASSERT_TRUE(makeScene()->load("Projects/lvl.orn"));
+        EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn.saving"));
+        EXPECT_FALSE(std::filesystem::exists(killed));
+        EXPECT_TRUE(std::filesystem::exists("Projects/other.orn.saving"));
+    }
 }
 
 } // namespace

@@ -39,6 +39,10 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     }
 }
 
+std::string writeFailureMessage(const std::string& name, const std::string& reason) {
+    return "\"" + name + "\" could not be written: " + (reason.empty() ? "unknown reason" : reason) + ".";
+}
+
 std::string updateNoticeText(const std::array<int, 3>& running, const std::array<int, 3>& latest,
                              const std::string& about) {
     auto version = [](const std::array<int, 3>& v) {

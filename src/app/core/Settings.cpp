@@ -162,4 +162,16 @@ bool parseSettings(const std::string& text, SettingsFile& file) {
     return parseSettings(in, file);
 }
 
+fileio::ReadResult readSettingsFile(const std::string& path, SettingsFile& file) {
+    std::string text;
+    const fileio::ReadResult result = fileio::readFileBounded(path, MaxSettingsFileBytes, text);
+    if (result)
+        parseSettings(text, file);
+    return result;
+}
+
+fileio::WriteResult writeSettingsFile(const std::string& path, const SettingsFile& file) {
+    return fileio::writeFileSafely(path, formatSettings(file));
+}
+
 } // namespace orn

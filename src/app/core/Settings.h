@@ -13,8 +13,12 @@
 // turns values into text and back.
 #include <SFML/System/Vector2.hpp>
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
+
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 namespace orn {
 
@@ -59,6 +63,16 @@ std::string formatSettings(const SettingsFile& file);
 // Returns true when every value was read.
 bool parseSettings(std::istream& in, SettingsFile& file);
 bool parseSettings(const std::string& text, SettingsFile& file);
+
+// The largest "sett.txt" that is read: the file holds one short line.
+constexpr std::size_t MaxSettingsFileBytes = 64 * 1024;
+
+// Reads "sett.txt" at `path` into `file` (parseSettings) when it is a regular
+// file of at most MaxSettingsFileBytes; otherwise `file` is left as it was.
+// A pipe, a device or a folder of that name is refused without waiting.
+fileio::ReadResult readSettingsFile(const std::string& path, SettingsFile& file);
+// Writes the text of `file` to `path` with the safe writer.
+fileio::WriteResult writeSettingsFile(const std::string& path, const SettingsFile& file);
 
 // Font pixel size for a UI scale: the integer part of uiScale x 16.
 int fontPixelSizeForScale(float uiScale);

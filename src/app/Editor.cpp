@@ -263,6 +263,10 @@ void Editor::loadSettings() {
     if (!orn::readSettingsFile(SettingsFileName, file))
         return;
     settings = file.settings;
+    // A size the screen cannot show would make a window the graphics cannot
+    // draw into.
+    const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+    orn::fitWindowToScreen(settings, screen.width, screen.height);
     themeIndex() = file.themeIndex;
     if (settings.saveCamera) {
         mainView.setCenter(file.cameraCentre);

@@ -3,7 +3,6 @@
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
@@ -11,7 +10,6 @@
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
 #include "app/core/Names.h"
-#include "io/RegularFile.h"
 #include "imgui-sfml/ImGuiSFML.h"
 #include "io/ImageWriter.h"
 #include "particles/ParticleRecord.h"
@@ -245,9 +243,8 @@ void Editor::drawNewObjectDialog() {
             if (scene.createItem(name, particles ? KindParticleSystem : KindTileMap)) {
                 Object* item = scene.findItem(name);
                 if (particles) {
-                    std::ifstream in;
-                    if (fileio::openRegularFile(in, path) && item && item->particleSystem)
-                        readRecord(in, *item->particleSystem);
+                    if (item && item->particleSystem)
+                        importParticleFile(path, *item->particleSystem);
                 } else if (item && item->tileMap) {
                     item->tileMap->importFile(path);
                 }

@@ -56,6 +56,11 @@ ReadResult readFileBounded(const std::string& path, std::size_t maxBytes, std::s
         ::close(fd);
         return outcome(ReadStatus::TooLarge, tooLarge(maxBytes));
     }
+    // A regular file that states no size but has content is made up by the
+    // kernel as it is read (/proc, /sys); some never end, and reading them is
+    // slow. Such a file is read only up to UnstatedSizeLimit.
+    if (opened.st_size == 0)
+        maxBytes = std::min(maxBytes, UnstatedSizeLimit);
 
     std::string bytes;
     bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(opened.st_size, 0)), maxBytes));

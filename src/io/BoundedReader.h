@@ -8,7 +8,7 @@
 //   - the open does not wait (O_NONBLOCK), should a pipe be put in its place;
 //   - reading stops at a limit fitting the format: a file larger than that is
 //     refused, whatever size the file system states (files under /proc state
-//     0 bytes and hold gigabytes).
+//     0 bytes and may hold gigabytes; those are read only up to a megabyte).
 #include <cstddef>
 #include <string>
 
@@ -28,8 +28,12 @@ struct ReadResult {
     explicit operator bool() const { return status == ReadStatus::Read; }
 };
 
+// How much of a regular file that states a size of 0 is read (see above).
+constexpr std::size_t UnstatedSizeLimit = std::size_t(1) << 20;
+
 // Reads the whole regular file `path` into `content` when it holds at most
-// `maxBytes` bytes. On any other outcome `content` is left as it was.
+// `maxBytes` bytes (UnstatedSizeLimit for a file that states no size). On any
+// other outcome `content` is left as it was.
 ReadResult readFileBounded(const std::string& path, std::size_t maxBytes, std::string& content);
 
 // Whether `path` names a regular file (following links).

@@ -5,14 +5,9 @@
 
 #include <climits>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-#include <vector>
 
+#include "io/BoundedReader.h"
 #include "io/ImageDecoder.h"
-
-namespace fs = std::filesystem;
 
 namespace fileio {
 
@@ -22,37 +17,35 @@ bool loadImageChecked(const std::string& path, sf::Image& image, std::string* re
             *reason = why;
         return false;
     };
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec)
-        return fail("cannot read the file");
-    if (size > MaxImageFileBytes)
+    std::string file;
+    const ReadResult read = readFileBounded(path, static_cast<std::size_t>(MaxImageFileBytes), file);
+    if (read.status == ReadStatus::TooLarge)
         return fail("file too big");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (read.status == ReadStatus::NotRegular)
+        return fail("not a regular file");
+    if (!read)
         return fail("cannot read the file");
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return fail("cannot read the file");
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+    if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX))
         return fail("not an image");
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const std::size_t size = file.size();
     // The structure first: even reading a JPEG header builds its Huffman tables.
     std::string unsound;
-    if (!imagedecoder::structureIsSound(bytes.data(), bytes.size(), &unsound)) {
+    if (!imagedecoder::structureIsSound(bytes, size, &unsound)) {
         if (reason)
             *reason = unsound;
         return false;
     }
     // The header alone tells the size the decoder would allocate for.
     int width = 0, height = 0;
-    if (!imagedecoder::statedSize(bytes.data(), bytes.size(), width, height))
+    if (!imagedecoder::statedSize(bytes, size, width, height))
         return fail("not an image");
     if (width <= 0 || height <= 0 || static_cast<unsigned>(width) > MaxImageSide ||
         static_cast<unsigned>(height) > MaxImageSide ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxImagePixels)
         return fail("image dimensions too large");
     sf::Image decoded;
-    if (!imagedecoder::decode(bytes.data(), bytes.size(), decoded))
+    if (!imagedecoder::decode(bytes, size, decoded))
         return fail("cannot decode the image");
     image = std::move(decoded);
     return true;

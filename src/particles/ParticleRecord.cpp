@@ -158,3 +158,15 @@ fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSy
     writeRecord(out, system);
     return fileio::writeFileSafely(path, out.str());
 }
+
+fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system)
+{
+    std::string text;
+    const fileio::ReadResult result = fileio::readFileBounded(path, MaxParticleFileBytes, text);
+    if (result) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        readRecord(in, system);
+    }
+    return result;
+}

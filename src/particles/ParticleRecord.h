@@ -38,3 +38,9 @@ constexpr std::size_t MaxParticleFileBytes = 64 * 1024;
 // Writes the record of `system` as the whole ".part" file at `path`, with
 // the safe writer.
 fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system);
+
+// Reads the record of the ".part" file at `path` into `system` (readRecord)
+// when it is a regular file of at most MaxParticleFileBytes; otherwise the
+// system is left as it was. A pipe, a device or a folder is refused without
+// waiting.
+fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system);

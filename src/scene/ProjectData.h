@@ -5,6 +5,7 @@
 // nothing; the parse itself opens no window and touches no graphics state.
 //
 // The layout of the file is described in ProjectFile.cpp.
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -13,6 +14,10 @@
 #include "tilemap/TileMap.h"
 
 namespace projectfile {
+
+// The largest project file read. Tile maps take most of a level's text (a
+// few bytes per tile), so this leaves room for many large maps.
+constexpr std::size_t MaxProjectFileBytes = std::size_t(512) << 20;
 
 // One line of the asset list: kind, path and the texture switches.
 struct AssetLine {

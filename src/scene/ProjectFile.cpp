@@ -17,14 +17,13 @@
 #include <SFML/Window/Window.hpp>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <locale>
 #include <sstream>
 
 #include "app/core/Names.h"
 #include "io/ImageLoading.h"
-#include "io/RegularFile.h"
+#include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -137,15 +136,11 @@ bool Scene::save(const std::string& projectPath, std::string* reason) {
 bool Scene::load(const std::string& fileName, sf::Window* window) {
     // A killed save may have left its temporary file beside the level.
     fileio::removeStaleTemporaries(platformPath(fileName));
-    std::ifstream in;
-    if (!fileio::openRegularFile(in, platformPath(fileName), std::ios::binary))
+    std::string text;
+    if (!fileio::readFileBounded(platformPath(fileName), projectfile::MaxProjectFileBytes, text))
         return false;
-    in.imbue(std::locale::classic());
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
     projectfile::ProjectData data;
-    if (!projectfile::parse(in, size, data))
+    if (!projectfile::parse(text, data))
         return false; // not a project file of this version: the scene is unchanged
 
     // Assets. Slot i is the asset of line i (none for empty and unknown lines).

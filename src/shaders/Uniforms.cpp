@@ -5,11 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "io/RegularFile.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 
@@ -106,10 +103,10 @@ UniformScan scanUniforms(const std::string& text) {
 }
 
 bool discoverUniforms(Asset& asset) {
-    std::ifstream in;
-    if (!isShaderKind(asset.kind) || !fileio::openRegularFile(in, asset.path))
+    std::string text;
+    if (!isShaderKind(asset.kind) || !readShaderFile(asset.path, text))
         return false;
-    UniformScan scan = scanUniforms(in);
+    UniformScan scan = scanUniforms(text);
     asset.uniformTypes = std::move(scan.types);
     asset.uniformNames = std::move(scan.names);
     asset.uniformBytes = scan.bytes;
@@ -203,19 +200,11 @@ void applyTimeUniform(Object& item, float seconds) {
         item.shader.setUniform("time", seconds);
 }
 
+fileio::ReadResult readShaderFile(const std::string& path, std::string& text) {
+    return fileio::readFileBounded(path, MaxShaderSourceBytes, text);
+}
+
 bool readSource(const std::string& path, std::string& text) {
     text.clear();
-    std::ifstream in;
-    if (!fileio::openRegularFile(in, path))
-        return false;
-    // read() reports a failing file through the stream's state (it does not
-    // throw), so a file that cannot be read gives an empty text.
-    std::string content;
-    char chunk[16384];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return false;
-    text = std::move(content);
-    return true;
+    return static_cast<bool>(readShaderFile(path, text));
 }

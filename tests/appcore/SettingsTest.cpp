@@ -210,3 +210,48 @@ TEST(SettingsText, BadValueKeepsWhatTheObjectHeldBefore) {
     EXPECT_EQ(read.settings.windowHeight, 768u);
     EXPECT_TRUE(read.settings.verticalSync);
 }
+
+// A scale that gives a font is kept within the range the "Font size" slider
+// offers (12 to 24 pixels): a file cannot make the editor unusable.
+TEST(SettingsText, UsableScalesAreClampedToTheSlidersRange) {
+    struct Case {
+        const char* scale;
+        float uiScale;
+        int pixels;
+    };
+    for (const Case& c : {Case{"40", 1.5f, 24}, Case{"3", 1.5f, 24}, Case{"1.6", 1.5f, 24}, Case{"1.5", 1.5f, 24},
+                          Case{"0.75", 0.75f, 12}, Case{"0.74", 0.75f, 12}, Case{"0.07", 0.75f, 12},
+                          Case{"3e38", 1.5f, 24}}) {
+        SCOPED_TRACE(c.scale);
+        SettingsFile read;
+        ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 1 0 0 0 0 0 0", read));
+        EXPECT_FLOAT_EQ(read.settings.uiScale, c.uiScale);
+        EXPECT_EQ(read.settings.fontPixelSize, c.pixels);
+        EXPECT_TRUE(read.settings.showFileImages); // reading went on
+    }
+}
+
+// The window never asks for more than the screen has, nor for less than a
+// usable editor needs (or the whole screen, when that is smaller still).
+TEST(SettingsText, WindowSizeFitsTheScreen) {
+    struct Case {
+        unsigned width, height, screenWidth, screenHeight, fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {1280, 720, 1920, 1080, 1280, 720},
+        {4294967295u, 4294967295u, 1920, 1080, 1920, 1080},
+        {1920, 1200, 1920, 1080, 1920, 1080},
+        {1, 1, 1920, 1080, MinWindowWidth, MinWindowHeight},
+        {1, 5000, 1920, 1080, MinWindowWidth, 1080},
+        {1280, 720, 320, 240, 320, 240}, // a screen smaller than the minimum
+        {1280, 720, 0, 0, 1280, 720},    // no screen size known: left alone
+    };
+    for (const Case& c : cases) {
+        EditorSettings s;
+        s.windowWidth = c.width;
+        s.windowHeight = c.height;
+        fitWindowToScreen(s, c.screenWidth, c.screenHeight);
+        EXPECT_EQ(s.windowWidth, c.fittedWidth) << c.width << " on " << c.screenWidth;
+        EXPECT_EQ(s.windowHeight, c.fittedHeight) << c.height << " on " << c.screenHeight;
+    }
+}

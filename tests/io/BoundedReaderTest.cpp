@@ -37,8 +37,10 @@ TEST(BoundedReader, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElse) {
         {dir.file("empty"), 0, fileio::ReadStatus::Read, "", ""},
         {dir.file("ten"), 9, fileio::ReadStatus::TooLarge, "larger than 9 bytes", nullptr},
         {dir.file("sparse"), 1 << 20, fileio::ReadStatus::TooLarge, "larger than 1048576 bytes", nullptr},
-        // A regular file to stat with nothing stated, holding gigabytes.
-        {"/proc/self/pagemap", 1 << 20, fileio::ReadStatus::TooLarge, "larger than 1048576 bytes", nullptr},
+        // A regular file to stat with nothing stated, holding gigabytes: read
+        // no further than a file stating no size is read.
+        {"/proc/self/pagemap", std::size_t(1) << 30, fileio::ReadStatus::TooLarge, "larger than 1048576 bytes",
+         nullptr},
         {dir.file("pipe"), 100, fileio::ReadStatus::NotRegular, "not a regular file", nullptr},
         {dir.file("zeros"), 100, fileio::ReadStatus::NotRegular, "not a regular file", nullptr},
         {dir.file("folder"), 100, fileio::ReadStatus::NotRegular, "not a regular file", nullptr},

@@ -2,6 +2,7 @@
 
 #include "app/core/Names.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <istream>
@@ -9,6 +10,16 @@
 #include <sstream>
 
 namespace orn {
+
+void fitWindowToScreen(EditorSettings& settings, unsigned screenWidth, unsigned screenHeight) {
+    auto fit = [](unsigned size, unsigned screen, unsigned minimum) {
+        if (screen == 0)
+            return size;
+        return std::clamp(size, std::min(minimum, screen), screen);
+    };
+    settings.windowWidth = fit(settings.windowWidth, screenWidth, MinWindowWidth);
+    settings.windowHeight = fit(settings.windowHeight, screenHeight, MinWindowHeight);
+}
 
 int fontPixelSizeForScale(float uiScale) {
     const float size = uiScale * static_cast<float>(BaseFontPixelSize);
@@ -124,10 +135,13 @@ bool parseSettings(std::istream& in, SettingsFile& file) {
     }
 
     reader.readFlag(s.borderless);
-    // The scale must give a font of at least one pixel.
-    reader.read(s.uiScale, [](float v) {
-        return std::isfinite(v) && fontPixelSizeForScale(v) >= 1 && fontPixelSizeForScale(v) < INT_MAX;
-    });
+    // The scale must give a font of at least one pixel; a usable one is kept
+    // within the slider's range, as no other scale fits the dialogs.
+    if (reader.read(s.uiScale, [](float v) {
+            return std::isfinite(v) && fontPixelSizeForScale(v) >= 1;
+        }))
+        s.uiScale = std::clamp(s.uiScale, uiScaleForFontPixelSize(MinFontPixelSize),
+                               uiScaleForFontPixelSize(MaxFontPixelSize));
     reader.readFlag(s.showFileImages);
     reader.readFlag(s.autoUpdateShaders);
 

@@ -24,6 +24,13 @@ namespace orn {
 
 // Font pixel size used when the UI scale is 1; the two are tied by this factor.
 constexpr int BaseFontPixelSize = 16;
+// The range of the "Font size" slider; a UI scale read from the file is kept
+// within the scales of these sizes.
+constexpr int MinFontPixelSize = 12;
+constexpr int MaxFontPixelSize = 24;
+// The smallest window the editor makes (a smaller screen: the whole screen).
+constexpr unsigned MinWindowWidth = 640;
+constexpr unsigned MinWindowHeight = 360;
 
 struct EditorSettings {
     int layoutIndex = 0;              // active window layout, index into LayoutNames
@@ -56,7 +63,8 @@ std::string formatSettings(const SettingsFile& file);
 // Reads the values of "sett.txt" from `in` into `file`, in file order.
 // Reading stops at the first value that is missing, does not parse or is not
 // usable (a width or height of 0, a UI scale that gives no font, a zoom that is
-// not positive, a theme or layout index outside its table); the values read
+// not positive, a theme or layout index outside its table); a UI scale that
+// gives a font is clamped to the "Font size" slider's range. The values read
 // before it are kept in `file`, that value and every later one keep what
 // `file` held before (the defaults at start-up). Width and height are taken
 // together. fontPixelSize is recomputed from the UI scale in every case.
@@ -73,6 +81,11 @@ constexpr std::size_t MaxSettingsFileBytes = 64 * 1024;
 fileio::ReadResult readSettingsFile(const std::string& path, SettingsFile& file);
 // Writes the text of `file` to `path` with the safe writer.
 fileio::WriteResult writeSettingsFile(const std::string& path, const SettingsFile& file);
+
+// Keeps the window size within what a screen of screenWidth x screenHeight
+// offers and at least MinWindowWidth x MinWindowHeight (the screen's size
+// when that is smaller). A screen size of 0 leaves that side alone.
+void fitWindowToScreen(EditorSettings& settings, unsigned screenWidth, unsigned screenHeight);
 
 // Font pixel size for a UI scale: the integer part of uiScale x 16.
 int fontPixelSizeForScale(float uiScale);

@@ -16,6 +16,7 @@
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "io/SafeWriter.h"
 #include "scene/InputState.h"
 
 namespace {
@@ -212,6 +213,9 @@ bool Editor::pass() {
         state = StateShaderError;
     else if (state == StateShaderError)
         state = StateNone;
+    // A shader error of the level just opened goes first; its report follows.
+    if (state == StateNone && loadReportPending)
+        state = StateLoadReport;
     files.draw(settings.uiScale, state);
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
@@ -299,16 +303,38 @@ bool Editor::checkForUpdate() {
 // ---- levels -----------------------------------------------------------------------
 
 void Editor::openLevel(const std::string& path, bool load) {
+    LoadReport report;
+    if (load && !scene.load(path + ".orn", this, &report) && report.refused) {
+        // Opening it anyway would let the first save replace the user's file
+        // with an empty level.
+        setDialogMessage("\"" + path + ".orn\" was not opened: " + report.refusal + ".");
+        return;
+    }
     projectPath = path;
     state = StateNone;
     files.open(projectPath, settings.showFileImages);
-    if (load)
-        scene.load(projectPath + ".orn", this);
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
+    loadReportLines = report.lines();
+    loadReportPending = !loadReportLines.empty();
+    loadReportDropsData = report.dropsData();
+    levelBackup = std::move(report.original);
+    if (loadReportPending)
+        state = StateLoadReport;
 }
 
 bool Editor::saveProject() {
+    if (!projectPath.empty() && !levelBackup.empty()) {
+        // The file as it was opened, before anything of it is replaced.
+        const fileio::WriteResult copy = fileio::writeFileSafely(projectPath + ".orn.bak", levelBackup);
+        if (!copy) {
+            lastSaveFailed = true;
+            lastSaveReason = "the copy of the file as it was could not be written (" + copy.reason + ")";
+            timeSinceSave = sf::Time::Zero;
+            return false;
+        }
+        levelBackup.clear();
+    }
     std::string reason;
     const bool saved = !projectPath.empty() && scene.save(projectPath, &reason);
     lastSaveReason = saved ? std::string() : reason;
@@ -411,6 +437,7 @@ void Editor::drawDialogs() {
     case StateImportDropped: drawImportDialog(); break;
     case StateAddExternal: drawAddExternalDialog(); break;
     case StateUpdate: drawUpdateDialog(); break;
+    case StateLoadReport: drawLoadReportDialog(); break;
     default: break; // "Open": only the common frame
     }
 

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/core/Settings.h"
 #include "files/Files.h"
@@ -36,7 +37,7 @@
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
 
-// The modal state: 0 no dialog, 1..16 the dialog named by orn::DialogNames[state - 1].
+// The modal state: 0 no dialog, 1..17 the dialog named by orn::DialogNames[state - 1].
 enum EditorStateValue {
     StateNone = 0,
     StateAddItem = 1,
@@ -54,7 +55,8 @@ enum EditorStateValue {
     StateImport = 13,
     StateImportDropped = 14,
     StateAddExternal = 15,
-    StateUpdate = 16
+    StateUpdate = 16,
+    StateLoadReport = 17 // what was left out when the level opened
 };
 
 class Editor : public sf::RenderWindow {
@@ -105,6 +107,9 @@ public:
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
     bool saveProject();
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
+    // A project file that is not read completely opens with its report
+    // (StateLoadReport); one that is refused as a whole opens nothing and the
+    // Setup dialog says why.
     void openLevel(const std::string& path, bool load);
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
@@ -154,6 +159,15 @@ public:
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
     std::string lastSaveReason;     // why the last save failed
+
+    // What the project file's reader left out when the level opened, shown
+    // by the "Level report" dialog (once, after any shader error), and the
+    // file as it was, written beside it as "<level>.orn.bak" before the first
+    // save replaces it.
+    std::vector<std::string> loadReportLines;
+    bool loadReportPending = false;
+    bool loadReportDropsData = false;
+    std::string levelBackup;
     std::string statusText;
 
     // Frame loop.
@@ -204,6 +218,7 @@ private:
     void drawImportDialog();
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
+    void drawLoadReportDialog();
     // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
     // rule at the UI scale), grown to show the whole message and its buttons in
     // the current font, and at most the window's size.

@@ -23,6 +23,7 @@
 
 #include "app/core/Names.h"
 #include "io/ImageLoading.h"
+#include "io/Paths.h"
 #include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
@@ -133,14 +134,24 @@ bool Scene::save(const std::string& projectPath, std::string* reason) {
     return result.written;
 }
 
-bool Scene::load(const std::string& fileName, sf::Window* window) {
+bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
+    const std::string path = platformPath(fileName);
     // A killed save may have left its temporary file beside the level.
-    fileio::removeStaleTemporaries(platformPath(fileName));
+    fileio::removeStaleTemporaries(path);
     std::string text;
-    if (!fileio::readFileBounded(platformPath(fileName), projectfile::MaxProjectFileBytes, text))
+    const fileio::ReadResult read = fileio::readFileBounded(path, projectfile::MaxProjectFileBytes, text);
+    if (!read) {
+        // A missing file is a level never saved; anything else is refused.
+        if (read.status != fileio::ReadStatus::Missing) {
+            notes.refused = true;
+            notes.refusal = read.reason;
+        }
         return false;
+    }
     projectfile::ProjectData data;
-    if (!projectfile::parse(text, data))
+    if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged
 
     // Assets. Slot i is the asset of line i (none for empty and unknown lines).
@@ -151,19 +162,33 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
             assets["None"];
             continue;
         }
-        if (line.kind != KindTexture && !isShaderKind(line.kind))
+        if (line.kind != KindTexture && !isShaderKind(line.kind)) {
+            notes.note(line.line, "the asset kind " + std::to_string(line.kind) + " is unknown; the asset \"" +
+                                      line.path + "\" was left out");
             continue; // not an asset kind: nothing to refer to
-        const std::string path = platformPath(line.path);
-        Asset& asset = assets[assetKey(path, 65535)];
+        }
+        const std::string assetPath = platformPath(line.path);
+        // Files outside the working folder still open (assets may be kept
+        // elsewhere), but the user sees what a shared level reaches for.
+        if (fileio::leavesWorkingFolder(assetPath))
+            notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
+        Asset& asset = assets[assetKey(assetPath, 65535)];
         asset.kind = line.kind;
-        asset.path = path;
+        asset.path = assetPath;
         if (line.kind == KindTexture) {
-            fileio::loadTextureChecked(path, asset.texture);
+            std::string why;
+            if (!fileio::loadTextureChecked(assetPath, asset.texture, &why))
+                notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
             asset.texture.setSmooth(line.smooth);
             asset.texture.setRepeated(line.repeated);
         } else {
-            discoverUniforms(asset);
-            readSource(path, asset.source);
+            std::string source;
+            const fileio::ReadResult shader = readShaderFile(assetPath, source);
+            if (shader)
+                discoverUniforms(asset, source);
+            else
+                notes.note(line.line, "the shader \"" + line.path + "\" could not be read: " + shader.reason, false);
+            asset.source = std::move(source);
         }
         asset.selected = false;
         slots[i] = &asset;
@@ -177,6 +202,7 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
 
     for (projectfile::ItemLine& line : data.items) {
         Object& item = items[line.name];
+        const std::string itemName = "item \"" + line.name + "\": ";
         item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
                                static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
         item.kind = line.kind;
@@ -189,23 +215,38 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
         if (line.texture != -1) {
             const Asset* texture = slotOfKind(line.texture, KindTexture);
             item.texture = texture ? &texture->texture : nullptr;
+            if (!texture)
+                notes.note(line.line, itemName + "the texture index " + std::to_string(line.texture) +
+                                          " names no texture; the item has none");
         }
         if (line.fragment.index != -1) {
             item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
             item.fragmentValues = std::move(line.fragment.bytes);
-            if (!item.fragmentShader)
+            if (!item.fragmentShader) {
                 item.fragmentValues.clear();
+                notes.note(line.line, itemName + "the fragment shader index " + std::to_string(line.fragment.index) +
+                                          " names no fragment shader; the item has none");
+            }
         }
         if (line.vertex.index != -1) {
             item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
             item.vertexValues = std::move(line.vertex.bytes);
-            if (!item.vertexShader)
+            if (!item.vertexShader) {
                 item.vertexValues.clear();
+                notes.note(line.line, itemName + "the vertex shader index " + std::to_string(line.vertex.index) +
+                                          " names no vertex shader; the item has none");
+            }
         }
         loadItemShader(shaderErrorText, item);
         item.visible = line.visible;
         item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
+        if (line.layer < -128 || line.layer > 127)
+            notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
+                                      std::to_string(item.layer) + " is used");
         item.blendMode = blendModeAt(line.blend);
+        if (line.blend < 0 || line.blend > 3)
+            notes.note(line.line, itemName + "the blend mode " + std::to_string(line.blend) +
+                                      " is unknown; alpha blending is used");
         if (sf::Transformable* t = item.transformable()) {
             t->setPosition(line.transform[0], line.transform[1]);
             t->setRotation(line.transform[2]);
@@ -241,5 +282,7 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
     }
     if (window)
         window->setTitle(orn::WindowTitle);
+    if (notes.dropsData())
+        notes.original = std::move(text);
     return data.complete;
 }

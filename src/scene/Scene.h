@@ -23,6 +23,7 @@
 #include "properties/PropertiesPanel.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
+#include "scene/LoadReport.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
 
@@ -107,8 +108,11 @@ public:
     // intact) on any failure, with the reason.
     bool save(const std::string& projectPath, std::string* reason = nullptr);
     // Reads a project file into the scene (adding to the registries). Sets the
-    // window title when a window is given. False when nothing was read.
-    bool load(const std::string& fileName, sf::Window* window = nullptr);
+    // window title when a window is given. True when the whole file was read.
+    // `report` gets what was not read or was changed, line by line, the files
+    // outside the working folder it names, and whether the file was refused
+    // as a whole (then nothing in the scene changed); see LoadReport.h.
+    bool load(const std::string& fileName, sf::Window* window = nullptr, LoadReport* report = nullptr);
 
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     void frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::View& view, sf::RenderWindow& window,

@@ -106,7 +106,13 @@ bool discoverUniforms(Asset& asset) {
     std::string text;
     if (!isShaderKind(asset.kind) || !readShaderFile(asset.path, text))
         return false;
-    UniformScan scan = scanUniforms(text);
+    return discoverUniforms(asset, text);
+}
+
+bool discoverUniforms(Asset& asset, const std::string& source) {
+    if (!isShaderKind(asset.kind))
+        return false;
+    UniformScan scan = scanUniforms(source);
     asset.uniformTypes = std::move(scan.types);
     asset.uniformNames = std::move(scan.names);
     asset.uniformBytes = scan.bytes;

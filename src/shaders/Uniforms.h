@@ -81,6 +81,8 @@ UniformScan scanUniforms(const std::string& text);
 // Does nothing (returns false) unless the asset is a shader (kind 4 or 5) and
 // its file is a regular file that can be opened; the asset is then left unchanged.
 bool discoverUniforms(Asset& asset);
+// The same scan over a source already read.
+bool discoverUniforms(Asset& asset, const std::string& source);
 
 // ---- offsets, slots, buffers ----
 

@@ -167,6 +167,128 @@ TEST_F(ProjectFixture, HostileFilesNeverCrashAndLeaveTheSceneIntact) {
     }
 }
 
+// What the reader leaves out or changes is reported with its line, and a file
+// that is no project file of this version is refused as a whole.
+TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
+    const std::string head = "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n";
+    const std::string sprite = " 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n";
+    struct Note {
+        std::size_t line;
+        const char* contains;
+        bool dropped;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> itemsRead;
+        std::vector<Note> notes;
+        const char* refusal; // non-empty: the file is refused as a whole
+        bool complete = false; // every line was read
+    };
+    const Case cases[] = {
+        {"a clean file", head + "2\na" + sprite + "b" + sprite, {"a", "b"}, {}, "", true},
+        {"a layer that is a word in item 2 of 3",
+         head + "3\na" + sprite + "b 255 255 255 255 2 0 -1 -1 1 x 2 0 0 0 1 1 0 0 0 0 16 16 \nc" + sprite,
+         {"a"},
+         {{8, "item \"b\" (2 of 3) could not be read: the layer is not a number; it and the 1 item after it", true}},
+         ""},
+        {"an asset count one too small",
+         "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n4 Projects/lvl/f.glsl 0 0\n#other_objects\n1\na" + sprite,
+         {},
+         {{5, "the item count could not be read", true}},
+         ""},
+        {"an asset count one too large", "#1.3\n#texture_loc\n2\n3 Projects/lvl/t.png 0 0\n#other_objects\n1\na" + sprite,
+         {},
+         {{5, "asset 2 of 2 could not be read", true}},
+         ""},
+        {"a byte count beyond the file", head + "2\na" + sprite + "x 255 255 255 255 2 -1 0 99999999999 ab \n",
+         {"a"},
+         {{8, "item \"x\" (2 of 2) could not be read: the fragment shader values run past the end", true}},
+         ""},
+        {"a line one field short", head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 \nb" + sprite,
+         {},
+         {{7, "item \"a\" (1 of 2) could not be read: a texture rectangle value is not a number", true}},
+         ""},
+        {"an item count one too small", head + "1\na" + sprite + "b" + sprite,
+         {"a"},
+         {{8, "the text after the last of the 1 item the file announces was not read", true}},
+         ""},
+        {"references the reader cannot follow",
+         head + "3\na 255 255 255 255 2 7 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n"
+                "b 255 255 255 255 2 0 0 4 ab  -1 1 0 9 0 0 0 1 1 0 0 0 0 16 16 \n"
+                "c 255 255 255 255 2 0 -1 -1 1 300 2 0 0 0 1 1 0 0 0 0 16 16 \n",
+         {"a", "b", "c"},
+         {{7, "item \"a\": the texture index 7 names no texture", true},
+          {8, "item \"b\": the fragment shader index 0 names no fragment shader", true},
+          {8, "item \"b\": the blend mode 9 is unknown", true},
+          {9, "item \"c\": the layer 300 is outside -128 ... 127; 44 is used", true}},
+         "", true},
+        {"an unknown asset kind and a texture that is no image",
+         "#1.3\n#texture_loc\n2\n7 Projects/lvl/x.dat 0 0\n3 Projects/lvl/f.glsl 0 0\n#other_objects\n0\n",
+         {},
+         {{4, "the asset kind 7 is unknown", true},
+          {5, "the texture \"Projects/lvl/f.glsl\" could not be loaded: not an image", false}},
+         "", true},
+        {"another version marker", "#1.2\n#texture_loc\n0\n#other_objects\n0\n", {}, {},
+         "it does not start with the version marker #1.3 of this editor's levels (it starts with \"#1.2\")"},
+        {"an empty file", "", {}, {}, "the file is empty"},
+        {"an asset count that is a word", "#1.3\n#texture_loc\nmany\n", {}, {}, "its asset count cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orntest::writeFile("Projects/r.orn", c.text);
+        auto scene = makeScene();
+        ASSERT_TRUE(scene->createItem("keep", KindSprite));
+        LoadReport report;
+        const bool complete = scene->load("Projects/r.orn", nullptr, &report);
+        EXPECT_EQ(report.refused, *c.refusal != '\0');
+        EXPECT_EQ(report.refusal, c.refusal);
+        EXPECT_EQ(complete, c.complete);
+        for (const std::string& name : c.itemsRead)
+            EXPECT_TRUE(scene->items.contains(name)) << name;
+        EXPECT_EQ(scene->items.size(), c.itemsRead.size() + 1);
+        ASSERT_EQ(report.notes.size(), c.notes.size());
+        const std::vector<std::string> lines = report.lines();
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(report.notes[i].line, c.notes[i].line) << report.notes[i].text;
+            EXPECT_NE(report.notes[i].text.find(c.notes[i].contains), std::string::npos) << report.notes[i].text;
+            EXPECT_EQ(report.notes[i].dropped, c.notes[i].dropped) << report.notes[i].text;
+            EXPECT_EQ(lines[i].rfind("line " + std::to_string(c.notes[i].line) + ": ", 0), 0u) << lines[i];
+        }
+        // The file as it was is kept for a copy while anything of it is lost.
+        EXPECT_EQ(report.original, report.dropsData() ? c.text : "");
+    }
+}
+
+// Paths that leave the working folder still open, and are listed.
+TEST_F(ProjectFixture, PathsOutsideTheWorkingFolderAreListed) {
+    orntest::TempDir elsewhere; // beside the working folder
+    sf::Image image;
+    image.create(4, 4, sf::Color::Green);
+    ASSERT_TRUE(image.saveToFile(elsewhere.file("o.png")));
+    const std::string absolute = elsewhere.file("o.png");
+    std::filesystem::create_directory_symlink(elsewhere.path(), "Projects/lvl/link");
+    orntest::writeFile("Projects/o.orn", "#1.3\n#texture_loc\n5\n"
+                                         "3 Projects/lvl/t.png 0 0\n"
+                                         "3 " + absolute + " 0 0\n"
+                                         "3 Projects/../../" + elsewhere.path().filename().string() + "/o.png 0 0\n"
+                                         "3 Projects/lvl/link/o.png 0 0\n"
+                                         "4 Projects/lvl/../lvl/f.glsl 0 0\n"
+                                         "#other_objects\n0\n");
+    auto scene = makeScene();
+    LoadReport report;
+    EXPECT_TRUE(scene->load("Projects/o.orn", nullptr, &report));
+    const std::vector<std::size_t> outside = {5, 6, 7};
+    ASSERT_EQ(report.notes.size(), outside.size());
+    for (std::size_t i = 0; i < outside.size(); ++i) {
+        EXPECT_EQ(report.notes[i].line, outside[i]);
+        EXPECT_NE(report.notes[i].text.find("is outside the working folder"), std::string::npos);
+        EXPECT_FALSE(report.notes[i].dropped);
+    }
+    EXPECT_FALSE(report.dropsData());
+    EXPECT_EQ(scene->assets[Scene::assetKey(absolute, 65535)].texture.getSize(), sf::Vector2u(4, 4));
+}
+
 // Paths in a project file may name a folder, a named pipe or a device, and
 // an image may state a size no decoder should be asked for: none of it is read,
 // and the rest of the level loads.

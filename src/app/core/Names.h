@@ -18,9 +18,11 @@ inline const std::string ProjectFileVersion =
     "#" + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor); // "#1.3"
 
 // Dialog of EditorState n is DialogNames[n - 1]; states 13 and 14 share "Import".
-inline constexpr std::array<const char*, 16> DialogNames = {
+// State 17 shows what was left out when a level opened.
+inline constexpr std::array<const char*, 17> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
-    "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!"};
+    "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
+    "Level report"};
 inline constexpr std::array<const char*, 8> PropertySectionNames = {
     "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code"};
 inline constexpr std::array<const char*, 3> ItemKindNames = {"Sprite", "Tilemap", "Particle system"};

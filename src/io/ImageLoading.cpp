@@ -11,7 +11,7 @@
 
 namespace fileio {
 
-bool loadImageChecked(const std::string& path, sf::Image& image, std::string* reason) {
+bool loadImageChecked(const std::string& path, sf::Image& image, std::string* reason, std::uint64_t maxPixelBytes) {
     auto fail = [reason](const char* why) {
         if (reason)
             *reason = why;
@@ -44,6 +44,8 @@ bool loadImageChecked(const std::string& path, sf::Image& image, std::string* re
         static_cast<unsigned>(height) > MaxImageSide ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MaxImagePixels)
         return fail("image dimensions too large");
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 > maxPixelBytes)
+        return fail("over the texture memory budget");
     sf::Image decoded;
     if (!imagedecoder::decode(bytes, size, decoded))
         return fail("cannot decode the image");
@@ -51,9 +53,10 @@ bool loadImageChecked(const std::string& path, sf::Image& image, std::string* re
     return true;
 }
 
-bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::string* reason) {
+bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::string* reason,
+                        std::uint64_t maxPixelBytes) {
     sf::Image image;
-    if (!loadImageChecked(path, image, reason))
+    if (!loadImageChecked(path, image, reason, maxPixelBytes))
         return false;
     // loadFromImage checks the size against the graphics card's limit before
     // it changes anything.

@@ -1,6 +1,7 @@
 #include "io/Paths.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fileio {
@@ -26,6 +27,15 @@ bool leavesWorkingFolder(const std::string& path) {
         return false;
     const fs::path inside = resolved.lexically_relative(base);
     return inside.empty() || *inside.begin() == "..";
+}
+
+bool fileIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    return true;
 }
 
 } // namespace fileio

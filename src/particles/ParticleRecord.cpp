@@ -4,6 +4,7 @@
 
 #include <SFML/Graphics/VertexBuffer.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <locale>
@@ -96,7 +97,7 @@ bool writeRecord(std::ostream& out, const ParticleSystem& s)
     return !out.fail();
 }
 
-bool readRecord(std::istream& in, ParticleSystem& s)
+bool readRecord(std::istream& in, ParticleSystem& s, std::uint32_t* requestedMaxParticles)
 {
     Record r;
     {
@@ -147,6 +148,13 @@ bool readRecord(std::istream& in, ParticleSystem& s)
     s.minSpeedMultiplier = r.minSpeedMultiplier; s.maxSpeedMultiplier = r.maxSpeedMultiplier;
     if (s.vertexBuffer)
         s.vertexBuffer->setPrimitiveType(ParticleSystem::drawnPrimitiveFor(s.particleType));
+    // A file may ask for more particles than the memory allows (up to four
+    // billion): the system takes what it can hold, so that is what it shows
+    // and what the next save writes.
+    if (requestedMaxParticles)
+        *requestedMaxParticles = r.maxParticles;
+    s.maxParticles = static_cast<std::uint32_t>(
+        std::min<std::size_t>(s.maxParticles, s.affordableParticles()));
     s.clear();
     s.resetPool();
     return !in.fail();

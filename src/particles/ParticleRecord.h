@@ -10,6 +10,7 @@
 // keepUpWithFrameRate, spawnPosition x y, minSpeedMultiplier,
 // maxSpeedMultiplier.
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -27,10 +28,12 @@ bool writeRecord(std::ostream& out, const ParticleSystem& system);
 // Reads one record from `in` into `system`, consuming exactly its 33 values
 // (the stream is left right after the last one). Once a value fails to parse,
 // the fields after it keep their values. Afterwards, with both mutexes held,
-// the buffer primitive is set for the type and the particles are cleared and
-// the pool rebuilt. The thread, the texture and the fields outside the record
-// are left alone. Returns false when a value could not be read.
-bool readRecord(std::istream& in, ParticleSystem& system);
+// the buffer primitive is set for the type, maxParticles is lowered to what
+// the memory allows (ParticleSystem::affordableParticles; the value the
+// record asked for goes to `requestedMaxParticles`), and the particles are
+// cleared and the pool rebuilt. The thread, the texture and the fields outside
+// the record are left alone. Returns false when a value could not be read.
+bool readRecord(std::istream& in, ParticleSystem& system, std::uint32_t* requestedMaxParticles = nullptr);
 
 // The largest ".part" file that is read: a record is one line of 33 numbers.
 constexpr std::size_t MaxParticleFileBytes = 64 * 1024;

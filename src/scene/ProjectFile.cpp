@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <limits>
 #include <locale>
+#include <map>
 #include <sstream>
 
 #include "app/core/Names.h"
@@ -156,6 +157,16 @@ bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* re
 
     // Assets. Slot i is the asset of line i (none for empty and unknown lines).
     std::vector<Asset*> slots(data.assets.size(), nullptr);
+    // The texture items of slot i draw with: one image named under several
+    // spellings of its path (or by several levels' worth of links) is loaded
+    // once, and every item naming any of them shares that texture.
+    std::vector<const sf::Texture*> slotTextures(data.assets.size(), nullptr);
+    std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>> loadedFiles;
+    for (const auto& [name, asset] : assets) {
+        fileio::FileIdentity identity;
+        if (asset.kind == KindTexture && asset.texture.getSize().x > 0 && fileio::fileIdentity(asset.path, identity))
+            loadedFiles.emplace(identity, std::make_pair(&asset.texture, asset.path));
+    }
     for (std::size_t i = 0; i < data.assets.size(); ++i) {
         const projectfile::AssetLine& line = data.assets[i];
         if (line.kind == KindNone) {
@@ -176,9 +187,31 @@ bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* re
         asset.kind = line.kind;
         asset.path = assetPath;
         if (line.kind == KindTexture) {
-            std::string why;
-            if (!fileio::loadTextureChecked(assetPath, asset.texture, &why))
-                notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
+            fileio::FileIdentity identity;
+            const bool identified = fileio::fileIdentity(assetPath, identity);
+            const auto loaded = identified ? loadedFiles.find(identity) : loadedFiles.end();
+            if (loaded != loadedFiles.end()) {
+                slotTextures[i] = loaded->second.first;
+                notes.note(line.line, "\"" + line.path + "\" is the same file as \"" + loaded->second.second +
+                                          "\"; its items use that texture", false);
+            } else {
+                std::string why;
+                const std::uint64_t used = textureMemory() - std::uint64_t(asset.texture.getSize().x) *
+                                                                 asset.texture.getSize().y * 4;
+                const std::uint64_t allowed = used < textureMemoryBudget() ? textureMemoryBudget() - used : 0;
+                if (!fileio::loadTextureChecked(assetPath, asset.texture, &why, allowed)) {
+                    if (why == "over the texture memory budget") {
+                        const std::uint64_t budget = textureMemoryBudget();
+                        why = "the textures would take more than the texture memory budget of " +
+                              (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB"
+                                                    : std::to_string(budget) + " bytes");
+                    }
+                    notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
+                } else if (identified) {
+                    loadedFiles.emplace(identity, std::make_pair(&asset.texture, line.path));
+                }
+                slotTextures[i] = &asset.texture;
+            }
             asset.texture.setSmooth(line.smooth);
             asset.texture.setRepeated(line.repeated);
         } else {
@@ -214,7 +247,7 @@ bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* re
             item.makeParticleSystem();
         if (line.texture != -1) {
             const Asset* texture = slotOfKind(line.texture, KindTexture);
-            item.texture = texture ? &texture->texture : nullptr;
+            item.texture = texture ? slotTextures[static_cast<std::size_t>(line.texture)] : nullptr;
             if (!texture)
                 notes.note(line.line, itemName + "the texture index " + std::to_string(line.texture) +
                                           " names no texture; the item has none");
@@ -275,7 +308,12 @@ bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* re
         } else if (item.particleSystem && line.kind == KindParticleSystem) {
             std::istringstream record(line.record);
             record.imbue(std::locale::classic());
-            readRecord(record, *item.particleSystem);
+            std::uint32_t requested = 0;
+            readRecord(record, *item.particleSystem, &requested);
+            if (item.particleSystem->maxParticles < requested)
+                notes.note(line.line, itemName + "max particles " + std::to_string(requested) +
+                                          " is more than the particle memory allows; " +
+                                          std::to_string(item.particleSystem->maxParticles) + " are kept");
             if (item.texture)
                 item.particleSystem->setTexture(item.texture);
         }

@@ -17,6 +17,7 @@
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Clock.hpp>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,15 @@ public:
     // Whether a file path can be stored in a project file (one token: not
     // empty, no whitespace). Files with other paths are refused as assets.
     static bool pathIsStorable(const std::string& path);
+
+    // ---- texture memory ----
+    // Bytes the textures of the scene's texture assets take (4 per pixel).
+    std::uint64_t textureMemory() const;
+    // What they may take together: a texture that would go beyond it is not
+    // loaded (a level opens without it and says so). 1 GiB unless changed.
+    static std::uint64_t textureMemoryBudget();
+    static void setTextureMemoryBudget(std::uint64_t bytes);
+    static constexpr std::uint64_t DefaultTextureMemoryBudget = std::uint64_t(1) << 30;
 
     // Sets the selection highlight of an item (yellow outline of the drawable's size).
     static void setHighlight(Object& item);

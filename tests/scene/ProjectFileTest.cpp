@@ -278,15 +278,70 @@ TEST_F(ProjectFixture, PathsOutsideTheWorkingFolderAreListed) {
     auto scene = makeScene();
     LoadReport report;
     EXPECT_TRUE(scene->load("Projects/o.orn", nullptr, &report));
-    const std::vector<std::size_t> outside = {5, 6, 7};
-    ASSERT_EQ(report.notes.size(), outside.size());
-    for (std::size_t i = 0; i < outside.size(); ++i) {
-        EXPECT_EQ(report.notes[i].line, outside[i]);
-        EXPECT_NE(report.notes[i].text.find("is outside the working folder"), std::string::npos);
-        EXPECT_FALSE(report.notes[i].dropped);
+    // (The three name one file: the last two also say they share its texture.)
+    std::vector<std::size_t> outside;
+    for (const LoadNote& note : report.notes) {
+        if (note.text.find("is outside the working folder") != std::string::npos)
+            outside.push_back(note.line);
+        EXPECT_FALSE(note.dropped) << note.text;
     }
+    EXPECT_EQ(outside, (std::vector<std::size_t>{5, 6, 7}));
     EXPECT_FALSE(report.dropsData());
     EXPECT_EQ(scene->assets[Scene::assetKey(absolute, 65535)].texture.getSize(), sf::Vector2u(4, 4));
+}
+
+// One image named under many spellings of its path is decoded and uploaded
+// once: every item naming any of them draws with that one texture.
+TEST_F(ProjectFixture, OneImageUnderManySpellingsIsLoadedOnce) {
+    const std::vector<std::string> spellings = {"Projects/lvl/t.png", "Projects/lvl/./t.png", "Projects//lvl/t.png",
+                                                "Projects/lvl/../lvl/t.png", "./Projects/lvl/t.png",
+                                                "Projects\\lvl\\.\\t.png"};
+    std::string text = "#1.3\n#texture_loc\n" + std::to_string(spellings.size()) + "\n";
+    for (const std::string& path : spellings)
+        text += "3 " + path + " 0 0\n";
+    text += "#other_objects\n" + std::to_string(spellings.size()) + "\n";
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        text += "s" + std::to_string(i) + " 255 255 255 255 2 " + std::to_string(i) +
+                " -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n";
+    orntest::writeFile("Projects/many.orn", text);
+    auto scene = makeScene();
+    LoadReport report;
+    ASSERT_TRUE(scene->load("Projects/many.orn", nullptr, &report));
+    const sf::Texture* shared = scene->items["s0"].texture;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->getSize(), sf::Vector2u(16, 16));
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        EXPECT_EQ(scene->items["s" + std::to_string(i)].texture, shared) << spellings[i];
+    std::size_t loaded = 0;
+    for (const auto& [name, asset] : scene->assets)
+        loaded += asset.texture.getSize().x > 0;
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(report.notes.size(), spellings.size() - 1);
+    EXPECT_FALSE(report.dropsData());
+}
+
+// Textures share one memory budget: what would take it over is not loaded,
+// and the report says so.
+TEST_F(ProjectFixture, TexturesBeyondTheMemoryBudgetAreRefusedAndReported) {
+    sf::Image image;
+    image.create(16, 16, sf::Color::Blue);
+    ASSERT_TRUE(image.saveToFile("Projects/lvl/u.png"));
+    ASSERT_TRUE(image.saveToFile("Projects/lvl/w.png"));
+    orntest::writeFile("Projects/b.orn", "#1.3\n#texture_loc\n3\n3 Projects/lvl/t.png 0 0\n3 Projects/lvl/u.png 0 0\n"
+                                         "3 Projects/lvl/w.png 0 0\n#other_objects\n0\n");
+    const std::uint64_t budget = Scene::textureMemoryBudget();
+    Scene::setTextureMemoryBudget(2 * 16 * 16 * 4);
+    auto scene = makeScene();
+    LoadReport report;
+    EXPECT_TRUE(scene->load("Projects/b.orn", nullptr, &report));
+    Scene::setTextureMemoryBudget(budget);
+    EXPECT_EQ(scene->assets["lvl/t.png"].texture.getSize(), sf::Vector2u(16, 16));
+    EXPECT_EQ(scene->assets["lvl/u.png"].texture.getSize(), sf::Vector2u(16, 16));
+    EXPECT_EQ(scene->assets["lvl/w.png"].texture.getSize(), sf::Vector2u(0, 0));
+    EXPECT_EQ(scene->textureMemory(), 2u * 16 * 16 * 4);
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_EQ(report.notes[0].line, 6u);
+    EXPECT_NE(report.notes[0].text.find("texture memory"), std::string::npos) << report.notes[0].text;
 }
 
 // Paths in a project file may name a folder, a named pipe or a device, and
@@ -343,14 +398,23 @@ TEST_F(ProjectFixture, ManyHugeParticlePoolsStayWithinTheMemoryBudget) {
     ParticleSystem::setParticleMemoryBudget(before + (std::size_t(16) << 20));
     {
         auto scene = makeScene();
-        ASSERT_TRUE(scene->load("Projects/pools.orn"));
+        LoadReport report;
+        ASSERT_TRUE(scene->load("Projects/pools.orn", nullptr, &report));
         std::size_t held = 0;
         for (int i = 0; i < 12; ++i) {
             const ParticleSystem& ps = *scene->items["p" + std::to_string(i)].particleSystem;
-            EXPECT_EQ(ps.maxParticles, 4000000000u); // kept for the next save
+            EXPECT_EQ(ps.particles.size(), ps.maxParticles); // what the panel and the next save show
             held += ps.particles.capacity() * sizeof(Particle) + ps.vertices.capacity() * sizeof(sf::Vertex);
         }
         EXPECT_LE(held, std::size_t(16) << 20);
+        // Each reduction is reported, with its line.
+        ASSERT_EQ(report.notes.size(), 12u);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(report.notes[i].line, std::size_t(6 + i));
+            EXPECT_NE(report.notes[i].text.find("max particles 4000000000 is more than the particle memory allows"),
+                      std::string::npos);
+            EXPECT_TRUE(report.notes[i].dropped);
+        }
     }
     EXPECT_EQ(ParticleSystem::totalParticleMemory(), before);
     ParticleSystem::setParticleMemoryBudget(budget);

@@ -116,6 +116,14 @@ bool discoverUniforms(Asset& asset, const std::string& source) {
     asset.uniformTypes = std::move(scan.types);
     asset.uniformNames = std::move(scan.names);
     asset.uniformBytes = scan.bytes;
+    // Every slot's start, once per scan: finding one by adding up the sizes
+    // before it made drawing and sending a long list quadratic.
+    asset.uniformOffsets.resize(asset.uniformTypes.size());
+    unsigned offset = 0;
+    for (std::size_t i = 0; i < asset.uniformTypes.size(); ++i) {
+        asset.uniformOffsets[i] = offset;
+        offset += uniformTypeSize(asset.uniformTypes[i]);
+    }
     return true;
 }
 
@@ -135,7 +143,10 @@ const std::uint8_t* uniformSlot(const std::vector<std::uint8_t>& values, const A
     const unsigned size = uniformTypeSize(asset.uniformTypes[i]);
     if (size == 0)
         return nullptr;
-    const std::size_t offset = static_cast<std::size_t>(uniformOffset(asset.uniformTypes, i));
+    // The offsets of the last scan, unless the list was set some other way.
+    const std::size_t offset = asset.uniformOffsets.size() == asset.uniformTypes.size()
+                                   ? asset.uniformOffsets[static_cast<std::size_t>(i)]
+                                   : static_cast<std::size_t>(uniformOffset(asset.uniformTypes, i));
     if (offset + size > values.size())
         return nullptr;
     return values.data() + offset;

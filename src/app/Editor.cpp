@@ -46,10 +46,7 @@ Editor::Editor()
     updatePort = server.port;
 }
 
-Editor::~Editor() {
-    if (imguiReady)
-        ImGui::SFML::Shutdown();
-}
+Editor::~Editor() { releaseImGui(); }
 
 // ---- lifecycle --------------------------------------------------------------
 
@@ -90,9 +87,10 @@ bool Editor::startUp() {
     background = std::make_unique<sf::Texture>();
     if (!background->loadFromFile("Res/bg.jpg"))
         background->create(3, 3);
-    // 8, 9: ImGui and the active layout.
+    // 8, 9: ImGui (the editor owns its context) and the active layout.
+    imguiContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imguiContext);
     ImGui::SFML::Init(*this, false);
-    imguiReady = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
     orn::loadLayout(settings.layoutIndex);
@@ -115,8 +113,7 @@ bool Editor::startUp() {
     // 14: grid overlay and gizmo (whose images are required as well).
     grid.prepare(&zoom);
     if (!resourcesLoaded || !gizmo.setUp()) {
-        ImGui::SFML::Shutdown();
-        imguiReady = false;
+        releaseImGui();
         close();
         return false;
     }
@@ -226,11 +223,19 @@ bool Editor::pass() {
 
 void Editor::shutDown() {
     saveSettings();
-    if (imguiReady) {
+    if (imguiContext) {
         orn::saveLayout(settings.layoutIndex);
-        ImGui::SFML::Shutdown();
-        imguiReady = false;
+        releaseImGui();
     }
+}
+
+void Editor::releaseImGui() {
+    if (!imguiContext)
+        return;
+    ImGui::SetCurrentContext(imguiContext);
+    ImGui::SFML::Shutdown();
+    ImGui::DestroyContext(imguiContext);
+    imguiContext = nullptr;
 }
 
 void Editor::processEvent(const sf::Event& event) {

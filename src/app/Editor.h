@@ -36,6 +36,8 @@
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
 
+struct ImGuiContext;
+
 // The modal state: 0 no dialog, 1..16 the dialog named by orn::DialogNames[state - 1].
 enum EditorStateValue {
     StateNone = 0,
@@ -74,6 +76,8 @@ public:
     bool pass();
     // After the loop: writes "sett.txt" and the active layout, shuts ImGui down.
     void shutDown();
+    // Shuts the binding down and destroys the editor's ImGui context (once).
+    void releaseImGui();
 
     // ---- events ----
     // The one step every window event takes: ImGui, the close request, InputState.
@@ -159,7 +163,7 @@ public:
     sf::Clock frameClock;
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;
-    bool imguiReady = false;
+    ImGuiContext* imguiContext = nullptr; // made in startUp, destroyed by releaseImGui
     bool loopStarted = false;
 
     // Dialogs' shared 256-character buffers and values (they keep their text between openings).

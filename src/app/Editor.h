@@ -210,9 +210,10 @@ private:
     void drawShaderErrorDialog();
     void drawImportTmxDialog();
     void drawExportTmxDialog();
-    // "New object" for a tile map made from an image taller than one tile:
-    // margin and spacing fields and a preview of the packed palette. True
-    // when the image will be packed into a strip.
+    // "New object" for a tile map made from an image taller than one tile
+    // (once a tile size other than 1 x 1 is given): margin and spacing fields
+    // and a preview of the packed palette. True when the image will be packed
+    // into a strip.
     bool drawTilesetPackingFields(const std::string& imagePath);
     // Packs the image into a strip beside it for "New object"; the strip's
     // path, or empty (with the dialog's message set) when packing failed.

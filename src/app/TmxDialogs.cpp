@@ -194,8 +194,9 @@ bool Editor::drawTilesetPackingFields(const std::string& imagePath) {
     const std::array<int, 2>& tile = buffers.tileSizeInput;
     const unsigned tileWidth = static_cast<unsigned>(std::max(tile[0], 1));
     const unsigned tileHeight = static_cast<unsigned>(std::max(tile[1], 1));
-    // A strip one tile high needs no packing.
-    if (!d.packImageLoaded || d.packImage.getSize().y <= tileHeight)
+    // A strip one tile high needs no packing, and until a tile size is given
+    // (it starts at 1 x 1) every image would be a grid of single pixels.
+    if (!d.packImageLoaded || d.packImage.getSize().y <= tileHeight || (tileWidth == 1 && tileHeight == 1))
         return false;
 
     const float uiScale = settings.uiScale;

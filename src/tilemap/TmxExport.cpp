@@ -246,7 +246,8 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
         }
         if (beyond > 0)
             notes.push_back("Tile map " + inQuotes(layer.name) + ": " + std::to_string(beyond) +
-                            " cells use tiles beyond its texture's strip; written empty");
+                            (beyond == 1 ? " cell uses a tile" : " cells use tiles") +
+                            " beyond its texture's strip; written empty");
         pugi::xml_node data = node.append_child("data");
         data.append_attribute("encoding") = "csv";
         data.append_child(pugi::node_pcdata).set_value(csv.c_str());

@@ -11,6 +11,9 @@ namespace {
 
 std::string inQuotes(const std::string& name) { return "\"" + name + "\""; }
 
+// "1 tile", "2 tiles".
+std::string tilesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " tile" : " tiles"); }
+
 constexpr std::int64_t EmptyCell = -1;
 
 // What the layers ask of one tileset.
@@ -155,14 +158,13 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         }
         use.needsEmpty = use.needsEmpty || empty;
         if (flipped > 0)
-            plan.leftOut.push_back(label + ": " + std::to_string(flipped) +
-                                   " flipped or rotated tiles are shown as drawn in the tileset");
+            plan.leftOut.push_back(label + ": " + tilesText(flipped) +
+                                   " flipped or rotated, shown as drawn in the tileset");
         if (otherTileset > 0)
-            plan.leftOut.push_back(label + ": " + std::to_string(otherTileset) + " tiles of other tilesets than " +
-                                   inQuotes(tileset.name) + " are left empty (a tile map uses one tileset)");
+            plan.leftOut.push_back(label + ": " + tilesText(otherTileset) + " of other tilesets than " +
+                                   inQuotes(tileset.name) + " left empty (a tile map uses one tileset)");
         if (unknown > 0)
-            plan.leftOut.push_back(label + ": " + std::to_string(unknown) +
-                                   " tiles name ids no tileset holds; left empty");
+            plan.leftOut.push_back(label + ": " + tilesText(unknown) + " with ids no tileset holds left empty");
         layers.push_back(std::move(cells));
     }
 

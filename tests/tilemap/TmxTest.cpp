@@ -383,9 +383,9 @@ TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
     // The strip starts with the transparent tile, for every layer using it.
     EXPECT_EQ(plan.layers[1].tiles, TileGrid({{1, 4}, {2, 5}, {3, 6}}));
     const std::string report = joined(plan.leftOut);
-    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 2 flipped or rotated tiles")) << report;
-    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tiles of other tilesets than \"terrain\"")) << report;
-    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tiles name ids no tileset holds")) << report;
+    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 2 tiles flipped or rotated")) << report;
+    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile of other tilesets than \"terrain\"")) << report;
+    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile with ids no tileset holds")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Object layer \"Spawns\"")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Image layer \"Sky\"")) << report;
     EXPECT_FALSE(mentions(plan.leftOut, "Plain")) << report;
@@ -489,7 +489,7 @@ TEST(TmxExport, NamesWhatATmxMapCannotShow) {
         << reason;
     const std::string report = joined(notes);
     EXPECT_TRUE(mentions(notes, "\"a b\" is written unrotated")) << report;
-    EXPECT_TRUE(mentions(notes, "\"a b\": 1 cells use tiles beyond")) << report;
+    EXPECT_TRUE(mentions(notes, "\"a b\": 1 cell uses a tile beyond")) << report;
     EXPECT_TRUE(mentions(notes, "\"bare\" has no texture")) << report;
     EXPECT_TRUE(mentions(notes, "\"bare\" has 4 x 1 cells")) << report;
     EXPECT_TRUE(copies.empty());

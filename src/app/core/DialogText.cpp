@@ -37,7 +37,7 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     case 16: return {430.f, 200.f};          // New update!
     case 17: return {560.f, 380.f};          // Import TMX
     case 18:
-    case 19: return {480.f, 150.f};          // Export TMX
+    case 19: return {480.f, 120.f};          // Export TMX
     default: return {0.f, 0.f};
     }
 }

@@ -1,8 +1,10 @@
 // Builds a small demo level in a temporary working folder, runs the real
 // editor on it for a few frames and writes a screenshot of the window.
 // Usage: orn_screenshot <output.png> [theme 0-2] [font pixel size 12-24]
-//                       [selected item] [open sections mask] [window height]
-// (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's sections)
+//                       [selected item] [open sections mask] [window height] [dialog]
+// (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's sections;
+// dialogs: import-tmx, export-tmx, pack, the TMX dialogs and the tileset
+// packing of "New object", on the demo level's "town.tmx" and "dungeon.png")
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -50,6 +52,32 @@ void writeDemoFiles(const fs::path& level) {
                 tree.setPixel(x, y, sf::Color(110, 70, 40));
         }
     tree.saveToFile((level / "tree.png").string());
+    // A grid tileset of 6 x 3 tiles (16 x 16, margin 1, spacing 2) and a map using it.
+    sf::Image dungeon;
+    dungeon.create(2 + 6 * 16 + 5 * 2, 2 + 3 * 16 + 2 * 2, sf::Color(255, 0, 255));
+    for (unsigned k = 0; k < 18; ++k)
+        for (unsigned x = 0; x < 16; ++x)
+            for (unsigned y = 0; y < 16; ++y) {
+                const unsigned left = 1 + (k % 6) * 18, top = 1 + (k / 6) * 18;
+                const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
+                dungeon.setPixel(left + x, top + y,
+                                 edge ? sf::Color(40, 40, 50)
+                                      : sf::Color(static_cast<sf::Uint8>(60 + 10 * k), static_cast<sf::Uint8>(90 + 5 * k),
+                                                  static_cast<sf::Uint8>(200 - 8 * k)));
+            }
+    dungeon.saveToFile((level / "dungeon.png").string());
+    if (std::FILE* map = std::fopen((level / "town.tmx").string().c_str(), "w")) {
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+                   "width=\"4\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">\n <tileset firstgid=\"1\" "
+                   "name=\"dungeon walls\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" margin=\"1\" "
+                   "tilecount=\"18\" columns=\"6\"><image source=\"dungeon.png\" width=\"108\" height=\"54\"/>"
+                   "</tileset>\n <layer name=\"Floor\" width=\"4\" height=\"2\"><data encoding=\"csv\">"
+                   "1,2,3,4,5,6,7,8</data></layer>\n <layer name=\"Walls and doors\" width=\"4\" height=\"2\">"
+                   "<data encoding=\"csv\">2147483657,0,10,0,0,11,0,12</data></layer>\n <objectgroup "
+                   "name=\"Spawn points\"/>\n <imagelayer name=\"Sky\"/>\n</map>\n",
+                   map);
+        std::fclose(map);
+    }
     sf::Image ramp;
     ramp.create(256, 256);
     for (unsigned x = 0; x < 256; ++x)
@@ -79,6 +107,7 @@ int main(int argc, char** argv) {
     const std::string selected = argc > 4 ? argv[4] : "tree2";
     const long sections = argc > 5 ? std::strtol(argv[5], nullptr, 0) : -1;
     const int height = argc > 6 ? std::atoi(argv[6]) : 720;
+    const std::string dialog = argc > 7 ? argv[7] : "";
 
     const fs::path work = fs::temp_directory_path() / ("orn-shot-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -155,6 +184,25 @@ int main(int argc, char** argv) {
         if (sections >= 0)
             scene.properties.openSections = static_cast<unsigned>(sections);
         editor.gizmo.mode = TransformType::Move;
+        if (dialog == "import-tmx") {
+            editor.files.selectedFile = "town.tmx";
+            editor.files.selectedKind = static_cast<int>(FileKind::TmxFile);
+            editor.state = StateImportTmx;
+        } else if (dialog == "export-tmx") {
+            editor.state = scene.items.find(selected) ? StateExportTmx : StateExportAllTmx;
+        } else if (dialog == "pack") {
+            editor.files.selectedFile = "dungeon.png";
+            editor.files.selectedKind = static_cast<int>(FileKind::Image);
+            editor.buffers.assetTypeIndex = 0;
+            editor.buffers.tileSizeInput = {16, 16};
+            editor.buffers.mapSizeInput = {20, 12};
+            setBuffer(editor.buffers.levelName, "dungeon");
+            editor.tmxDialogs.margin = 1;
+            editor.tmxDialogs.spacing = 2;
+            editor.tmxDialogs.packImagePath = "Projects/meadow/dungeon.png";
+            editor.tmxDialogs.packImageLoaded = editor.tmxDialogs.packImage.loadFromFile("Projects/meadow/dungeon.png");
+            editor.state = StateNewObject;
+        }
         for (int i = 0; i < 40; ++i)
             editor.pass();
         sf::Texture grab;

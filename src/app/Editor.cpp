@@ -405,6 +405,9 @@ void Editor::drawDialogs() {
     case StateImportDropped: drawImportDialog(); break;
     case StateAddExternal: drawAddExternalDialog(); break;
     case StateUpdate: drawUpdateDialog(); break;
+    case StateImportTmx: drawImportTmxDialog(); break;
+    case StateExportTmx:
+    case StateExportAllTmx: drawExportTmxDialog(); break;
     default: break; // "Open": only the common frame
     }
 

@@ -11,7 +11,7 @@
 //   state          EditorState, resources, Main view camera, dialogs' buffers
 //   parts          menu bar (MenuBar.cpp), Main view (scene/MainViewUI.cpp),
 //                  dialogs (SetupDialog.cpp, ItemDialogs.cpp, ShellDialogs.cpp,
-//                  FileDialogs.cpp, SettingsDialog.cpp), window re-creation and
+//                  FileDialogs.cpp, SettingsDialog.cpp, TmxDialogs.cpp), window re-creation and
 //                  layouts (appearance/WindowUI.cpp)
 #include <SFML/Window/Event.hpp>
 #include <SFML/Graphics/Font.hpp>
@@ -29,6 +29,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/TmxDialogs.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
 #include "scene/Scene.h"
@@ -38,7 +39,7 @@
 
 struct ImGuiContext;
 
-// The modal state: 0 no dialog, 1..16 the dialog named by orn::DialogNames[state - 1].
+// The modal state: 0 no dialog, 1..19 the dialog named by orn::DialogNames[state - 1].
 enum EditorStateValue {
     StateNone = 0,
     StateAddItem = 1,
@@ -56,7 +57,10 @@ enum EditorStateValue {
     StateImport = 13,
     StateImportDropped = 14,
     StateAddExternal = 15,
-    StateUpdate = 16
+    StateUpdate = 16,
+    StateImportTmx = 17,      // a TMX map of the level folder into tile maps
+    StateExportTmx = 18,      // the selected tile map as a TMX map
+    StateExportAllTmx = 19    // every tile map of the level as one TMX map
 };
 
 class Editor : public sf::RenderWindow {
@@ -181,6 +185,9 @@ public:
         int messageState = 0;       // the dialog the message belongs to
     } buffers;
 
+    // The TMX dialogs and the tileset packing of "New object" (TmxDialogs.cpp).
+    TmxDialogState tmxDialogs;
+
     // "Set origin" picker.
     struct OriginPicker {
         bool ready = false;
@@ -205,6 +212,16 @@ private:
     void drawImportDialog();
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
+    void drawImportTmxDialog();
+    void drawExportTmxDialog();
+    // "New object" for a tile map made from an image taller than one tile
+    // (once a tile size other than 1 x 1 is given): margin and spacing fields
+    // and a preview of the packed palette. True when the image will be packed
+    // into a strip.
+    bool drawTilesetPackingFields(const std::string& imagePath);
+    // Packs the image into a strip beside it for "New object"; the strip's
+    // path, or empty (with the dialog's message set) when packing failed.
+    std::string packForNewObject(const std::string& imagePath);
     // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
     // rule at the UI scale), grown to show the whole message and its buttons in
     // the current font, and at most the window's size.

@@ -46,9 +46,13 @@ void tileMapFields(std::array<int, 2>& tileSize, std::array<int, 2>& mapSize, fl
         v = std::clamp(v, 1, 500);
 }
 
+// A new tile map draws each tile at the texture's tile size: one texel per
+// world unit, so a map made from an image shows at the image's own size.
 void setUpTileMap(TileMap& map, const std::array<int, 2>& tileSize, const std::array<int, 2>& mapSize) {
     map.textureTileWidth = static_cast<std::uint32_t>(tileSize[0]);
     map.textureTileHeight = static_cast<std::uint32_t>(tileSize[1]);
+    map.tileWidth = map.textureTileWidth;
+    map.tileHeight = map.textureTileHeight;
     map.needsRebuild = true;
     map.resize(sf::Vector2u(static_cast<unsigned>(mapSize[0]), static_cast<unsigned>(mapSize[1])));
 }
@@ -194,8 +198,12 @@ void Editor::drawNewObjectDialog() {
                     buffers.assetTypeIndex = i;
             ImGui::EndCombo();
         }
-        if (buffers.assetTypeIndex == 0)
+        bool packing = false;
+        if (buffers.assetTypeIndex == 0) {
             tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
+            // A grid image (taller than one tile) is packed into a strip.
+            packing = drawTilesetPackingFields(path);
+        }
         ok = okPressed(probedButton("OK"));
         if (ok && (buffers.assetTypeIndex == 2 || buffers.levelName[0] != '\0')) {
             if (!Scene::pathIsStorable(path)) {
@@ -203,13 +211,15 @@ void Editor::drawNewObjectDialog() {
             } else {
                 const std::string name = buffers.assetTypeIndex == 2 ? std::string() : finalName(buffers.levelName);
                 const int itemKind = buffers.assetTypeIndex + 1;
-                if (scene.createFromFile(name, path, itemKind)) {
+                const std::string texturePath = packing ? packForNewObject(path) : path;
+                if (!texturePath.empty() && scene.createFromFile(name, texturePath, itemKind)) {
                     Object* item = itemKind == KindTexture ? nullptr : scene.findItem(name);
                     if (item && itemKind == KindTileMap && item->tileMap)
                         setUpTileMap(*item->tileMap, buffers.tileSizeInput, buffers.mapSizeInput);
                     place(item);
                 }
-                finish();
+                if (!texturePath.empty())
+                    finish();
             }
         }
     } else if (kind == FileKind::Shader) {

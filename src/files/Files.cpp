@@ -38,6 +38,10 @@ FileKind kindOfExtension(int extension) {
         return FileKind::ParticleFile;
     case 6:
         return FileKind::TileMapFile;
+    case 7:
+        return FileKind::TmxFile;
+    case 8:
+        return FileKind::TilesetFile;
     default: // ".txt" and no match
         return FileKind::Other;
     }
@@ -386,7 +390,12 @@ void Files::activate(std::size_t index, int& editorState) {
         selectedFile = names[index];
         editorState = 5; // "New object"
         break;
+    case FileKind::TmxFile:
+        selectedFile = names[index];
+        editorState = 17; // "Import TMX"
+        break;
     case FileKind::Other:
+    case FileKind::TilesetFile: // a tileset is imported with the map that uses it
         editorState = 6; // "Unknown file"
         break;
     }

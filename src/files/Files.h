@@ -49,7 +49,17 @@
 #include <vector>
 
 // The category of a folder entry, fixed when the folder is listed.
-enum class FileKind : std::int32_t { Folder = 0, Image = 1, Shader = 2, ParticleFile = 3, TileMapFile = 4, Other = 5 };
+// TmxFile and TilesetFile (TMX maps and TSX tilesets) extend the list.
+enum class FileKind : std::int32_t {
+    Folder = 0,
+    Image = 1,
+    Shader = 2,
+    ParticleFile = 3,
+    TileMapFile = 4,
+    Other = 5,
+    TmxFile = 6,
+    TilesetFile = 7
+};
 
 namespace fileentries {
 
@@ -61,7 +71,8 @@ constexpr unsigned ThumbnailSize = 70;
 // `name` (plain, case-sensitive substring search), or -1 when none does.
 int matchExtension(const std::string& name);
 // Kind of a file matching extension j: 0 Other, 1-3 Image, 4 Shader,
-// 5 ParticleFile, 6 TileMapFile; a file matching nothing (-1) is Other.
+// 5 ParticleFile, 6 TileMapFile, 7 TmxFile, 8 TilesetFile; a file matching
+// nothing (-1) is Other.
 FileKind kindOfExtension(int extension);
 bool isImageExtension(int extension);
 // Kind of a folder entry.
@@ -141,7 +152,8 @@ public:
 
     // Double-click on entry `index`: enters a folder; for an image, shader,
     // particle or tile-map file sets `selectedFile` and `editorState` = 5
-    // ("New object"); for any other file `editorState` = 6 ("Unknown file").
+    // ("New object"); for a TMX map sets `selectedFile` and `editorState` = 17
+    // ("Import TMX"); for any other file `editorState` = 6 ("Unknown file").
     void activate(std::size_t index, int& editorState);
     // A drag starts from entry `index`: sets `selectedKind` and returns the
     // "createobj" payload, the name followed by a terminating zero byte.

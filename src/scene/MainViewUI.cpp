@@ -170,6 +170,8 @@ void Editor::drawMainView(sf::RenderTexture& target) {
             files.selectedFile = name;
             if (input.controlDown())
                 scene.createFromFile(name, files.relativeFolder + "/" + name, KindTexture);
+            else if (files.selectedKind == static_cast<int>(FileKind::TmxFile))
+                state = StateImportTmx;
             else
                 state = StateNewObject;
             dropPosition = cursorWorld;

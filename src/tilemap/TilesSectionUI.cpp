@@ -43,6 +43,12 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
 
     if (probedButton("Export tilemap"))
         editorState = 12;
+    orn::sameLineIfFits(orn::buttonWidth("Export TMX"));
+    if (probedButton("Export TMX"))
+        editorState = 18; // "Export TMX" of this map
+    orn::sameLineIfFits(orn::buttonWidth("Export all tile maps"));
+    if (probedButton("Export all tile maps"))
+        editorState = 19; // "Export TMX" of every tile map, in z order
     orn::sameLineIfFits(orn::buttonWidth("Import tilemap"));
     if (probedButton("Import tilemap"))
         editorState = 13;

@@ -32,6 +32,9 @@ const EntryCase entryCases[] = {
     {"e.glsl", false, FileKind::Shader, 6},
     {"f.part", false, FileKind::ParticleFile, 7},
     {"g.tmap", false, FileKind::TileMapFile, 8},
+    {"h.tmx", false, FileKind::TmxFile, 9},
+    {"i.tsx", false, FileKind::TilesetFile, 10},
+    {"h.tmx.txt", false, FileKind::Other, 2},      // ".txt" comes first in the table
     {"readme", false, FileKind::Other, 1},         // no extension at all
     {"a.txt.png", false, FileKind::Other, 2},      // first extension in table order wins
     {"a.tmap.bak", false, FileKind::TileMapFile, 8}, // matched anywhere, not only at the end
@@ -232,7 +235,7 @@ TEST(FileEntries, ShippedImagesHaveTheirCellLayout) {
         unsigned width, height, cells;
     };
     const Case cases[] = {
-        {"Res/FileIcons.png", 900, 100, 9},
+        {"Res/FileIcons.png", 1100, 100, 11},
         {"Res/arrows.png", 40, 20, 4},
         {"Res/Rotate.png", 40, 40, 1},
         {"Res/origin.png", 32, 32, 1},

@@ -272,6 +272,8 @@ TEST_F(FilesPanel, NavigationDuringAJobListsTheNewFolder) {
 TEST_F(FilesPanel, DoubleClickAndDragByKind) {
     writeImage(level.file("a.png"), sf::Color::Red, sf::Color::Red);
     fillMixedFolder(level);
+    orntest::writeFile(level.file("a.tmx"), "<map/>");
+    orntest::writeFile(level.file("a.tsx"), "<tileset/>");
     files.currentFolder = level.path().string();
     ASSERT_TRUE(files.refresh());
     ASSERT_TRUE(waitIdle());
@@ -284,6 +286,7 @@ TEST_F(FilesPanel, DoubleClickAndDragByKind) {
     const Case cases[] = {
         {"a.png", 5, true}, {"a.glsl", 5, true}, {"a.part", 5, true},
         {"a.tmap", 5, true}, {"notes.txt", 6, false}, {"PHOTO.PNG", 6, false},
+        {"a.tmx", 17, true}, {"a.tsx", 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

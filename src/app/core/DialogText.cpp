@@ -35,6 +35,9 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     case 14: return {400.f, 120.f};          // Import
     case 15: return {500.f, 140.f};          // Add ext. item
     case 16: return {430.f, 200.f};          // New update!
+    case 17: return {560.f, 380.f};          // Import TMX
+    case 18:
+    case 19: return {480.f, 120.f};          // Export TMX
     default: return {0.f, 0.f};
     }
 }

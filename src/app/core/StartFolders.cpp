@@ -9,6 +9,12 @@
 
 #include "app/core/Levels.h"
 
+// The installed resources seen from the folder of the installed program (the
+// build sets it from its installation folders).
+#ifndef ORN_RESOURCES_FROM_BIN
+#define ORN_RESOURCES_FROM_BIN "../share/orn/Res"
+#endif
+
 namespace orn {
 
 namespace fs = std::filesystem;
@@ -141,7 +147,7 @@ std::string userConfigFolder(const StartEnvironment& environment) {
 std::string installedResources(const std::string& executable) {
     if (!isAbsoluteFolderName(executable))
         return {};
-    return (fs::path(executable).parent_path().parent_path() / "share/orn/Res").lexically_normal().string();
+    return (fs::path(executable).parent_path() / ORN_RESOURCES_FROM_BIN).lexically_normal().string();
 }
 
 std::string StartFolders::settingsFile() const {

@@ -81,7 +81,10 @@ std::vector<std::string> installedFiles() {
                                       "share/man/man1/orn.1.gz",
                                       "share/doc/orn/README.md",
                                       "share/doc/orn/Montserrat-OFL.txt",
-                                      "share/doc/orn/docs/screenshot.png"};
+                                      "share/doc/orn/docs/screenshot.png",
+                                      "share/doc/orn/docs/guide.md"};
+    for (const char* picture : {"setup", "new-sprite", "sprite", "tiles", "particles", "shader", "export"})
+        files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
     for (const char* resource : {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png",
                                  "arrows.png", "Rotate.png"})
         files.push_back(std::string("share/orn/Res/") + resource);

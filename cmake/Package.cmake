@@ -14,7 +14,8 @@ set(CPACK_PACKAGE_VENDOR "ORN")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${ORN_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for 2D game levels with tile maps, particles and live shaders")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: separate quoted pieces would become a list joined by ';'.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "ORN is a desktop editor for 2D game levels. A level holds sprites, tile maps\n"
     "and particle systems on z layers, each with a texture, colour, blend mode,\n"
     "transform and optional GLSL shaders whose uniforms are edited live. Tile maps\n"

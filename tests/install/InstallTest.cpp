@@ -446,6 +446,10 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
     EXPECT_EQ(field("Version"), Version);
     EXPECT_EQ(field("Architecture"), arch);
     EXPECT_EQ(field("Section"), "graphics");
+    const std::string description = field("Description");
+    EXPECT_EQ(description.rfind("editor for 2D game levels", 0), 0u) << description;
+    EXPECT_NE(description.find("\n ORN is a desktop editor"), std::string::npos) << description;
+    EXPECT_EQ(description.find("\n ;"), std::string::npos) << "a line made a list item: " << description;
     const std::string depends = field("Depends");
     std::set<std::string> dependencies; // the package names, without versions
     for (std::size_t at = 0; at < depends.size();) {

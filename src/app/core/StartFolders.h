@@ -40,8 +40,9 @@ StartEnvironment currentEnvironment();
 std::string userDataFolder(const StartEnvironment& environment);
 // $XDG_CONFIG_HOME/orn, or $HOME/.config/orn; empty as above.
 std::string userConfigFolder(const StartEnvironment& environment);
-// The resources installed with the program at <prefix>/bin/orn:
-// <prefix>/share/orn/Res.
+// The resources installed with the program: for <prefix>/bin/orn,
+// <prefix>/share/orn/Res (the build's installation folders decide the path
+// from the program's folder). Empty for a path that is not absolute.
 std::string installedResources(const std::string& executable);
 
 enum class FolderMode {

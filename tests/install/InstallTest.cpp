@@ -484,23 +484,45 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
     // Every shared library the program needs comes from a package it depends on.
     const Ran needed = run("objdump -p " + shellWord((root / "usr/bin/orn").string()) + " | awk '/NEEDED/ {print $2}'");
     ASSERT_EQ(needed.status, 0);
+    // Where the dynamic linker finds each library ("\tlibz.so.1 (libc6,x86-64) => /lib/.../libz.so.1").
+    std::map<std::string, std::string> cache;
+    std::istringstream cacheLines(run("ldconfig -p").out);
+    while (std::getline(cacheLines, line)) {
+        const auto arrow = line.find(" => ");
+        std::istringstream words(line);
+        std::string soname;
+        if (arrow != std::string::npos && (words >> soname) && !cache.count(soname))
+            cache[soname] = line.substr(arrow + 4);
+    }
+    // The files as dpkg knows them: with a merged /usr, a library under
+    // /usr/lib may be registered under /lib.
+    std::map<std::string, std::string> fileOfLibrary;
+    std::string queries;
     std::istringstream libraries(needed.out);
     std::string library;
-    int checked = 0;
     while (std::getline(libraries, library)) {
-        const Ran where = run("ldconfig -p | awk -v lib=" + shellWord(library) +
-                              " '$1 == lib {print $NF; exit}'");
-        std::string path = where.out.substr(0, where.out.find('\n'));
-        ASSERT_FALSE(path.empty()) << library;
-        path = fs::canonical(path).string();
-        Ran owner = run("dpkg -S " + shellWord(path) + " | head -1 | cut -d: -f1");
-        if (owner.out.empty()) // a path under /usr/lib that dpkg knows under /lib (merged /usr)
-            owner = run("dpkg -S " + shellWord(std::regex_replace(path, std::regex("^/usr/lib/"), "/lib/")) +
-                        " | head -1 | cut -d: -f1");
-        const std::string package = owner.out.substr(0, owner.out.find('\n'));
-        ASSERT_FALSE(package.empty()) << library << " at " << path;
+        ASSERT_TRUE(cache.count(library)) << library << " is not known to the dynamic linker";
+        const std::string file = fs::canonical(cache[library]).string();
+        fileOfLibrary[library] = file;
+        queries += " " + shellWord(file) + " " + shellWord(std::regex_replace(file, std::regex("^/usr/lib/"), "/lib/"));
+    }
+    std::map<std::string, std::string> owners; // file -> package
+    std::istringstream owned(run("dpkg -S" + queries).out);
+    while (std::getline(owned, line)) {
+        const auto colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        const std::string package = line.substr(0, line.find_first_of(":,"));
+        owners[line.substr(colon + 2)] = package;
+    }
+    int checked = 0;
+    for (const auto& [name, file] : fileOfLibrary) {
+        std::string package = owners[file];
+        if (package.empty())
+            package = owners[std::regex_replace(file, std::regex("^/usr/lib/"), "/lib/")];
+        ASSERT_FALSE(package.empty()) << name << " at " << file << " belongs to no package";
         EXPECT_TRUE(dependencies.count(package))
-            << library << " comes from " << package << ", which Depends does not name: " << depends;
+            << name << " comes from " << package << ", which Depends does not name: " << depends;
         ++checked;
     }
     EXPECT_GE(checked, 5) << needed.out;

@@ -252,7 +252,7 @@ void Editor::processEvent(const sf::Event& event) {
 // ---- settings -----------------------------------------------------------------
 
 void Editor::loadSettings() {
-    std::ifstream in("sett.txt");
+    std::ifstream in(settingsFile);
     if (!in)
         return;
     orn::SettingsFile file;
@@ -275,7 +275,7 @@ bool Editor::saveSettings() {
     file.themeIndex = themeIndex();
     file.cameraCentre = mainView.getCenter();
     file.zoom = zoom;
-    std::ofstream out("sett.txt", std::ios::binary | std::ios::trunc);
+    std::ofstream out(settingsFile, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     out << orn::formatSettings(file);
@@ -342,12 +342,6 @@ void Editor::showDialogMessage() {
 }
 
 void Editor::drawDialogs() {
-    if (!buffers.made) {
-        for (std::string* buffer : {&buffers.levelName, &buffers.location, &buffers.import, &buffers.itemName,
-                                    &buffers.fileItemName})
-            buffer->assign(256, '\0');
-        buffers.made = true;
-    }
     if (state != StateSetOrigin)
         originPicker.ready = false; // the picker is set up afresh every time the dialog opens
     // A refusal message belongs to one showing of its dialog: it goes once

@@ -92,6 +92,9 @@ public:
     // ---- settings ("sett.txt") ----
     void loadSettings();
     bool saveSettings();
+    // Where "sett.txt" is: the working folder's, unless start-up chose the
+    // per-user configuration folder.
+    std::string settingsFile = "sett.txt";
 
     // ---- window and layouts ----
     // Closes and re-creates the window with the current width, height and
@@ -171,9 +174,14 @@ public:
     bool loopStarted = false;
 
     // Dialogs' shared 256-character buffers and values (they keep their text between openings).
+    // Each text buffer is 256 zero characters from the start, so a level opened
+    // before the first frame (given on the command line) keeps its folder in them.
     struct DialogBuffers {
-        bool made = false;
-        std::string levelName, location, import, itemName, fileItemName;
+        std::string levelName = std::string(256, '\0');
+        std::string location = std::string(256, '\0');
+        std::string import = std::string(256, '\0');
+        std::string itemName = std::string(256, '\0');
+        std::string fileItemName = std::string(256, '\0');
         std::string textureChoice = std::string(256, '\0');
         std::array<int, 2> tileSizeInput{0, 0};
         std::array<int, 2> mapSizeInput{0, 0};

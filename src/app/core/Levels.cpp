@@ -56,27 +56,33 @@ std::vector<LevelEntry> listLevels(const std::string& projects) {
     return levels;
 }
 
-LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
-                          const std::string& projects) {
-    message.clear();
-    if (name.empty())
-        return LevelCreation::Empty;
+bool checkLevelName(const std::string& name, std::string& message) {
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
         message = "A level name cannot contain '/' or '\\'.";
-        return LevelCreation::BadName;
+        return false;
     }
     // The project file stores the paths of the level's files as single words:
     // a level whose folder name holds white space could use none of its files.
     for (char c : name) {
         if (std::isspace(static_cast<unsigned char>(c))) {
             message = "A level name cannot contain spaces: use '_' or '-' instead.";
-            return LevelCreation::BadName;
+            return false;
         }
     }
     if (name == "." || name == "..") {
         message = "\"" + name + "\" cannot be a level name.";
-        return LevelCreation::BadName;
+        return false;
     }
+    return true;
+}
+
+LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
+                          const std::string& projects) {
+    message.clear();
+    if (name.empty())
+        return LevelCreation::Empty;
+    if (!checkLevelName(name, message))
+        return LevelCreation::BadName;
     const std::string candidate = projects + "/" + name;
     std::error_code ec;
     if (fs::exists(candidate + ".orn", ec)) {

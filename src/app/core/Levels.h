@@ -22,6 +22,10 @@ struct LevelEntry {
 // that cannot be read gives an empty list.
 std::vector<LevelEntry> listLevels(const std::string& projects = ProjectsFolder);
 
+// Whether `name` (not empty) can name a level: no path separator, no white
+// space, not "." or "..". `message` says why not.
+bool checkLevelName(const std::string& name, std::string& message);
+
 enum class LevelCreation { Created, Empty, Exists, BadName, Failed };
 
 // "Create new": checks the typed name and creates the level folder. An empty

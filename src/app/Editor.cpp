@@ -39,7 +39,6 @@ void setBuffer(std::string& buffer, const std::string& text) {
 Editor::Editor()
     : files(textures, texts, fonts),
       scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
-    mainView.setCenter(0.f, 0.f);
     const UpdateServer server = configuredUpdateServer();
     updateHostScrambled = scrambleText(server.host);
     updatePathScrambled = scrambleText(server.path);
@@ -80,7 +79,7 @@ void Editor::applyVerticalSync() {
 
 bool Editor::startUp() {
     // 1, 2: camera, theme, settings.
-    mainView.setCenter(0.f, 0.f);
+    camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
     loadSettings();
     // 3-6: icon and window.
@@ -113,7 +112,7 @@ bool Editor::startUp() {
                                  fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
                                  scene.properties.loadIcon();
     // 14: grid overlay and gizmo (whose images are required as well).
-    grid.prepare(&zoom);
+    grid.prepare(&camera.zoom);
     if (!resourcesLoaded || !gizmo.setUp()) {
         ImGui::SFML::Shutdown();
         imguiReady = false;
@@ -195,15 +194,15 @@ bool Editor::pass() {
             state = StateSave;
     }
     if (!input.buttonDown(sf::Mouse::Right))
-        panLast = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+        camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     // C re-centres the camera, unless the key is being typed into a text field.
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
-        mainView.setCenter(0.f, 0.f);
+        camera.centreOn(sf::Vector2f(0.f, 0.f));
 
     ImGui::SFML::Update(*this, frameTime);
     drawMenuBar();
     drawMainView(renderTexture);
-    scene.frameUpdate(state, viewRect, mainView, *this, mainViewHovered, settings.uiScale, frameTime, zoom);
+    scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
     if (!scene.shaderErrorText.empty())
         state = StateShaderError;
     else if (state == StateShaderError)
@@ -253,14 +252,14 @@ void Editor::loadSettings() {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
-    file.cameraCentre = mainView.getCenter();
-    file.zoom = zoom;
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
     orn::parseSettings(in, file);
     settings = file.settings;
     themeIndex() = file.themeIndex;
     if (settings.saveCamera) {
-        mainView.setCenter(file.cameraCentre);
-        zoom = file.zoom;
+        camera.centreOn(file.cameraCentre);
+        camera.zoom = file.zoom;
     }
 }
 
@@ -268,8 +267,8 @@ bool Editor::saveSettings() {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
-    file.cameraCentre = mainView.getCenter();
-    file.zoom = zoom;
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
     std::ofstream out("sett.txt", std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
@@ -309,15 +308,6 @@ bool Editor::saveProject() {
 void Editor::rebuildFont() {
     orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
-}
-
-sf::Vector2f Editor::windowToWorld(const sf::Vector2f& point) const {
-    const sf::Vector2f size = mainView.getSize();
-    const sf::Vector2f centre = mainView.getCenter();
-    if (viewRect.width <= 0.f || viewRect.height <= 0.f)
-        return centre;
-    return sf::Vector2f((point.x - viewRect.left) / viewRect.width * size.x + (centre.x - size.x * 0.5f),
-                        (point.y - viewRect.top) / viewRect.height * size.y + (centre.y - size.y * 0.5f));
 }
 
 // ---- dialogs ------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 
 #include "app/core/Settings.h"
 #include "files/Files.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -107,9 +108,6 @@ public:
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
-    // Window point to world point through the Main view image.
-    sf::Vector2f windowToWorld(const sf::Vector2f& point) const;
-
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
     int state = StateSetup;
@@ -121,12 +119,8 @@ public:
     orn::EditorSettings settings;
     TransformType gizmo;
     Scene scene;
-    sf::View mainView;
-    float zoom = 1.f;
-    sf::Vector2f imageSize;
-    sf::FloatRect viewRect;
-    bool mainViewHovered = false;
-    sf::Vector2f panLast;
+    Camera camera;                  // the Main view's centre, zoom and image rectangle
+    bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;

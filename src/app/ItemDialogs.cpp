@@ -14,6 +14,7 @@
 #include "imgui-sfml/ImGuiSFML.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/Camera.h"
 #include "scene/InputState.h"
 #include "scene/Naming.h"
 #include "shaders/ErrorCapture.h"
@@ -296,9 +297,10 @@ void Editor::drawSetOriginDialog() {
     const ImVec2 region = ImGui::GetContentRegionAvail();
     if (region.x <= 0.f || region.y <= 0.f)
         return;
-    const sf::Vector2f centre = originPicker.view.getCenter();
-    const sf::Vector2f point((static_cast<float>(input.mouseX) - screen.x) / region.x * w + (centre.x - w / 2.f),
-                             (static_cast<float>(input.mouseY) - screen.y) / region.y * h + (centre.y - h / 2.f));
+    // The mouse in texture pixels: the picture shows the picker's view of the texture.
+    const sf::Vector2f point =
+        mapWindowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)),
+                         sf::FloatRect(screen.x, screen.y, region.x, region.y), originPicker.view);
     if (input.buttonDown(sf::Mouse::Left))
         originPicker.marker.setPosition(point);
     if (input.consumeLeftRelease() && point.x > 0.f && point.x < w && point.y > 0.f && point.y < h) {

@@ -55,48 +55,36 @@ void Editor::drawMainView(sf::RenderTexture& target) {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const float width = std::max(1.f, available.x);
     const float height = std::max(1.f, available.y);
-    if (width != imageSize.x || height != imageSize.y) {
-        mainView.setSize(width * zoom, height * zoom);
-        imageSize = sf::Vector2f(width, height);
+    const ImVec2 contentTop = ImGui::GetCursorScreenPos();
+    if (camera.placeImage(sf::FloatRect(contentTop.x, contentTop.y, width, height))) {
         sf::ContextSettings context;
         context.antialiasingLevel = 4;
         target.create(static_cast<unsigned>(width), static_cast<unsigned>(height), context);
     }
-    const ImVec2 contentTop = ImGui::GetCursorScreenPos();
-    viewRect = sf::FloatRect(contentTop.x, contentTop.y, width, height);
 
     // Hover, zoom and pan.
-    const float mx = static_cast<float>(input.mouseX);
-    const float my = static_cast<float>(input.mouseY);
-    const bool insideImage = mx >= viewRect.left && mx < viewRect.left + viewRect.width && my >= viewRect.top &&
-                             my < viewRect.top + viewRect.height;
+    const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    const bool insideImage = camera.imageContains(mouse);
     if (windowHovered && insideImage) {
         mainViewHovered = true;
-        if (input.wheelDelta < 0 && zoom < 10.f)
-            zoom *= 1.3f;
-        else if (input.wheelDelta > 0 && zoom > 0.005f)
-            zoom *= 0.7692307692307692f;
-        mainView.setSize(width * zoom, height * zoom);
-        if (input.buttonDown(sf::Mouse::Right))
-            mainView.move((panLast.x - mx) * zoom, (panLast.y - my) * zoom);
-        panLast = sf::Vector2f(mx, my);
+        camera.wheelZoom(input.wheelDelta);
+        camera.dragPan(mouse, input.buttonDown(sf::Mouse::Right));
         if (keysActive && !input.controlDown() && !input.shiftDown()) {
-            const float step = 30.f * zoom;
             if (input.pressed(sf::Keyboard::A) || input.pressed(sf::Keyboard::Left))
-                mainView.move(-step, 0.f);
+                camera.keyPan(-1, 0);
             if (input.pressed(sf::Keyboard::W) || input.pressed(sf::Keyboard::Up))
-                mainView.move(0.f, -step);
+                camera.keyPan(0, -1);
             if (input.pressed(sf::Keyboard::D) || input.pressed(sf::Keyboard::Right))
-                mainView.move(step, 0.f);
+                camera.keyPan(1, 0);
             if (input.pressed(sf::Keyboard::S) || input.pressed(sf::Keyboard::Down))
-                mainView.move(0.f, step);
+                camera.keyPan(0, 1);
         }
     } else {
         mainViewHovered = false;
     }
 
-    grid.update(mainView, gridSize.x, gridSize.y);
-    const sf::Vector2f cursorWorld = windowToWorld(sf::Vector2f(mx, my));
+    grid.update(camera.view, gridSize.x, gridSize.y);
+    const sf::Vector2f cursorWorld = camera.windowToWorld(mouse);
 
     // Q: with nothing selected, restore the last selection; otherwise switch the
     // gizmo off, or clear the selection when no tool is active.
@@ -129,7 +117,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         Object& item = scene.selectedItem();
         sf::Transformable* transformable = assetSelected ? nullptr : item.transformable();
         const sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
-        gizmo.update(windowHovered, anchor, cursorWorld, zoom, keysActive);
+        gizmo.update(windowHovered, anchor, cursorWorld, camera.zoom, keysActive);
         if (transformable) {
             if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
                 transformable->move(gizmo.moveDelta);
@@ -152,7 +140,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
 
     // Draw the level, the grid and the gizmo.
     target.clear(sf::Color(16, 16, 16, 255));
-    target.setView(mainView);
+    target.setView(camera.view);
     target.draw(scene);
     target.draw(grid);
     if (gizmoShown)

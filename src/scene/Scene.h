@@ -26,9 +26,9 @@
 #include "scene/Object.h"
 #include "scene/Registry.h"
 
+class Camera;
 class TransformType;
 namespace sf {
-class RenderWindow;
 class Window;
 }
 
@@ -110,8 +110,7 @@ public:
     bool load(const std::string& fileName, sf::Window* window = nullptr);
 
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
-    void frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::View& view, sf::RenderWindow& window,
-                     bool viewHoveredNow, float uiScale, sf::Time frameTime, float zoom);
+    void frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime);
 
     // Picking in the Main view at a world point: the topmost visible item
     // (layers 127 down to -127, registry order within a layer) whose outline

@@ -10,7 +10,6 @@
 //   6 shader reloaded           14 "Scene assets" window
 //   7 rename                    15 particle update
 //   8 fill, replace
-#include <SFML/Graphics/RenderWindow.hpp>
 #include <chrono>
 #include <filesystem>
 #include <imgui.h>
@@ -19,6 +18,7 @@
 #include "appearance/DefaultLayoutUI.h"
 #include "particles/ParticleSystem.h"
 #include "properties/PanelLayoutUI.h"
+#include "scene/Camera.h"
 #include "scene/InputState.h"
 #include "scene/Picking.h"
 #include "scene/Scene.h"
@@ -30,20 +30,6 @@
 #include "tilemap/TileMap.h"
 
 namespace {
-
-sf::Vector2f cursorWorld(const InputState& input, const sf::FloatRect& rect, const sf::View& view) {
-    const sf::Vector2f size = view.getSize();
-    const sf::Vector2f centre = view.getCenter();
-    if (rect.width <= 0.f || rect.height <= 0.f)
-        return centre;
-    return sf::Vector2f((static_cast<float>(input.mouseX) - rect.left) / rect.width * size.x + (centre.x - size.x * 0.5f),
-                        (static_cast<float>(input.mouseY) - rect.top) / rect.height * size.y +
-                            (centre.y - size.y * 0.5f));
-}
-
-bool inside(const sf::FloatRect& rect, float x, float y) {
-    return x >= rect.left && x < rect.left + rect.width && y >= rect.top && y < rect.top + rect.height;
-}
 
 // Last-write time of a file in calendar seconds; false when it cannot be read.
 bool lastWriteSeconds(const std::string& path, long long& seconds) {
@@ -59,9 +45,9 @@ bool lastWriteSeconds(const std::string& path, long long& seconds) {
 
 } // namespace
 
-void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::View& view, sf::RenderWindow& window,
-                        bool viewHoveredNow, float uiScale, sf::Time frameTime, float zoom) {
+void Scene::frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
     InputState& input = InputState::get();
+    const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     const bool control = input.controlDown();
     // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
     // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
@@ -91,11 +77,11 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
     if (properties.editMode != editModeBefore) {
         TileMap* map = selectedKind == KindTileMap ? selectedItem().tileMap.get() : nullptr;
         if (properties.editMode && map) {
-            savedViewCenter = view.getCenter();
-            view.setCenter(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
-                           static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f);
+            savedViewCenter = camera.center();
+            camera.centreOn(sf::Vector2f(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
+                                         static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
         } else if (!properties.editMode) {
-            view.setCenter(savedViewCenter);
+            camera.centreOn(savedViewCenter);
         }
     }
 
@@ -218,7 +204,7 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
         if (properties.editMode) {
             selectedMap->editView = true;
             if (viewHoveredNow && input.buttonDown(sf::Mouse::Left)) {
-                const TilePaintResult result = paintTile(*selectedMap, cursorWorld(input, viewRect, view),
+                const TilePaintResult result = paintTile(*selectedMap, camera.windowToWorld(mouse),
                                                          static_cast<std::uint16_t>(properties.selectedTile));
                 if (result.touched)
                     strokeActive = true;
@@ -230,8 +216,8 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
     }
 
     // 13. Dragging the selected item with Control, and picking.
-    const float mx = static_cast<float>(input.mouseX);
-    const float my = static_cast<float>(input.mouseY);
+    const float mx = mouse.x;
+    const float my = mouse.y;
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     const bool leftReleased = input.buttonReleased(sf::Mouse::Left);
     if (!leftDown)
@@ -246,20 +232,20 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
             Object& item = selectedItem();
             if (item.hasDrawable() &&
                 picking::rectangleContains(item.drawableTransform(), item.outline.getSize(),
-                                           cursorWorld(input, viewRect, view)))
+                                           camera.windowToWorld(mouse)))
                 draggingItem = true;
         }
         if (draggingItem) {
             Object& item = selectedItem();
             if (sf::Transformable* t = item.transformable()) {
-                t->move((mx - lastMouse.x) * zoom, (my - lastMouse.y) * zoom);
+                t->move((mx - lastMouse.x) * camera.zoom, (my - lastMouse.y) * camera.zoom);
                 refreshProperties();
             }
         }
         pressInView = viewHovered;
     }
     lastMouse = sf::Vector2f(mx, my);
-    if (pressInView && viewHoveredNow && inside(viewRect, mx, my) && input.buttonReleased(sf::Mouse::Left)) {
+    if (pressInView && viewHoveredNow && camera.imageContains(mouse) && input.buttonReleased(sf::Mouse::Left)) {
         input.consumeLeftRelease();
         const bool gizmoIdle = !gizmo || gizmo->activeHandle <= -2;
         if (gizmoIdle && !properties.editMode) {
@@ -267,7 +253,7 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
                 draggingItem = false;
             } else {
                 std::string hitName;
-                if (Object* hit = pickItem(cursorWorld(input, viewRect, view), &hitName)) {
+                if (Object* hit = pickItem(camera.windowToWorld(mouse), &hitName)) {
                     if (gizmo)
                         gizmo->mode = TransformType::NoTool;
                     hit->selected = !hit->selected;
@@ -349,5 +335,4 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
         if (updateParticles && item.visible && !item.particleSystem->useThread)
             item.particleSystem->update(frameTime);
     }
-    (void)window;
 }

@@ -70,7 +70,7 @@ TEST_F(ScenePanels, KeysTypedIntoTheItemNameGoIntoTheNameOnly) {
     h.frames(2);
     ASSERT_TRUE(h.clickWidget("Properties", "Item Name"));
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
-    const sf::Vector2f cameraBefore = h.editor->mainView.getCenter();
+    const sf::Vector2f cameraBefore = h.editor->camera.center();
     const sf::Vector2i view = h.viewCentre();
     h.mouseMove(view.x, view.y); // resting over the Main view while typing
     h.frames(1);
@@ -83,7 +83,7 @@ TEST_F(ScenePanels, KeysTypedIntoTheItemNameGoIntoTheNameOnly) {
     EXPECT_EQ(scene.items.size(), 1u);
     EXPECT_EQ(scene.selectedKind, KindSprite);
     EXPECT_TRUE(scene.items["tree"].visible);
-    EXPECT_EQ(h.editor->mainView.getCenter(), cameraBefore);
+    EXPECT_EQ(h.editor->camera.center(), cameraBefore);
     EXPECT_EQ(h.editor->gizmo.mode, TransformType::NoTool);
 
     // Once the field lets the keys go, they act on the level again.
@@ -193,7 +193,7 @@ TEST_F(ScenePanels, TileEditModeSetsTheGizmoAside) {
     h.frames(2);
 
     // A press where the horizontal arrow would be, then a drag.
-    const sf::Vector2i grab = h.worldToWindow({100.f + 40.f * editor.zoom, 50.f});
+    const sf::Vector2i grab = h.worldToWindow({100.f + 40.f * editor.camera.zoom, 50.f});
     h.mouseMove(grab.x, grab.y);
     h.frames(1);
     h.mouseDown(grab.x, grab.y);

@@ -99,7 +99,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
     // Edit mode shows the map untransformed around its middle.
     EXPECT_TRUE(map->editView);
-    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(48.f, 32.f));
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(48.f, 32.f));
     panel().selectedTile = 5;
     const std::size_t before = panel().tileHistory.snapshots.size();
 

@@ -166,17 +166,13 @@ void EditorHarness::openNewLevel(const std::string& name) {
 }
 
 sf::Vector2i EditorHarness::viewCentre() const {
-    const sf::FloatRect r = editor->viewRect;
+    const sf::FloatRect r = editor->camera.imageRect;
     return sf::Vector2i(static_cast<int>(r.left + r.width / 2.f), static_cast<int>(r.top + r.height / 2.f));
 }
 
 sf::Vector2i EditorHarness::worldToWindow(const sf::Vector2f& world) const {
-    const sf::FloatRect r = editor->viewRect;
-    const sf::Vector2f size = editor->mainView.getSize();
-    const sf::Vector2f centre = editor->mainView.getCenter();
-    const float x = (world.x - (centre.x - size.x * 0.5f)) / size.x * r.width + r.left;
-    const float y = (world.y - (centre.y - size.y * 0.5f)) / size.y * r.height + r.top;
-    return sf::Vector2i(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    const sf::Vector2f window = editor->camera.worldToWindow(world);
+    return sf::Vector2i(static_cast<int>(std::floor(window.x)), static_cast<int>(std::floor(window.y)));
 }
 
 } // namespace orntest

@@ -29,6 +29,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/core/EditorState.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
 #include "scene/Camera.h"
@@ -36,27 +37,6 @@
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
-
-// The modal state: 0 no dialog, 1..16 the dialog named by orn::DialogNames[state - 1].
-enum EditorStateValue {
-    StateNone = 0,
-    StateAddItem = 1,
-    StateOpen = 2,
-    StateSave = 3,
-    StateSettings = 4,
-    StateNewObject = 5,
-    StateUnknownFile = 6,
-    StateSetOrigin = 7,
-    StateSetup = 8,
-    StateShaderImage = 9,
-    StateShaderError = 10,
-    StateAbout = 11,
-    StateExport = 12,
-    StateImport = 13,
-    StateImportDropped = 14,
-    StateAddExternal = 15,
-    StateUpdate = 16
-};
 
 class Editor : public sf::RenderWindow {
 public:
@@ -124,7 +104,6 @@ public:
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
-    sf::Vector2f mainViewPos, mainViewSize;
     std::string projectPath;
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
@@ -181,10 +160,23 @@ public:
     } originPicker;
 
 private:
+    // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
+    void drawMainViewToolbar(bool keysOverView);
+    sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
+    void moveCamera(bool windowHovered, bool levelKeys);
+    void selectionKeys(bool levelKeys);
+    bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
+    void renderLevel(sf::RenderTexture& target, bool gizmoShown);
+    void acceptFileDrop(sf::Vector2f cursorWorld);
+
     void drawSetupDialog();
     void drawAddItemDialog();
     void drawAddExternalDialog();
     void drawNewObjectDialog();
+    void newObjectFromImage(const std::string& path);
+    void newObjectFromShader(const std::string& path);
+    void newObjectFromItemFile(const std::string& path, FileKind kind);
+    void finishNewObject();
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawAboutDialog();

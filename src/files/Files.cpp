@@ -370,26 +370,25 @@ void Files::setShowImages(bool show) {
     requestRefresh();
 }
 
-void Files::activate(std::size_t index, int& editorState) {
+EditorStateValue Files::activate(std::size_t index) {
     if (index >= names.size())
-        return;
+        return StateNone;
     const FileKind kind = kinds[index];
     selectedKind = static_cast<int>(kind);
     switch (kind) {
     case FileKind::Folder:
         enterFolder(index);
-        break;
+        return StateNone;
     case FileKind::Image:
     case FileKind::Shader:
     case FileKind::ParticleFile:
     case FileKind::TileMapFile:
         selectedFile = names[index];
-        editorState = 5; // "New object"
-        break;
+        return StateNewObject;
     case FileKind::Other:
-        editorState = 6; // "Unknown file"
-        break;
+        return StateUnknownFile;
     }
+    return StateNone;
 }
 
 std::string Files::beginDrag(std::size_t index) {

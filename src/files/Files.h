@@ -48,6 +48,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/EditorState.h"
+
 // The category of a folder entry, fixed when the folder is listed.
 enum class FileKind : std::int32_t { Folder = 0, Image = 1, Shader = 2, ParticleFile = 3, TileMapFile = 4, Other = 5 };
 
@@ -140,9 +142,10 @@ public:
     void setShowImages(bool show);
 
     // Double-click on entry `index`: enters a folder; for an image, shader,
-    // particle or tile-map file sets `selectedFile` and `editorState` = 5
-    // ("New object"); for any other file `editorState` = 6 ("Unknown file").
-    void activate(std::size_t index, int& editorState);
+    // particle or tile-map file sets `selectedFile`. Returns the dialog the
+    // UI should open: "New object" for those files, "Unknown file" for any
+    // other, none for a folder (or no such entry).
+    EditorStateValue activate(std::size_t index);
     // A drag starts from entry `index`: sets `selectedKind` and returns the
     // "createobj" payload, the name followed by a terminating zero byte.
     std::string beginDrag(std::size_t index);
@@ -166,7 +169,6 @@ public:
     float progress = 0.f;                // fraction of thumbnails done; 0 while idle
     std::string selectedFile;            // last file double-clicked (or dropped on the Main view)
     int selectedKind = 0;                // FileKind of the entry last dragged or double-clicked
-    sf::Vector2f windowPos, windowSize;  // the window's rectangle, recorded every frame
     std::atomic<bool> idle{true};        // no job runs (written by the main thread only)
 
 private:

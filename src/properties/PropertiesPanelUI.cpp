@@ -24,6 +24,15 @@ bool repeatTextures = false;
 
 const ImVec4 InputBackground(80 / 255.f, 80 / 255.f, 80 / 255.f, 1.f);
 
+// The "Item Name" field's 256-character buffer. It takes the item's name
+// afresh whenever the panel loaded an item or tried a rename (its stamp
+// changed), and otherwise keeps what the user is typing.
+struct NameField {
+    std::string text = std::string(256, '\0');
+    unsigned stamp = 0;
+};
+NameField nameField;
+
 } // namespace
 
 bool PropertiesPanel::acceptTextureDrop(std::string& name) {
@@ -47,10 +56,6 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
     InputState& input = InputState::get();
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
-    windowPos[0] = ImGui::GetWindowPos().x;
-    windowPos[1] = ImGui::GetWindowPos().y;
-    windowSize[0] = ImGui::GetWindowSize().x;
-    windowSize[1] = ImGui::GetWindowSize().y;
     if (kind == KindNone) {
         ImGui::End();
         return;
@@ -122,15 +127,16 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
 
 void PropertiesPanel::showGeneral(int kind) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
-    nameBuffer.resize(256, '\0');
-    const bool entered =
-        ImGui::InputText("Item Name", nameBuffer.data(), nameBuffer.size(), ImGuiInputTextFlags_EnterReturnsTrue);
-    uiprobe::note("Item Name");
-    if (entered) {
-        if (nameBuffer[0] != '\0')
-            renameFromBuffer();
-        nameBuffer.resize(256, '\0');
+    if (nameField.stamp != loadStamp) {
+        nameField.text = itemName;
+        nameField.text.resize(256, '\0');
+        nameField.stamp = loadStamp;
     }
+    const bool entered = ImGui::InputText("Item Name", nameField.text.data(), nameField.text.size(),
+                                          ImGuiInputTextFlags_EnterReturnsTrue);
+    uiprobe::note("Item Name");
+    if (entered && nameField.text[0] != '\0')
+        rename(nameField.text);
     ImGui::PopStyleColor();
     ImGui::Spacing();
     if (ImGui::Checkbox("Visible", &visible))
@@ -176,7 +182,7 @@ void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
     if (kind == 2) {
         const float side = 15.f * uiScale;
         if (ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White))
-            editorState = 7;
+            editorState = StateSetOrigin;
         ImGui::SameLine();
     }
     if (ImGui::DragFloat2("Origin ", origin, 0.1f, 0.f, 0.f, "%.3f"))
@@ -270,11 +276,10 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
     }
     if (kind == 3 && texture) {
         ImGui::Image(*texture, previewSize(texture->getSize(), available, uiScale));
-        sf::Texture* editable = const_cast<sf::Texture*>(texture);
-        if (ImGui::Checkbox("Smooth texture", &smoothTextures))
-            editable->setSmooth(smoothTextures);
-        if (ImGui::Checkbox("Repeat texture", &repeatTextures))
-            editable->setRepeated(repeatTextures);
+        if (ImGui::Checkbox("Smooth texture", &smoothTextures) && edits)
+            edits->setTextureSmooth(assetName, smoothTextures);
+        if (ImGui::Checkbox("Repeat texture", &repeatTextures) && edits)
+            edits->setTextureRepeated(assetName, repeatTextures);
     }
 }
 

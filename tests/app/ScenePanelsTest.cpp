@@ -61,6 +61,16 @@ protected:
         h.frames(2);
     }
 
+    // A point inside the Files panel, near its bottom-right corner.
+    sf::Vector2i nearFilesCorner() {
+        const ImGuiWindow* window = ImGui::FindWindowByName("Files");
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return sf::Vector2i();
+        return sf::Vector2i(static_cast<int>(window->Pos.x + window->Size.x - 40.f),
+                            static_cast<int>(window->Pos.y + window->Size.y - 30.f));
+    }
+
     EditorHarness h;
 };
 
@@ -130,8 +140,7 @@ TEST_F(ScenePanels, AControlDragEndsWhereverItsButtonIsReleased) {
     h.mouseMove(from.x + 30, from.y);
     h.frames(1);
     // Let go over the Files panel.
-    const sf::Vector2i files(static_cast<int>(editor.files.windowPos.x + editor.files.windowSize.x - 40.f),
-                             static_cast<int>(editor.files.windowPos.y + editor.files.windowSize.y - 30.f));
+    const sf::Vector2i files = nearFilesCorner();
     h.mouseMove(files.x, files.y);
     h.frames(1);
     h.mouseUp(files.x, files.y);
@@ -160,8 +169,7 @@ TEST_F(ScenePanels, AControlPressOnAnotherPanelMovesNothing) {
     item.sprite->setPosition(-4000.f, -4000.f);
     editor.scene.refreshProperties();
     h.frames(1);
-    const sf::Vector2i files(static_cast<int>(editor.files.windowPos.x + editor.files.windowSize.x - 40.f),
-                             static_cast<int>(editor.files.windowPos.y + editor.files.windowSize.y - 30.f));
+    const sf::Vector2i files = nearFilesCorner();
     h.mouseMove(files.x, files.y);
     h.frames(1);
     h.keyDown(sf::Keyboard::LControl, true);

@@ -129,7 +129,9 @@ TEST(Shell, RecreatingTheWindowRescalesPanelsAndLayoutFiles) {
     ImGui::SetWindowPos("Main view", ImVec2(100, 24));
     ImGui::SetWindowSize("Main view", ImVec2(400, 300));
     h.frames(2);
-    ASSERT_EQ(h.editor->mainViewPos, sf::Vector2f(100, 24));
+    const ImGuiWindow* before = ImGui::FindWindowByName("Main view");
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(sf::Vector2f(before->Pos.x, before->Pos.y), sf::Vector2f(100, 24));
     h.editor->settings.windowWidth = 1920;
     h.editor->settings.windowHeight = 1080;
     h.editor->recreateWindow();

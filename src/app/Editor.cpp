@@ -292,8 +292,10 @@ void Editor::openLevel(const std::string& path, bool load) {
     projectPath = path;
     state = StateNone;
     files.open(projectPath, settings.showFileImages);
-    if (load)
-        scene.load(projectPath + ".orn", this);
+    if (load) {
+        scene.load(projectPath + ".orn");
+        setTitle(orn::WindowTitle);
+    }
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
 }

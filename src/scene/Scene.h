@@ -34,9 +34,6 @@
 class Camera;
 class TileMap;
 class TransformType;
-namespace sf {
-class Window;
-}
 
 class Scene : public sf::Drawable {
 public:
@@ -120,9 +117,9 @@ public:
     // Writes projectPath + ".orn" through a temporary file that replaces the old
     // one only when completely written. False (old file intact) on any failure.
     bool save(const std::string& projectPath);
-    // Reads a project file into the scene (adding to the registries). Sets the
-    // window title when a window is given. False when nothing was read.
-    bool load(const std::string& fileName, sf::Window* window = nullptr);
+    // Reads a project file into the scene (adding to the registries). False
+    // when nothing was read, or not all the lines the file announces.
+    bool load(const std::string& fileName);
 
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     // The steps in the order the frame needs them; each sees what the steps

@@ -44,16 +44,15 @@ bool same(sf::Vector2f a, sf::Vector2f b) { return same(a.x, b.x) && same(a.y, b
 
 bool ParticleParameters::operator==(const ParticleParameters& o) const {
     return same(spawnPosition, o.spawnPosition) && maxParticles == o.maxParticles && same(lifeTime, o.lifeTime) &&
-           particleType == o.particleType && same(startRotation, o.startRotation) &&
-           same(endRotation, o.endRotation) && spawnCount == o.spawnCount && same(spawnDelay, o.spawnDelay) &&
-           same(constantForce, o.constantForce) && same(startForce, o.startForce) && same(startSize, o.startSize) &&
-           same(endSize, o.endSize) && same(startSpeed, o.startSpeed) && same(endSpeed, o.endSpeed) &&
-           same(fireAngle, o.fireAngle) && same(fireRotation, o.fireRotation) &&
-           same(minSpeedMultiplier, o.minSpeedMultiplier) && same(maxSpeedMultiplier, o.maxSpeedMultiplier) &&
-           startColor == o.startColor && endColor == o.endColor && same(fading, o.fading) &&
-           randomStartRotation == o.randomStartRotation && createOnUpdate == o.createOnUpdate &&
-           keepUpWithFrameRate == o.keepUpWithFrameRate && drawNewestOnTop == o.drawNewestOnTop &&
-           useThread == o.useThread;
+           particleType == o.particleType && same(startRotation, o.startRotation) && same(endRotation, o.endRotation) &&
+           spawnCount == o.spawnCount && same(spawnDelay, o.spawnDelay) && same(constantForce, o.constantForce) &&
+           same(startForce, o.startForce) && same(startSize, o.startSize) && same(endSize, o.endSize) &&
+           same(startSpeed, o.startSpeed) && same(endSpeed, o.endSpeed) && same(fireAngle, o.fireAngle) &&
+           same(fireRotation, o.fireRotation) && same(minSpeedMultiplier, o.minSpeedMultiplier) &&
+           same(maxSpeedMultiplier, o.maxSpeedMultiplier) && startColor == o.startColor && endColor == o.endColor &&
+           same(fading, o.fading) && randomStartRotation == o.randomStartRotation &&
+           createOnUpdate == o.createOnUpdate && keepUpWithFrameRate == o.keepUpWithFrameRate &&
+           drawNewestOnTop == o.drawNewestOnTop && useThread == o.useThread;
 }
 
 bool applyParticleParameters(ParticleSystem& system, const ParticleParameters& p) {

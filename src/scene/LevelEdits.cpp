@@ -147,8 +147,7 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
     return result;
 }
 
-EditResult LevelEdits::createFromParticleFile(const std::string& name, const std::string& path,
-                                              sf::Vector2f position) {
+EditResult LevelEdits::createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position) {
     EditResult result = started(EditKind::CreateFromFile, name);
     if (name.empty() || holdsWhiteSpace(name))
         return refused(result, "an item name must not be empty or hold white space");
@@ -164,8 +163,7 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
     return result;
 }
 
-EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std::string& path,
-                                             sf::Vector2f position) {
+EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position) {
     EditResult result = started(EditKind::CreateFromFile, name);
     if (name.empty() || holdsWhiteSpace(name))
         return refused(result, "an item name must not be empty or hold white space");
@@ -366,8 +364,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
         aspects |= ItemAspect::Color;
     item.color = values.color;
 
-    if (giveShader(item, ShaderStage::Fragment, assetNamed(scene.assets, values.fragmentShader),
-                   scene.shaderErrorText))
+    if (giveShader(item, ShaderStage::Fragment, assetNamed(scene.assets, values.fragmentShader), scene.shaderErrorText))
         aspects |= ItemAspect::Shader;
     if (giveShader(item, ShaderStage::Vertex, assetNamed(scene.assets, values.vertexShader), scene.shaderErrorText))
         aspects |= ItemAspect::Shader;
@@ -549,9 +546,10 @@ EditResult LevelEdits::endStroke(const std::string& name) {
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    const bool changed = scene.properties.historyOwner == map && !scene.properties.tileHistory.snapshots.empty() &&
-                         scene.properties.tileHistory.snapshots[static_cast<std::size_t>(
-                             std::max(0, scene.properties.tileHistory.current))] != map->tiles;
+    const bool changed =
+        scene.properties.historyOwner == map && !scene.properties.tileHistory.snapshots.empty() &&
+        scene.properties.tileHistory
+                .snapshots[static_cast<std::size_t>(std::max(0, scene.properties.tileHistory.current))] != map->tiles;
     recordStep(scene.properties, *map);
     result.changed = changed;
     result.aspects = changed ? ItemAspect::Tiles : 0;
@@ -683,8 +681,7 @@ EditResult LevelEdits::rebuildShaderUsers(const std::string& name) {
     for (auto& [itemName, item] : scene.items) {
         if (!usesInItsStage(item, *asset))
             continue;
-        resizeValues(asset->kind == KindFragmentShader ? item.fragmentValues : item.vertexValues,
-                     asset->uniformBytes);
+        resizeValues(asset->kind == KindFragmentShader ? item.fragmentValues : item.vertexValues, asset->uniformBytes);
         loadItemShader(scene.shaderErrorText, item);
         result.affected.push_back(itemName);
     }

@@ -72,31 +72,31 @@ enum class EditKind {
 
 // Parts of an item an edit changed (bits of EditResult::aspects).
 namespace ItemAspect {
-constexpr std::uint32_t Transform = 1u << 0;      // position, rotation, scale
+constexpr std::uint32_t Transform = 1u << 0; // position, rotation, scale
 constexpr std::uint32_t Origin = 1u << 1;
 constexpr std::uint32_t Layer = 1u << 2;
 constexpr std::uint32_t Visibility = 1u << 3;
 constexpr std::uint32_t Blend = 1u << 4;
 constexpr std::uint32_t Color = 1u << 5;
-constexpr std::uint32_t Texture = 1u << 6;        // the item's texture
-constexpr std::uint32_t Shader = 1u << 7;         // a shader asset of the item (its value buffer starts afresh)
-constexpr std::uint32_t UniformValues = 1u << 8;  // the item's uniform values
+constexpr std::uint32_t Texture = 1u << 6;       // the item's texture
+constexpr std::uint32_t Shader = 1u << 7;        // a shader asset of the item (its value buffer starts afresh)
+constexpr std::uint32_t UniformValues = 1u << 8; // the item's uniform values
 constexpr std::uint32_t SpriteRect = 1u << 9;
-constexpr std::uint32_t TileGrid = 1u << 10;      // map size or world tile size
-constexpr std::uint32_t TilePalette = 1u << 11;   // texture tile size or gap (the palette changes)
-constexpr std::uint32_t Tiles = 1u << 12;         // tile indices
-constexpr std::uint32_t Particles = 1u << 13;     // particle-system parameters
-constexpr std::uint32_t Created = 1u << 14;       // the item was made by the edit
-}
+constexpr std::uint32_t TileGrid = 1u << 10;    // map size or world tile size
+constexpr std::uint32_t TilePalette = 1u << 11; // texture tile size or gap (the palette changes)
+constexpr std::uint32_t Tiles = 1u << 12;       // tile indices
+constexpr std::uint32_t Particles = 1u << 13;   // particle-system parameters
+constexpr std::uint32_t Created = 1u << 14;     // the item was made by the edit
+} // namespace ItemAspect
 
 struct EditResult {
     EditKind kind = EditKind::None;
-    bool changed = false;               // the level differs from before
-    std::string name;                   // the item or asset concerned, as named after the edit
-    std::string from;                   // a rename's old name; a duplicate's source
-    std::uint32_t aspects = 0;          // ItemAspect bits of the item `name`
-    std::vector<std::string> affected;  // other items the edit changed (references dropped, rebuilt)
-    std::string refusal;                // why nothing changed, when the edit was refused
+    bool changed = false;              // the level differs from before
+    std::string name;                  // the item or asset concerned, as named after the edit
+    std::string from;                  // a rename's old name; a duplicate's source
+    std::uint32_t aspects = 0;         // ItemAspect bits of the item `name`
+    std::vector<std::string> affected; // other items the edit changed (references dropped, rebuilt)
+    std::string refusal;               // why nothing changed, when the edit was refused
 
     explicit operator bool() const { return changed; }
 };
@@ -116,9 +116,9 @@ struct ItemValues {
     float rotation = 0.f;
     sf::Vector2f scale{1.f, 1.f};
     sf::Vector2f origin;
-    int layer = 0;                      // stored as a signed 8-bit value
+    int layer = 0; // stored as a signed 8-bit value
     bool visible = true;
-    int blendIndex = 2;                 // index into the blend-mode table
+    int blendIndex = 2; // index into the blend-mode table
     sf::Color color = sf::Color::White;
     std::string texture;
     std::string fragmentShader;

@@ -168,9 +168,12 @@ void Scene::drawAssetsTree() {
         const char* label;
         int kind;
         bool asset;
-    } nodes[] = {{"Tilemaps", KindTileMap, false},          {"Sprite-objects", KindSprite, false},
-                 {"Particle-systems", KindParticleSystem, false}, {"Textures", KindTexture, true},
-                 {"Fragment Shaders", KindFragmentShader, true}, {"Vertex Shaders", KindVertexShader, true}};
+    } nodes[] = {{"Tilemaps", KindTileMap, false},
+                 {"Sprite-objects", KindSprite, false},
+                 {"Particle-systems", KindParticleSystem, false},
+                 {"Textures", KindTexture, true},
+                 {"Fragment Shaders", KindFragmentShader, true},
+                 {"Vertex Shaders", KindVertexShader, true}};
     std::string clickedItem, clickedAsset;
     int clickedKind = 0;
     for (const auto& node : nodes) {

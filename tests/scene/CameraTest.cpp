@@ -25,14 +25,14 @@ TEST(CameraMapping, WindowPointsAtSeveralZoomsAndCentres) {
         sf::Vector2f window;
         sf::Vector2f world;
     } cases[] = {
-        {{0.f, 0.f}, 1.f, {500.f, 350.f}, {0.f, 0.f}},          // the image's centre is the view's centre
-        {{0.f, 0.f}, 1.f, {100.f, 50.f}, {-400.f, -300.f}},     // its top-left corner
-        {{0.f, 0.f}, 2.f, {100.f, 50.f}, {-800.f, -600.f}},     // two world units per pixel
-        {{0.f, 0.f}, 0.5f, {900.f, 650.f}, {200.f, 150.f}},     // the far corner, zoomed in
-        {{250.f, -40.f}, 1.f, {500.f, 350.f}, {250.f, -40.f}},  // a moved centre
-        {{250.f, -40.f}, 2.f, {600.f, 350.f}, {450.f, -40.f}},  // 100 pixels right at zoom 2
+        {{0.f, 0.f}, 1.f, {500.f, 350.f}, {0.f, 0.f}},         // the image's centre is the view's centre
+        {{0.f, 0.f}, 1.f, {100.f, 50.f}, {-400.f, -300.f}},    // its top-left corner
+        {{0.f, 0.f}, 2.f, {100.f, 50.f}, {-800.f, -600.f}},    // two world units per pixel
+        {{0.f, 0.f}, 0.5f, {900.f, 650.f}, {200.f, 150.f}},    // the far corner, zoomed in
+        {{250.f, -40.f}, 1.f, {500.f, 350.f}, {250.f, -40.f}}, // a moved centre
+        {{250.f, -40.f}, 2.f, {600.f, 350.f}, {450.f, -40.f}}, // 100 pixels right at zoom 2
         {{-35.5f, 120.f}, 0.25f, {140.f, 90.f}, {-125.5f, 55.f}},
-        {{10.f, 10.f}, 1.f, {0.f, 0.f}, {-490.f, -340.f}},      // outside the image: mapped all the same
+        {{10.f, 10.f}, 1.f, {0.f, 0.f}, {-490.f, -340.f}}, // outside the image: mapped all the same
     };
     for (const auto& c : cases) {
         const Camera camera = placedCamera(c.centre, c.zoom);
@@ -59,8 +59,8 @@ TEST(CameraMapping, OtherViewsMapTheSameWay) {
     sf::View picture;
     picture.setSize(64.f, 32.f);
     picture.setCenter(32.f, 16.f);
-    const sf::Vector2f texel = mapWindowToWorld({20.f + 64.f, 40.f + 32.f}, sf::FloatRect(20.f, 40.f, 256.f, 128.f),
-                                                picture);
+    const sf::Vector2f texel =
+        mapWindowToWorld({20.f + 64.f, 40.f + 32.f}, sf::FloatRect(20.f, 40.f, 256.f, 128.f), picture);
     EXPECT_FLOAT_EQ(texel.x, 16.f);
     EXPECT_FLOAT_EQ(texel.y, 8.f);
 }
@@ -76,7 +76,7 @@ TEST(CameraImage, ContainsIsHalfOpenAndANewSizeResizesTheView) {
     const struct {
         sf::Vector2f point;
         bool inside;
-    } points[] = {{{120.f, 60.f}, true},  {{919.f, 659.f}, true},   {{920.f, 300.f}, false},
+    } points[] = {{{120.f, 60.f}, true},   {{919.f, 659.f}, true},   {{920.f, 300.f}, false},
                   {{500.f, 660.f}, false}, {{119.9f, 300.f}, false}, {{500.f, 59.9f}, false}};
     for (const auto& p : points)
         EXPECT_EQ(camera.imageContains(p.point), p.inside) << p.point.x << ", " << p.point.y;
@@ -88,12 +88,12 @@ TEST(CameraZoom, WheelStepsAndLimits) {
         int delta;
         float expected;
     } cases[] = {
-        {1.f, 1, 0.7692307692307692f},  // wheel forward zooms in
-        {1.f, -1, 1.3f},                 // backward zooms out
-        {1.f, 0, 1.f},                   // no wheel, no change
-        {0.004f, 1, 0.004f},             // at or below 0.005 no further in
-        {10.f, -1, 10.f},                // at 10 no further out
-        {9.f, -1, 11.7f},                // the test comes before the step
+        {1.f, 1, 0.7692307692307692f}, // wheel forward zooms in
+        {1.f, -1, 1.3f},               // backward zooms out
+        {1.f, 0, 1.f},                 // no wheel, no change
+        {0.004f, 1, 0.004f},           // at or below 0.005 no further in
+        {10.f, -1, 10.f},              // at 10 no further out
+        {9.f, -1, 11.7f},              // the test comes before the step
         {0.006f, 1, 0.006f * 0.7692307692307692f},
     };
     for (const auto& c : cases) {
@@ -114,9 +114,9 @@ TEST(CameraPan, DragMovesAgainstTheCursorAndKeysStepByTheZoom) {
     Camera camera = placedCamera({0.f, 0.f}, 2.f);
     camera.dragPan({300.f, 300.f}, false); // button up: only remembers where the cursor is
     EXPECT_EQ(camera.center(), sf::Vector2f(0.f, 0.f));
-    camera.dragPan({330.f, 290.f}, true);  // 30 right, 10 up: the level follows the cursor
+    camera.dragPan({330.f, 290.f}, true); // 30 right, 10 up: the level follows the cursor
     EXPECT_EQ(camera.center(), sf::Vector2f(-60.f, 20.f));
-    camera.dragPan({330.f, 290.f}, true);  // no movement, no pan
+    camera.dragPan({330.f, 290.f}, true); // no movement, no pan
     EXPECT_EQ(camera.center(), sf::Vector2f(-60.f, 20.f));
 
     const struct {

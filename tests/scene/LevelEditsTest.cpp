@@ -6,7 +6,6 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
-#include <functional>
 
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
@@ -81,8 +80,8 @@ TEST_F(Edits, CreationFromDialogsAndFiles) {
     EXPECT_EQ(sf::Vector2u(ground.width, ground.height), sf::Vector2u(500, 1));
 
     // "New object" for the image: a sprite at the drop position.
-    const EditResult sprite = edits.createFromFile("grass_1", "Projects/lvl/grass.png", KindSprite, TileMapShape{},
-                                                   {120.f, 40.f});
+    const EditResult sprite =
+        edits.createFromFile("grass_1", "Projects/lvl/grass.png", KindSprite, TileMapShape{}, {120.f, 40.f});
     ASSERT_TRUE(sprite);
     EXPECT_EQ(item("grass_1").sprite->getPosition(), sf::Vector2f(120.f, 40.f));
     EXPECT_EQ(item("grass_1").sprite->getTextureRect(), sf::IntRect(0, 0, 16, 8));
@@ -183,8 +182,8 @@ TEST_F(Edits, RenameRefusals) {
     const struct {
         const char* from;
         const char* to;
-    } refused[] = {{"bush", "shrub"}, {"tree", ""}, {"tree", "old tree"}, {"tree", "old\ttree"},
-                   {"tree", "rock"},  {"tree", "tree"}};
+    } refused[] = {{"bush", "shrub"},     {"tree", ""},     {"tree", "old tree"},
+                   {"tree", "old\ttree"}, {"tree", "rock"}, {"tree", "tree"}};
     for (const auto& c : refused) {
         const EditResult result = edits.renameItem(c.from, c.to);
         EXPECT_FALSE(result) << c.from << " -> " << c.to;
@@ -196,8 +195,8 @@ TEST_F(Edits, RenameRefusals) {
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed.from, "tree");
     EXPECT_EQ(renamed.name, "oak");
-    EXPECT_EQ(scene.items.find("oak"), tree);          // the same item, not a copy
-    EXPECT_EQ(scene.items.begin()->first, "oak");      // in its place in the registry
+    EXPECT_EQ(scene.items.find("oak"), tree);     // the same item, not a copy
+    EXPECT_EQ(scene.items.begin()->first, "oak"); // in its place in the registry
 }
 
 TEST_F(Edits, MoveRotateScaleAndOrigin) {
@@ -209,22 +208,26 @@ TEST_F(Edits, MoveRotateScaleAndOrigin) {
     sprite.setRotation(350.f);
     sprite.setScale(2.f, 1.f);
 
+    enum Op { Move, Rotate, Scale };
     const struct {
         const char* what;
-        std::function<EditResult()> edit;
+        Op op;
+        sf::Vector2f by; // a move's delta, a rotation's degrees in x, scale factors
         bool changed;
         sf::Vector2f position;
         float rotation;
         sf::Vector2f scale;
     } steps[] = {
-        {"move", [&] { return edits.moveItem("tree", {5.f, -5.f}); }, true, {15.f, 15.f}, 350.f, {2.f, 1.f}},
-        {"move by nothing", [&] { return edits.moveItem("tree", {0.f, 0.f}); }, false, {15.f, 15.f}, 350.f, {2.f, 1.f}},
-        {"rotate past 360", [&] { return edits.rotateItem("tree", 45.f); }, true, {15.f, 15.f}, 35.f, {2.f, 1.f}},
-        {"scale", [&] { return edits.scaleItem("tree", {1.5f, 3.f}); }, true, {15.f, 15.f}, 35.f, {3.f, 3.f}},
-        {"scale by one", [&] { return edits.scaleItem("tree", {1.f, 1.f}); }, false, {15.f, 15.f}, 35.f, {3.f, 3.f}},
+        {"move", Move, {5.f, -5.f}, true, {15.f, 15.f}, 350.f, {2.f, 1.f}},
+        {"move by nothing", Move, {0.f, 0.f}, false, {15.f, 15.f}, 350.f, {2.f, 1.f}},
+        {"rotate past 360", Rotate, {45.f, 0.f}, true, {15.f, 15.f}, 35.f, {2.f, 1.f}},
+        {"scale", Scale, {1.5f, 3.f}, true, {15.f, 15.f}, 35.f, {3.f, 3.f}},
+        {"scale by one", Scale, {1.f, 1.f}, false, {15.f, 15.f}, 35.f, {3.f, 3.f}},
     };
     for (const auto& s : steps) {
-        const EditResult result = s.edit();
+        const EditResult result = s.op == Move     ? edits.moveItem("tree", s.by)
+                                  : s.op == Rotate ? edits.rotateItem("tree", s.by.x)
+                                                   : edits.scaleItem("tree", s.by);
         EXPECT_EQ(result.changed, s.changed) << s.what;
         EXPECT_EQ(result.aspects, s.changed ? ItemAspect::Transform : 0u) << s.what;
         EXPECT_EQ(sprite.getPosition(), s.position) << s.what;
@@ -286,26 +289,31 @@ TEST_F(Edits, PropertiesValuesSayWhatChanged) {
 // two tiles).
 TEST_F(Edits, FillReplaceAndShift) {
     const TileGrid start = {{1, 2}, {3, 1}, {1, 5}};
+    enum Op { Fill, Replace, Shift };
     const struct {
         const char* what;
-        std::function<EditResult()> edit;
+        Op op;
+        std::uint16_t a, b; // the fill tile; replace a by b
+        TileShift shift;
         bool changed;
         TileGrid after;
     } cases[] = {
-        {"fill", [&] { return edits.fillTiles("map", 7); }, true, {{7, 7}, {7, 7}, {7, 7}}},
-        {"replace 1 by 9", [&] { return edits.replaceTiles("map", 1, 9); }, true, {{9, 2}, {3, 9}, {9, 5}}},
-        {"replace a missing tile", [&] { return edits.replaceTiles("map", 4, 9); }, false, start},
-        {"shift left", [&] { return edits.shiftTiles("map", TileShift::Left); }, true, {{3, 1}, {1, 5}, {0, 0}}},
-        {"shift right", [&] { return edits.shiftTiles("map", TileShift::Right); }, true, {{0, 0}, {1, 2}, {3, 1}}},
-        {"shift up", [&] { return edits.shiftTiles("map", TileShift::Up); }, true, {{2, 0}, {1, 0}, {5, 0}}},
-        {"shift down", [&] { return edits.shiftTiles("map", TileShift::Down); }, true, {{0, 1}, {0, 3}, {0, 1}}},
+        {"fill", Fill, 7, 0, TileShift::None, true, {{7, 7}, {7, 7}, {7, 7}}},
+        {"replace 1 by 9", Replace, 1, 9, TileShift::None, true, {{9, 2}, {3, 9}, {9, 5}}},
+        {"replace a missing tile", Replace, 4, 9, TileShift::None, false, start},
+        {"shift left", Shift, 0, 0, TileShift::Left, true, {{3, 1}, {1, 5}, {0, 0}}},
+        {"shift right", Shift, 0, 0, TileShift::Right, true, {{0, 0}, {1, 2}, {3, 1}}},
+        {"shift up", Shift, 0, 0, TileShift::Up, true, {{2, 0}, {1, 0}, {5, 0}}},
+        {"shift down", Shift, 0, 0, TileShift::Down, true, {{0, 1}, {0, 3}, {0, 1}}},
     };
     TileMap& map = selectedMap(start);
     for (const auto& c : cases) {
         map.tiles = start;
         scene.properties.tileHistory.clear();
         scene.properties.tileHistory.pushSnapshot(map);
-        const EditResult result = c.edit();
+        const EditResult result = c.op == Fill      ? edits.fillTiles("map", c.a)
+                                  : c.op == Replace ? edits.replaceTiles("map", c.a, c.b)
+                                                    : edits.shiftTiles("map", c.shift);
         EXPECT_EQ(result.changed, c.changed) << c.what;
         EXPECT_EQ(map.tiles, c.after) << c.what;
         // Every whole-map edit is one step of the map's history.

@@ -78,40 +78,40 @@ void Editor::applyVerticalSync() {
 }
 
 bool Editor::startUp() {
-    // 1, 2: camera, theme, settings.
+    // Camera, theme and the settings of "sett.txt".
     camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
     loadSettings();
-    // 3-6: icon and window.
+    // The icon and the window.
     icon.loadFromFile("Res/ORNlogo.png");
     createWindow();
-    // 7: Setup dialog background.
+    // The Setup dialog's background.
     background = std::make_unique<sf::Texture>();
     if (!background->loadFromFile("Res/bg.jpg"))
         background->create(3, 3);
-    // 8, 9: ImGui and the active layout.
+    // ImGui and the active layout.
     ImGui::SFML::Init(*this, false);
     imguiReady = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
     orn::loadLayout(settings.layoutIndex);
-    // 10: font, theme, fixed style.
+    // Font, theme and the fixed style values.
     settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
     orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
     orn::applyTheme(themeIndex());
     orn::applyFixedStyle();
-    // 11: file icons.
+    // The Files panel's icons.
     files.loadIcons();
-    // 12: ImGui input/output settings.
+    // ImGui's input and output settings.
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.FontGlobalScale = settings.uiScale;
-    // 13: shared textures and font; any of them missing ends the program.
+    // Shared textures and font; any of them missing ends the program.
     const bool resourcesLoaded = textures["files"].loadFromFile("Res/FileIcons.png") &&
                                  textures["origin"].loadFromFile("Res/origin.png") &&
                                  fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
                                  scene.properties.loadIcon();
-    // 14: grid overlay and gizmo (whose images are required as well).
+    // Grid overlay and gizmo (whose images are required as well).
     grid.prepare(&camera.zoom);
     if (!resourcesLoaded || !gizmo.setUp()) {
         ImGui::SFML::Shutdown();
@@ -119,14 +119,14 @@ bool Editor::startUp() {
         close();
         return false;
     }
-    // 15: update check.
+    // The update check.
     if (checkForUpdate())
         state = StateUpdate;
-    // 16: the folder of levels (a failure must not stop the editor).
+    // The folder of levels (a failure must not stop the editor).
     std::error_code ec;
     if (!std::filesystem::is_directory("Projects", ec))
         std::filesystem::create_directory("Projects", ec);
-    // 17.
+    // Gamepad navigation.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     return true;
 }

@@ -69,10 +69,13 @@ std::string finalName(std::string& buffer) {
 
 void Editor::drawAddItemDialog() {
     const float s = settings.uiScale;
+    using namespace orn;
     const int shownKind = std::clamp(addItemKind, 0, 2);
-    const char* nameLabel = shownKind == 0 ? "Sprite name" : shownKind == 1 ? "Tilemap name" : "Particle system name";
-    const dialoglayout::FieldWidth fields(
-        {"Item", nameLabel, shownKind != 2 ? "Texture" : "", shownKind == 1 ? "Map size (tiles)" : ""});
+    const char* nameLabel = shownKind == SpriteChoice    ? "Sprite name"
+                            : shownKind == TileMapChoice ? "Tilemap name"
+                                                         : "Particle system name";
+    const dialoglayout::FieldWidth fields({"Item", nameLabel, shownKind != ParticleSystemChoice ? "Texture" : "",
+                                           shownKind == TileMapChoice ? "Map size (tiles)" : ""});
     if (ImGui::BeginCombo("Item", orn::ItemKindNames[shownKind])) {
         for (int i = 0; i < 3; ++i)
             if (ImGui::Selectable(orn::ItemKindNames[i], addItemKind == i))
@@ -89,10 +92,10 @@ void Editor::drawAddItemDialog() {
             ImGui::EndCombo();
         }
     };
-    if (addItemKind == 0) {
+    if (addItemKind == SpriteChoice) {
         probedInput("Sprite name", buffers.itemName.data());
         textureCombo();
-    } else if (addItemKind == 1) {
+    } else if (addItemKind == TileMapChoice) {
         probedInput("Tilemap name", buffers.itemName.data());
         textureCombo();
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
@@ -104,9 +107,11 @@ void Editor::drawAddItemDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    if (ok && buffers.itemName[0] != '\0' && (addItemKind == 2 || buffers.textureChoice[0] != '\0')) {
+    if (ok && buffers.itemName[0] != '\0' && (addItemKind == ParticleSystemChoice || buffers.textureChoice[0] != '\0')) {
         const std::string name = finalName(buffers.itemName);
-        const int kind = addItemKind == 0 ? KindSprite : addItemKind == 1 ? KindTileMap : KindParticleSystem;
+        const int kind = addItemKind == SpriteChoice    ? KindSprite
+                         : addItemKind == TileMapChoice ? KindTileMap
+                                                        : KindParticleSystem;
         const EditResult added = scene.edits.addItem(name, kind, bufferText(buffers.textureChoice),
                                                      tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput));
         if (added) {
@@ -140,7 +145,7 @@ void Editor::drawAddExternalDialog() {
     if (ok) {
         const std::string path = bufferText(buffers.location);
         sf::Image image;
-        if (addExternalItemKind == 0) {
+        if (addExternalItemKind == orn::WhiteTextureChoice) {
             image.create(1, 1, sf::Color(255, 255, 255, 255));
         } else {
             image.create(256, 256, sf::Color(0, 0, 0, 255));
@@ -164,8 +169,9 @@ void Editor::drawNewObjectDialog() {
     const FileKind kind = static_cast<FileKind>(files.selectedKind);
     const bool image = kind == FileKind::Image;
     const dialoglayout::FieldWidth fields(
-        {image && buffers.assetTypeIndex != 2 ? "Asset Name" : "", image ? "Asset Type" : "",
-         image && buffers.assetTypeIndex == 0 ? "Map size (tiles)" : "", kind == FileKind::Shader ? "Shader Type" : "",
+        {image && buffers.assetTypeIndex != orn::TextureAsset ? "Asset Name" : "", image ? "Asset Type" : "",
+         image && buffers.assetTypeIndex == orn::TileMapAsset ? "Map size (tiles)" : "",
+         kind == FileKind::Shader ? "Shader Type" : "",
          kind == FileKind::ParticleFile ? "Particle system name" : "",
          kind == FileKind::TileMapFile ? "Tilemap name" : ""});
     const std::string path = files.relativeFolder + "/" + files.selectedFile;
@@ -196,7 +202,7 @@ void Editor::finishNewObject() {
 
 // An image becomes a tile map, a sprite or a texture asset.
 void Editor::newObjectFromImage(const std::string& path) {
-    if (buffers.assetTypeIndex != 2)
+    if (buffers.assetTypeIndex != orn::TextureAsset)
         probedInput("Asset Name", buffers.levelName.data());
     if (ImGui::BeginCombo("Asset Type", orn::AssetTypeNames[std::clamp(buffers.assetTypeIndex, 0, 2)])) {
         for (int i = 0; i < 3; ++i)
@@ -204,17 +210,19 @@ void Editor::newObjectFromImage(const std::string& path) {
                 buffers.assetTypeIndex = i;
         ImGui::EndCombo();
     }
-    if (buffers.assetTypeIndex == 0)
+    if (buffers.assetTypeIndex == orn::TileMapAsset)
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, settings.uiScale);
     const bool ok = okPressed(probedButton("OK"));
-    if (!ok || (buffers.assetTypeIndex != 2 && buffers.levelName[0] == '\0'))
+    if (!ok || (buffers.assetTypeIndex != orn::TextureAsset && buffers.levelName[0] == '\0'))
         return;
     if (!Scene::pathIsStorable(path)) {
         setDialogMessage(unstorablePathMessage(files.relativeFolder));
         return;
     }
-    const std::string name = buffers.assetTypeIndex == 2 ? std::string() : finalName(buffers.levelName);
-    scene.edits.createFromFile(name, path, buffers.assetTypeIndex + 1,
+    const bool texture = buffers.assetTypeIndex == orn::TextureAsset;
+    const std::string name = texture ? std::string() : finalName(buffers.levelName);
+    const int kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
+    scene.edits.createFromFile(name, path, kind,
                                tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput), dropPosition);
     finishNewObject();
 }

@@ -30,11 +30,32 @@ bool EditorHarness::restart() {
 }
 
 bool EditorHarness::clickWidget(const std::string& window, const std::string& label) {
+    sf::Vector2i centre;
+    if (!widgetCentre(window, label, centre))
+        return false;
+    click(centre.x, centre.y);
+    return true;
+}
+
+bool EditorHarness::widgetCentre(const std::string& window, const std::string& label, sf::Vector2i& centre) const {
     ImVec2 min, max;
     if (!uiprobe::rect(window, label, min, max))
         return false;
-    click(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
+    centre = sf::Vector2i(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
     return true;
+}
+
+void EditorHarness::drag(sf::Vector2i from, sf::Vector2i to) {
+    mouseMove(from.x, from.y);
+    frames(2);
+    mouseDown(from.x, from.y);
+    frames(2);
+    for (int i = 1; i <= 8; ++i) {
+        mouseMove(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+        frames(1);
+    }
+    mouseUp(to.x, to.y);
+    frames(2);
 }
 
 EditorHarness::~EditorHarness() {

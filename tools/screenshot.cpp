@@ -170,26 +170,24 @@ int readmeShot(int argc, char** argv) {
         scene.items["sparks"].particleSystem->endColor = sf::Color(255, 80, 40);
         scene.items["sparks"].layer = 5;
         Object& tree = scene.items["tree2"];
-        tree.fragmentShader = &scene.assets["meadow/shaders/glow.glsl"];
-        // As picking the shader in the panel does: a zeroed value buffer of
-        // the shader's size, then a strength of 0.6 and an orange tint.
-        tree.fragmentValues.assign(tree.fragmentShader->uniformBytes, 0);
+        // The glow shader on tree2, as the panel sets it: a strength of 0.6
+        // and an orange tint.
+        scene.edits.setShader("tree2", ShaderStage::Fragment, "meadow/shaders/glow.glsl");
+        std::vector<std::uint8_t> values = tree.fragmentValues;
         const Asset& glow = *tree.fragmentShader;
         for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(tree.fragmentValues, glow, i);
+            std::uint8_t* slot = uniformSlot(values, glow, i);
             const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
             if (slot && glow.uniformNames[i] == "strength")
                 std::memcpy(slot, &strength, sizeof strength);
             else if (slot && glow.uniformNames[i] == "tint")
                 std::memcpy(slot, tint, sizeof tint);
         }
+        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, values);
         scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::FragmentShader);
         editor.settings.allowMultipleTabs = true;
         tree.selected = true;
         scene.select("tree2", KindSprite);
-        scene.properties.chosenFragmentShader = tree.fragmentShader;
-        tree.fragmentShader = nullptr;
-        scene.properties.itemChanged = true;
         scene.properties.applyUniforms = true;
         if (selected != "tree2" && scene.items.find(selected)) {
             tree.selected = false;

@@ -30,38 +30,16 @@
 #include <unordered_map>
 
 #include "app/TmxDialogs.h"
+#include "app/core/EditorState.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
 
 struct ImGuiContext;
-
-// The modal state: 0 no dialog, 1..19 the dialog named by orn::DialogNames[state - 1].
-enum EditorStateValue {
-    StateNone = 0,
-    StateAddItem = 1,
-    StateOpen = 2,
-    StateSave = 3,
-    StateSettings = 4,
-    StateNewObject = 5,
-    StateUnknownFile = 6,
-    StateSetOrigin = 7,
-    StateSetup = 8,
-    StateShaderImage = 9,
-    StateShaderError = 10,
-    StateAbout = 11,
-    StateExport = 12,
-    StateImport = 13,
-    StateImportDropped = 14,
-    StateAddExternal = 15,
-    StateUpdate = 16,
-    StateImportTmx = 17,      // a TMX map of the level folder into tile maps
-    StateExportTmx = 18,      // the selected tile map as a TMX map
-    StateExportAllTmx = 19    // every tile map of the level as one TMX map
-};
 
 class Editor : public sf::RenderWindow {
 public:
@@ -118,9 +96,6 @@ public:
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
-    // Window point to world point through the Main view image.
-    sf::Vector2f windowToWorld(const sf::Vector2f& point) const;
-
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
     int state = StateSetup;
@@ -132,16 +107,11 @@ public:
     orn::EditorSettings settings;
     TransformType gizmo;
     Scene scene;
-    sf::View mainView;
-    float zoom = 1.f;
-    sf::Vector2f imageSize;
-    sf::FloatRect viewRect;
-    bool mainViewHovered = false;
-    sf::Vector2f panLast;
+    Camera camera;                  // the Main view's centre, zoom and image rectangle
+    bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
-    sf::Vector2f mainViewPos, mainViewSize;
     std::string projectPath;
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
@@ -206,10 +176,23 @@ public:
     } originPicker;
 
 private:
+    // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
+    void drawMainViewToolbar(bool keysOverView);
+    sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
+    void moveCamera(bool windowHovered, bool levelKeys);
+    void selectionKeys(bool levelKeys);
+    bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
+    void renderLevel(sf::RenderTexture& target, bool gizmoShown);
+    void acceptFileDrop(sf::Vector2f cursorWorld);
+
     void drawSetupDialog();
     void drawAddItemDialog();
     void drawAddExternalDialog();
     void drawNewObjectDialog();
+    void newObjectFromImage(const std::string& path);
+    void newObjectFromShader(const std::string& path);
+    void newObjectFromItemFile(const std::string& path, FileKind kind);
+    void finishNewObject();
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawAboutDialog();

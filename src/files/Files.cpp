@@ -374,31 +374,29 @@ void Files::setShowImages(bool show) {
     requestRefresh();
 }
 
-void Files::activate(std::size_t index, int& editorState) {
+EditorStateValue Files::activate(std::size_t index) {
     if (index >= names.size())
-        return;
+        return StateNone;
     const FileKind kind = kinds[index];
     selectedKind = static_cast<int>(kind);
     switch (kind) {
     case FileKind::Folder:
         enterFolder(index);
-        break;
+        return StateNone;
     case FileKind::Image:
     case FileKind::Shader:
     case FileKind::ParticleFile:
     case FileKind::TileMapFile:
         selectedFile = names[index];
-        editorState = 5; // "New object"
-        break;
+        return StateNewObject;
     case FileKind::TmxFile:
         selectedFile = names[index];
-        editorState = 17; // "Import TMX"
-        break;
+        return StateImportTmx;
     case FileKind::Other:
     case FileKind::TilesetFile: // a tileset is imported with the map that uses it
-        editorState = 6; // "Unknown file"
-        break;
+        return StateUnknownFile;
     }
+    return StateNone;
 }
 
 std::string Files::beginDrag(std::size_t index) {

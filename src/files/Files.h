@@ -48,6 +48,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/EditorState.h"
+
 // The category of a folder entry, fixed when the folder is listed.
 // TmxFile and TilesetFile (TMX maps and TSX tilesets) extend the list.
 enum class FileKind : std::int32_t {
@@ -151,10 +153,11 @@ public:
     void setShowImages(bool show);
 
     // Double-click on entry `index`: enters a folder; for an image, shader,
-    // particle or tile-map file sets `selectedFile` and `editorState` = 5
-    // ("New object"); for a TMX map sets `selectedFile` and `editorState` = 17
-    // ("Import TMX"); for any other file `editorState` = 6 ("Unknown file").
-    void activate(std::size_t index, int& editorState);
+    // particle or tile-map file sets `selectedFile`; for a TMX map too. Returns
+    // the dialog the UI should open: "New object" for those files, "Import TMX"
+    // for a TMX map, "Unknown file" for any other, none for a folder (or no
+    // such entry).
+    EditorStateValue activate(std::size_t index);
     // A drag starts from entry `index`: sets `selectedKind` and returns the
     // "createobj" payload, the name followed by a terminating zero byte.
     std::string beginDrag(std::size_t index);
@@ -178,7 +181,6 @@ public:
     float progress = 0.f;                // fraction of thumbnails done; 0 while idle
     std::string selectedFile;            // last file double-clicked (or dropped on the Main view)
     int selectedKind = 0;                // FileKind of the entry last dragged or double-clicked
-    sf::Vector2f windowPos, windowSize;  // the window's rectangle, recorded every frame
     std::atomic<bool> idle{true};        // no job runs (written by the main thread only)
 
 private:

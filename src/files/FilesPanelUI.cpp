@@ -17,10 +17,6 @@ void Files::draw(float uiScale, int& editorState) {
 
     orn::placePanelOnFirstUse("Files");
     ImGui::Begin("Files", nullptr, 0);
-    const ImVec2 pos = ImGui::GetWindowPos();
-    const ImVec2 size = ImGui::GetWindowSize();
-    windowPos = sf::Vector2f(pos.x, pos.y);
-    windowSize = sf::Vector2f(size.x, size.y);
 
     if (depth > 0) {
         if (ImGui::ArrowButton("Back", ImGuiDir_Up))
@@ -82,8 +78,11 @@ void Files::draw(float uiScale, int& editorState) {
             placedOnLine = 0;
         }
     }
-    if (activated < names.size())
-        activate(activated, editorState);
+    if (activated < names.size()) {
+        const EditorStateValue dialog = activate(activated);
+        if (dialog != StateNone)
+            editorState = dialog;
+    }
 
     ImGui::EndChild();
     ImGui::End();

@@ -49,7 +49,7 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
                            bool toolKeys) {
     InputState& input = InputState::get();
 
-    // 1. Tool keys.
+    // Tool keys.
     if (windowHovered && toolKeys) {
         if (input.consumeRelease(sf::Keyboard::E)) {
             mode = Move;
@@ -65,21 +65,21 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
 
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
 
-    // 2. Dragging.
-    if (leftDown && activeHandle >= 0) {
+    // Dragging a handle.
+    if (leftDown && dragging()) {
         const float dx = cursor.x - lastCursor.x;
         const float dy = cursor.y - lastCursor.y;
         if (mode == Move) {
-            if (activeHandle == 0)
+            if (activeHandle == VerticalArrow)
                 moveDelta.y = dy;
-            else if (activeHandle == 1)
+            else if (activeHandle == HorizontalArrow)
                 moveDelta.x = dx;
             else
                 moveDelta = sf::Vector2f(dx, dy);
         } else if (mode == Scale) {
-            if (activeHandle == 0) {
+            if (activeHandle == VerticalArrow) {
                 scaleFactor.y += dy / 10.f;
-            } else if (activeHandle == 1) {
+            } else if (activeHandle == HorizontalArrow) {
                 scaleFactor.x += dx / 10.f;
             } else {
                 scaleFactor.y += dy / 10.f;
@@ -92,24 +92,22 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
         }
     }
 
-    // 3. Release.
+    // The button's release ends a drag.
     if (!leftDown)
-        activeHandle = activeHandle >= 0 ? -1 : activeHandle - 1;
+        activeHandle = dragging() ? ReleasedThisFrame : activeHandle - 1;
     if (activeHandle < -1000000)
-        activeHandle = -2; // stays "long released" without ever overflowing
+        activeHandle = LongReleased; // stays "long released" without ever overflowing
 
-    // 4. Placement and hover.
+    // Placement and hover: the handles keep three times their pixel size on screen.
     const float s = zoom * 3.f;
-    const bool canGrab = windowHovered && leftDown && activeHandle <= -1;
+    const bool canGrab = windowHovered && leftDown && !dragging();
     if (mode == Move || mode == Scale) {
         bool grabbed = false;
         for (int i = 0; i < 3; ++i) {
             handles[i].setPosition(anchor);
             handles[i].setScale(s, s);
-            const sf::FloatRect bounds = handles[i].getGlobalBounds();
-            const bool hovered = cursor.x >= bounds.left && cursor.x < bounds.left + bounds.width &&
-                                 cursor.y >= bounds.top && cursor.y < bounds.top + bounds.height;
-            if (i < 2)
+            const bool hovered = handles[i].getGlobalBounds().contains(cursor);
+            if (i != CentreSquare)
                 handles[i].setFillColor(hovered ? ArrowHover : ArrowIdle);
             else
                 handles[i].setFillColor(hovered ? SquareHover : SquareIdle);
@@ -127,10 +125,9 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
         const bool hovered = ddx * ddx + ddy * ddy <= radius * radius;
         rotateHandle.setFillColor(hovered ? ArrowHover : ArrowIdle);
         if (hovered && canGrab)
-            activeHandle = 0;
+            activeHandle = VerticalArrow;
     }
 
-    // 5.
     lastCursor = cursor;
 }
 

@@ -16,12 +16,20 @@
 class TransformType : public sf::Drawable {
 public:
     enum Mode { NoTool = 0, Move = 1, Rotate = 2, Scale = 3 };
+    // The handles of the move and scale tools (indices into `handles`); the
+    // rotate tool's single handle counts as the first.
+    enum Handle : int { VerticalArrow = 0, HorizontalArrow = 1, CentreSquare = 2 };
+    // `activeHandle` while no handle is dragged: ReleasedThisFrame in the frame
+    // a drag ends, then one less every frame the button stays up. Picking in
+    // the view happens only from LongReleased down.
+    static constexpr int ReleasedThisFrame = -1;
+    static constexpr int LongReleased = -2;
 
-    sf::RectangleShape handles[3];  // 0: vertical arrow, 1: horizontal arrow, 2: centre square
+    sf::RectangleShape handles[3];  // VerticalArrow, HorizontalArrow, CentreSquare
     sf::RectangleShape rotateHandle;
     std::unordered_map<std::string, sf::Texture> textures; // "arrow", "rotate"
     sf::Vector2f lastCursor;
-    int activeHandle = -2;
+    int activeHandle = LongReleased; // a Handle while dragged
     int mode = NoTool;
     sf::Vector2f moveDelta;
     float rotationDelta = 0.f;
@@ -39,6 +47,10 @@ public:
 
     // Clears the per-frame results.
     void resetResults();
+    // A handle is being dragged.
+    bool dragging() const { return activeHandle >= 0; }
+    // No drag ended in this frame or the one before: a release may pick.
+    bool idleForPicking() const { return activeHandle <= LongReleased; }
 
     // Hover colours of the handles.
     static const sf::Color ArrowHover, ArrowIdle, SquareHover, SquareIdle;

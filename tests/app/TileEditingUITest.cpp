@@ -99,7 +99,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
     // Edit mode shows the map untransformed around its middle.
     EXPECT_TRUE(map->editView);
-    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(48.f, 32.f));
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(48.f, 32.f));
     panel().selectedTile = 5;
     const std::size_t before = panel().tileHistory.snapshots.size();
 
@@ -192,13 +192,13 @@ TEST_F(TileEditingUI, ReplaceThreeBySevenInTheFrameTheSecondTileIsChosen) {
     h.tap(sf::Keyboard::Num4);
     ASSERT_EQ(panel().selectedTile, 3);
     ASSERT_TRUE(h.clickWidget("Properties", "Replace selected"));
-    ASSERT_EQ(panel().replaceState, 1);
+    ASSERT_EQ(panel().replaceState, PropertiesPanel::ReplaceState::WaitingForSecondTile);
     h.frames(1);
 
     pressWidget("Properties", "Tile 7");
     h.frames(1);
     EXPECT_EQ(panel().selectedTile, 7);
-    EXPECT_EQ(panel().replaceState, 0);
+    EXPECT_EQ(panel().replaceState, PropertiesPanel::ReplaceState::Idle);
     EXPECT_EQ(tile(0, 0), 7);
     EXPECT_EQ(tile(4, 2), 7);
     EXPECT_EQ(tile(1, 1), 2);
@@ -208,7 +208,7 @@ TEST_F(TileEditingUI, ReplaceThreeBySevenInTheFrameTheSecondTileIsChosen) {
     // Cancelling leaves the map as it is.
     ASSERT_TRUE(h.clickWidget("Properties", "Replace selected"));
     ASSERT_TRUE(h.clickWidget("Properties", "Select second tile or cancel"));
-    EXPECT_EQ(panel().replaceState, 0);
+    EXPECT_EQ(panel().replaceState, PropertiesPanel::ReplaceState::Idle);
     ASSERT_TRUE(h.clickWidget("Properties", "Tile 2"));
     EXPECT_EQ(tile(1, 1), 2);
     EXPECT_EQ(tile(0, 0), 7);
@@ -231,7 +231,7 @@ TEST_F(TileEditingUI, MoveButtonsShiftTheWholeMap) {
             for (unsigned y = 0; y < 4; ++y)
                 EXPECT_EQ(tile(x, y), (x == c.x && y == c.y) ? 9 : 0) << c.button << " " << x << "," << y;
         EXPECT_EQ(panel().tileHistory.current, current + 1) << c.button;
-        EXPECT_EQ(panel().moveRequest, 0);
+        EXPECT_EQ(panel().moveRequest, TileShift::None);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/core/Levels.h"
+#include "scene/Scene.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -62,8 +63,11 @@ TEST(LevelCreation, RefusalsAndSuccess) {
     std::filesystem::create_directories("Projects/old");
     orntest::writeFile("Projects/old.orn", "#1.3\n");
     std::filesystem::create_directories("Projects/empty");
+    const std::size_t longest = orn::maxLevelNameLength();
+    EXPECT_GT(longest, 100u);
+    EXPECT_LE(longest, orn::MaxLevelNameLength);
     struct Case {
-        const char* name;
+        std::string name;
         orn::LevelCreation result;
     } cases[] = {{"", orn::LevelCreation::Empty},
                  {"old", orn::LevelCreation::Exists},
@@ -72,7 +76,13 @@ TEST(LevelCreation, RefusalsAndSuccess) {
                  {"..", orn::LevelCreation::BadName},
                  {"empty", orn::LevelCreation::Created}, // a folder without a project file is used
                  {"new level", orn::LevelCreation::BadName}, // its files could not be stored
-                 {"new_level", orn::LevelCreation::Created}};
+                 {"new_level", orn::LevelCreation::Created},
+                 // The project file and the files written beside it while
+                 // saving must fit the file system's 255-byte names.
+                 {std::string(longest, 'n'), orn::LevelCreation::Created},
+                 {std::string(longest + 1, 'o'), orn::LevelCreation::BadName},
+                 {std::string(252, 'p'), orn::LevelCreation::BadName},
+                 {std::string(255, 'q'), orn::LevelCreation::BadName}};
     for (const Case& c : cases) {
         std::string path, message;
         EXPECT_EQ(orn::createLevel(c.name, path, message), c.result) << c.name;
@@ -83,6 +93,12 @@ TEST(LevelCreation, RefusalsAndSuccess) {
             EXPECT_FALSE(message.empty()) << c.name;
         }
     }
+    EXPECT_FALSE(std::filesystem::exists("Projects/" + std::string(longest + 1, 'o')));
+
+    // A level with the longest name accepted can be saved.
+    bool off = false;
+    Scene scene(nullptr, &off, &off, &off);
+    EXPECT_TRUE(scene.save("Projects/" + std::string(longest, 'n')));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "app/core/Levels.h"
 #include "scene/Scene.h"
 #include "support/TempDir.h"
@@ -55,6 +58,42 @@ TEST(LevelList, FoldersOnlyWithTheProjectFileTime) {
     EXPECT_EQ(levels[0].label, "Projects/a\t3/2/2025 07:05");
     EXPECT_EQ(levels[1].label, "Projects/b");
     EXPECT_TRUE(orn::listLevels("NoSuchFolder").empty());
+}
+
+// Project files whose times are whole seconds (copied from archives, with
+// "cp -p" or "touch") are listed in the minute they were written.
+TEST(LevelList, WholeSecondTimesStayInTheirMinute) {
+    orntest::TempDir dir;
+    orntest::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directories("Projects/a");
+    orntest::writeFile("Projects/a.orn", "#1.3\n");
+    struct Case {
+        int day, hour, minute, second;
+        long nanoseconds;
+        const char* shown;
+    } cases[] = {
+        {3, 7, 5, 0, 0, "3/2/2025 07:05"},          // the first instant of the minute
+        {3, 7, 4, 59, 0, "3/2/2025 07:04"},         // the last whole second before it
+        {3, 7, 4, 59, 999999999, "3/2/2025 07:04"}, // the last instant before it
+        {3, 7, 5, 59, 0, "3/2/2025 07:05"},
+        {4, 0, 0, 0, 0, "4/2/2025 00:00"},          // a new day
+        {3, 23, 59, 59, 0, "3/2/2025 23:59"},
+    };
+    for (const Case& c : cases) {
+        std::tm local{};
+        local.tm_mday = c.day;
+        local.tm_mon = 1;
+        local.tm_year = 125;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        const timespec times[2] = {{std::mktime(&local), c.nanoseconds}, {std::mktime(&local), c.nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "Projects/a.orn", times, 0), 0);
+        const auto levels = orn::listLevels();
+        ASSERT_EQ(levels.size(), 1u);
+        EXPECT_EQ(levels[0].label, std::string("Projects/a\t") + c.shown);
+    }
 }
 
 TEST(LevelCreation, RefusalsAndSuccess) {

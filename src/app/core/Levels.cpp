@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
+
+#include "files/FileTime.h"
 
 namespace orn {
 
@@ -23,13 +24,10 @@ std::string formatLevelTime(const std::tm& local) {
 namespace {
 
 bool fileTime(const fs::path& file, std::tm& local) {
-    std::error_code ec;
-    const auto written = fs::last_write_time(file, ec);
-    if (ec)
+    long long written = 0;
+    if (!fileentries::lastWriteSeconds(file.string(), written))
         return false;
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        written - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    const std::time_t seconds = static_cast<std::time_t>(written);
     return localtime_r(&seconds, &local) != nullptr;
 }
 

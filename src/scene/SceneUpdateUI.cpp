@@ -12,11 +12,11 @@
 //   8 fill, replace
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <chrono>
-#include <filesystem>
 #include <imgui.h>
 
 #include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
+#include "files/FileTime.h"
 #include "particles/ParticleSystem.h"
 #include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
@@ -43,18 +43,6 @@ sf::Vector2f cursorWorld(const InputState& input, const sf::FloatRect& rect, con
 
 bool inside(const sf::FloatRect& rect, float x, float y) {
     return x >= rect.left && x < rect.left + rect.width && y >= rect.top && y < rect.top + rect.height;
-}
-
-// Last-write time of a file in calendar seconds; false when it cannot be read.
-bool lastWriteSeconds(const std::string& path, long long& seconds) {
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        return false;
-    const auto system = std::chrono::time_point_cast<std::chrono::seconds>(
-        written - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
-    seconds = system.time_since_epoch().count();
-    return true;
 }
 
 } // namespace
@@ -114,7 +102,7 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
             if (!isShaderKind(asset.kind))
                 continue;
             long long written = 0;
-            if (!lastWriteSeconds(asset.path, written) || now - written > 1)
+            if (!fileentries::lastWriteSeconds(asset.path, written) || now - written > 1)
                 continue; // unreadable or not just changed: skipped this pass
             const bool wasEmpty = shaderErrorText.empty();
             bool compiled = false;

@@ -201,6 +201,32 @@ TEST_F(ShaderUI, FloatWaitsForApplyWhileBoolAppliesAtOnce) {
     EXPECT_EQ(box().fragmentValues, std::vector<std::uint8_t>(9, 0));
 }
 
+// Choosing the second stage rebuilds the item's program: the values of the
+// stage already in use stay on screen.
+TEST_F(ShaderUI, ChoosingAVertexShaderKeepsTheFragmentValuesOnScreen) {
+    orntest::writeFile("Projects/lab/plain.vert", R"(void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+}
+)");
+    ASSERT_TRUE(scene().createFromFile("", "Projects/lab/plain.vert", KindVertexShader));
+    chooseShader("lab/probe.glsl");
+    ASSERT_TRUE(h.clickWidget("Properties", "useGreen"));
+    ASSERT_EQ(rendered().g, 255);
+
+    panel().openSections = 1u << PropertiesPanel::VertexShader;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Properties", "Vert. shader"));
+    ASSERT_TRUE(h.clickWidget("##Combo_00", "lab/plain.vert"));
+    h.frames(1);
+    ASSERT_EQ(box().vertexShader, scene().assets.find("lab/plain.vert"));
+    EXPECT_TRUE(scene().shaderErrorText.empty()) << scene().shaderErrorText;
+    EXPECT_EQ(box().fragmentValues[0], 1);
+    EXPECT_EQ(rendered().g, 255);
+}
+
 TEST_F(ShaderUI, TimeReachesTheShaderOnlyWhileAnimating) {
     scene().animateShaders = false;
     chooseShader("lab/probe.glsl");

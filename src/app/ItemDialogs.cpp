@@ -213,6 +213,11 @@ void Editor::drawNewObjectDialog() {
             }
         }
     } else if (kind == FileKind::Shader) {
+        // Each file starts from the stage its name tells ("glow.frag" a
+        // fragment shader), or the first entry: a choice made for the last
+        // file must not register this one as the wrong stage.
+        if (ImGui::IsWindowAppearing())
+            buffers.shaderTypeIndex = std::max(0, fileentries::shaderTypeOfName(files.selectedFile));
         if (ImGui::BeginCombo("Shader Type", orn::ShaderTypeNames[std::clamp(buffers.shaderTypeIndex, 0, 1)])) {
             for (int i = 0; i < 2; ++i)
                 if (ImGui::Selectable(orn::ShaderTypeNames[i], buffers.shaderTypeIndex == i))

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -19,7 +20,38 @@ namespace fs = std::filesystem;
 
 namespace fileentries {
 
+namespace {
+
+// ".glsl" in the extension table: the kind and the icon of every shader file.
+constexpr int GlslExtension = 4;
+static_assert(std::string_view(orn::FileExtensions[GlslExtension]) == ".glsl");
+
+// The extensions GLSL files commonly carry for one stage, and that stage (an
+// index into orn::ShaderTypeNames). They count only at the end of a name:
+// ".fs" and ".vs" occur inside many other names.
+struct StageExtension {
+    std::string_view ending;
+    int type;
+};
+constexpr StageExtension StageExtensions[] = {{".frag", 0}, {".fs", 0}, {".vert", 1}, {".vs", 1}};
+
+bool endsWith(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+int stageOfEnding(std::string_view name) {
+    for (const StageExtension& stage : StageExtensions)
+        if (endsWith(name, stage.ending))
+            return stage.type;
+    return -1;
+}
+
+} // namespace
+
 int matchExtension(const std::string& name) {
+    // A name ending in a stage extension is a shader, whatever else it holds.
+    if (stageOfEnding(name) >= 0)
+        return GlslExtension;
     for (std::size_t j = 0; j < orn::FileExtensions.size(); ++j)
         if (name.find(orn::FileExtensions[j]) != std::string::npos)
             return static_cast<int>(j);
@@ -44,6 +76,16 @@ FileKind kindOfExtension(int extension) {
 }
 
 bool isImageExtension(int extension) { return extension >= 1 && extension <= 3; }
+
+int shaderTypeOfName(const std::string& name) {
+    const std::string_view view(name);
+    const int stage = stageOfEnding(view);
+    if (stage >= 0)
+        return stage;
+    if (endsWith(view, ".glsl"))
+        return stageOfEnding(view.substr(0, view.size() - 5));
+    return -1;
+}
 
 FileKind classify(const std::string& name, bool isDirectory) {
     return isDirectory ? FileKind::Folder : kindOfExtension(matchExtension(name));

@@ -58,7 +58,9 @@ constexpr int AtlasCellStep = 100;
 constexpr unsigned ThumbnailSize = 70;
 
 // Index j of the first entry of orn::FileExtensions that occurs anywhere in
-// `name` (plain, case-sensitive substring search), or -1 when none does.
+// `name` (plain, case-sensitive substring search), or -1 when none does. A
+// name ending in a GLSL stage extension (".frag", ".fs", ".vert", ".vs") is
+// matched to ".glsl" first.
 int matchExtension(const std::string& name);
 // Kind of a file matching extension j: 0 Other, 1-3 Image, 4 Shader,
 // 5 ParticleFile, 6 TileMapFile; a file matching nothing (-1) is Other.
@@ -66,6 +68,10 @@ FileKind kindOfExtension(int extension);
 bool isImageExtension(int extension);
 // Kind of a folder entry.
 FileKind classify(const std::string& name, bool isDirectory);
+// The shader stage a file name tells, as an index into orn::ShaderTypeNames:
+// 0 for a name ending in ".frag" or ".fs", 1 for ".vert" or ".vs", also
+// before a final ".glsl" ("blur.frag.glsl"); -1 when the name does not tell.
+int shaderTypeOfName(const std::string& name);
 // Atlas cell of an entry's icon: folder 0, no match 1, extension j 2 + j.
 int iconCell(const std::string& name, bool isDirectory);
 // Pixel rectangle of atlas cell `cell`: a square as high as the atlas,

@@ -36,6 +36,13 @@ const EntryCase entryCases[] = {
     {"a.txt.png", false, FileKind::Other, 2},      // first extension in table order wins
     {"a.tmap.bak", false, FileKind::TileMapFile, 8}, // matched anywhere, not only at the end
     {"PHOTO.PNG", false, FileKind::Other, 1},      // case-sensitive
+    {"glow.frag", false, FileKind::Shader, 6},     // the GLSL stage extensions are shaders too,
+    {"glow.fs", false, FileKind::Shader, 6},       // shown with the shader icon
+    {"wave.vert", false, FileKind::Shader, 6},
+    {"wave.vs", false, FileKind::Shader, 6},
+    {"fx.part.frag", false, FileKind::Shader, 6},  // a stage extension ends the name: it tells
+    {"notes.vsd", false, FileKind::Other, 1},      // short stage extensions count only at the end
+    {"a.frag.txt", false, FileKind::Other, 2},
     {"x.png", true, FileKind::Folder, 0},          // a folder is a folder whatever its name
     {"shaders", true, FileKind::Folder, 0},
 };
@@ -83,6 +90,19 @@ TEST(FileEntries, FolderThatCannotBeListedGivesNoEntries) {
     orntest::writeFile(dir.file("plain"), "not a folder");
     EXPECT_FALSE(fileentries::listFolder(dir.file("plain"), names, kinds));
     EXPECT_TRUE(names.empty());
+}
+
+TEST(FileEntries, ShaderTypeTheNameTells) {
+    struct Case {
+        const char* name;
+        int type; // index into ShaderTypeNames: 0 fragment, 1 vertex; -1 the name does not tell
+    } cases[] = {
+        {"glow.frag", 0}, {"glow.fs", 0}, {"wave.vert", 1}, {"wave.vs", 1},
+        {"blur.frag.glsl", 0}, {"blur.vert.glsl", 1}, {"blur.vs.glsl", 1},
+        {"blur.glsl", -1}, {"frag.glsl", -1}, {"a.frag.png", -1}, {"GLOW.FRAG", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fileentries::shaderTypeOfName(c.name), c.type) << c.name;
 }
 
 TEST(FileEntries, GridColumnsFollowWidthAndScale) {

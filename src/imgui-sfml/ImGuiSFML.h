@@ -2,10 +2,11 @@
 // The editor's own ImGui <-> SFML binding.
 //
 // Platform half: turns SFML window events into ImGui 1.86 input (keys through
-// io.KeysDown indexed by sf::Keyboard::Key, modifiers, mouse buttons latched so
-// a click shorter than a frame is not lost, wheel, text, focus) and sets the
-// display size and delta time each frame. The mouse position comes from the
-// events only, so a test can drive the UI with synthetic events.
+// io.KeysDown indexed by sf::Keyboard::Key, modifiers, mouse buttons handed
+// over one change per frame so that no click is lost or merged with another,
+// wheel, text, focus) and sets the display size and delta time each frame.
+// The mouse position comes from the events only, so a test can drive the UI
+// with synthetic events.
 //
 // Renderer half: keeps ImGui's font atlas in an sf::Texture and draws ImGui's
 // draw lists into the render window with fixed-function OpenGL, saving and

@@ -8,7 +8,9 @@
 
 #include "files/ImageDecoder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -179,9 +181,12 @@ bool listFolder(const std::string& folder, std::vector<std::string>& names, std:
     return true;
 }
 
-int extraColumns(float availableWidth, float uiScale) {
-    const float scale = uiScale > 0.f ? uiScale : 1.f;
-    return static_cast<int>((availableWidth - 20.f * scale) / (85.f * scale));
+int extraColumns(float availableWidth, float entryWidth, float spacing) {
+    const float pitch = entryWidth + spacing;
+    if (!(pitch > 0.f) || !(availableWidth > entryWidth))
+        return 0;
+    const float fitting = std::min(std::floor((availableWidth + spacing) / pitch), 1e6f);
+    return static_cast<int>(fitting) - 1;
 }
 
 } // namespace fileentries

@@ -97,9 +97,11 @@ bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::stri
 // what could be read before the failure (usually nothing).
 bool listFolder(const std::string& folder, std::vector<std::string>& names, std::vector<FileKind>& kinds);
 
-// Number of extra columns in the thumbnail grid for a content width: each row
-// holds columns + 1 entries.
-int extraColumns(float availableWidth, float uiScale);
+// Number of extra columns in the thumbnail grid: each row holds columns + 1
+// entries, as many entries `entryWidth` wide with `spacing` between them as
+// fit in `availableWidth` (the grid's visible width, without its scrollbar),
+// and at least one.
+int extraColumns(float availableWidth, float entryWidth, float spacing);
 
 } // namespace fileentries
 

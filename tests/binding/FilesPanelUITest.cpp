@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,48 @@ TEST_F(FilesWindow, DoubleClickWhileTheNameTooltipShows) {
         for (int i = 0; i < 25; ++i)
             frame();
     }
+}
+
+// Every thumbnail lies inside the visible part of the grid (left of the
+// scrollbar when there is one), and no row leaves room for one more.
+TEST_F(FilesWindow, GridRowsFitTheVisibleWidth) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("f" + std::to_string(i) + ".txt");
+    list(names);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    int withScrollbar = 0;
+    for (const float height : {600.f, 180.f}) { // wide ones fit without a scrollbar, low ones need it
+        for (float width = 150.f; width <= 1000.f; width += 29.f) {
+            ImGui::SetWindowSize("Files", ImVec2(width, height));
+            for (int i = 0; i < 3; ++i) // the scrollbar follows the content a frame late
+                frame();
+            const ImGuiWindow* panel = ImGui::FindWindowByName("Files");
+            ASSERT_NE(panel, nullptr);
+            ASSERT_FALSE(panel->DC.ChildWindows.empty());
+            const ImGuiWindow* grid = panel->DC.ChildWindows[0];
+            const bool scrollbar = grid->ScrollbarY;
+            withScrollbar += scrollbar ? 1 : 0;
+            const float visibleRight = grid->InnerClipRect.Max.x;
+            ImVec2 first, firstMax;
+            ASSERT_TRUE(uiprobe::rect("Files", names[0], first, firstMax));
+            float rowRight = 0.f; // right edge of the row holding names[0]
+            for (std::size_t n = 0; n < names.size(); ++n) {
+                ImVec2 min, max;
+                ASSERT_TRUE(uiprobe::rect("Files", names[n], min, max));
+                if (min.y == first.y)
+                    rowRight = std::max(rowRight, max.x);
+                if (min.y > grid->InnerClipRect.Max.y)
+                    continue; // scrolled out of sight
+                EXPECT_LE(max.x, visibleRight + 0.5f)
+                    << names[n] << " cut at width " << width << (scrollbar ? " with" : " without") << " a scrollbar";
+            }
+            // A row holds as many as fit: one more would have run past the
+            // grid's content width.
+            EXPECT_GT(rowRight + spacing + (firstMax.x - first.x), grid->WorkRect.Max.x + 0.5f) << "width " << width;
+        }
+    }
+    EXPECT_GT(withScrollbar, 10);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,11 +106,27 @@ TEST(FileEntries, ShaderTypeTheNameTells) {
         EXPECT_EQ(fileentries::shaderTypeOfName(c.name), c.type) << c.name;
 }
 
-TEST(FileEntries, GridColumnsFollowWidthAndScale) {
-    EXPECT_EQ(fileentries::extraColumns(20.f + 85.f * 3, 1.f), 3);   // four per row
-    EXPECT_EQ(fileentries::extraColumns(20.f + 85.f * 3 - 1, 1.f), 2);
-    EXPECT_EQ(fileentries::extraColumns(60.f, 1.f), 0);               // one per row
-    EXPECT_EQ(fileentries::extraColumns(2 * (20.f + 85.f * 3), 2.f), 3); // sizes grow with the UI scale
+TEST(FileEntries, GridRowsHoldAsManyEntriesAsFit) {
+    // Entries 74 pixels wide (a 70-pixel picture in a 2-pixel frame), 8 apart.
+    struct Case {
+        float width;
+        float entry;
+        int extra; // entries per row minus one
+    } cases[] = {
+        {320.f, 74.f, 3},  // four: 4 x 74 + 3 x 8
+        {319.f, 74.f, 2},
+        {156.f, 74.f, 1},
+        {155.f, 74.f, 0},
+        {74.f, 74.f, 0},
+        {60.f, 74.f, 0},   // narrower than one entry: still one per row
+        {0.f, 74.f, 0},
+        {-5.f, 74.f, 0},
+        {296.f, 144.f, 1}, // UI scale 2: 140-pixel pictures
+        {295.f, 144.f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fileentries::extraColumns(c.width, c.entry, 8.f), c.extra) << c.width << " / " << c.entry;
+    EXPECT_EQ(fileentries::extraColumns(std::nanf(""), 74.f, 8.f), 0);
 }
 
 // ---- checked image decoding ---------------------------------------------------

@@ -181,6 +181,67 @@ bool listFolder(const std::string& folder, std::vector<std::string>& names, std:
     return true;
 }
 
+namespace {
+
+// Decodes `text` as UTF-8 into `out`; false at the first malformed sequence
+// (bad lead byte, missing continuation, overlong form, surrogate, beyond U+10FFFF).
+bool decodeUtf8(const std::string& text, std::u32string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        out.push_back(code);
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+sf::String labelText(const std::string& name) {
+    // Names are listed as the file system stores them: UTF-8 on this
+    // platform. Converting through the C locale turned every byte above 127
+    // into an invalid character, drawn as a box. A name that is not UTF-8 is
+    // taken as Latin-1, the older encoding most such names use.
+    std::u32string decoded;
+    if (!decodeUtf8(name, decoded)) {
+        decoded.clear();
+        for (char c : name)
+            decoded.push_back(static_cast<unsigned char>(c));
+    }
+    sf::String label;
+    for (char32_t c : decoded)
+        label += static_cast<sf::Uint32>(c);
+    return label;
+}
+
 int extraColumns(float availableWidth, float entryWidth, float spacing) {
     const float pitch = entryWidth + spacing;
     if (!(pitch > 0.f) || !(availableWidth > entryWidth))
@@ -492,7 +553,7 @@ void Files::makeThumbnails(Job& work) {
         // The name across the lower part; names wider than the square are
         // squeezed horizontally to fit.
         sf::Text& label = work.label;
-        label.setString(name);
+        label.setString(fileentries::labelText(name));
         const sf::FloatRect bounds = label.getLocalBounds();
         label.setOrigin(0.f, bounds.height / 2.f);
         label.setPosition(5.f, 50.f);

@@ -35,6 +35,7 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/String.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <atomic>
@@ -96,6 +97,10 @@ bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::stri
 // order. Returns false when the folder cannot be listed; the lists then hold
 // what could be read before the failure (usually nothing).
 bool listFolder(const std::string& folder, std::vector<std::string>& names, std::vector<FileKind>& kinds);
+
+// The text written across an entry's thumbnail for its file name (UTF-8, as
+// the folder listing gives it).
+sf::String labelText(const std::string& name);
 
 // Number of extra columns in the thumbnail grid: each row holds columns + 1
 // entries, as many entries `entryWidth` wide with `spacing` between them as

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 using orntest::TempDir;
@@ -104,6 +105,24 @@ TEST(FileEntries, ShaderTypeTheNameTells) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileentries::shaderTypeOfName(c.name), c.type) << c.name;
+}
+
+TEST(FileEntries, ThumbnailLabelsKeepNonAsciiNames) {
+    struct Case {
+        const char* name; // as listed: UTF-8
+        std::u32string shown;
+    } cases[] = {
+        {"grass.png", U"grass.png"},
+        {"caf\xC3\xA9.png", U"caf\u00E9.png"},
+        {"gr\xC3\xBCn.txt", U"gr\u00FCn.txt"},
+        {"\xE2\x82\xAC.part", U"\u20AC.part"},
+        {"caf\xE9.png", U"caf\u00E9.png"},      // not UTF-8: read as Latin-1
+        {"\xE2\x82.png", U"\u00E2\u0082.png"}, // a sequence cut short
+    };
+    for (const Case& c : cases) {
+        const sf::String label = fileentries::labelText(c.name);
+        EXPECT_EQ(std::u32string(label.begin(), label.end()), c.shown) << c.name;
+    }
 }
 
 TEST(FileEntries, GridRowsHoldAsManyEntriesAsFit) {

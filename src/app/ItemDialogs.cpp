@@ -237,6 +237,11 @@ void Editor::newObjectFromImage(const std::string& path) {
 // A shader file becomes a fragment or vertex shader asset; a compile error
 // is shown in the "Shader error" dialog.
 void Editor::newObjectFromShader(const std::string& path) {
+    // Each file starts from the stage its name tells ("glow.frag" a fragment
+    // shader), or the first entry: a choice made for the last file must not
+    // register this one as the wrong stage.
+    if (ImGui::IsWindowAppearing())
+        buffers.shaderTypeIndex = std::max(0, fileentries::shaderTypeOfName(files.selectedFile));
     if (ImGui::BeginCombo("Shader Type", orn::ShaderTypeNames[std::clamp(buffers.shaderTypeIndex, 0, 1)])) {
         for (int i = 0; i < 2; ++i)
             if (ImGui::Selectable(orn::ShaderTypeNames[i], buffers.shaderTypeIndex == i))

@@ -1,3 +1,4 @@
+#include "files/FileTime.h"
 #include "scene/LevelEdits.h"
 
 #include <algorithm>
@@ -74,18 +75,6 @@ std::uint32_t transformChanges(const sf::Transformable& before, const sf::Transf
     if (before.getOrigin() != after.getOrigin())
         aspects |= ItemAspect::Origin;
     return aspects;
-}
-
-// Last-write time of a file in calendar seconds; false when it cannot be read.
-bool lastWriteSeconds(const std::string& path, long long& seconds) {
-    std::error_code ec;
-    const auto written = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        return false;
-    const auto system = std::chrono::time_point_cast<std::chrono::seconds>(
-        written - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
-    seconds = system.time_since_epoch().count();
-    return true;
 }
 
 bool usesInItsStage(const Object& item, const Asset& asset) {
@@ -699,7 +688,7 @@ std::vector<EditResult> LevelEdits::checkShaderFiles(long long now, bool quiet) 
         if (!isShaderKind(asset.kind))
             continue;
         long long written = 0;
-        if (!lastWriteSeconds(asset.path, written) || now - written > 1)
+        if (!fileentries::lastWriteSeconds(asset.path, written) || now - written > 1)
             continue; // unreadable or not just changed: skipped this pass
         const bool wasEmpty = scene.shaderErrorText.empty();
         bool compiled = false;

@@ -39,6 +39,27 @@ void TransformType::useArrowCells(int firstCell) {
         handles[i].setTextureRect(sf::IntRect(10 * (firstCell + i), 0, 10, 20));
 }
 
+namespace {
+
+// A factor of zero would collapse the item for good (no later factor could
+// bring it back); the drag passes from a small positive to a small negative
+// factor instead, which mirrors the item.
+float awayFromZero(float factor) {
+    constexpr float smallest = 0.01f;
+    if (factor >= 0.f && factor < smallest)
+        return smallest;
+    if (factor < 0.f && factor > -smallest)
+        return -smallest;
+    return factor;
+}
+
+} // namespace
+
+void TransformType::startDrag(const sf::Vector2f& cursor) {
+    pressCursor = cursor;
+    dragScale = sf::Vector2f(1.f, 1.f);
+}
+
 void TransformType::resetResults() {
     moveDelta = sf::Vector2f(0.f, 0.f);
     rotationDelta = 0.f;
@@ -77,15 +98,22 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
             else
                 moveDelta = sf::Vector2f(dx, dy);
         } else if (mode == Scale) {
+            // The factor for the whole drag so far, from the offset since the
+            // press; this frame applies what the earlier frames have not.
+            const float offsetX = cursor.x - pressCursor.x;
+            const float offsetY = cursor.y - pressCursor.y;
+            sf::Vector2f total = dragScale;
             if (activeHandle == VerticalArrow) {
-                scaleFactor.y += dy / 10.f;
+                total.y = 1.f + offsetY / 10.f;
             } else if (activeHandle == HorizontalArrow) {
-                scaleFactor.x += dx / 10.f;
+                total.x = 1.f + offsetX / 10.f;
             } else {
-                scaleFactor.y += dy / 10.f;
-                const float uniform = (dx / 10.f + scaleFactor.x + scaleFactor.y) * 0.5f;
-                scaleFactor = sf::Vector2f(uniform, uniform);
+                const float uniform = 1.f + (offsetX + offsetY) / 20.f;
+                total = sf::Vector2f(uniform, uniform);
             }
+            total = sf::Vector2f(awayFromZero(total.x), awayFromZero(total.y));
+            scaleFactor = sf::Vector2f(total.x / dragScale.x, total.y / dragScale.y);
+            dragScale = total;
         } else if (mode == Rotate) {
             rotationDelta = dx;
             rotateHandle.rotate(dx);
@@ -114,6 +142,7 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
             if (hovered && canGrab && !grabbed) {
                 activeHandle = i;
                 grabbed = true;
+                startDrag(cursor);
             }
         }
     } else if (mode == Rotate) {
@@ -124,8 +153,10 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
         const float ddy = cursor.y - anchor.y;
         const bool hovered = ddx * ddx + ddy * ddy <= radius * radius;
         rotateHandle.setFillColor(hovered ? ArrowHover : ArrowIdle);
-        if (hovered && canGrab)
+        if (hovered && canGrab) {
             activeHandle = VerticalArrow;
+            startDrag(cursor);
+        }
     }
 
     lastCursor = cursor;

@@ -3,10 +3,13 @@
 //
 // It never touches an item: each frame it produces a move delta, a rotation
 // delta and scale factors, which the Main view applies to the selected item's
-// drawable and then resets. Handles keep a constant size on screen (scale
-// zoom × 3). `activeHandle` is -1 in the frame a drag ends and lower after it;
-// picking in the view only happens at -2 or lower, so the release that ends a
-// drag never also picks an item.
+// drawable and then resets. A scale drag multiplies the item's scale by
+// 1 + offset / 10 along an arrow (1 + (dx + dy) / 20 on the centre square),
+// where the offset is the cursor's from the press; each frame hands out the
+// part of that factor not yet applied. Handles keep a constant size on screen
+// (scale zoom × 3). `activeHandle` is -1 in the frame a drag ends and lower
+// after it; picking in the view only happens at -2 or lower, so the release
+// that ends a drag never also picks an item.
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -34,6 +37,11 @@ public:
     sf::Vector2f moveDelta;
     float rotationDelta = 0.f;
     sf::Vector2f scaleFactor{1.f, 1.f};
+    // Where the current drag began, and the scale factor handed out since then
+    // (the product of the frames' scaleFactor): a scale drag follows the
+    // cursor's offset from the press, whatever the number of frames.
+    sf::Vector2f pressCursor;
+    sf::Vector2f dragScale{1.f, 1.f};
 
     // Loads "Res/arrows.png" and "Res/Rotate.png" and shapes the handles.
     // False when an image is missing (the editor then stops).
@@ -60,4 +68,5 @@ protected:
 
 private:
     void useArrowCells(int firstCell);
+    void startDrag(const sf::Vector2f& cursor);
 };

@@ -75,12 +75,24 @@ protected:
         return h.worldToWindow(sf::Vector2f(16.f * x + 8.f, 16.f * y + 8.f));
     }
 
-    // Two clicks on "Clear [Double click]", after a pause long enough that an
-    // earlier click elsewhere cannot pair with the first one.
+    // A quick double-click on "Clear [Double click]" (each click's press and
+    // release arrive within one frame, the second click in the next frame),
+    // after a pause long enough that an earlier click elsewhere cannot pair
+    // with the first one. The presses reach ImGui two frames apart, well
+    // within its double-click time even when frames are slow.
     void doubleClickClear() {
         h.frames(25);
-        ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
-        ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
+        ImVec2 min, max;
+        ASSERT_TRUE(uiprobe::rect("Properties", "Clear [Double click]", min, max));
+        const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
+        h.mouseMove(x, y);
+        h.frames(2);
+        for (int click = 0; click < 2; ++click) {
+            h.mouseDown(x, y);
+            h.mouseUp(x, y);
+            h.frames(1);
+        }
+        h.frames(3);
     }
 
     void pressWidget(const std::string& window, const std::string& label) {

@@ -41,17 +41,13 @@ void setBuffer(std::string& buffer, const std::string& text) {
 Editor::Editor()
     : files(textures, texts, fonts),
       scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
-    mainView.setCenter(0.f, 0.f);
     const UpdateServer server = configuredUpdateServer();
     updateHostScrambled = scrambleText(server.host);
     updatePathScrambled = scrambleText(server.path);
     updatePort = server.port;
 }
 
-Editor::~Editor() {
-    if (imguiReady)
-        ImGui::SFML::Shutdown();
-}
+Editor::~Editor() { releaseImGui(); }
 
 // ---- lifecycle --------------------------------------------------------------
 
@@ -84,55 +80,55 @@ bool Editor::startUp() {
     // A write beyond the process's file-size limit (ulimit -f) fails with
     // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
     std::signal(SIGXFSZ, SIG_IGN);
-    // 1, 2: camera, theme, settings.
-    mainView.setCenter(0.f, 0.f);
+    // Camera, theme and the settings of "sett.txt".
+    camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
     loadSettings();
-    // 3-6: icon and window.
+    // The icon and the window.
     icon.loadFromFile("Res/ORNlogo.png");
     createWindow();
-    // 7: Setup dialog background.
+    // The Setup dialog's background.
     background = std::make_unique<sf::Texture>();
     if (!background->loadFromFile("Res/bg.jpg"))
         background->create(3, 3);
-    // 8, 9: ImGui and the active layout.
+    // ImGui (the editor owns its context) and the active layout.
+    imguiContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imguiContext);
     ImGui::SFML::Init(*this, false);
-    imguiReady = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
     orn::loadLayout(settings.layoutIndex);
-    // 10: font, theme, fixed style.
+    // Font, theme and the fixed style values.
     settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
     orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
     orn::applyTheme(themeIndex());
     orn::applyFixedStyle();
-    // 11: file icons.
+    // The Files panel's icons.
     files.loadIcons();
-    // 12: ImGui input/output settings.
+    // ImGui's input and output settings.
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.FontGlobalScale = settings.uiScale;
-    // 13: shared textures and font; any of them missing ends the program.
+    // Shared textures and font; any of them missing ends the program.
     const bool resourcesLoaded = textures["files"].loadFromFile("Res/FileIcons.png") &&
                                  textures["origin"].loadFromFile("Res/origin.png") &&
                                  fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
                                  scene.properties.loadIcon();
-    // 14: grid overlay and gizmo (whose images are required as well).
-    grid.prepare(&zoom);
+    // Grid overlay and gizmo (whose images are required as well).
+    grid.prepare(&camera.zoom);
     if (!resourcesLoaded || !gizmo.setUp()) {
-        ImGui::SFML::Shutdown();
-        imguiReady = false;
+        releaseImGui();
         close();
         return false;
     }
-    // 15: update check.
+    // The update check.
     if (checkForUpdate())
         state = StateUpdate;
-    // 16: the folder of levels (a failure must not stop the editor).
+    // The folder of levels (a failure must not stop the editor).
     std::error_code ec;
     if (!std::filesystem::is_directory("Projects", ec))
         std::filesystem::create_directory("Projects", ec);
-    // 17.
+    // Gamepad navigation.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     return true;
 }
@@ -200,15 +196,15 @@ bool Editor::pass() {
             state = StateSave;
     }
     if (!input.buttonDown(sf::Mouse::Right))
-        panLast = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+        camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     // C re-centres the camera, unless the key is being typed into a text field.
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
-        mainView.setCenter(0.f, 0.f);
+        camera.centreOn(sf::Vector2f(0.f, 0.f));
 
     ImGui::SFML::Update(*this, frameTime);
     drawMenuBar();
     drawMainView(renderTexture);
-    scene.frameUpdate(state, viewRect, mainView, *this, mainViewHovered, settings.uiScale, frameTime, zoom);
+    scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
     if (!scene.shaderErrorText.empty())
         state = StateShaderError;
     else if (state == StateShaderError)
@@ -236,12 +232,20 @@ void Editor::shutDown() {
     // The window is gone: a failure can only be told on the error stream.
     std::string reason;
     if (!saveSettings(&reason))
-        std::cerr << orn::writeFailureMessage(SettingsFileName, reason) << std::endl;
-    if (imguiReady) {
+        std::cerr << orn::writeFailureMessage(settingsFile, reason) << std::endl;
+    if (imguiContext) {
         orn::saveLayout(settings.layoutIndex);
-        ImGui::SFML::Shutdown();
-        imguiReady = false;
+        releaseImGui();
     }
+}
+
+void Editor::releaseImGui() {
+    if (!imguiContext)
+        return;
+    ImGui::SetCurrentContext(imguiContext);
+    ImGui::SFML::Shutdown();
+    ImGui::DestroyContext(imguiContext);
+    imguiContext = nullptr;
 }
 
 void Editor::processEvent(const sf::Event& event) {
@@ -261,10 +265,10 @@ void Editor::loadSettings() {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
-    file.cameraCentre = mainView.getCenter();
-    file.zoom = zoom;
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
     // A pipe, a device or a huge file of that name is refused without waiting.
-    if (!orn::readSettingsFile(SettingsFileName, file))
+    if (!orn::readSettingsFile(settingsFile, file))
         return;
     settings = file.settings;
     // A size the screen cannot show would make a window the graphics cannot
@@ -273,8 +277,8 @@ void Editor::loadSettings() {
     orn::fitWindowToScreen(settings, screen.width, screen.height);
     themeIndex() = file.themeIndex;
     if (settings.saveCamera) {
-        mainView.setCenter(file.cameraCentre);
-        zoom = file.zoom;
+        camera.centreOn(file.cameraCentre);
+        camera.zoom = file.zoom;
     }
 }
 
@@ -282,9 +286,9 @@ bool Editor::saveSettings(std::string* reason) {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
-    file.cameraCentre = mainView.getCenter();
-    file.zoom = zoom;
-    const fileio::WriteResult result = orn::writeSettingsFile(SettingsFileName, file);
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
+    const fileio::WriteResult result = orn::writeSettingsFile(settingsFile, file);
     if (!result && reason)
         *reason = result.reason;
     return result.written;
@@ -304,12 +308,14 @@ bool Editor::checkForUpdate() {
 
 void Editor::openLevel(const std::string& path, bool load) {
     LoadReport report;
-    if (load && !scene.load(path + ".orn", this, &report) && report.refused) {
+    if (load && !scene.load(path + ".orn", &report) && report.refused) {
         // Opening it anyway would let the first save replace the user's file
         // with an empty level.
         setDialogMessage("\"" + path + ".orn\" was not opened: " + report.refusal + ".");
         return;
     }
+    if (load)
+        setTitle(orn::WindowTitle);
     projectPath = path;
     state = StateNone;
     files.open(projectPath, settings.showFileImages);
@@ -348,15 +354,6 @@ void Editor::rebuildFont() {
     ImGui::SFML::UpdateFontTexture();
 }
 
-sf::Vector2f Editor::windowToWorld(const sf::Vector2f& point) const {
-    const sf::Vector2f size = mainView.getSize();
-    const sf::Vector2f centre = mainView.getCenter();
-    if (viewRect.width <= 0.f || viewRect.height <= 0.f)
-        return centre;
-    return sf::Vector2f((point.x - viewRect.left) / viewRect.width * size.x + (centre.x - size.x * 0.5f),
-                        (point.y - viewRect.top) / viewRect.height * size.y + (centre.y - size.y * 0.5f));
-}
-
 // ---- dialogs ------------------------------------------------------------------------
 
 void Editor::setDialogMessage(const std::string& text) {
@@ -374,12 +371,6 @@ void Editor::showDialogMessage() {
 }
 
 void Editor::drawDialogs() {
-    if (!buffers.made) {
-        for (std::string* buffer : {&buffers.levelName, &buffers.location, &buffers.import, &buffers.itemName,
-                                    &buffers.fileItemName})
-            buffer->assign(256, '\0');
-        buffers.made = true;
-    }
     if (state != StateSetOrigin)
         originPicker.ready = false; // the picker is set up afresh every time the dialog opens
     // A refusal message belongs to one showing of its dialog: it goes once
@@ -438,6 +429,9 @@ void Editor::drawDialogs() {
     case StateAddExternal: drawAddExternalDialog(); break;
     case StateUpdate: drawUpdateDialog(); break;
     case StateLoadReport: drawLoadReportDialog(); break;
+    case StateImportTmx: drawImportTmxDialog(); break;
+    case StateExportTmx:
+    case StateExportAllTmx: drawExportTmxDialog(); break;
     default: break; // "Open": only the common frame
     }
 

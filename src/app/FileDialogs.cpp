@@ -49,11 +49,6 @@ void Editor::drawExportDialog() {
             const fileio::WriteResult result = exportParticleFile(name, *item.particleSystem);
             written = result.written;
             reason = result.reason;
-        } else {
-            // Nothing to export: the name is still written, as an empty file.
-            const fileio::WriteResult result = fileio::writeFileSafely(name, std::string());
-            written = result.written;
-            reason = result.reason;
         }
         if (written)
             state = StateNone;
@@ -85,14 +80,11 @@ void Editor::drawImportDialog() {
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
-        if (!item.tileMap || item.tileMap->importFile(name)) {
-            if (item.tileMap) {
-                // The panel takes the new size (so applying it later does not
-                // resize the map back), and the import becomes one undo step.
+        if (!item.tileMap || scene.edits.importTileMap(scene.selectedName, name)) {
+            // The panel takes the new size, so applying it later does not
+            // resize the map back.
+            if (item.tileMap)
                 scene.refreshProperties();
-                if (scene.properties.historyOwner == item.tileMap.get())
-                    scene.properties.tileHistory.pushSnapshot(*item.tileMap);
-            }
             state = StateNone;
         } else {
             setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");

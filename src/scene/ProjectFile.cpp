@@ -14,7 +14,6 @@
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
-#include <SFML/Window/Window.hpp>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -67,6 +66,21 @@ void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind
     out << ' ';
 }
 
+// The data of each kind after the common fields; the reader's apply
+// functions below take them back in the same order.
+void writeTileMapData(std::ostream& out, const TileMap& map) {
+    out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
+        << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
+    for (std::uint32_t x = 0; x < map.width; ++x)
+        for (std::uint32_t y = 0; y < map.height; ++y)
+            out << map.tiles[x][y] << ' ';
+}
+
+void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
+    const sf::IntRect rect = sprite.getTextureRect();
+    out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
+}
+
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
     if (!t || !isItemKind(item.kind))
@@ -81,19 +95,12 @@ bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::stri
     out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
         << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
         << ' ' << storable(t->getOrigin().y) << ' ';
-    if (item.tileMap) {
-        const TileMap& map = *item.tileMap;
-        out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
-            << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
-        for (std::uint32_t x = 0; x < map.width; ++x)
-            for (std::uint32_t y = 0; y < map.height; ++y)
-                out << map.tiles[x][y] << ' ';
-    } else if (item.sprite) {
-        const sf::IntRect rect = item.sprite->getTextureRect();
-        out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
-    } else if (item.particleSystem) {
+    if (item.tileMap)
+        writeTileMapData(out, *item.tileMap);
+    else if (item.sprite)
+        writeSpriteData(out, *item.sprite);
+    else if (item.particleSystem)
         writeRecord(out, *item.particleSystem);
-    }
     out << '\n';
     return true;
 }
@@ -135,7 +142,215 @@ bool Scene::save(const std::string& projectPath, std::string* reason) {
     return result.written;
 }
 
-bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* report) {
+namespace {
+
+// ---- reading: one apply per line kind, mirroring the writer ------------------
+
+// What the asset lines became. Slot i is the asset of line i (none for empty
+// and unknown lines): item lines refer to assets by that position. texture[i]
+// is the texture items naming slot i draw with: one image named under several
+// spellings of its path (or through links) is loaded once, and every item
+// naming any of them shares that texture.
+struct AppliedAssets {
+    std::vector<Asset*> slots;
+    std::vector<const sf::Texture*> textures;
+};
+
+std::string budgetText(std::uint64_t budget) {
+    return budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB" : std::to_string(budget) + " bytes";
+}
+
+// The texture of a texture asset line: shared with an already loaded asset of
+// the same file, or loaded within what is left of the texture memory budget.
+const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::AssetLine& line,
+                                std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>>& loaded,
+                                LoadReport& notes) {
+    fileio::FileIdentity identity;
+    const bool identified = fileio::fileIdentity(asset.path, identity);
+    const auto same = identified ? loaded.find(identity) : loaded.end();
+    if (same != loaded.end()) {
+        notes.note(line.line,
+                   "\"" + line.path + "\" is the same file as \"" + same->second.second + "\"; its items use that texture",
+                   false);
+        return same->second.first;
+    }
+    std::string why;
+    const std::uint64_t used =
+        scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
+    const std::uint64_t budget = Scene::textureMemoryBudget();
+    const std::uint64_t allowed = used < budget ? budget - used : 0;
+    if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
+        if (why == "over the texture memory budget")
+            why = "the textures would take more than the texture memory budget of " + budgetText(budget);
+        notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
+    } else if (identified) {
+        loaded.emplace(identity, std::make_pair(&asset.texture, line.path));
+    }
+    return &asset.texture;
+}
+
+// The asset lines into the registry.
+AppliedAssets applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines, LoadReport& notes) {
+    AppliedAssets applied;
+    applied.slots.assign(lines.size(), nullptr);
+    applied.textures.assign(lines.size(), nullptr);
+    std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>> loaded;
+    for (const auto& [name, asset] : scene.assets) {
+        fileio::FileIdentity identity;
+        if (asset.kind == KindTexture && asset.texture.getSize().x > 0 && fileio::fileIdentity(asset.path, identity))
+            loaded.emplace(identity, std::make_pair(&asset.texture, asset.path));
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const projectfile::AssetLine& line = lines[i];
+        if (line.kind == KindNone) {
+            scene.assets["None"];
+            continue;
+        }
+        if (line.kind != KindTexture && !isShaderKind(line.kind)) {
+            notes.note(line.line, "the asset kind " + std::to_string(line.kind) + " is unknown; the asset \"" +
+                                      line.path + "\" was left out");
+            continue; // not an asset kind: nothing to refer to
+        }
+        const std::string path = platformPath(line.path);
+        // Files outside the working folder still open (assets may be kept
+        // elsewhere), but the user sees what a shared level reaches for.
+        if (fileio::leavesWorkingFolder(path))
+            notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
+        Asset& asset = scene.assets[Scene::assetKey(path, 65535)];
+        asset.kind = line.kind;
+        asset.path = path;
+        if (line.kind == KindTexture) {
+            applied.textures[i] = applyTexture(scene, asset, line, loaded, notes);
+            asset.texture.setSmooth(line.smooth);
+            asset.texture.setRepeated(line.repeated);
+        } else {
+            std::string source;
+            const fileio::ReadResult shader = readShaderFile(path, source);
+            if (shader)
+                discoverUniforms(asset, source);
+            else
+                notes.note(line.line, "the shader \"" + line.path + "\" could not be read: " + shader.reason, false);
+            asset.source = std::move(source);
+        }
+        asset.selected = false;
+        applied.slots[i] = &asset;
+    }
+    return applied;
+}
+
+void applyTileMapData(Object& item, projectfile::ItemLine& line) {
+    TileMap& map = *item.tileMap;
+    map.textureGap = line.gap;
+    map.textureTileWidth = line.textureTile[0];
+    map.textureTileHeight = line.textureTile[1];
+    map.tileWidth = line.tile[0];
+    map.tileHeight = line.tile[1];
+    map.width = line.size[0];
+    map.height = line.size[1];
+    map.tiles = std::move(line.tiles);
+    map.color = item.color;
+    map.needsRebuild = true;
+    if (item.texture)
+        map.texture = item.texture;
+}
+
+void applySpriteData(Object& item, const projectfile::ItemLine& line) {
+    item.sprite->setColor(item.color);
+    item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
+    if (item.texture)
+        item.sprite->setTexture(*item.texture, false);
+}
+
+// The record, with "max particles" lowered to what the particle memory allows
+// (and the report saying so).
+void applyParticleData(Object& item, const projectfile::ItemLine& line, LoadReport& notes) {
+    std::istringstream record(line.record);
+    record.imbue(std::locale::classic());
+    std::uint32_t requested = 0;
+    readRecord(record, *item.particleSystem, &requested);
+    if (item.particleSystem->maxParticles < requested)
+        notes.note(line.line, "item \"" + line.name + "\": max particles " + std::to_string(requested) +
+                                  " is more than the particle memory allows; " +
+                                  std::to_string(item.particleSystem->maxParticles) + " are kept");
+    if (item.texture)
+        item.particleSystem->setTexture(item.texture);
+}
+
+// One item line: the entry of its name (created or updated), its drawable,
+// asset references with their uniform values, the common fields and the
+// transform, then the data of its kind. What the line names but cannot be
+// used is noted in the report.
+void applyItemLine(Scene& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+    const std::vector<Asset*>& slots = applied.slots;
+    auto slotOfKind = [&](int index, int kind) -> Asset* {
+        if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
+            return nullptr;
+        Asset* asset = slots[static_cast<std::size_t>(index)];
+        return asset && asset->kind == kind ? asset : nullptr;
+    };
+    const std::string itemName = "item \"" + line.name + "\": ";
+    Object& item = scene.items[line.name];
+    item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
+                           static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
+    item.kind = line.kind;
+    if (line.kind == KindTileMap)
+        item.makeTileMap();
+    else if (line.kind == KindSprite)
+        item.makeSprite();
+    else
+        item.makeParticleSystem();
+    if (line.texture != -1) {
+        const Asset* texture = slotOfKind(line.texture, KindTexture);
+        item.texture = texture ? applied.textures[static_cast<std::size_t>(line.texture)] : nullptr;
+        if (!texture)
+            notes.note(line.line, itemName + "the texture index " + std::to_string(line.texture) +
+                                      " names no texture; the item has none");
+    }
+    if (line.fragment.index != -1) {
+        item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
+        item.fragmentValues = std::move(line.fragment.bytes);
+        if (!item.fragmentShader) {
+            item.fragmentValues.clear();
+            notes.note(line.line, itemName + "the fragment shader index " + std::to_string(line.fragment.index) +
+                                      " names no fragment shader; the item has none");
+        }
+    }
+    if (line.vertex.index != -1) {
+        item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
+        item.vertexValues = std::move(line.vertex.bytes);
+        if (!item.vertexShader) {
+            item.vertexValues.clear();
+            notes.note(line.line, itemName + "the vertex shader index " + std::to_string(line.vertex.index) +
+                                      " names no vertex shader; the item has none");
+        }
+    }
+    loadItemShader(scene.shaderErrorText, item);
+    item.visible = line.visible;
+    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
+    if (line.layer < -128 || line.layer > 127)
+        notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
+                                  std::to_string(item.layer) + " is used");
+    item.blendMode = blendModeAt(line.blend);
+    if (line.blend < 0 || line.blend > 3)
+        notes.note(line.line,
+                   itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
+    if (sf::Transformable* t = item.transformable()) {
+        t->setPosition(line.transform[0], line.transform[1]);
+        t->setRotation(line.transform[2]);
+        t->setScale(line.transform[3], line.transform[4]);
+        t->setOrigin(line.transform[5], line.transform[6]);
+    }
+    if (item.tileMap && line.kind == KindTileMap)
+        applyTileMapData(item, line);
+    else if (item.sprite && line.kind == KindSprite)
+        applySpriteData(item, line);
+    else if (item.particleSystem && line.kind == KindParticleSystem)
+        applyParticleData(item, line, notes);
+}
+
+} // namespace
+
+bool Scene::load(const std::string& fileName, LoadReport* report) {
     LoadReport discarded;
     LoadReport& notes = report ? *report : discarded;
     const std::string path = platformPath(fileName);
@@ -155,171 +370,10 @@ bool Scene::load(const std::string& fileName, sf::Window* window, LoadReport* re
     if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged
 
-    // Assets. Slot i is the asset of line i (none for empty and unknown lines).
-    std::vector<Asset*> slots(data.assets.size(), nullptr);
-    // The texture items of slot i draw with: one image named under several
-    // spellings of its path (or by several levels' worth of links) is loaded
-    // once, and every item naming any of them shares that texture.
-    std::vector<const sf::Texture*> slotTextures(data.assets.size(), nullptr);
-    std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>> loadedFiles;
-    for (const auto& [name, asset] : assets) {
-        fileio::FileIdentity identity;
-        if (asset.kind == KindTexture && asset.texture.getSize().x > 0 && fileio::fileIdentity(asset.path, identity))
-            loadedFiles.emplace(identity, std::make_pair(&asset.texture, asset.path));
-    }
-    for (std::size_t i = 0; i < data.assets.size(); ++i) {
-        const projectfile::AssetLine& line = data.assets[i];
-        if (line.kind == KindNone) {
-            assets["None"];
-            continue;
-        }
-        if (line.kind != KindTexture && !isShaderKind(line.kind)) {
-            notes.note(line.line, "the asset kind " + std::to_string(line.kind) + " is unknown; the asset \"" +
-                                      line.path + "\" was left out");
-            continue; // not an asset kind: nothing to refer to
-        }
-        const std::string assetPath = platformPath(line.path);
-        // Files outside the working folder still open (assets may be kept
-        // elsewhere), but the user sees what a shared level reaches for.
-        if (fileio::leavesWorkingFolder(assetPath))
-            notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
-        Asset& asset = assets[assetKey(assetPath, 65535)];
-        asset.kind = line.kind;
-        asset.path = assetPath;
-        if (line.kind == KindTexture) {
-            fileio::FileIdentity identity;
-            const bool identified = fileio::fileIdentity(assetPath, identity);
-            const auto loaded = identified ? loadedFiles.find(identity) : loadedFiles.end();
-            if (loaded != loadedFiles.end()) {
-                slotTextures[i] = loaded->second.first;
-                notes.note(line.line, "\"" + line.path + "\" is the same file as \"" + loaded->second.second +
-                                          "\"; its items use that texture", false);
-            } else {
-                std::string why;
-                const std::uint64_t used = textureMemory() - std::uint64_t(asset.texture.getSize().x) *
-                                                                 asset.texture.getSize().y * 4;
-                const std::uint64_t allowed = used < textureMemoryBudget() ? textureMemoryBudget() - used : 0;
-                if (!fileio::loadTextureChecked(assetPath, asset.texture, &why, allowed)) {
-                    if (why == "over the texture memory budget") {
-                        const std::uint64_t budget = textureMemoryBudget();
-                        why = "the textures would take more than the texture memory budget of " +
-                              (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB"
-                                                    : std::to_string(budget) + " bytes");
-                    }
-                    notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
-                } else if (identified) {
-                    loadedFiles.emplace(identity, std::make_pair(&asset.texture, line.path));
-                }
-                slotTextures[i] = &asset.texture;
-            }
-            asset.texture.setSmooth(line.smooth);
-            asset.texture.setRepeated(line.repeated);
-        } else {
-            std::string source;
-            const fileio::ReadResult shader = readShaderFile(assetPath, source);
-            if (shader)
-                discoverUniforms(asset, source);
-            else
-                notes.note(line.line, "the shader \"" + line.path + "\" could not be read: " + shader.reason, false);
-            asset.source = std::move(source);
-        }
-        asset.selected = false;
-        slots[i] = &asset;
-    }
-    auto slotOfKind = [&](int index, int kind) -> Asset* {
-        if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
-            return nullptr;
-        Asset* asset = slots[static_cast<std::size_t>(index)];
-        return asset && asset->kind == kind ? asset : nullptr;
-    };
-
-    for (projectfile::ItemLine& line : data.items) {
-        Object& item = items[line.name];
-        const std::string itemName = "item \"" + line.name + "\": ";
-        item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
-                               static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
-        item.kind = line.kind;
-        if (line.kind == KindTileMap)
-            item.makeTileMap();
-        else if (line.kind == KindSprite)
-            item.makeSprite();
-        else
-            item.makeParticleSystem();
-        if (line.texture != -1) {
-            const Asset* texture = slotOfKind(line.texture, KindTexture);
-            item.texture = texture ? slotTextures[static_cast<std::size_t>(line.texture)] : nullptr;
-            if (!texture)
-                notes.note(line.line, itemName + "the texture index " + std::to_string(line.texture) +
-                                          " names no texture; the item has none");
-        }
-        if (line.fragment.index != -1) {
-            item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
-            item.fragmentValues = std::move(line.fragment.bytes);
-            if (!item.fragmentShader) {
-                item.fragmentValues.clear();
-                notes.note(line.line, itemName + "the fragment shader index " + std::to_string(line.fragment.index) +
-                                          " names no fragment shader; the item has none");
-            }
-        }
-        if (line.vertex.index != -1) {
-            item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
-            item.vertexValues = std::move(line.vertex.bytes);
-            if (!item.vertexShader) {
-                item.vertexValues.clear();
-                notes.note(line.line, itemName + "the vertex shader index " + std::to_string(line.vertex.index) +
-                                          " names no vertex shader; the item has none");
-            }
-        }
-        loadItemShader(shaderErrorText, item);
-        item.visible = line.visible;
-        item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
-        if (line.layer < -128 || line.layer > 127)
-            notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
-                                      std::to_string(item.layer) + " is used");
-        item.blendMode = blendModeAt(line.blend);
-        if (line.blend < 0 || line.blend > 3)
-            notes.note(line.line, itemName + "the blend mode " + std::to_string(line.blend) +
-                                      " is unknown; alpha blending is used");
-        if (sf::Transformable* t = item.transformable()) {
-            t->setPosition(line.transform[0], line.transform[1]);
-            t->setRotation(line.transform[2]);
-            t->setScale(line.transform[3], line.transform[4]);
-            t->setOrigin(line.transform[5], line.transform[6]);
-        }
-        if (item.tileMap && line.kind == KindTileMap) {
-            TileMap& map = *item.tileMap;
-            map.textureGap = line.gap;
-            map.textureTileWidth = line.textureTile[0];
-            map.textureTileHeight = line.textureTile[1];
-            map.tileWidth = line.tile[0];
-            map.tileHeight = line.tile[1];
-            map.width = line.size[0];
-            map.height = line.size[1];
-            map.tiles = std::move(line.tiles);
-            map.color = item.color;
-            map.needsRebuild = true;
-            if (item.texture)
-                map.texture = item.texture;
-        } else if (item.sprite && line.kind == KindSprite) {
-            item.sprite->setColor(item.color);
-            item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
-            if (item.texture)
-                item.sprite->setTexture(*item.texture, false);
-        } else if (item.particleSystem && line.kind == KindParticleSystem) {
-            std::istringstream record(line.record);
-            record.imbue(std::locale::classic());
-            std::uint32_t requested = 0;
-            readRecord(record, *item.particleSystem, &requested);
-            if (item.particleSystem->maxParticles < requested)
-                notes.note(line.line, itemName + "max particles " + std::to_string(requested) +
-                                          " is more than the particle memory allows; " +
-                                          std::to_string(item.particleSystem->maxParticles) + " are kept");
-            if (item.texture)
-                item.particleSystem->setTexture(item.texture);
-        }
-    }
-    if (window)
-        window->setTitle(orn::WindowTitle);
+    const AppliedAssets applied = applyAssetLines(*this, data.assets, notes);
+    for (projectfile::ItemLine& line : data.items)
+        applyItemLine(*this, line, applied, notes);
+    // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())
         notes.original = std::move(text);
     return data.complete;

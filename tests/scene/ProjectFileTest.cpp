@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,6 +102,34 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], 2);
     ASSERT_TRUE(second->save("Projects/again"));
     EXPECT_EQ(text("again"), original);
+}
+
+// A level opened shows its shaders with the values stored with the items,
+// without the user pressing "Apply".
+TEST_F(ProjectFixture, StoredShaderValuesReachTheProgramWhenTheLevelOpens) {
+    orntest::writeFile("Projects/lvl/red.glsl",
+                       "uniform float gain;\nvoid main() { gl_FragColor = vec4(gain, 0.0, 0.0, 1.0); }\n");
+    auto first = makeScene();
+    ASSERT_TRUE(first->createFromFile("", "Projects/lvl/red.glsl", KindFragmentShader));
+    ASSERT_TRUE(first->createFromFile("s", "Projects/lvl/t.png", KindSprite));
+    Object& sprite = first->items["s"];
+    sprite.fragmentShader = first->assets.find("lvl/red.glsl");
+    const float gain = 0.5f;
+    sprite.fragmentValues.resize(4);
+    std::memcpy(sprite.fragmentValues.data(), &gain, 4);
+    ASSERT_TRUE(first->save("Projects/lvl"));
+
+    auto second = makeScene();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(second->load("Projects/lvl.orn"));
+    testing::internal::GetCapturedStdout();
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(4, 4));
+    target.clear(sf::Color::Black);
+    sf::RectangleShape quad(sf::Vector2f(4.f, 4.f));
+    target.draw(quad, sf::RenderStates(&second->items["s"].shader));
+    target.display();
+    EXPECT_NEAR(target.getTexture().copyToImage().getPixel(2, 2).r, 128, 1);
 }
 
 TEST_F(ProjectFixture, EmptyAssetLineReadsAsNoneAndShiftsIndices) {
@@ -240,7 +271,7 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
         auto scene = makeScene();
         ASSERT_TRUE(scene->createItem("keep", KindSprite));
         LoadReport report;
-        const bool complete = scene->load("Projects/r.orn", nullptr, &report);
+        const bool complete = scene->load("Projects/r.orn", &report);
         EXPECT_EQ(report.refused, *c.refusal != '\0');
         EXPECT_EQ(report.refusal, c.refusal);
         EXPECT_EQ(complete, c.complete);
@@ -277,7 +308,7 @@ TEST_F(ProjectFixture, PathsOutsideTheWorkingFolderAreListed) {
                                          "#other_objects\n0\n");
     auto scene = makeScene();
     LoadReport report;
-    EXPECT_TRUE(scene->load("Projects/o.orn", nullptr, &report));
+    EXPECT_TRUE(scene->load("Projects/o.orn", &report));
     // (The three name one file: the last two also say they share its texture.)
     std::vector<std::size_t> outside;
     for (const LoadNote& note : report.notes) {
@@ -306,7 +337,7 @@ TEST_F(ProjectFixture, OneImageUnderManySpellingsIsLoadedOnce) {
     orntest::writeFile("Projects/many.orn", text);
     auto scene = makeScene();
     LoadReport report;
-    ASSERT_TRUE(scene->load("Projects/many.orn", nullptr, &report));
+    ASSERT_TRUE(scene->load("Projects/many.orn", &report));
     const sf::Texture* shared = scene->items["s0"].texture;
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->getSize(), sf::Vector2u(16, 16));
@@ -333,7 +364,7 @@ TEST_F(ProjectFixture, TexturesBeyondTheMemoryBudgetAreRefusedAndReported) {
     Scene::setTextureMemoryBudget(2 * 16 * 16 * 4);
     auto scene = makeScene();
     LoadReport report;
-    EXPECT_TRUE(scene->load("Projects/b.orn", nullptr, &report));
+    EXPECT_TRUE(scene->load("Projects/b.orn", &report));
     Scene::setTextureMemoryBudget(budget);
     EXPECT_EQ(scene->assets["lvl/t.png"].texture.getSize(), sf::Vector2u(16, 16));
     EXPECT_EQ(scene->assets["lvl/u.png"].texture.getSize(), sf::Vector2u(16, 16));
@@ -399,7 +430,7 @@ TEST_F(ProjectFixture, ManyHugeParticlePoolsStayWithinTheMemoryBudget) {
     {
         auto scene = makeScene();
         LoadReport report;
-        ASSERT_TRUE(scene->load("Projects/pools.orn", nullptr, &report));
+        ASSERT_TRUE(scene->load("Projects/pools.orn", &report));
         std::size_t held = 0;
         for (int i = 0; i < 12; ++i) {
             const ParticleSystem& ps = *scene->items["p" + std::to_string(i)].particleSystem;

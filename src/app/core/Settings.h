@@ -24,8 +24,8 @@ namespace orn {
 
 // Font pixel size used when the UI scale is 1; the two are tied by this factor.
 constexpr int BaseFontPixelSize = 16;
-// The range of the "Font size" slider; a UI scale read from the file is kept
-// within the scales of these sizes.
+// The font sizes the "Font size" slider offers; a UI scale read from the file
+// is kept to the scales they give (0.75 to 1.5).
 constexpr int MinFontPixelSize = 12;
 constexpr int MaxFontPixelSize = 24;
 // The smallest window the editor makes (a smaller screen: the whole screen).
@@ -63,11 +63,11 @@ std::string formatSettings(const SettingsFile& file);
 // Reads the values of "sett.txt" from `in` into `file`, in file order.
 // Reading stops at the first value that is missing, does not parse or is not
 // usable (a width or height of 0, a UI scale that gives no font, a zoom that is
-// not positive, a theme or layout index outside its table); a UI scale that
-// gives a font is clamped to the "Font size" slider's range. The values read
+// not positive, a theme or layout index outside its table); the values read
 // before it are kept in `file`, that value and every later one keep what
 // `file` held before (the defaults at start-up). Width and height are taken
-// together. fontPixelSize is recomputed from the UI scale in every case.
+// together. A usable UI scale outside the slider's range is brought to its
+// nearest end. fontPixelSize is recomputed from the UI scale in every case.
 // Returns true when every value was read.
 bool parseSettings(std::istream& in, SettingsFile& file);
 bool parseSettings(const std::string& text, SettingsFile& file);

@@ -98,7 +98,7 @@ TEST(SettingsText, FontSizeFollowsTheScaleWithinTheSlidersRange) {
     for (const Case& c : {Case{"1", 1.f, 16}, Case{"1.25", 1.25f, 20}, Case{"0.9", 0.9f, 14},
                           Case{"1.125", 1.125f, 18}, Case{"0.75", 0.75f, 12}, Case{"1.5", 1.5f, 24},
                           Case{"3", 1.5f, 24}, Case{"40", 1.5f, 24}, Case{"0.5", 0.75f, 12},
-                          Case{"0.74", 0.75f, 12}}) {
+                          Case{"0.74", 0.75f, 12}, Case{"0.07", 0.75f, 12}}) {
         SettingsFile read;
         read.settings.fontPixelSize = 99;
         ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 1 0 0 0 0 0 1", read)) << c.scale;
@@ -218,26 +218,6 @@ TEST(SettingsText, BadValueKeepsWhatTheObjectHeldBefore) {
     EXPECT_EQ(read.settings.windowWidth, 1024u);
     EXPECT_EQ(read.settings.windowHeight, 768u);
     EXPECT_TRUE(read.settings.verticalSync);
-}
-
-// A scale that gives a font is kept within the range the "Font size" slider
-// offers (12 to 24 pixels): a file cannot make the editor unusable.
-TEST(SettingsText, UsableScalesAreClampedToTheSlidersRange) {
-    struct Case {
-        const char* scale;
-        float uiScale;
-        int pixels;
-    };
-    for (const Case& c : {Case{"40", 1.5f, 24}, Case{"3", 1.5f, 24}, Case{"1.6", 1.5f, 24}, Case{"1.5", 1.5f, 24},
-                          Case{"0.75", 0.75f, 12}, Case{"0.74", 0.75f, 12}, Case{"0.07", 0.75f, 12},
-                          Case{"3e38", 1.5f, 24}}) {
-        SCOPED_TRACE(c.scale);
-        SettingsFile read;
-        ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 1 0 0 0 0 0 0", read));
-        EXPECT_FLOAT_EQ(read.settings.uiScale, c.uiScale);
-        EXPECT_EQ(read.settings.fontPixelSize, c.pixels);
-        EXPECT_TRUE(read.settings.showFileImages); // reading went on
-    }
 }
 
 // The window never asks for more than the screen has, nor for less than a

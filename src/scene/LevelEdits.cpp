@@ -1,4 +1,4 @@
-#include "files/FileTime.h"
+#include "io/FileTime.h"
 #include "scene/LevelEdits.h"
 
 #include <algorithm>
@@ -686,7 +686,7 @@ std::vector<EditResult> LevelEdits::checkShaderFiles(long long now, bool quiet) 
         if (!isShaderKind(asset.kind))
             continue;
         long long written = 0;
-        if (!fileentries::lastWriteSeconds(asset.path, written) || now - written > 1)
+        if (!fileio::lastWriteSeconds(asset.path, written) || now - written > 1)
             continue; // unreadable or not just changed: skipped this pass
         const bool wasEmpty = scene.shaderErrorText.empty();
         bool compiled = false;

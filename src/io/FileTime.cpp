@@ -1,8 +1,8 @@
-#include "files/FileTime.h"
+#include "io/FileTime.h"
 
 #include <chrono>
 
-namespace fileentries {
+namespace fileio {
 
 long long calendarSeconds(std::filesystem::file_time_type time) {
     using namespace std::chrono;
@@ -27,4 +27,4 @@ bool lastWriteSeconds(const std::string& path, long long& seconds) {
     return true;
 }
 
-} // namespace fileentries
+} // namespace fileio

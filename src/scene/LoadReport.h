@@ -1,8 +1,15 @@
 #pragma once
 // What reading a project file left out or changed, line by line, and the
 // files outside the working folder it reaches for. The editor shows it when a
-// level opens, and keeps a copy of the file before the first save over it
-// when anything of it would be lost.
+// level opens (the "Level report" dialog: every line of the report, in file
+// order), and keeps a copy of the file before the first save over it when
+// anything of it would be lost.
+//
+// Whatever the reader changes or drops adds one note where it happens:
+//     report.note(line.line, "item \"twin\" is named \"twin_1\": the name was taken", true);
+// `dropped` says whether the next save would write something other than what
+// the file holds (then the file is kept as "<level>.orn.bak"); a note that
+// only informs (a path outside the working folder) passes false.
 #include <cstddef>
 #include <string>
 #include <vector>

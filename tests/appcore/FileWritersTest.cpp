@@ -16,10 +16,12 @@
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
+#include "scene/TmxScene.h"
 #include "scene/TransformType.h"
 #include "support/TempDir.h"
 #include "support/WriteLimit.h"
 #include "tilemap/TileMap.h"
+#include "tilemap/TmxExport.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,20 @@ std::vector<Writer> writers() {
              sf::Image image;
              image.create(64, 64, sf::Color(10, 200, 0));
              return fileio::saveImage(image, path).written;
+         }},
+        {"TMX export", "river.tmx",
+         [](const std::string& path) {
+             TileMap map;
+             map.resize({3, 2});
+             std::vector<std::string> notes;
+             std::string reason;
+             return orn::exportTmx({orn::TmxExportLayer{"river", &map}}, path, notes, reason);
+         }},
+        {"tileset strip packed from a TMX map or a grid image", "tiles.png",
+         [](const std::string& path) {
+             sf::Image image;
+             image.create(32, 16, sf::Color(200, 10, 0));
+             return orn::saveImageWhole(image, path);
          }},
     };
 }

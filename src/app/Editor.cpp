@@ -40,6 +40,7 @@ Editor::Editor()
     : files(textures, texts, fonts),
       scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
     mainView.setCenter(0.f, 0.f);
+    scene.useTimeSource(timeSource);
     const UpdateServer server = configuredUpdateServer();
     updateHostScrambled = scrambleText(server.host);
     updatePathScrambled = scrambleText(server.path);

@@ -16,7 +16,6 @@
 //   per-frame update and "Scene assets" window (SceneUpdateUI.cpp)
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
-#include <SFML/System/Clock.hpp>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
+#include "scene/TimeSource.h"
 
 class TransformType;
 namespace sf {
@@ -43,8 +43,8 @@ public:
     Registry<Asset> assets;
     std::string selectedName;
     PropertiesPanel properties;
-    sf::Clock shaderClock;          // source of the "time" uniform; never restarted
-    sf::Clock reloadTimer;          // paces the shader-file poll
+    orn::Stopwatch shaderClock;     // source of the "time" uniform; never restarted
+    orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
     bool* autoUpdateShaders;        // editor setting "Auto update shaders"
     bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
     bool pressInView = false;       // the current left press began over the Main view
@@ -59,6 +59,10 @@ public:
     std::string shaderErrorText;    // what the graphics library printed during the last shader build
     int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+
+    // Reads the "time" uniform, the shader-file check's pacing and its
+    // calendar from `source` (the editor's time) from now on.
+    void useTimeSource(const orn::TimeSource& source);
 
     // ---- selection ----
     // The selected item; a default, empty item when an asset (or nothing

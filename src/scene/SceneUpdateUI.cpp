@@ -17,6 +17,7 @@
 
 #include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
+#include "files/FileTime.h"
 #include "particles/ParticleSystem.h"
 #include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
@@ -51,9 +52,7 @@ bool lastWriteSeconds(const std::string& path, long long& seconds) {
     const auto written = std::filesystem::last_write_time(path, ec);
     if (ec)
         return false;
-    const auto system = std::chrono::time_point_cast<std::chrono::seconds>(
-        written - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
-    seconds = system.time_since_epoch().count();
+    seconds = std::chrono::time_point_cast<std::chrono::seconds>(orn::calendarTime(written)).time_since_epoch().count();
     return true;
 }
 
@@ -107,9 +106,9 @@ void Scene::frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::Vie
     // 5. Shader files written in the last second are rebuilt.
     if (autoUpdateShaders && *autoUpdateShaders && reloadTimer.getElapsedTime() > sf::seconds(1.f)) {
         reloadTimer.restart();
-        const long long now =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+        const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                                  reloadTimer.source().calendarNow().time_since_epoch())
+                                  .count();
         for (auto& [assetName, asset] : assets) {
             if (!isShaderKind(asset.kind))
                 continue;

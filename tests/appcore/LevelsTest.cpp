@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/core/Levels.h"
+#include "files/FileTime.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,20 +33,18 @@ TEST(LevelList, FoldersOnlyWithTheProjectFileTime) {
     std::filesystem::create_directories("Projects/a");
     std::filesystem::create_directories("Projects/b");
     orntest::writeFile("Projects/a.orn", "#1.3\n");
-    // Local 7:05:30 on 3 February 2025.
+    // Local 7:05:00 on 3 February 2025, on the minute's edge: the file time
+    // converts to the calendar exactly, whenever the conversion runs.
     std::tm local{};
     local.tm_mday = 3;
     local.tm_mon = 1;
     local.tm_year = 125;
     local.tm_hour = 7;
     local.tm_min = 5;
-    // Half a minute from either edge: the file clock and the system clock are
-    // read at slightly different moments on the way there and back.
-    local.tm_sec = 30;
+    local.tm_sec = 0;
     local.tm_isdst = -1;
     const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    std::filesystem::last_write_time(
-        "Projects/a.orn", std::filesystem::file_time_type::clock::now() + (when - std::chrono::system_clock::now()));
+    std::filesystem::last_write_time("Projects/a.orn", orn::fileTimeAt(when));
 
     auto levels = orn::listLevels();
     std::sort(levels.begin(), levels.end(), [](auto& x, auto& y) { return x.path < y.path; });

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "files/FileTime.h"
+
 namespace orn {
 
 namespace fs = std::filesystem;
@@ -23,9 +25,7 @@ bool fileTime(const fs::path& file, std::tm& local) {
     const auto written = fs::last_write_time(file, ec);
     if (ec)
         return false;
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        written - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(calendarTime(written));
     return localtime_r(&seconds, &local) != nullptr;
 }
 

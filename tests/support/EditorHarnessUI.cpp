@@ -1,8 +1,11 @@
 #include "support/EditorHarnessUI.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "app/UiProbe.h"
+#include "files/FileTime.h"
 #include "scene/InputState.h"
 
 namespace orntest {
@@ -10,11 +13,18 @@ namespace orntest {
 EditorHarness::EditorHarness() {
     copyResources(dir.path());
     cwd = new ScopedCwd(dir.path());
+    makeEditor();
+}
+
+void EditorHarness::makeEditor() {
     InputState::get() = InputState();
+    uiprobe::setRecording(true);
     editor = std::make_unique<Editor>();
     // No update server unless a test points the editor at one.
     editor->updateHostScrambled.clear();
-    uiprobe::setRecording(true);
+    const auto calendar = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                          std::chrono::hours(1);
+    editor->timeSource.setManual(calendar);
 }
 
 bool EditorHarness::restart() {
@@ -22,11 +32,8 @@ bool EditorHarness::restart() {
         editor->close();
     editor->shutDown();
     editor.reset();
-    InputState::get() = InputState();
-    uiprobe::setRecording(true);
-    editor = std::make_unique<Editor>();
-    editor->updateHostScrambled.clear();
-    return editor->startUp();
+    makeEditor();
+    return start();
 }
 
 bool EditorHarness::clickWidget(const std::string& window, const std::string& label) {
@@ -49,13 +56,51 @@ EditorHarness::~EditorHarness() {
     delete cwd;
 }
 
-bool EditorHarness::start() { return editor->startUp(); }
+bool EditorHarness::start() {
+    const bool started = editor->startUp();
+    liftFrameRateLimit();
+    return started;
+}
+
+void EditorHarness::liftFrameRateLimit() {
+    // The limit waits out real time between frames; here every pass is given
+    // its duration, so waiting would only make the tests slower. (A window
+    // made again by the editor gets its limit back.)
+    if (editor->isOpen())
+        editor->setFramerateLimit(0);
+}
 
 bool EditorHarness::frames(int n) {
     bool open = true;
-    for (int i = 0; i < n && open; ++i)
+    for (int i = 0; i < n && open; ++i) {
+        editor->timeSource.advance(frameStep);
         open = editor->pass();
+    }
     return open;
+}
+
+bool EditorHarness::runFor(sf::Time duration) {
+    const sf::Time end = editor->timeSource.now() + duration;
+    bool open = true;
+    while (open && editor->timeSource.now() < end)
+        open = frames(1);
+    return open;
+}
+
+void EditorHarness::stall(sf::Time duration) { editor->timeSource.advance(duration); }
+
+bool EditorHarness::setFileTime(const std::string& path, sf::Time offset) {
+    const auto when = editor->timeSource.calendarNow() + std::chrono::microseconds(offset.asMicroseconds());
+    std::error_code ec;
+    std::filesystem::last_write_time(path, orn::fileTimeAt(when), ec);
+    return !ec;
+}
+
+bool EditorHarness::runToNextSecond() {
+    const auto now = editor->timeSource.calendarNow();
+    const auto next = std::chrono::floor<std::chrono::seconds>(now) + std::chrono::seconds(1);
+    stall(sf::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(next - now).count()));
+    return frames(1);
 }
 
 namespace {

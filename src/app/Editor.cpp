@@ -285,7 +285,7 @@ bool Editor::checkForUpdate() {
     server.host = unscrambleText(updateHostScrambled);
     server.path = unscrambleText(updatePathScrambled);
     server.port = updatePort;
-    return ::checkForUpdate(server, updateInfo, sf::seconds(1.f));
+    return ::checkForUpdate(server, updateInfo, updateWait);
 }
 
 // ---- levels -----------------------------------------------------------------------

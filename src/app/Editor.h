@@ -144,6 +144,7 @@ public:
     std::string updateHostScrambled;
     std::string updatePathScrambled;
     unsigned short updatePort = 0;
+    sf::Time updateWait = sf::seconds(1.f); // how long the check waits for the answer
     UpdateInfo updateInfo;
 
     // The editor's time: real in the program; tests drive it by hand. Every

@@ -793,6 +793,7 @@ void ParticleSystem::threadLoop()
         const sf::Time dt = sinceLast.restart();
         if (updateEnabled)
             update(dt);
+        ++threadPasses;
         {
             std::lock_guard<std::mutex> lock(threadMutex_);
             if (!useThread) {

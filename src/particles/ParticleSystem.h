@@ -126,6 +126,11 @@ public:
     std::atomic<bool> useThread{false};         // not saved
     std::atomic<bool> updateEnabled{true};      // the Main view's "Update particles"
     std::atomic<bool> threadStopped{false};     // threadLoop has returned
+    // Passes threadLoop has finished (each after its update, or after leaving
+    // it out while updating is off), over all the workers of this system. Of
+    // two passes counted after a change, the second began after it: a way to
+    // know that the worker has seen the change.
+    std::atomic<std::uint64_t> threadPasses{0};
     sf::Time createForTimer;                    // remaining time of "Create particle" spawning
 
     // ---- set-up ----

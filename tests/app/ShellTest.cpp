@@ -16,10 +16,14 @@ namespace {
 
 using orntest::EditorHarness;
 
-void pointAt(Editor& editor, const orntest::LocalServer& server) {
+// Points the editor's update check at `server`. A server that answers is
+// waited for as long as a busy machine may need.
+void pointAt(Editor& editor, const orntest::LocalServer& server, bool answers = true) {
     editor.updateHostScrambled = scrambleText("127.0.0.1");
     editor.updatePathScrambled = scrambleText("/orn/version.txt");
     editor.updatePort = server.port;
+    if (answers)
+        editor.updateWait = sf::seconds(60.f);
 }
 
 TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
@@ -133,12 +137,13 @@ TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {
         ASSERT_TRUE(h.start());
         EXPECT_EQ(h.editor->state, StateSetup);
     }
+    // A server that keeps the connection silent for a minute: start-up goes
+    // on after the check's second, while the server still holds on.
     EditorHarness h;
     orntest::LocalServer silent("", true);
-    pointAt(*h.editor, silent);
-    sf::Clock clock;
+    pointAt(*h.editor, silent, false);
     ASSERT_TRUE(h.start());
-    EXPECT_LT(clock.getElapsedTime().asSeconds(), 3.f);
+    EXPECT_FALSE(silent.finished());
     EXPECT_EQ(h.editor->state, StateSetup);
 }
 

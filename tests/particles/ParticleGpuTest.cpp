@@ -8,12 +8,12 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/VertexBuffer.hpp>
-#include <SFML/System/Sleep.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "support/Eventually.h"
 
 namespace {
 
@@ -167,17 +167,13 @@ TEST_F(ParticleGpu, WorkerThreadUploadsWhileTheMainThreadDraws)
     ParticleSystem ps;
     ps.spawnCount = 50;
     ps.setUseThread(true);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool uploaded = false;
-    while (!uploaded && std::chrono::steady_clock::now() < end) {
+    EXPECT_TRUE(orntest::eventually([&] {
         target.clear();
         target.draw(ps);
         target.display();
         auto lock = ps.lockParameters();
-        uploaded = ps.vertexBuffer && ps.vertexBuffer->getVertexCount() > 0;
-        sf::sleep(sf::milliseconds(5));
-    }
-    EXPECT_TRUE(uploaded);
+        return ps.vertexBuffer && ps.vertexBuffer->getVertexCount() > 0;
+    }));
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Transformable.hpp>
-#include <SFML/System/Sleep.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "support/Eventually.h"
 
 namespace {
 
@@ -603,18 +603,7 @@ TEST(ParticleHostile, ZeroLifeTimeExpiresAtOnce)
 
 // --------------------------------------------------------------- thread
 
-// Waits up to five seconds for `done`.
-template <typename F>
-bool eventually(F done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        sf::sleep(sf::milliseconds(2));
-    }
-    return true;
-}
+using orntest::eventually;
 
 TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff)
 {
@@ -632,9 +621,9 @@ TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff)
     ps.setUseThread(false);
     EXPECT_TRUE(eventually([&] { return ps.threadStopped.load(); }));
     EXPECT_FALSE(ps.threadRunning());
+    ASSERT_TRUE(ps.thread.joinable());
+    ps.thread.join();               // returns: the loop has ended
     const std::size_t count = ps.liveParticleCount();
-    sf::sleep(sf::milliseconds(50));
-    EXPECT_EQ(ps.liveParticleCount(), count);
 
     ps.setUseThread(true);          // can be started again
     EXPECT_TRUE(eventually([&] { return ps.liveParticleCount() > count; }));
@@ -659,7 +648,9 @@ TEST(ParticleThread, PanelWritesAndLayoutSwitchesWhileTheWorkerRuns)
         if (i % 5 == 0)
             ps->createParticles(0.1f);
         ps->updateEnabled = (i % 3) != 0;
-        sf::sleep(sf::milliseconds(3));
+        // The worker finishes a pass between two rounds of changes.
+        const std::uint64_t passes = ps->threadPasses;
+        ASSERT_TRUE(eventually([&] { return ps->threadPasses > passes; }));
     }
     EXPECT_TRUE(ps->threadRunning());
     ps.reset();                     // destroys the system with its worker running

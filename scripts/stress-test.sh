@@ -40,7 +40,10 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-setsid stress-ng --cpu 2 --timeout 3h --quiet &
+# Its messages go to a log (stopping it makes it warn that it "finished
+# prematurely"); the log is shown when it ended before the suite did.
+burnerLog="$(mktemp)"
+setsid stress-ng --cpu 2 --timeout 3h --quiet >"$burnerLog" 2>&1 &
 burners=$!
 echo "stress-test: stress-ng --cpu 2 running (process group $burners)"
 
@@ -51,7 +54,13 @@ status=0
 wait "$suite" || status=$?
 suite=""
 elapsed=$((SECONDS - start))
+if ! kill -0 "$burners" 2>/dev/null; then
+    echo "stress-test: stress-ng ended before the suite did; the run was not (all) under load:" >&2
+    cat "$burnerLog" >&2
+    status=1
+fi
 stop_all
+rm -f "$burnerLog"
 
 printf 'stress-test: build and tests took %dm%02ds under load: %s\n' $((elapsed / 60)) $((elapsed % 60)) \
     "$([ "$status" -eq 0 ] && echo passed || echo FAILED)"

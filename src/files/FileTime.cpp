@@ -1,34 +1,43 @@
 #include "files/FileTime.h"
 
-namespace orn {
+#include <chrono>
+
+namespace fileentries {
 
 namespace {
 
-using FileClock = std::filesystem::file_time_type::clock;
-using FileDuration = std::filesystem::file_time_type::duration;
-
-// File time minus calendar time, in whole seconds.
-FileDuration epochDistance() {
-    static const FileDuration distance = [] {
-        const auto file = FileClock::now().time_since_epoch();
-        const auto calendar =
-            std::chrono::duration_cast<FileDuration>(std::chrono::system_clock::now().time_since_epoch());
-        return std::chrono::duration_cast<FileDuration>(
-            std::chrono::round<std::chrono::seconds>(file - calendar));
+// File-clock seconds minus calendar seconds. The file clock counts from its
+// own epoch, a whole number of seconds away from the system clock's. Reading
+// both clocks measures that distance only up to the moment between the two
+// readings, which would carry a file time of exactly 07:05:00 back to
+// 07:04:59.999 (and its minute with it); the distance is therefore rounded to
+// whole seconds. It is measured once: a thread preempted between the two reads
+// for half a second or more would otherwise move every time it converts by a
+// whole second.
+long long epochDistance() {
+    using namespace std::chrono;
+    static const long long distance = [] {
+        const nanoseconds fileNow = std::filesystem::file_time_type::clock::now().time_since_epoch();
+        const nanoseconds systemNow = system_clock::now().time_since_epoch();
+        return static_cast<long long>(round<seconds>(fileNow - systemNow).count());
     }();
     return distance;
 }
 
 } // namespace
 
-std::chrono::system_clock::time_point calendarTime(std::filesystem::file_time_type fileTime) {
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        fileTime.time_since_epoch() - epochDistance()));
+long long calendarSeconds(std::filesystem::file_time_type time) {
+    // Whole seconds also keep the sums far from the ends of a 64-bit count.
+    return std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count() - epochDistance();
 }
 
-std::filesystem::file_time_type fileTimeAt(std::chrono::system_clock::time_point calendar) {
-    return std::filesystem::file_time_type(
-        std::chrono::duration_cast<FileDuration>(calendar.time_since_epoch()) + epochDistance());
+bool lastWriteSeconds(const std::string& path, long long& seconds) {
+    std::error_code ec;
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return false;
+    seconds = calendarSeconds(written);
+    return true;
 }
 
-} // namespace orn
+} // namespace fileentries

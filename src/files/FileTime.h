@@ -1,17 +1,16 @@
 #pragma once
-// File times on the calendar. The file system's clock and the system calendar
-// count from epochs a whole number of seconds apart; converting by reading
-// both clocks' "now" would put the moment of those two reads into the result
-// (a thread preempted between them shifts it by as long as it waited, enough
-// to move a time across a second's edge). The distance is measured once and
-// rounded to whole seconds, so a conversion gives the same result whenever
-// it runs.
-#include <chrono>
+// Last-write times of files in calendar seconds (seconds since 1970, UTC), for
+// the Setup dialog's level list and the shader-file watch.
 #include <filesystem>
+#include <string>
 
-namespace orn {
+namespace fileentries {
 
-std::chrono::system_clock::time_point calendarTime(std::filesystem::file_time_type fileTime);
-std::filesystem::file_time_type fileTimeAt(std::chrono::system_clock::time_point calendar);
+// `time` in whole calendar seconds, rounded down: a file written at 07:05:00
+// exactly stays at 07:05:00, one written at 07:04:59.9 at 07:04:59.
+long long calendarSeconds(std::filesystem::file_time_type time);
 
-} // namespace orn
+// The last-write time of `path` in calendar seconds; false when it cannot be read.
+bool lastWriteSeconds(const std::string& path, long long& seconds);
+
+} // namespace fileentries

@@ -1,38 +1,40 @@
-// File times on the calendar: exact both ways, and the same calendar the
-// system keeps.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-
+// Last-write times in calendar seconds.
 #include "files/FileTime.h"
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
-using Calendar = std::chrono::system_clock::time_point;
-
-TEST(FileTime, DatesAFileAndReadsItBackExactly) {
+TEST(FileTime, WholeSecondsAreKeptAndFractionsRoundDown) {
     orntest::TempDir dir;
-    const std::string path = dir.file("dated.txt");
-    orntest::writeFile(path, "x");
-    // On a second's edge, just before one, and with a fraction: nothing is
-    // lost or moved across the edge either way.
-    const Calendar edge{std::chrono::seconds(1738566300)};
-    for (const Calendar when : {edge, edge - std::chrono::microseconds(1), edge + std::chrono::milliseconds(250)}) {
-        SCOPED_TRACE(when.time_since_epoch().count());
-        std::filesystem::last_write_time(path, orn::fileTimeAt(when));
-        EXPECT_EQ(orn::calendarTime(std::filesystem::last_write_time(path)), when);
+    const std::string file = dir.file("level.orn");
+    orntest::writeFile(file, "#1.3\n");
+    struct Case {
+        long long seconds;
+        long nanoseconds;
+    } cases[] = {
+        {1738566300, 0},         // 3 February 2025 07:05:00 UTC, a whole second
+        {1738566299, 999999999}, // the instant before it
+        {1738566300, 1},
+        {0, 0},                  // 1970
+        {-86400, 0},             // before 1970
+        {7258118400, 0},         // the year 2200
+    };
+    for (const Case& c : cases) {
+        const timespec times[2] = {{static_cast<time_t>(c.seconds), c.nanoseconds},
+                                   {static_cast<time_t>(c.seconds), c.nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << c.seconds;
+        long long read = 0;
+        ASSERT_TRUE(fileentries::lastWriteSeconds(file, read)) << c.seconds;
+        EXPECT_EQ(read, c.seconds) << c.seconds << "." << c.nanoseconds;
     }
-}
-
-TEST(FileTime, AFileWrittenNowIsDatedNowOnTheCalendar) {
-    orntest::TempDir dir;
-    const Calendar before = std::chrono::system_clock::now();
-    orntest::writeFile(dir.file("new.txt"), "x");
-    const Calendar written = orn::calendarTime(std::filesystem::last_write_time(dir.file("new.txt")));
-    // File systems may keep coarse times; the epochs must agree to the minute.
-    EXPECT_LT(std::chrono::abs(written - before), std::chrono::minutes(1));
+    long long untouched = 42;
+    EXPECT_FALSE(fileentries::lastWriteSeconds(dir.file("missing.orn"), untouched));
+    EXPECT_EQ(untouched, 42);
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "app/UiProbe.h"
-#include "files/FileTime.h"
 #include "scene/InputState.h"
+#include "support/Eventually.h"
 
 namespace orntest {
 
@@ -37,11 +40,32 @@ bool EditorHarness::restart() {
 }
 
 bool EditorHarness::clickWidget(const std::string& window, const std::string& label) {
+    sf::Vector2i centre;
+    if (!widgetCentre(window, label, centre))
+        return false;
+    click(centre.x, centre.y);
+    return true;
+}
+
+bool EditorHarness::widgetCentre(const std::string& window, const std::string& label, sf::Vector2i& centre) const {
     ImVec2 min, max;
     if (!uiprobe::rect(window, label, min, max))
         return false;
-    click(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
+    centre = sf::Vector2i(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
     return true;
+}
+
+void EditorHarness::drag(sf::Vector2i from, sf::Vector2i to) {
+    mouseMove(from.x, from.y);
+    frames(2);
+    mouseDown(from.x, from.y);
+    frames(2);
+    for (int i = 1; i <= 8; ++i) {
+        mouseMove(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+        frames(1);
+    }
+    mouseUp(to.x, to.y);
+    frames(2);
 }
 
 EditorHarness::~EditorHarness() {
@@ -87,13 +111,32 @@ bool EditorHarness::runFor(sf::Time duration) {
     return open;
 }
 
+bool EditorHarness::framesUntil(const std::function<bool()>& done) {
+    bool open = true;
+    const bool held = eventually([&] {
+        open = frames(1);
+        return !open || done();
+    });
+    return held && open;
+}
+
+bool EditorHarness::refreshFiles() {
+    editor->files.requestRefresh();
+    return framesUntil([&] { return !editor->files.busy(); });
+}
+
 void EditorHarness::stall(sf::Time duration) { editor->timeSource.advance(duration); }
 
 bool EditorHarness::setFileTime(const std::string& path, sf::Time offset) {
-    const auto when = editor->timeSource.calendarNow() + std::chrono::microseconds(offset.asMicroseconds());
-    std::error_code ec;
-    std::filesystem::last_write_time(path, orn::fileTimeAt(when), ec);
-    return !ec;
+    // Set on the calendar directly (utimensat takes calendar time), so the
+    // file's time is exactly the one asked for.
+    using namespace std::chrono;
+    const auto when = editor->timeSource.calendarNow() + microseconds(offset.asMicroseconds());
+    const auto whole = floor<seconds>(when);
+    const timespec time{static_cast<time_t>(whole.time_since_epoch().count()),
+                        static_cast<long>(duration_cast<nanoseconds>(when - whole).count())};
+    const timespec times[2] = {time, time};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 bool EditorHarness::runToNextSecond() {
@@ -211,17 +254,13 @@ void EditorHarness::openNewLevel(const std::string& name) {
 }
 
 sf::Vector2i EditorHarness::viewCentre() const {
-    const sf::FloatRect r = editor->viewRect;
+    const sf::FloatRect r = editor->camera.imageRect;
     return sf::Vector2i(static_cast<int>(r.left + r.width / 2.f), static_cast<int>(r.top + r.height / 2.f));
 }
 
 sf::Vector2i EditorHarness::worldToWindow(const sf::Vector2f& world) const {
-    const sf::FloatRect r = editor->viewRect;
-    const sf::Vector2f size = editor->mainView.getSize();
-    const sf::Vector2f centre = editor->mainView.getCenter();
-    const float x = (world.x - (centre.x - size.x * 0.5f)) / size.x * r.width + r.left;
-    const float y = (world.y - (centre.y - size.y * 0.5f)) / size.y * r.height + r.top;
-    return sf::Vector2i(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    const sf::Vector2f window = editor->camera.worldToWindow(world);
+    return sf::Vector2i(static_cast<int>(std::floor(window.x)), static_cast<int>(std::floor(window.y)));
 }
 
 } // namespace orntest

@@ -13,6 +13,7 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,14 @@ public:
     bool frames(int n = 1);
     // Runs passes until at least `duration` of editor time has gone by.
     bool runFor(sf::Time duration);
+    // Runs passes until `done()` holds after one, for state another thread
+    // brings about (the Files panel's worker); false when it still does not
+    // after the generous real-time limit of orntest::eventually, or the window
+    // closed.
+    bool framesUntil(const std::function<bool()>& done);
+    // Lists the Files panel's folder again and runs passes until the listing
+    // and its thumbnails are in place.
+    bool refreshFiles();
     // Lets `duration` of editor time go by without a pass, as when the
     // machine stalls: the next pass takes that much longer.
     void stall(sf::Time duration);
@@ -68,6 +77,11 @@ public:
     // Clicks the centre of a widget recorded in the last frame (see
     // app/UiProbe.h); false when no such widget was drawn.
     bool clickWidget(const std::string& window, const std::string& label);
+    // Centre of a widget recorded in the last frame; false when none was.
+    bool widgetCentre(const std::string& window, const std::string& label, sf::Vector2i& centre) const;
+    // Presses at `from`, moves to `to` in steps and releases there: a drag
+    // and drop as a user makes it.
+    void drag(sf::Vector2i from, sf::Vector2i to);
     // Shuts the editor down and starts a new one in the same working folder.
     bool restart();
 

@@ -372,8 +372,18 @@ void Scene::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         // Sending "time" changes the item's program, not the scene's content.
         if (animateShaders)
             applyTimeUniform(*item, seconds);
+        // Runs of unselected sprites without shaders go through the batch,
+        // which draws consecutive ones of one texture and blend mode together.
+        // A selected sprite is drawn on its own: its highlight follows it.
+        if (item->sprite && !item->hasShader() && !item->selected) {
+            item->updateOutline(); // picking reads it
+            spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
+            continue;
+        }
+        spriteBatch.flush(target);
         sf::RenderStates itemStates = states;
         itemStates.shader = item->hasShader() ? &item->shader : nullptr;
         target.draw(*item, itemStates);
     }
+    spriteBatch.flush(target);
 }

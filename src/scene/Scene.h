@@ -25,6 +25,7 @@
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
+#include "scene/SpriteBatch.h"
 
 class TransformType;
 namespace sf {
@@ -135,5 +136,6 @@ protected:
 private:
     Object emptyItem; // what selectedItem() returns when no item is selected
     mutable std::vector<Object*> drawOrder; // reused by draw()
+    mutable SpriteBatch spriteBatch;        // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
 };

@@ -139,7 +139,8 @@ void Object::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     if (sprite)
         target.draw(*sprite, states);
     else if (tileMap)
-        target.draw(*tileMap, states);
+        // Only a vertex shader can put tiles outside the view onto the screen.
+        tileMap->drawTo(target, states, !(states.shader && vertexShader));
     else if (particleSystem)
         target.draw(*particleSystem, states);
     if (selected && !(tileMap && tileMap->editView)) {

@@ -17,7 +17,6 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Shader.hpp>
-#include <SFML/Graphics/VertexArray.hpp>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,38 +29,11 @@
 #include "shaders/ItemShader.h"
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
+#include "tilemap/TileTestUtil.h"
 
 namespace {
 
 // ---- the plain way of drawing each item ----
-
-void drawTileMapPlain(const TileMap& map, sf::RenderTarget& target, sf::RenderStates states) {
-    if (!map.editView)
-        states.transform *= map.getTransform();
-    states.texture = map.texture;
-    if (!map.hasConsistentGrid() || map.width == 0 || map.height == 0)
-        return;
-    sf::VertexArray vertices(sf::Triangles, std::size_t(map.width) * map.height * 6);
-    for (std::uint32_t x = 0; x < map.width; ++x)
-        for (std::uint32_t y = 0; y < map.height; ++y) {
-            const std::uint64_t n = map.tiles[x][y];
-            const float left = static_cast<float>(n * (std::uint64_t(map.textureTileWidth) + map.textureGap));
-            const float right = static_cast<float>(n * map.textureGap + (n + 1) * map.textureTileWidth);
-            const float bottom = static_cast<float>(map.textureTileHeight);
-            const float px = static_cast<float>(std::uint64_t(map.tileWidth) * x);
-            const float py = static_cast<float>(std::uint64_t(map.tileHeight) * y);
-            const float px2 = px + static_cast<float>(map.tileWidth);
-            const float py2 = py + static_cast<float>(map.tileHeight);
-            sf::Vertex* v = &vertices[(std::size_t(x) * map.height + y) * 6];
-            v[0] = sf::Vertex({px, py}, map.color, {left, 0.f});
-            v[1] = sf::Vertex({px2, py}, map.color, {right, 0.f});
-            v[2] = sf::Vertex({px2, py2}, map.color, {right, bottom});
-            v[3] = sf::Vertex({px, py2}, map.color, {left, bottom});
-            v[4] = v[0];
-            v[5] = v[2];
-        }
-    target.draw(vertices, states);
-}
 
 float plainThickness(sf::Vector2f scale) {
     const float thickness = (1.f / scale.x + 1.f / scale.y) * 0.5f * 6.f;
@@ -81,7 +53,7 @@ void drawItemPlain(const Object& item, sf::RenderTarget& target, sf::RenderState
         size = sf::Vector2f(static_cast<float>(map.width) * static_cast<float>(map.tileWidth),
                             static_cast<float>(map.height) * static_cast<float>(map.tileHeight));
         scale = map.getScale();
-        drawTileMapPlain(map, target, states);
+        tiletest::drawPlain(map, target, states);
     } else if (item.particleSystem) {
         size = sf::Vector2f(0.f, 0.f);
         target.draw(*item.particleSystem, states);

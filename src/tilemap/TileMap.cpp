@@ -199,18 +199,12 @@ bool TileMap::store(Chunk& chunk, const sf::Vertex* vertices, std::size_t count,
     }
     if (offset > std::numeric_limits<unsigned int>::max())
         return false;
-    // An update from the start that covers the whole buffer would make SFML
-    // give it new storage (which the driver allocates and clears): the last
-    // vertex goes in a second update instead.
-    if (offset == 0 && count >= chunk.buffer.getVertexCount() && count > 1)
-        return chunk.buffer.update(vertices, count - 1, 0) &&
-               chunk.buffer.update(vertices + count - 1, 1, static_cast<unsigned int>(count - 1));
     return chunk.buffer.update(vertices, count, static_cast<unsigned int>(offset));
 }
 
 bool TileMap::buildChunk(Chunk& chunk) const {
     const std::size_t tileCount = std::size_t(chunk.columns) * height;
-    if (tileCount > std::numeric_limits<unsigned int>::max() / VerticesPerTile)
+    if (tileCount >= std::numeric_limits<unsigned int>::max() / VerticesPerTile)
         return false; // the buffer could not address it
     const std::size_t count = tileCount * VerticesPerTile;
     const bool buffers = sf::VertexBuffer::isAvailable();
@@ -225,8 +219,11 @@ bool TileMap::buildChunk(Chunk& chunk) const {
             std::memcpy(&chunk.shown[std::size_t(c) * height], tiles[x].data(), height * sizeof(std::uint16_t));
         }
         if (buffers) {
-            if (chunk.buffer.getVertexCount() != count) {
-                if (!chunk.buffer.create(count))
+            // One vertex more than the chunk's: SFML gives a buffer new storage
+            // (which the driver allocates and clears) whenever an update from
+            // its start covers all of it, and with the spare vertex none does.
+            if (chunk.buffer.getVertexCount() != count + 1) {
+                if (!chunk.buffer.create(count + 1))
                     return false;
                 ++stats.buffersCreated;
             }

@@ -14,7 +14,9 @@ first, and the split:
             driver calls (its copies and fills)
   editor    the rest: the editor and the libraries it calls for its own work
             (SFML, ImGui, the C and C++ libraries)
-With FRAMES, the totals are also given per frame.
+The totals are also given per frame: FRAMES, or else the number of frames the
+profile holds, counted as calls of Editor::drawMenuBar() (once a frame; the
+calls of the collected function itself are not all recorded).
 """
 import collections
 import re
@@ -23,8 +25,14 @@ import sys
 RENDERER_OBJECTS = re.compile(r"(dri\.so|libgallium|libLLVM|libGLX|libGLdispatch|libglapi|libGL\.so|libdrm|\?\?\?)")
 
 
+FRAME_FUNCTION = "Editor::drawMenuBar()"
+
+
 def split(path):
     names = {}  # compressed name ids of objects: "(3)" -> path
+    functions = {}  # compressed name ids of functions
+    called_function = ""
+    frames = 0
     by_object = collections.Counter()
     current = "???"
     called = None           # object of the next call (cob=), else the current one
@@ -47,8 +55,16 @@ def split(path):
             if line.startswith("cob="):
                 called = resolve(names, line[4:])
                 continue
+            if line.startswith("fn="):
+                resolve(functions, line[3:])
+                continue
+            if line.startswith("cfn="):
+                called_function = resolve(functions, line[4:])
+                continue
             if line.startswith("calls="):
                 skip_next_cost = True  # the next cost line is the inclusive cost of that call
+                if FRAME_FUNCTION in called_function:
+                    frames += int(line[6:].split()[0])
                 continue
             if not line or not (line[0].isdigit() or line[0] in "+-*"):
                 continue
@@ -62,7 +78,7 @@ def split(path):
                 called = None
                 continue
             by_object[current] += cost
-    return by_object, into_renderer, events
+    return by_object, into_renderer, events, frames
 
 
 def is_renderer(obj):
@@ -84,11 +100,11 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
-    by_object, into_renderer, events = split(sys.argv[1])
-    frames = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    by_object, into_renderer, events, counted_frames = split(sys.argv[1])
+    frames = int(sys.argv[2]) if len(sys.argv) > 2 else counted_frames
     total = sum(by_object.values()) or 1
     groups = {"renderer": into_renderer, "editor": total - into_renderer}
-    print(f"event: {events[0] if events else 'Ir'}; total {total:,}")
+    print(f"event: {events[0] if events else 'Ir'}; total {total:,}; frames {frames}")
     for obj, cost in by_object.most_common(12):
         print(f"  {cost:>16,}  {100.0 * cost / total:5.1f}%  {obj}")
     for group in ("editor", "renderer"):

@@ -35,7 +35,9 @@ run_benchmarks() {
         local name
         name="$(basename "$program")"
         echo "== ${name}"
-        "$program" --benchmark_out="${results}/${name}.json" --benchmark_out_format=json |
+        # From their own folder: some find the resources relative to their source file's path as compiled.
+        (cd "$(dirname "$program")" &&
+            "./${name}" --benchmark_out="${results}/${name}.json" --benchmark_out_format=json) |
             tee "${results}/${name}.txt"
     done
 }
@@ -44,17 +46,14 @@ run_benchmarks() {
 split_frames() {
     local filter="$1" out="${results}/callgrind-${1//[^A-Za-z0-9]/_}"
     rm -f "${out}".out*
-    valgrind --tool=callgrind --separate-threads=yes --collect-atstart=no --toggle-collect='*timedFrame*' \
-        --callgrind-out-file="${out}.out" "${BUILD_DIR}/bench/frame_ui_bench" --benchmark_filter="$filter" \
-        >"${out}.log" 2>&1
-    local frames
-    frames="$(awk '/^BM_/ {print $6; exit}' "${out}.log")"
-    for counter in "${out}".out-*; do
-        # The main thread is the first; the others are the renderer's.
-        echo "== ${filter} (${frames} frames)"
-        python3 "$(dirname "${BASH_SOURCE[0]}")/bench_split.py" "$counter" "$frames"
-        break
-    done | tee "${out}.txt"
+    (cd "${BUILD_DIR}/bench" &&
+        valgrind --tool=callgrind --separate-threads=yes --collect-atstart=no --toggle-collect='*timedFrame*' \
+            --callgrind-out-file="${out}.out" ./frame_ui_bench --benchmark_filter="$filter") >"${out}.log" 2>&1
+    # The main thread's profile is the first; the others are the renderer's threads.
+    {
+        echo "== ${filter}"
+        python3 "${ORN_ROOT}/scripts/bench_split.py" "${out}.out-01"
+    } | tee "${out}.txt"
 }
 
 run_split() {

@@ -208,6 +208,9 @@ bool TileMap::buildChunk(Chunk& chunk) const {
         return false; // the buffer could not address it
     const std::size_t count = tileCount * VerticesPerTile;
     const bool buffers = sf::VertexBuffer::isAvailable();
+    for (std::uint32_t c = 0; c < chunk.columns; ++c)
+        if (chunk.firstColumn + c >= tiles.size() || tiles[chunk.firstColumn + c].size() != height)
+            return false; // the grid lost its shape since it was last marked
     try {
         std::vector<sf::Vertex>& out = buffers ? scratchVertices() : chunk.vertices;
         // Every vertex is overwritten below: the storage is kept and only resized.
@@ -245,6 +248,8 @@ bool TileMap::patchChunk(Chunk& chunk) const {
     std::vector<sf::Vertex>& out = scratchVertices();
     for (std::uint32_t c = 0; c < chunk.columns; ++c) {
         const std::uint32_t x = chunk.firstColumn + c;
+        if (x >= tiles.size() || tiles[x].size() != height)
+            return false; // the grid lost its shape since it was last marked
         const std::uint16_t* now = tiles[x].data();
         std::uint16_t* was = &chunk.shown[std::size_t(c) * height];
         if (std::memcmp(now, was, height * sizeof(std::uint16_t)) == 0)
@@ -380,7 +385,9 @@ void TileMap::drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cul
     if (!editView)
         states.transform *= getTransform();
     states.texture = texture;
-    if (needsRebuild)
+    // A size, the gap or the colour changed without the map being marked
+    // counts as marked: chunks of one layout must not be read with another.
+    if (needsRebuild || !(built == currentLayout()))
         refresh();
     stats.drawCalls = 0;
     stats.tilesDrawn = 0;

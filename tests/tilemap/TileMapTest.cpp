@@ -351,6 +351,28 @@ TEST_F(TileChunks, OnlyWhatChangedIsRewritten) {
     }
 }
 
+// A grid cut short behind the map's back (nobody marked it) must not be read
+// past its ends when frames then need chunks built or checked: those chunks
+// are left out, and once the map is marked it draws nothing, as any map whose
+// grid disagrees with its size.
+TEST_F(TileChunks, AGridThatLostItsShapeIsNotReadPastItsEnds) {
+    TileMap map;
+    fill(map, {300, 200});
+    picture(map, view({600, 400}, {1400, 1000}), false); // every chunk built
+    map.tiles[1][3] = 3 - map.tiles[1][3] % 4;
+    map.needsRebuild = true;
+    picture(map, view({100, 100}), false); // the chunks out of view wait to be checked
+    for (auto& column : map.tiles)
+        column.resize(20);
+    map.tiles.resize(150);
+    for (const sf::View& v : {view({100, 100}), view({1100, 700}), view({600, 400}, {1400, 1000})})
+        picture(map, v, false);
+    map.needsRebuild = true;
+    const sf::Image drawn = picture(map, view({100, 100}), false);
+    EXPECT_EQ(map.geometryStats().tilesDrawn, 0u);
+    EXPECT_EQ(drawn.getPixel(Width / 2, Height / 2), sf::Color(9, 9, 9));
+}
+
 // A 2000 x 2000 map builds only the chunks its frames show, each once, with
 // one buffer each.
 TEST_F(TileChunks, ALargeMapBuildsOnlyWhatItShows) {

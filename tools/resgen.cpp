@@ -382,7 +382,7 @@ void drawDocument(Canvas& c, float ox, sf::Color body) {
 }
 
 sf::Image makeFileIcons(const Lettering& letters) {
-    Canvas c(900, 100, 4);
+    Canvas c(1100, 100, 4);
 
     // Cell 0: a folder.
     {
@@ -412,9 +412,9 @@ sf::Image makeFileIcons(const Lettering& letters) {
     const Kind kinds[] = {
         {"TXT", sf::Color(96, 125, 139)},  {"PNG", sf::Color(46, 142, 60)},  {"JPG", sf::Color(216, 92, 30)},
         {"BMP", sf::Color(128, 56, 170)},  {"GLSL", sf::Color(0, 140, 160)}, {"PART", sf::Color(196, 36, 110)},
-        {"TMAP", sf::Color(40, 90, 190)},
+        {"TMAP", sf::Color(40, 90, 190)},  {"TMX", sf::Color(52, 120, 72)},  {"TSX", sf::Color(150, 110, 30)},
     };
-    for (int j = 0; j < 7; ++j) {
+    for (int j = 0; j < 9; ++j) {
         const float ox = 100.f * (j + 2);
         drawDocument(c, ox, kinds[j].colour);
         // A light band carries the extension name in the body colour.
@@ -422,7 +422,7 @@ sf::Image makeFileIcons(const Lettering& letters) {
         letters.draw(c, kinds[j].label, ox + 50, 46, 14, shade(kinds[j].colour, 0.85f), 50);
     }
     // Small marks that hint at the content, above the band.
-    for (int j = 0; j < 7; ++j) {
+    for (int j = 0; j < 9; ++j) {
         const float ox = 100.f * (j + 2);
         const sf::Color mark(255, 255, 255, 150);
         switch (j) {
@@ -445,10 +445,15 @@ sf::Image makeFileIcons(const Lettering& letters) {
             c.fill(ox, 0, ox + 100, 100, circle(ox + 49, 20, 3), mark);
             break;
         case 6: // a small grid
+        case 7: // a map: the same grid
             for (int gy = 0; gy < 2; ++gy)
                 for (int gx = 0; gx < 3; ++gx)
                     c.fill(ox, 0, ox + 100, 100,
                            rect(ox + 27 + 8.f * gx, 10 + 8.f * gy, ox + 33 + 8.f * gx, 16 + 8.f * gy), mark);
+            break;
+        case 8: // a tileset: a row of tiles with gaps
+            for (int gx = 0; gx < 3; ++gx)
+                c.fill(ox, 0, ox + 100, 100, rect(ox + 26 + 9.f * gx, 13, ox + 33 + 9.f * gx, 20), mark);
             break;
         }
     }

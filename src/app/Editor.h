@@ -11,7 +11,7 @@
 //   state          EditorState, resources, Main view camera, dialogs' buffers
 //   parts          menu bar (MenuBar.cpp), Main view (scene/MainViewUI.cpp),
 //                  dialogs (SetupDialog.cpp, ItemDialogs.cpp, ShellDialogs.cpp,
-//                  FileDialogs.cpp, SettingsDialog.cpp), window re-creation and
+//                  FileDialogs.cpp, SettingsDialog.cpp, TmxDialogs.cpp), window re-creation and
 //                  layouts (appearance/WindowUI.cpp)
 #include <SFML/Window/Event.hpp>
 #include <SFML/Graphics/Font.hpp>
@@ -29,33 +29,17 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/TmxDialogs.h"
+#include "app/core/EditorState.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
 
-// The modal state: 0 no dialog, 1..16 the dialog named by orn::DialogNames[state - 1].
-enum EditorStateValue {
-    StateNone = 0,
-    StateAddItem = 1,
-    StateOpen = 2,
-    StateSave = 3,
-    StateSettings = 4,
-    StateNewObject = 5,
-    StateUnknownFile = 6,
-    StateSetOrigin = 7,
-    StateSetup = 8,
-    StateShaderImage = 9,
-    StateShaderError = 10,
-    StateAbout = 11,
-    StateExport = 12,
-    StateImport = 13,
-    StateImportDropped = 14,
-    StateAddExternal = 15,
-    StateUpdate = 16
-};
+struct ImGuiContext;
 
 class Editor : public sf::RenderWindow {
 public:
@@ -74,6 +58,8 @@ public:
     bool pass();
     // After the loop: writes "sett.txt" and the active layout, shuts ImGui down.
     void shutDown();
+    // Shuts the binding down and destroys the editor's ImGui context (once).
+    void releaseImGui();
 
     // ---- events ----
     // The one step every window event takes: ImGui, the close request, InputState.
@@ -84,6 +70,9 @@ public:
     // ---- settings ("sett.txt") ----
     void loadSettings();
     bool saveSettings();
+    // Where "sett.txt" is: the working folder's, unless start-up chose the
+    // per-user configuration folder.
+    std::string settingsFile = "sett.txt";
 
     // ---- window and layouts ----
     // Closes and re-creates the window with the current width, height and
@@ -107,9 +96,6 @@ public:
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
-    // Window point to world point through the Main view image.
-    sf::Vector2f windowToWorld(const sf::Vector2f& point) const;
-
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
     int state = StateSetup;
@@ -121,16 +107,11 @@ public:
     orn::EditorSettings settings;
     TransformType gizmo;
     Scene scene;
-    sf::View mainView;
-    float zoom = 1.f;
-    sf::Vector2f imageSize;
-    sf::FloatRect viewRect;
-    bool mainViewHovered = false;
-    sf::Vector2f panLast;
+    Camera camera;                  // the Main view's centre, zoom and image rectangle
+    bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
-    sf::Vector2f mainViewPos, mainViewSize;
     std::string projectPath;
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
@@ -159,13 +140,18 @@ public:
     sf::Clock frameClock;
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;
-    bool imguiReady = false;
+    ImGuiContext* imguiContext = nullptr; // made in startUp, destroyed by releaseImGui
     bool loopStarted = false;
 
     // Dialogs' shared 256-character buffers and values (they keep their text between openings).
+    // Each text buffer is 256 zero characters from the start, so a level opened
+    // before the first frame (given on the command line) keeps its folder in them.
     struct DialogBuffers {
-        bool made = false;
-        std::string levelName, location, import, itemName, fileItemName;
+        std::string levelName = std::string(256, '\0');
+        std::string location = std::string(256, '\0');
+        std::string import = std::string(256, '\0');
+        std::string itemName = std::string(256, '\0');
+        std::string fileItemName = std::string(256, '\0');
         std::string textureChoice = std::string(256, '\0');
         std::array<int, 2> tileSizeInput{0, 0};
         std::array<int, 2> mapSizeInput{0, 0};
@@ -177,6 +163,9 @@ public:
         int messageState = 0;       // the dialog the message belongs to
     } buffers;
 
+    // The TMX dialogs and the tileset packing of "New object" (TmxDialogs.cpp).
+    TmxDialogState tmxDialogs;
+
     // "Set origin" picker.
     struct OriginPicker {
         bool ready = false;
@@ -187,10 +176,23 @@ public:
     } originPicker;
 
 private:
+    // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
+    void drawMainViewToolbar(bool keysOverView);
+    sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
+    void moveCamera(bool windowHovered, bool levelKeys);
+    void selectionKeys(bool levelKeys);
+    bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
+    void renderLevel(sf::RenderTexture& target, bool gizmoShown);
+    void acceptFileDrop(sf::Vector2f cursorWorld);
+
     void drawSetupDialog();
     void drawAddItemDialog();
     void drawAddExternalDialog();
     void drawNewObjectDialog();
+    void newObjectFromImage(const std::string& path);
+    void newObjectFromShader(const std::string& path);
+    void newObjectFromItemFile(const std::string& path, FileKind kind);
+    void finishNewObject();
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawAboutDialog();
@@ -201,6 +203,16 @@ private:
     void drawImportDialog();
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
+    void drawImportTmxDialog();
+    void drawExportTmxDialog();
+    // "New object" for a tile map made from an image taller than one tile
+    // (once a tile size other than 1 x 1 is given): margin and spacing fields
+    // and a preview of the packed palette. True when the image will be packed
+    // into a strip.
+    bool drawTilesetPackingFields(const std::string& imagePath);
+    // Packs the image into a strip beside it for "New object"; the strip's
+    // path, or empty (with the dialog's message set) when packing failed.
+    std::string packForNewObject(const std::string& imagePath);
     // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
     // rule at the UI scale), grown to show the whole message and its buttons in
     // the current font, and at most the window's size.

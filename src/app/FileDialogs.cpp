@@ -5,7 +5,6 @@
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Window/Clipboard.hpp>
 #include <algorithm>
-#include <fstream>
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
@@ -41,14 +40,10 @@ void Editor::drawExportDialog() {
     if (save) {
         const std::string name = bufferText(buffers.location);
         bool written = false;
-        if (item.tileMap) {
+        if (item.tileMap)
             written = item.tileMap->exportFile(name);
-        } else {
-            std::ofstream out(name, std::ios::binary | std::ios::trunc);
-            if (out && item.particleSystem)
-                writeRecord(out, *item.particleSystem);
-            written = out.good();
-        }
+        else if (item.particleSystem)
+            written = writeRecordFile(name, *item.particleSystem);
         if (written)
             state = StateNone;
         else
@@ -79,14 +74,11 @@ void Editor::drawImportDialog() {
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
-        if (!item.tileMap || item.tileMap->importFile(name)) {
-            if (item.tileMap) {
-                // The panel takes the new size (so applying it later does not
-                // resize the map back), and the import becomes one undo step.
+        if (!item.tileMap || scene.edits.importTileMap(scene.selectedName, name)) {
+            // The panel takes the new size, so applying it later does not
+            // resize the map back.
+            if (item.tileMap)
                 scene.refreshProperties();
-                if (scene.properties.historyOwner == item.tileMap.get())
-                    scene.properties.tileHistory.pushSnapshot(*item.tileMap);
-            }
             state = StateNone;
         } else {
             setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");

@@ -1,20 +1,23 @@
 // The editor's ImGui <-> SFML binding (see ImGuiSFML.h for the overview).
 //
 // Sections:
-//   1. State            — everything the binding keeps, in one struct
-//   2. Pure helpers     — key table, UV conversion, texture ids
-//   3. Platform half    — Init, ProcessEvent, Update, clipboard, cursors
-//   4. Renderer half    — font texture, draw-list rendering
-//   5. Widgets          — Image / ImageButton overloads
+//   1. State            - the platform half's state, kept in the ImGui context
+//   2. Pure helpers     - key table, UV conversion, texture ids
+//   3. Platform half    - Init, ProcessEvent, Update, clipboard, cursors
+//   4. Rendering        - font texture and frames through ImGui's OpenGL 2 backend
+//   5. Widgets          - Image / ImageButton overloads
 #include "imgui-sfml/ImGuiSFML.h"
 
 #include <SFML/OpenGL.hpp>
 #include <SFML/Window/Clipboard.hpp>
 #include <SFML/Window/Cursor.hpp>
+#include <SFML/Window/GlResource.hpp>
 #include <array>
+#include <backends/imgui_impl_opengl2.h>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -22,17 +25,37 @@ namespace {
 
 // ---- 1. State -------------------------------------------------------------
 
-struct BindingState {
-    std::unique_ptr<sf::Texture> fontTexture;
-    bool mouseDown[5] = {};
-    bool mouseJustPressed[5] = {}; // a press since the last frame, kept until ImGui has seen it
+// Everything the platform half keeps, owned by the ImGui context it was
+// initialised in (io.BackendPlatformUserData), as ImGui's own backends do.
+//
+// It is an SFML GL resource because the renderer's font texture lives as long
+// as it does: that keeps SFML's shared GL context (and with it the texture)
+// alive, and lets the binding borrow a context for GL work when none is active,
+// e.g. at shutdown after the window has closed. SFML's contexts share textures,
+// so a texture made in any of them shows in the window.
+// A press or release of a mouse button, kept until ImGui has seen it.
+struct ButtonChange {
+    int button;
+    bool down;
+    ImVec2 pos;
+};
+
+struct PlatformData : sf::GlResource {
+    using sf::GlResource::TransientContextLock;
+
+    bool mouseDown[5] = {};        // the buttons as the events left them
+    bool reportedDown[5] = {};     // the buttons as ImGui was last told
+    std::deque<ButtonChange> buttonChanges; // not yet handed to ImGui, oldest first
     ImVec2 mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     std::string clipboard;         // keeps the text ImGui asked for alive until the next call
     ImGuiMouseCursor lastCursor = ImGuiMouseCursor_COUNT;
-    sf::RenderWindow* window = nullptr;
 };
 
-BindingState* state = nullptr;
+// The current context's binding state, null before Init or without a context.
+PlatformData* platformData() {
+    return ImGui::GetCurrentContext() ? static_cast<PlatformData*>(ImGui::GetIO().BackendPlatformUserData)
+                                      : nullptr;
+}
 
 // System cursors outlive every binding state: a window may still show one after
 // Shutdown, and X must never be handed a freed cursor. Made once, kept for the
@@ -42,16 +65,19 @@ std::array<std::unique_ptr<sf::Cursor>, ImGuiMouseCursor_COUNT>& systemCursors()
     return *cursors;
 }
 
-const char* getClipboardText(void*) {
-    if (!state)
+const char* getClipboardText(void* userData) {
+    auto* data = static_cast<PlatformData*>(userData);
+    if (!data)
         return "";
     // ImGui works in UTF-8; the ANSI form would lose every non-ASCII character.
     const std::basic_string<sf::Uint8> utf8 = sf::Clipboard::getString().toUtf8();
-    state->clipboard.assign(utf8.begin(), utf8.end());
-    return state->clipboard.c_str();
+    data->clipboard.assign(utf8.begin(), utf8.end());
+    return data->clipboard.c_str();
 }
 
-void setClipboardText(void*, const char* text) { sf::Clipboard::setString(sf::String::fromUtf8(text, text + std::strlen(text))); }
+void setClipboardText(void*, const char* text) {
+    sf::Clipboard::setString(sf::String::fromUtf8(text, text + std::strlen(text)));
+}
 
 } // namespace
 
@@ -85,16 +111,18 @@ ImVec4 toImColor(const sf::Color& color) {
 // ---- 3. Platform half -----------------------------------------------------
 
 bool Init(sf::RenderWindow& window, bool loadDefaultFont) {
+    // ImGui's backends assert on a second initialisation; refuse it instead.
     if (!ImGui::GetCurrentContext())
-        ImGui::CreateContext();
-    delete state;
-    state = new BindingState();
-    state->window = &window;
-
+        return false;
     ImGuiIO& io = ImGui::GetIO();
+    if (io.BackendPlatformUserData || io.BackendRendererUserData)
+        return false;
+
+    auto* data = new PlatformData();
+    io.BackendPlatformUserData = data;
     io.BackendPlatformName = "orn_imgui_sfml";
-    io.BackendRendererName = "orn_imgui_sfml_gl";
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    ImGui_ImplOpenGL2_Init();
 
     // ImGui 1.86 reads keys from io.KeysDown, indexed by our own codes (SFML's).
     io.KeyMap[ImGuiKey_Tab] = sf::Keyboard::Tab;
@@ -122,7 +150,7 @@ bool Init(sf::RenderWindow& window, bool loadDefaultFont) {
 
     io.SetClipboardTextFn = setClipboardText;
     io.GetClipboardTextFn = getClipboardText;
-    io.ClipboardUserData = nullptr;
+    io.ClipboardUserData = data;
 
     const sf::Vector2u size = window.getSize();
     io.DisplaySize = ImVec2(static_cast<float>(size.x), static_cast<float>(size.y));
@@ -134,8 +162,23 @@ bool Init(sf::RenderWindow& window, bool loadDefaultFont) {
     return true;
 }
 
+namespace {
+
+// Changes beyond this many are stale (frames stopped while events went on):
+// the oldest go first.
+constexpr std::size_t MaxButtonChanges = 32;
+
+void queueButtonChange(PlatformData& state, int button, bool down, ImVec2 pos) {
+    state.buttonChanges.push_back({button, down, pos});
+    while (state.buttonChanges.size() > MaxButtonChanges)
+        state.buttonChanges.pop_front();
+}
+
+} // namespace
+
 void ProcessEvent(const sf::Event& event) {
-    if (!state || !ImGui::GetCurrentContext())
+    PlatformData* state = platformData();
+    if (!state)
         return;
     ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {
@@ -147,15 +190,15 @@ void ProcessEvent(const sf::Event& event) {
             state->mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         break;
     case sf::Event::MouseButtonPressed:
-        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5) {
-            state->mouseDown[event.mouseButton.button] = true;
-            state->mouseJustPressed[event.mouseButton.button] = true;
-            state->mousePos = ImVec2(static_cast<float>(event.mouseButton.x), static_cast<float>(event.mouseButton.y));
-        }
-        break;
     case sf::Event::MouseButtonReleased:
-        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5)
-            state->mouseDown[event.mouseButton.button] = false;
+        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5) {
+            const bool down = event.type == sf::Event::MouseButtonPressed;
+            const ImVec2 pos(static_cast<float>(event.mouseButton.x), static_cast<float>(event.mouseButton.y));
+            state->mouseDown[event.mouseButton.button] = down;
+            queueButtonChange(*state, event.mouseButton.button, down, pos);
+            if (down)
+                state->mousePos = pos;
+        }
         break;
     case sf::Event::MouseWheelScrolled:
         if (event.mouseWheelScroll.wheel == sf::Mouse::VerticalWheel)
@@ -184,8 +227,13 @@ void ProcessEvent(const sf::Event& event) {
         break;
     case sf::Event::LostFocus:
         io.AddFocusEvent(false);
-        for (bool& down : state->mouseDown)
-            down = false;
+        // Releases the window will not see: every button ends up released.
+        state->buttonChanges.clear();
+        for (int i = 0; i < 5; ++i) {
+            state->mouseDown[i] = false;
+            if (state->reportedDown[i])
+                state->buttonChanges.push_back({i, false, state->mousePos});
+        }
         break;
     default:
         break;
@@ -208,13 +256,13 @@ sf::Cursor::Type cursorType(ImGuiMouseCursor cursor) {
     }
 }
 
-void updateCursor(sf::RenderWindow& window) {
+void updateCursor(sf::RenderWindow& window, PlatformData& state) {
     if (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange)
         return;
     const ImGuiMouseCursor wanted = ImGui::GetMouseCursor();
-    if (wanted == state->lastCursor)
+    if (wanted == state.lastCursor)
         return;
-    state->lastCursor = wanted;
+    state.lastCursor = wanted;
     if (wanted == ImGuiMouseCursor_None) {
         window.setMouseCursorVisible(false);
         return;
@@ -232,6 +280,7 @@ void updateCursor(sf::RenderWindow& window) {
 } // namespace
 
 void Update(sf::RenderWindow& window, sf::Time dt) {
+    PlatformData* state = platformData();
     if (!state)
         return;
     ImGuiIO& io = ImGui::GetIO();
@@ -242,138 +291,98 @@ void Update(sf::RenderWindow& window, sf::Time dt) {
     const float seconds = dt.asSeconds();
     io.DeltaTime = seconds > 0.f ? seconds : 1.f / 60.f;
 
-    for (int i = 0; i < 5; ++i) {
-        io.MouseDown[i] = state->mouseJustPressed[i] || state->mouseDown[i];
-        state->mouseJustPressed[i] = false;
+    // At most one change per button and frame, in the order they happened:
+    // ImGui sees a click only as a frame with the button down after one with
+    // it up, so presses and releases that arrived within one frame are handed
+    // over in the frames that follow instead of merging into one (a fast
+    // double-click would become a single click). Each change is seen where it
+    // happened.
+    bool changed[5] = {};
+    bool handedOver = false;
+    ImVec2 changePos = state->mousePos;
+    while (!state->buttonChanges.empty()) {
+        const ButtonChange& next = state->buttonChanges.front();
+        if (changed[next.button])
+            break;
+        if (state->reportedDown[next.button] != next.down) {
+            state->reportedDown[next.button] = next.down;
+            changed[next.button] = true;
+            changePos = next.pos;
+            handedOver = true;
+        }
+        state->buttonChanges.pop_front();
     }
-    io.MousePos = state->mousePos;
+    for (int i = 0; i < 5; ++i)
+        io.MouseDown[i] = state->reportedDown[i];
+    io.MousePos = handedOver && !state->buttonChanges.empty() ? changePos : state->mousePos;
     io.KeyCtrl = io.KeysDown[sf::Keyboard::LControl] || io.KeysDown[sf::Keyboard::RControl];
     io.KeyShift = io.KeysDown[sf::Keyboard::LShift] || io.KeysDown[sf::Keyboard::RShift];
     io.KeyAlt = io.KeysDown[sf::Keyboard::LAlt] || io.KeysDown[sf::Keyboard::RAlt];
     io.KeySuper = io.KeysDown[sf::Keyboard::LSystem] || io.KeysDown[sf::Keyboard::RSystem];
 
-    updateCursor(window);
+    updateCursor(window, *state);
+    // Like the renderer's own NewFrame: a frame needs the font atlas uploaded
+    // (built with ImGui's default font when none was added).
+    if (!io.Fonts->TexID)
+        UpdateFontTexture();
     ImGui::NewFrame();
 }
 
-// ---- 4. Renderer half -----------------------------------------------------
+// ---- 4. Rendering --------------------------------------------------------
 
 bool UpdateFontTexture() {
-    if (!state || !ImGui::GetCurrentContext())
+    if (!platformData())
         return false;
-    ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     if (!pixels || width <= 0 || height <= 0)
         return false;
-    auto texture = std::make_unique<sf::Texture>();
-    if (!texture->create(static_cast<unsigned>(width), static_cast<unsigned>(height)))
-        return false;
-    texture->update(pixels);
-    texture->setSmooth(true);
-    state->fontTexture = std::move(texture);
-    io.Fonts->SetTexID(textureId(*state->fontTexture));
-    return true;
+    PlatformData::TransientContextLock context;
+    ImGui_ImplOpenGL2_DestroyFontsTexture();
+    const bool created = ImGui_ImplOpenGL2_CreateFontsTexture();
+    // The texture may have been made in another context than the window's;
+    // flushing makes its pixels visible there at once.
+    glFlush();
+    return created;
 }
 
-const sf::Texture* GetFontTexture() { return state ? state->fontTexture.get() : nullptr; }
-
-namespace {
-
-void renderDrawData(ImDrawData* data, sf::RenderTarget& target) {
-    const int fbWidth = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-    const int fbHeight = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-    if (fbWidth <= 0 || fbHeight <= 0 || data->CmdListsCount == 0)
+void Render(sf::RenderTarget& target) {
+    if (!platformData())
         return;
-
-    // SFML keeps its own cache of GL state: save everything it set, draw with
-    // fixed-function GL, then restore and let SFML re-establish its defaults.
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data || data->CmdListsCount == 0 || !target.setActive(true))
+        return;
+    // ImGui's renderer restores the GL state it changes, but it leaves alone
+    // what SFML may have left set: a texture matrix scaled to the last sprite's
+    // texture, a bound vertex buffer or shader. pushGLStates saves SFML's state
+    // and resets those; after popping, SFML's cache of what is bound is stale,
+    // so the target's states are reset once more.
     target.pushGLStates();
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glEnable(GL_SCISSOR_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glShadeModel(GL_SMOOTH);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
-    glViewport(0, 0, fbWidth, fbHeight);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const ImVec2 origin = data->DisplayPos;
-    glOrtho(origin.x, origin.x + data->DisplaySize.x, origin.y + data->DisplaySize.y, origin.y, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    const ImVec2 scale = data->FramebufferScale;
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        const ImDrawVert* vertices = list->VtxBuffer.Data;
-        const ImDrawIdx* indices = list->IdxBuffer.Data;
-        glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert),
-                        reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, pos));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert),
-                          reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, uv));
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert),
-                       reinterpret_cast<const char*>(vertices) + offsetof(ImDrawVert, col));
-
-        for (int c = 0; c < list->CmdBuffer.Size; ++c) {
-            const ImDrawCmd& cmd = list->CmdBuffer[c];
-            if (cmd.UserCallback) {
-                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
-                    cmd.UserCallback(list, &cmd);
-                continue;
-            }
-            const ImVec4 clip((cmd.ClipRect.x - origin.x) * scale.x, (cmd.ClipRect.y - origin.y) * scale.y,
-                              (cmd.ClipRect.z - origin.x) * scale.x, (cmd.ClipRect.w - origin.y) * scale.y);
-            if (clip.x >= fbWidth || clip.y >= fbHeight || clip.z < 0.f || clip.w < 0.f || clip.z <= clip.x ||
-                clip.w <= clip.y)
-                continue;
-            glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(fbHeight - clip.w),
-                      static_cast<GLsizei>(clip.z - clip.x), static_cast<GLsizei>(clip.w - clip.y));
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices + cmd.IdxOffset);
-        }
-    }
-
+    ImGui_ImplOpenGL2_RenderDrawData(data);
     target.popGLStates();
     target.resetGLStates();
 }
 
-} // namespace
-
-void Render(sf::RenderTarget& target) {
+void Shutdown() {
+    PlatformData* state = platformData();
     if (!state)
         return;
-    target.setActive(true);
-    ImGui::Render();
-    renderDrawData(ImGui::GetDrawData(), target);
-}
-
-void Shutdown() {
-    if (ImGui::GetCurrentContext()) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.Fonts->SetTexID(nullptr);
-        io.SetClipboardTextFn = nullptr;
-        io.GetClipboardTextFn = nullptr;
-        ImGui::DestroyContext();
+    ImGuiIO& io = ImGui::GetIO();
+    {
+        // Deleting the font texture needs a GL context, also once the window is closed.
+        PlatformData::TransientContextLock context;
+        ImGui_ImplOpenGL2_Shutdown();
     }
+    io.SetClipboardTextFn = nullptr;
+    io.GetClipboardTextFn = nullptr;
+    io.ClipboardUserData = nullptr;
+    io.BackendFlags &= ~ImGuiBackendFlags_HasMouseCursors;
+    io.BackendPlatformName = nullptr;
+    io.BackendPlatformUserData = nullptr;
     delete state;
-    state = nullptr;
 }
 
 } // namespace SFML

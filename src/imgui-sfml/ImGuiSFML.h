@@ -1,15 +1,22 @@
 #pragma once
-// The editor's own ImGui <-> SFML binding.
+// The editor's ImGui <-> SFML binding: the SFML platform half, paired with
+// ImGui's own OpenGL 2 renderer (imgui_impl_opengl2, from the ImGui library).
 //
 // Platform half: turns SFML window events into ImGui 1.86 input (keys through
-// io.KeysDown indexed by sf::Keyboard::Key, modifiers, mouse buttons latched so
-// a click shorter than a frame is not lost, wheel, text, focus) and sets the
-// display size and delta time each frame. The mouse position comes from the
-// events only, so a test can drive the UI with synthetic events.
+// io.KeysDown indexed by sf::Keyboard::Key, modifiers, mouse buttons handed
+// over one change per frame so that no click is lost or merged with another,
+// wheel, text, focus), the clipboard in UTF-8 and the system cursors, and sets
+// the display size and delta time each frame. The mouse position comes from
+// the events only, so a test can drive the UI with synthetic events.
 //
-// Renderer half: keeps ImGui's font atlas in an sf::Texture and draws ImGui's
-// draw lists into the render window with fixed-function OpenGL, saving and
-// restoring SFML's GL state around it.
+// Renderer: ImGui's OpenGL 2 backend uploads the font atlas and draws the draw
+// lists; Render wraps it so that SFML's GL states are saved before and restored
+// after, and SFML drawing goes on working.
+//
+// Like ImGui's own backends, the binding keeps its state in the current ImGui
+// context (io.BackendPlatformUserData; the renderer's in
+// io.BackendRendererUserData) and does not create or destroy the context: the
+// application does, around Init and Shutdown. A context takes one Init.
 //
 // Texture ids handed to ImGui are OpenGL texture names (sf::Texture::getNativeHandle).
 //
@@ -30,21 +37,23 @@
 namespace ImGui {
 namespace SFML {
 
-// Creates the ImGui context's platform and renderer state for `window`.
-// With loadDefaultFont, ImGui's built-in font is added and uploaded.
+// Sets up the platform half and the renderer for `window` in the current ImGui
+// context. False, changing nothing, when there is no current context or the
+// context already has a platform or renderer backend. With loadDefaultFont,
+// ImGui's built-in font is added and uploaded.
 bool Init(sf::RenderWindow& window, bool loadDefaultFont = true);
-// Feeds one window event to ImGui's IO.
+// Feeds one window event to ImGui's IO (nothing before Init).
 void ProcessEvent(const sf::Event& event);
 // Starts an ImGui frame: display size from the window, delta time `dt`.
 void Update(sf::RenderWindow& window, sf::Time dt);
 // Ends the frame and draws it into `target`.
 void Render(sf::RenderTarget& target);
-// Releases the font texture and the binding's state (the ImGui context stays).
+// Releases the font texture and the binding's state; the ImGui context stays
+// (its owner destroys it). Does nothing when the context has no binding.
 void Shutdown();
-// Uploads ImGui's font atlas into the binding's font texture (after fonts changed).
+// Uploads ImGui's font atlas as the renderer's font texture again (after the
+// fonts changed). False, keeping the old texture, when the atlas has no pixels.
 bool UpdateFontTexture();
-// The texture holding ImGui's font atlas (for tests).
-const sf::Texture* GetFontTexture();
 
 // Pure helpers, usable without a window or an ImGui frame.
 // UV corners of a pixel rectangle inside a texture of `textureSize`.

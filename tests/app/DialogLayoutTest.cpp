@@ -63,6 +63,19 @@ std::vector<DialogCase> dialogCases() {
         {"Import", StateImport, none},
         {"Save shader as image", StateShaderImage, none},
         {"Set origin", StateSetOrigin, none},
+        {"Import TMX", StateImportTmx,
+         [](Editor& e) {
+             e.files.selectedKind = static_cast<int>(FileKind::TmxFile);
+             e.files.selectedFile = "town.tmx";
+             orntest::writeFile(
+                 "Projects/lvl/town.tmx",
+                 "<map width=\"2\" height=\"1\" tilewidth=\"32\" tileheight=\"32\"><tileset firstgid=\"1\" "
+                 "name=\"grass tiles with a long name\" tilewidth=\"32\" tileheight=\"32\"><image "
+                 "source=\"grass.png\"/></tileset><layer name=\"Ground\" width=\"2\" height=\"1\"><data "
+                 "encoding=\"csv\">1,2147483650</data></layer><objectgroup name=\"Spawn points\"/></map>");
+         }},
+        {"Export TMX", StateExportTmx, none},
+        {"Export TMX: all tile maps", StateExportAllTmx, none},
     };
 }
 

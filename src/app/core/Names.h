@@ -18,9 +18,11 @@ inline const std::string ProjectFileVersion =
     "#" + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor); // "#1.3"
 
 // Dialog of EditorState n is DialogNames[n - 1]; states 13 and 14 share "Import".
-inline constexpr std::array<const char*, 16> DialogNames = {
+// States 17 to 19, the TMX dialogs, extend the table; 18 and 19 share "Export TMX".
+inline constexpr std::array<const char*, 19> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
-    "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!"};
+    "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
+    "Import TMX", "Export TMX", "Export TMX"};
 inline constexpr std::array<const char*, 8> PropertySectionNames = {
     "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code"};
 inline constexpr std::array<const char*, 3> ItemKindNames = {"Sprite", "Tilemap", "Particle system"};
@@ -28,11 +30,19 @@ inline constexpr std::array<const char*, 2> ExternalItemNames = {"White texture"
 inline constexpr std::array<const char*, 8> PrimitiveTypeNames = {
     "Points", "Lines", "Line strip", "Triangles", "Triangle strip", "Triangle fan", "Quads", "Quads(triangles)"};
 inline constexpr std::array<const char*, 3> LayoutNames = {"Level_layout", "Custom_layout1", "Custom_layout2"};
-inline constexpr std::array<const char*, 7> FileExtensions = {".txt", ".png", ".jpg", ".bmp", ".glsl", ".part", ".tmap"};
+// The last two, TMX maps and tilesets, extend the table; earlier indices keep their meaning.
+inline constexpr std::array<const char*, 9> FileExtensions = {".txt", ".png", ".jpg",  ".bmp", ".glsl",
+                                                              ".part", ".tmap", ".tmx", ".tsx"};
 inline constexpr std::array<const char*, 4> BlendModeNames = {"Blend none", "Blend add", "Blend alpha", "Blend multiply"};
 inline constexpr std::array<const char*, 3> AssetTypeNames = {"Tilemap", "Sprite-objects", "Texture"};
 inline constexpr std::array<const char*, 2> ShaderTypeNames = {"Fragment", "Vertex"};
 inline constexpr std::array<const char*, 3> ThemeNames = {"Turquoise leaf", "Dark", "Classic"};
+
+// The entries of ItemKindNames, ExternalItemNames and AssetTypeNames, as the
+// dialogs' choices hold them.
+enum ItemKindChoice : int { SpriteChoice = 0, TileMapChoice = 1, ParticleSystemChoice = 2 };
+enum ExternalItemChoice : int { WhiteTextureChoice = 0, TestTextureChoice = 1 };
+enum AssetTypeChoice : int { TileMapAsset = 0, SpriteAsset = 1, TextureAsset = 2 };
 
 // Name of the dialog opened by `state`, or nullptr for 0 and unknown states.
 inline const char* dialogName(int state) {

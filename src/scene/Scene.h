@@ -29,6 +29,7 @@
 #include "scene/LevelEdits.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
+#include "scene/SpriteBatch.h"
 #include "scene/TimeSource.h"
 
 class Camera;
@@ -152,6 +153,7 @@ protected:
 private:
     Object emptyItem; // what selectedItem() returns when no item is selected
     mutable std::vector<Object*> drawOrder; // reused by draw()
+    mutable SpriteBatch spriteBatch;        // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
 
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).

@@ -132,8 +132,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
             EXPECT_EQ(tile(x, y), (y == 1 && x >= 1 && x <= 3) ? 5 : 0) << x << "," << y;
     EXPECT_EQ(panel().tileHistory.snapshots.size(), before + 1);
     // The painted tile's geometry shows tile 5 of the strip.
-    const std::size_t first = (2 * 4 + 1) * 6;
-    EXPECT_EQ(map->vertices[first].texCoords, sf::Vector2f(40.f, 0.f));
+    EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f, 0.f));
     // Painting picks nothing: the map stays selected and in edit mode.
     EXPECT_EQ(scene().selectedKind, KindTileMap);
     EXPECT_TRUE(panel().editMode);

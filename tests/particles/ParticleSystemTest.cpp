@@ -310,6 +310,51 @@ TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront)
     }
 }
 
+// One spawn per update, each particle marked by its x position, living three
+// updates: the list runs round its eight slots several times. After every
+// update the particles are in creation order with their vertices in the same
+// order, and the ones that survived it are where they were.
+TEST(ParticleLayouts, GrowingListKeepsSurvivorsInPlaceAndInOrder)
+{
+    for (int type : {ParticleSystem::Points, ParticleSystem::Lines, ParticleSystem::Triangles,
+                     ParticleSystem::Quads, ParticleSystem::QuadsAsTriangles}) {
+        SCOPED_TRACE(type);
+        auto ps = manualSystem();
+        ps->setParticleType(type);
+        ps->maxParticles = 8;
+        ps->lifeTime = 1.f;
+        ps->startSpeed = ps->endSpeed = 0.f;
+        ps->startSize = ps->endSize = 0.5f;
+        const int n = ps->verticesPerParticle();
+        for (int id = 1; id <= 30; ++id) {
+            ps->spawnPosition = {static_cast<float>(id), 0.f};
+            ASSERT_EQ(ps->spawn(), 1);
+            std::vector<std::pair<float, const Particle*>> before;
+            for (const Particle& p : ps->particles)
+                before.emplace_back(p.position.x, &p);
+            ps->update(secs(0.26f));
+
+            const std::size_t live = ps->particles.size();
+            ASSERT_EQ(live, static_cast<std::size_t>(std::min(id, 3))) << "after spawn " << id;
+            ASSERT_EQ(ps->vertices.size(), live * static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < live; ++i) {
+                const Particle& p = ps->particles[i];
+                EXPECT_EQ(p.position.x, static_cast<float>(id - static_cast<int>(live) + 1 + static_cast<int>(i)));
+                for (const auto& [x, address] : before) {
+                    if (x == p.position.x) {
+                        EXPECT_EQ(address, &p) << "particle " << x << " moved";
+                    }
+                }
+                sf::Vector2f centre;
+                const int corners = n == 6 ? 4 : n;
+                for (int v = 0; v < corners; ++v)
+                    centre += ps->vertices[i * n + v].position;
+                EXPECT_NEAR(centre.x / static_cast<float>(corners), p.position.x, 1e-3f);
+            }
+        }
+    }
+}
+
 TEST(ParticleLayouts, SwitchingDrawNewestOnTopClearsAllParticles)
 {
     auto ps = manualSystem(true);

@@ -90,17 +90,11 @@ protected:
         const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
         h.mouseMove(x, y);
         h.frames(2);
-        // ImGui's clock adds up the frames' real durations: on a loaded machine
-        // one frame between the clicks can outlast the double-click time.
-        ImGuiIO& io = ImGui::GetIO();
-        const float doubleClickTime = io.MouseDoubleClickTime;
-        io.MouseDoubleClickTime = 60.f;
         for (int click = 0; click < 2; ++click) {
             h.mouseDown(x, y);
             h.mouseUp(x, y);
             h.frames(1);
         }
-        io.MouseDoubleClickTime = doubleClickTime;
         h.frames(3);
     }
 

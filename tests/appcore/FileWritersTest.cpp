@@ -78,9 +78,12 @@ std::vector<Writer> writers() {
          [](const std::string& path) {
              TileMap map;
              map.resize({3, 2});
+             orn::TmxExportLayer layer;
+             layer.name = "river";
+             layer.map = &map;
              std::vector<std::string> notes;
              std::string reason;
-             return orn::exportTmx({orn::TmxExportLayer{"river", &map}}, path, notes, reason);
+             return orn::exportTmx({layer}, path, notes, reason);
          }},
         {"tileset strip packed from a TMX map or a grid image", "tiles.png",
          [](const std::string& path) {

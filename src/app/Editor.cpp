@@ -298,8 +298,11 @@ void Editor::openLevel(const std::string& path, bool load) {
     projectPath = path;
     state = StateNone;
     files.open(projectPath, settings.showFileImages);
-    if (load)
+    if (load) {
         scene.load(projectPath + ".orn", this);
+        if (!scene.loadReport.empty())
+            state = StateLoadReport; // what reading changed is said before the level shows
+    }
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
 }
@@ -408,6 +411,7 @@ void Editor::drawDialogs() {
     case StateImportTmx: drawImportTmxDialog(); break;
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateLoadReport: drawLoadReportDialog(); break;
     default: break; // "Open": only the common frame
     }
 

@@ -39,7 +39,7 @@
 
 struct ImGuiContext;
 
-// The modal state: 0 no dialog, 1..19 the dialog named by orn::DialogNames[state - 1].
+// The modal state: 0 no dialog, 1..20 the dialog named by orn::DialogNames[state - 1].
 enum EditorStateValue {
     StateNone = 0,
     StateAddItem = 1,
@@ -60,7 +60,8 @@ enum EditorStateValue {
     StateUpdate = 16,
     StateImportTmx = 17,      // a TMX map of the level folder into tile maps
     StateExportTmx = 18,      // the selected tile map as a TMX map
-    StateExportAllTmx = 19    // every tile map of the level as one TMX map
+    StateExportAllTmx = 19,   // every tile map of the level as one TMX map
+    StateLoadReport = 20      // what opening the level changed while reading it
 };
 
 class Editor : public sf::RenderWindow {
@@ -214,6 +215,7 @@ private:
     void drawShaderErrorDialog();
     void drawImportTmxDialog();
     void drawExportTmxDialog();
+    void drawLoadReportDialog();
     // "New object" for a tile map made from an image taller than one tile
     // (once a tile size other than 1 x 1 is given): margin and spacing fields
     // and a preview of the packed palette. True when the image will be packed

@@ -43,14 +43,16 @@ void Editor::drawExportDialog() {
         bool written = false;
         if (item.tileMap) {
             written = item.tileMap->exportFile(name);
-        } else {
+        } else if (item.particleSystem) {
             std::ofstream out(name, std::ios::binary | std::ios::trunc);
-            if (out && item.particleSystem)
+            if (out)
                 writeRecord(out, *item.particleSystem);
             written = out.good();
         }
         if (written)
             state = StateNone;
+        else if (!item.tileMap && !item.particleSystem)
+            setDialogMessage("Only tile maps and particle systems can be exported."); // no empty file
         else
             setDialogMessage("\"" + name + "\" could not be written.");
     } else if (cancel) {

@@ -65,6 +65,17 @@ std::string unstorablePathMessage(const std::string& folder) {
     return "Rename the file without spaces to use it in a level.";
 }
 
+// Why `name` cannot become an item of `kind`: it names an item of another
+// kind, which is never changed into this one. Empty when it can.
+std::string otherKindMessage(const Scene& scene, const std::string& name, int kind) {
+    if (!scene.nameTakenByOtherKind(name, kind))
+        return std::string();
+    const Object& item = *scene.items.find(name);
+    const int held = item.hasDrawable() ? item.drawableKind() : item.kind;
+    const char* heldName = held == KindTileMap ? "tile map" : held == KindSprite ? "sprite" : "particle system";
+    return "\"" + name + "\" is already the name of a " + heldName + ": choose another name.";
+}
+
 // Writes buffer text back with spaces replaced, as the name will be used.
 std::string finalName(std::string& buffer) {
     const std::string name = naming::itemNameFromBuffer(buffer);
@@ -113,9 +124,13 @@ void Editor::drawAddItemDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    if (ok && buffers.itemName[0] != '\0' && (addItemKind == 2 || buffers.textureChoice[0] != '\0')) {
+    const int kind = addItemKind == 0 ? KindSprite : addItemKind == 1 ? KindTileMap : KindParticleSystem;
+    const std::string refusal = ok ? otherKindMessage(scene, naming::itemNameFromBuffer(buffers.itemName), kind)
+                                   : std::string();
+    if (!refusal.empty()) {
+        setDialogMessage(refusal);
+    } else if (ok && buffers.itemName[0] != '\0' && (addItemKind == 2 || buffers.textureChoice[0] != '\0')) {
         const std::string name = finalName(buffers.itemName);
-        const int kind = addItemKind == 0 ? KindSprite : addItemKind == 1 ? KindTileMap : KindParticleSystem;
         if (kind != KindParticleSystem)
             scene.items[name].texture = &scene.assets[bufferText(buffers.textureChoice)].texture;
         scene.createItem(name, kind);
@@ -205,7 +220,13 @@ void Editor::drawNewObjectDialog() {
             packing = drawTilesetPackingFields(path);
         }
         ok = okPressed(probedButton("OK"));
-        if (ok && (buffers.assetTypeIndex == 2 || buffers.levelName[0] != '\0')) {
+        const std::string refusal =
+            ok && buffers.assetTypeIndex != 2
+                ? otherKindMessage(scene, naming::itemNameFromBuffer(buffers.levelName), buffers.assetTypeIndex + 1)
+                : std::string();
+        if (!refusal.empty()) {
+            setDialogMessage(refusal);
+        } else if (ok && (buffers.assetTypeIndex == 2 || buffers.levelName[0] != '\0')) {
             if (!Scene::pathIsStorable(path)) {
                 setDialogMessage(unstorablePathMessage(files.relativeFolder));
             } else {
@@ -247,9 +268,14 @@ void Editor::drawNewObjectDialog() {
         const bool particles = kind == FileKind::ParticleFile;
         ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
         ok = okPressed(probedButton("OK"));
-        if (ok && buffers.fileItemName[0] != '\0') {
+        const int itemKind = particles ? KindParticleSystem : KindTileMap;
+        const std::string refusal =
+            ok ? otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName), itemKind) : std::string();
+        if (!refusal.empty()) {
+            setDialogMessage(refusal);
+        } else if (ok && buffers.fileItemName[0] != '\0') {
             const std::string name = finalName(buffers.fileItemName);
-            if (scene.createItem(name, particles ? KindParticleSystem : KindTileMap)) {
+            if (scene.createItem(name, itemKind)) {
                 Object* item = scene.findItem(name);
                 if (particles) {
                     std::ifstream in;

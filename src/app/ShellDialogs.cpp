@@ -85,3 +85,17 @@ void Editor::drawUnknownFileDialog() {
     if (ok || InputState::get().pressed(sf::Keyboard::Return))
         state = StateNone;
 }
+
+void Editor::drawLoadReportDialog() {
+    // The lines scroll above the button, however many there are.
+    const float buttonRow = ImGui::GetFrameHeightWithSpacing();
+    ImGui::BeginChild("##report", ImVec2(0.f, -buttonRow), true);
+    for (const std::string& line : scene.loadReport)
+        ImGui::TextWrapped("%s", line.c_str());
+    ImGui::EndChild();
+    const bool ok = ImGui::Button("OK");
+    uiprobe::note("OK");
+    InputState& input = InputState::get();
+    if (ok || input.pressed(sf::Keyboard::Return) || input.pressed(sf::Keyboard::Escape))
+        state = StateNone;
+}

@@ -15,6 +15,7 @@
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
 #include <SFML/Window/Window.hpp>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,12 +24,14 @@
 #include <locale>
 #include <sstream>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "app/core/Names.h"
 #include "files/Files.h"
 #include "files/RegularFile.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/Naming.h"
 #include "scene/ProjectData.h"
 #include "scene/Scene.h"
 #include "shaders/ItemShader.h"
@@ -43,16 +46,33 @@ namespace {
 // ("nan", "inf") is written as 0 so the file stays loadable.
 float storable(float value) { return std::isfinite(value) ? value : 0.f; }
 
+// Whether an asset's line names it: an asset whose path is not one token
+// (or that has none) is written as an empty line, which the reader takes as
+// no asset, so nothing refers to it.
+bool lineNamesAsset(const Asset& asset) {
+    return asset.kind != KindNone && Scene::pathIsStorable(asset.path);
+}
+
 int assetIndex(const Registry<Asset>& assets, int kind, const void* target, bool byTexture) {
     if (!target)
         return -1;
     int index = 0;
     for (const auto& [name, asset] : assets) {
         if (asset.kind == kind && (byTexture ? static_cast<const void*>(&asset.texture) : &asset) == target)
-            return index;
+            return lineNamesAsset(asset) ? index : -1;
         ++index;
     }
     return -1;
+}
+
+// An item's name as one token: white space (which no dialog lets in, but a
+// registry name may hold) becomes '_'. The reader gives a name that is then
+// taken the next free one.
+std::string storableName(std::string name) {
+    for (char& c : name)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind, const Asset* asset,
@@ -69,10 +89,11 @@ void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind
 
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t || !isItemKind(item.kind))
+    if (!t)
         return false; // an entry without a drawable holds nothing to store
-    out << name << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b) << ' '
-        << int(item.color.a) << ' ' << item.kind << ' ';
+    // The kind written is the one whose data follows: what the drawable is.
+    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+        << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
@@ -98,6 +119,11 @@ bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::stri
     return true;
 }
 
+// How a report names an item's kind.
+const char* kindName(int kind) {
+    return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
+}
+
 // Paths written on Windows use backslashes; this platform opens them with '/'.
 std::string platformPath(std::string path) {
     for (char& c : path)
@@ -113,6 +139,10 @@ bool Scene::save(const std::string& projectPath) {
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
     for (const auto& [name, asset] : assets) {
+        if (!lineNamesAsset(asset)) {
+            out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
+            continue;
+        }
         const bool texture = asset.kind == KindTexture;
         out << asset.kind << ' ' << asset.path << ' ' << (texture && asset.texture.isSmooth() ? 1 : 0) << ' '
             << (texture && asset.texture.isRepeated() ? 1 : 0) << "\n";
@@ -144,6 +174,7 @@ bool Scene::save(const std::string& projectPath) {
 }
 
 bool Scene::load(const std::string& fileName, sf::Window* window) {
+    loadReport.clear();
     std::ifstream in;
     if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
         return false;
@@ -187,7 +218,20 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
         return asset && asset->kind == kind ? asset : nullptr;
     };
 
+    // A name that is already taken (twice in the file, or by an item of the
+    // scene) gets the next name free in both, so no line is merged into
+    // another item; the user is told.
+    std::unordered_set<std::string> namesInFile;
+    for (const projectfile::ItemLine& line : data.items)
+        namesInFile.insert(line.name);
+    auto taken = [&](const std::string& name) { return items.contains(name) || namesInFile.count(name) != 0; };
     for (projectfile::ItemLine& line : data.items) {
+        if (items.contains(line.name)) {
+            const std::string renamed = naming::freeName(line.name, taken);
+            loadReport.push_back("The name \"" + line.name + "\" is used by more than one item: the " +
+                                 kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        }
         Object& item = items[line.name];
         item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
                                static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));

@@ -88,6 +88,9 @@ public:
     // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
     // item's current texture. True when a drawable was created.
     bool createItem(const std::string& name, int kind);
+    // Whether `name` is an item of another kind than `kind` (creating `kind`
+    // under that name is refused).
+    bool nameTakenByOtherKind(const std::string& name, int kind) const;
     // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
     // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
     bool createFromFile(const std::string& name, const std::string& path, int kind);
@@ -108,6 +111,9 @@ public:
     // Reads a project file into the scene (adding to the registries). Sets the
     // window title when a window is given. False when nothing was read.
     bool load(const std::string& fileName, sf::Window* window = nullptr);
+    // What the last load changed while reading (for example an item renamed
+    // because its name was taken), one sentence each; empty when nothing.
+    std::vector<std::string> loadReport;
 
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     void frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::View& view, sf::RenderWindow& window,

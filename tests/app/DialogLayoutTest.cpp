@@ -76,6 +76,11 @@ std::vector<DialogCase> dialogCases() {
          }},
         {"Export TMX", StateExportTmx, none},
         {"Export TMX: all tile maps", StateExportAllTmx, none},
+        {"Load report", StateLoadReport,
+         [](Editor& e) {
+             e.scene.loadReport.assign(
+                 40, "The name \"twin\" is used by more than one item: the tile map is now \"twin2\".");
+         }},
     };
 }
 

@@ -38,6 +38,7 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     case 17: return {560.f, 380.f};          // Import TMX
     case 18:
     case 19: return {480.f, 120.f};          // Export TMX
+    case 20: return {500.f, 220.f};          // Load report
     default: return {0.f, 0.f};
     }
 }

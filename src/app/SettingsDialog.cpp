@@ -6,6 +6,7 @@
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
+#include "app/UiProbe.h"
 #include "app/core/Names.h"
 #include "appearance/Themes.h"
 #include "scene/InputState.h"
@@ -81,6 +82,8 @@ void Editor::drawSettingsDialog() {
     if (ImGui::Button("About app"))
         state = StateAbout;
     ImGui::SameLine();
-    if (ImGui::Button("Check for updates") && checkForUpdate())
+    const bool check = ImGui::Button("Check for updates");
+    uiprobe::note("Check for updates");
+    if (check && checkForUpdate())
         state = StateUpdate;
 }

@@ -7,6 +7,7 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "app/core/ModalRules.h"
 #include "app/core/Names.h"
 #include "scene/InputState.h"
 #include "update/OpenInBrowser.h"
@@ -48,7 +49,7 @@ void Editor::drawAboutDialog() {
 }
 
 void Editor::closeUpdateNotice() {
-    state = returnToSetup ? StateSetup : StateNone;
+    state = orn::stateAfterUpdateNotice(!projectPath.empty());
     returnToSetup = false;
 }
 

@@ -62,6 +62,32 @@ TEST(Shell, UpdateNoticeAtStartLeadsToSetupOnceThenBackToTheLevel) {
     EXPECT_EQ(h.editor->state, StateNone);
 }
 
+// With no notice at start-up, the first one comes from the Settings dialog
+// while a level is open: LATER leads back to that level, never to the Setup
+// dialog (where Escape would quit without asking and "Create new" would carry
+// the items into another level).
+TEST(Shell, UpdateNoticeOverAnOpenLevelReturnsToIt) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.editor->state, StateSetup);
+    h.openNewLevel("lvl");
+    ASSERT_TRUE(h.editor->scene.createItem("keep", KindSprite));
+    orntest::LocalServer server(orntest::httpReply("HTTP/1.1 200 OK", "1\n4\n0\n0\n0\n0\n0\nFaster tiles\n"));
+    ASSERT_TRUE(server.ok());
+    pointAt(*h.editor, server);
+    h.editor->state = StateSettings;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Settings", "Check for updates"));
+    ASSERT_EQ(h.editor->state, StateUpdate);
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("New update!", "LATER"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_TRUE(h.editor->scene.items.contains("keep"));
+    h.tap(sf::Keyboard::Escape); // at the level Escape asks to save
+    EXPECT_EQ(h.editor->state, StateSave);
+    EXPECT_TRUE(h.editor->isOpen());
+}
+
 TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {
     {
         EditorHarness h;

@@ -1,0 +1,13 @@
+#pragma once
+// Rules of the modal state that need no window: which state follows a
+// dialog, and when a key may open one.
+namespace orn {
+
+// The modal states these rules speak of (the Editor's EditorStateValue).
+constexpr int NoDialogState = 0;
+constexpr int SetupState = 8;
+
+// The state after the update notice closes (LATER or DOWNLOAD).
+int stateAfterUpdateNotice(bool levelOpen);
+
+} // namespace orn

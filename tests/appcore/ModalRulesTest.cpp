@@ -15,3 +15,20 @@ TEST(ModalRules, UpdateNoticeClosesToTheLevelWheneverOneIsOpen) {
     for (const Case& c : cases)
         EXPECT_EQ(orn::stateAfterUpdateNotice(c.levelOpen), c.expected) << c.levelOpen;
 }
+
+// Ctrl+A opens "Add item" only over an open level with no dialog showing: it
+// replaced the Setup dialog (whose Cancel left no level and no way back) and
+// threw away whatever dialog was open.
+TEST(ModalRules, ControlAOpensAddItemOnlyAtAnOpenLevelWithoutADialog) {
+    struct Case {
+        int state;
+        bool levelOpen;
+        bool opens;
+    } cases[] = {
+        {orn::NoDialogState, true, true},  {orn::NoDialogState, false, false}, {orn::SetupState, false, false},
+        {orn::SetupState, true, false},    {9, true, false} /* Save shader as image */,
+        {1, true, false} /* Add item */,   {4, true, false} /* Settings */,     {16, true, false} /* update */,
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orn::addItemShortcutOpens(c.state, c.levelOpen), c.opens) << c.state << " " << c.levelOpen;
+}

@@ -7,4 +7,10 @@ int stateAfterUpdateNotice(bool levelOpen) {
     return levelOpen ? NoDialogState : SetupState;
 }
 
+bool addItemShortcutOpens(int state, bool levelOpen) {
+    // Items go into a level; and a dialog that is showing keeps what the user
+    // typed into it rather than being replaced.
+    return levelOpen && state == NoDialogState;
+}
+
 } // namespace orn

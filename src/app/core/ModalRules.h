@@ -10,4 +10,7 @@ constexpr int SetupState = 8;
 // The state after the update notice closes (LATER or DOWNLOAD).
 int stateAfterUpdateNotice(bool levelOpen);
 
+// Whether Ctrl+A may open "Add item" in modal state `state`.
+bool addItemShortcutOpens(int state, bool levelOpen);
+
 } // namespace orn

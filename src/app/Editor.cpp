@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <sstream>
 
 #include "app/DialogLayout.h"
 #include "app/core/DialogText.h"
+#include "app/core/ModalRules.h"
 #include "app/core/Names.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
@@ -21,6 +23,25 @@ namespace {
 
 constexpr ImGuiWindowFlags DialogFlags =
     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse;
+
+// Read between frames, so "now" is what the last frame showed.
+// A text field has the keys: Escape leaves it (ImGui reverts the edit).
+bool textFieldActive() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    return g && g->ActiveId != 0 && g->ActiveId == g->InputTextState.ID;
+}
+
+// A popup other than a modal dialog (a combo's list, a menu) is showing:
+// Escape closes it.
+bool popupShowing() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g)
+        return false;
+    for (const ImGuiPopupData& popup : g->OpenPopupStack)
+        if (popup.Window && popup.Window->Active && !(popup.Window->Flags & ImGuiWindowFlags_Modal))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -181,14 +202,19 @@ bool Editor::pass() {
         rebuildFont();
         fontRebuildRequested = false;
     }
+    bool escapeClosesPopup = false;
     if (input.pressed(sf::Keyboard::Escape)) {
         if (state == StateSetup || state == StateUpdate) {
             close();
             return false;
         }
-        // In tile edit mode Escape may be the hotkey of palette entry 9 (acted
-        // on when released); then it must not also ask to save and quit.
-        if (state == StateNone && !scene.properties.escapeChoosesTile(scene.selectedKind))
+        // Escape that closes a popup or leaves a text field is used up there;
+        // in tile edit mode it may be the hotkey of palette entry 9 (acted on
+        // when released). Then it must not also ask to save and quit.
+        escapeClosesPopup = state == StateNone && popupShowing();
+        const bool taken =
+            escapeClosesPopup || textFieldActive() || scene.properties.escapeChoosesTile(scene.selectedKind);
+        if (orn::escapeOpensSavePrompt(state, taken))
             state = StateSave;
     }
     if (!input.buttonDown(sf::Mouse::Right))
@@ -198,6 +224,8 @@ bool Editor::pass() {
         mainView.setCenter(0.f, 0.f);
 
     ImGui::SFML::Update(*this, frameTime);
+    if (escapeClosesPopup)
+        ImGui::ClosePopupsExceptModals(); // ImGui leaves Escape to us without keyboard navigation
     drawMenuBar();
     drawMainView(renderTexture);
     scene.frameUpdate(state, viewRect, mainView, *this, mainViewHovered, settings.uiScale, frameTime, zoom);

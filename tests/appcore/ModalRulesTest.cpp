@@ -32,3 +32,20 @@ TEST(ModalRules, ControlAOpensAddItemOnlyAtAnOpenLevelWithoutADialog) {
     for (const Case& c : cases)
         EXPECT_EQ(orn::addItemShortcutOpens(c.state, c.levelOpen), c.opens) << c.state << " " << c.levelOpen;
 }
+
+// Escape asks to save and quit only at the level, and only when nothing else
+// used it (a combo it closes, a text field it leaves, the tile palette).
+TEST(ModalRules, EscapeAsksToSaveOnlyWhenNothingElseTookIt) {
+    struct Case {
+        int state;
+        bool takenElsewhere;
+        bool asks;
+    } cases[] = {
+        {orn::NoDialogState, false, true},
+        {orn::NoDialogState, true, false},
+        {4, false, false} /* Settings: the dialog decides */,
+        {1, false, false} /* Add item: Cancel */,
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orn::escapeOpensSavePrompt(c.state, c.takenElsewhere), c.asks) << c.state << " " << c.takenElsewhere;
+}

@@ -13,4 +13,9 @@ bool addItemShortcutOpens(int state, bool levelOpen) {
     return levelOpen && state == NoDialogState;
 }
 
+bool escapeOpensSavePrompt(int state, bool takenElsewhere) {
+    // In a dialog Escape is the dialog's (Cancel, or nothing).
+    return state == NoDialogState && !takenElsewhere;
+}
+
 } // namespace orn

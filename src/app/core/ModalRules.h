@@ -13,4 +13,9 @@ int stateAfterUpdateNotice(bool levelOpen);
 // Whether Ctrl+A may open "Add item" in modal state `state`.
 bool addItemShortcutOpens(int state, bool levelOpen);
 
+// Whether Escape pressed in modal state `state` opens the save prompt;
+// `takenElsewhere` when the UI used it (closing a combo or popup, leaving a
+// text field) or it chooses a tile of the palette.
+bool escapeOpensSavePrompt(int state, bool takenElsewhere);
+
 } // namespace orn

@@ -122,8 +122,9 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
     particleSystem = item.particleSystem.get();
     if (item.tileMap) {
         TileMap& map = *item.tileMap;
-        mapSize[0] = static_cast<std::int32_t>(map.width);
-        mapSize[1] = static_cast<std::int32_t>(map.height);
+        mapSize[0] = static_cast<std::int32_t>(std::min<std::uint32_t>(map.width, 0x7fffffff));
+        mapSize[1] = static_cast<std::int32_t>(std::min<std::uint32_t>(map.height, 0x7fffffff));
+        mapSizeEntered = false;
         tileSize[0] = static_cast<std::int32_t>(map.tileWidth);
         tileSize[1] = static_cast<std::int32_t>(map.tileHeight);
         textureTileSize[0] = static_cast<std::int32_t>(map.textureTileWidth);
@@ -154,7 +155,6 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
 void PropertiesPanel::clampInputs() {
     layer = std::clamp(layer, -100, 100);
     for (int i = 0; i < 2; ++i) {
-        mapSize[i] = std::clamp(mapSize[i], 1, 500);
         tileSize[i] = std::max(tileSize[i], 0);
         textureTileSize[i] = std::max(textureTileSize[i], 0);
         textureRect[2 + i] = std::max(textureRect[2 + i], 0);
@@ -162,6 +162,14 @@ void PropertiesPanel::clampInputs() {
     gap = std::max(gap, 0);
     iconSize = std::clamp(iconSize, 1, 200);
     iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+}
+
+void PropertiesPanel::commitMapSize() {
+    const std::uint32_t current[2] = {tileMap ? tileMap->width : 0u, tileMap ? tileMap->height : 0u};
+    for (int i = 0; i < 2; ++i)
+        if (!tileMap || mapSize[i] < 0 || static_cast<std::uint32_t>(mapSize[i]) != current[i])
+            mapSize[i] = std::clamp(mapSize[i], 1, 500);
+    mapSizeEntered = true;
 }
 
 sf::Vector2f PropertiesPanel::previewSize(const sf::Vector2u& size, float width, float uiScale) {
@@ -236,11 +244,15 @@ void PropertiesPanel::applyTo(Object& item) {
             map.needsRebuild = true;
             reloadPanel = true;
         }
-        if (mapSize[0] != static_cast<std::int32_t>(map.width) || mapSize[1] != static_cast<std::int32_t>(map.height)) {
-            map.resize(sf::Vector2u(static_cast<unsigned>(std::clamp(mapSize[0], 1, 500)),
-                                    static_cast<unsigned>(std::clamp(mapSize[1], 1, 500))));
+        // The size changes only when the user entered one: the fields may hold
+        // anything else (a map larger than they allow) without cutting the map.
+        if (mapSizeEntered &&
+            (mapSize[0] != static_cast<std::int32_t>(map.width) || mapSize[1] != static_cast<std::int32_t>(map.height))) {
+            map.resize(sf::Vector2u(static_cast<unsigned>(std::max(mapSize[0], 0)),
+                                    static_cast<unsigned>(std::max(mapSize[1], 0))));
             map.needsRebuild = true;
         }
+        mapSizeEntered = false;
         if (tileSize[0] != static_cast<std::int32_t>(map.tileWidth) ||
             tileSize[1] != static_cast<std::int32_t>(map.tileHeight)) {
             map.tileWidth = static_cast<std::uint32_t>(std::max(0, tileSize[0]));

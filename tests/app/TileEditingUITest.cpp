@@ -95,6 +95,25 @@ protected:
     std::uint16_t tile(unsigned x, unsigned y) const { return map->tiles[x][y]; }
 };
 
+// An imported map of 1000 x 1000 (beyond the "Map size" field's range) shown
+// in the General section keeps its size when only the Z layer changes.
+TEST_F(TileEditingUI, ALargeMapKeepsItsSizeThroughAnEditOfTheLayer) {
+    map->resize({1000, 1000});
+    map->tiles[999][999] = 5;
+    scene().refreshProperties();
+    panel().openSections = 1u << PropertiesPanel::General;
+    h.frames(2);
+    EXPECT_EQ(panel().mapSize[0], 1000);
+    EXPECT_EQ(panel().mapSize[1], 1000);
+    panel().layer = 9;
+    panel().itemChanged = true;
+    h.frames(2);
+    EXPECT_EQ(scene().items["ground"].layer, 9);
+    EXPECT_EQ(map->width, 1000u);
+    EXPECT_EQ(map->height, 1000u);
+    EXPECT_EQ(tile(999, 999), 5);
+}
+
 TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
     // Edit mode shows the map untransformed around its middle.

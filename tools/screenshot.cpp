@@ -4,7 +4,9 @@
 //                       [selected item] [open sections mask] [window height] [dialog]
 // (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's sections;
 // dialogs: import-tmx, export-tmx, pack, the TMX dialogs and the tileset
-// packing of "New object", on the demo level's "town.tmx" and "dungeon.png")
+// packing of "New object", on the demo level's "town.tmx" and "dungeon.png";
+// update, the update notice with a long About text; load-report, the report
+// of a level whose file repeated a name)
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -202,6 +204,16 @@ int main(int argc, char** argv) {
             editor.tmxDialogs.packImagePath = "Projects/meadow/dungeon.png";
             editor.tmxDialogs.packImageLoaded = editor.tmxDialogs.packImage.loadFromFile("Projects/meadow/dungeon.png");
             editor.state = StateNewObject;
+        } else if (dialog == "update") {
+            editor.updateInfo.latestVersion = {1, 4, 0};
+            for (int i = 1; i <= 40; ++i)
+                editor.updateInfo.updateAbout += "Change " + std::to_string(i) + ": faster tiles, new particles.\n";
+            editor.state = StateUpdate;
+        } else if (dialog == "load-report") {
+            scene.loadReport = {"The name \"tree\" is used by more than one item: the tile map is now \"tree4\".",
+                                "The name \"sparks\" is used by more than one item: the particle system is now "
+                                "\"sparks2\"."};
+            editor.state = StateLoadReport;
         }
         for (int i = 0; i < 40; ++i)
             editor.pass();

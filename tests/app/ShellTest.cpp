@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <imgui_internal.h>
 
+#include "app/UiProbe.h"
 #include "support/EditorHarnessUI.h"
 #include "support/LocalHttpServer.h"
 #include "update/UpdateCheck.h"
@@ -86,6 +87,31 @@ TEST(Shell, UpdateNoticeOverAnOpenLevelReturnsToIt) {
     h.tap(sf::Keyboard::Escape); // at the level Escape asks to save
     EXPECT_EQ(h.editor->state, StateSave);
     EXPECT_TRUE(h.editor->isOpen());
+}
+
+// However long the server's About text, DOWNLOAD and LATER stay in the
+// window: the text scrolls in a region of its own above them.
+TEST(Shell, ALongAboutTextScrollsAndKeepsTheButtonsInTheWindow) {
+    EditorHarness h;
+    std::string body = "1\n4\n0\n0\n0\n0\n0\n";
+    for (int i = 0; i < 300; ++i)
+        body += "Line " + std::to_string(i) + " of the release notes\n";
+    orntest::LocalServer server(orntest::httpReply("HTTP/1.1 200 OK", body));
+    ASSERT_TRUE(server.ok());
+    pointAt(*h.editor, server);
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.editor->state, StateUpdate);
+    h.frames(3);
+    const sf::Vector2u window = h.editor->getSize();
+    for (const char* button : {"DOWNLOAD", "LATER"}) {
+        ImVec2 min, max;
+        ASSERT_TRUE(uiprobe::rect("New update!", button, min, max)) << button;
+        EXPECT_GE(min.y, 0.f) << button;
+        EXPECT_LE(max.y, static_cast<float>(window.y)) << button;
+        EXPECT_LE(max.x, static_cast<float>(window.x)) << button;
+    }
+    ASSERT_TRUE(h.clickWidget("New update!", "LATER"));
+    EXPECT_EQ(h.editor->state, StateSetup);
 }
 
 TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {

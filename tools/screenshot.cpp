@@ -6,7 +6,8 @@
 // dialogs: import-tmx, export-tmx, pack, the TMX dialogs and the tileset
 // packing of "New object", on the demo level's "town.tmx" and "dungeon.png";
 // update, the update notice with a long About text; load-report, the report
-// of a level whose file repeated a name)
+// of a level whose file repeated a name; settings-current, add-item-missing,
+// shader-image-zero, dialogs showing their refusal message)
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/Editor.h"
+#include "app/core/Names.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
@@ -214,7 +216,18 @@ int main(int argc, char** argv) {
                                 "The name \"sparks\" is used by more than one item: the particle system is now "
                                 "\"sparks2\"."};
             editor.state = StateLoadReport;
+        } else if (dialog == "settings-current") {
+            editor.state = StateSettings;
+            editor.buffers.message = "ORN " + orn::VersionText + " is the latest version.";
+        } else if (dialog == "add-item-missing") {
+            editor.addItemKind = 0;
+            editor.state = StateAddItem;
+            editor.buffers.message = "Choose a texture for the sprite.";
+        } else if (dialog == "shader-image-zero") {
+            editor.state = StateShaderImage;
+            editor.buffers.message = "Give the image a width and a height above 0.";
         }
+        editor.buffers.messageState = editor.state;
         for (int i = 0; i < 40; ++i)
             editor.pass();
         sf::Texture grab;

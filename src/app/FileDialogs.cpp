@@ -112,17 +112,20 @@ void Editor::drawShaderImageDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
     uiprobe::note("Cancel");
+    showDialogMessage();
     if (cancel) {
         state = StateNone;
         return;
     }
     if (!save)
         return;
-    state = StateNone;
     const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
     const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
-    if (w == 0 || h == 0)
-        return; // nothing to draw, nothing written
+    if (w == 0 || h == 0) {
+        setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
+        return;
+    }
+    state = StateNone;
     Object& item = scene.selectedItem();
     sf::RenderTexture target;
     if (!target.create(static_cast<unsigned>(w), static_cast<unsigned>(h)))

@@ -76,6 +76,9 @@ std::string otherKindMessage(const Scene& scene, const std::string& name, int ki
     return "\"" + name + "\" is already the name of a " + heldName + ": choose another name.";
 }
 
+// What OK without a name says.
+const char* const NameMissing = "Give the item a name.";
+
 // Writes buffer text back with spaces replaced, as the name will be used.
 std::string finalName(std::string& buffer) {
     const std::string name = naming::itemNameFromBuffer(buffer);
@@ -125,11 +128,16 @@ void Editor::drawAddItemDialog() {
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
     const int kind = addItemKind == 0 ? KindSprite : addItemKind == 1 ? KindTileMap : KindParticleSystem;
-    const std::string refusal = ok ? otherKindMessage(scene, naming::itemNameFromBuffer(buffers.itemName), kind)
-                                   : std::string();
+    std::string refusal;
+    if (ok && buffers.itemName[0] == '\0')
+        refusal = NameMissing;
+    else if (ok && kind != KindParticleSystem && buffers.textureChoice[0] == '\0')
+        refusal = kind == KindSprite ? "Choose a texture for the sprite." : "Choose a texture for the tile map.";
+    else if (ok)
+        refusal = otherKindMessage(scene, naming::itemNameFromBuffer(buffers.itemName), kind);
     if (!refusal.empty()) {
         setDialogMessage(refusal);
-    } else if (ok && buffers.itemName[0] != '\0' && (addItemKind == 2 || buffers.textureChoice[0] != '\0')) {
+    } else if (ok) {
         const std::string name = finalName(buffers.itemName);
         if (kind != KindParticleSystem)
             scene.items[name].texture = &scene.assets[bufferText(buffers.textureChoice)].texture;
@@ -220,13 +228,15 @@ void Editor::drawNewObjectDialog() {
             packing = drawTilesetPackingFields(path);
         }
         ok = okPressed(probedButton("OK"));
-        const std::string refusal =
-            ok && buffers.assetTypeIndex != 2
-                ? otherKindMessage(scene, naming::itemNameFromBuffer(buffers.levelName), buffers.assetTypeIndex + 1)
-                : std::string();
+        std::string refusal;
+        if (ok && buffers.assetTypeIndex != 2)
+            refusal = buffers.levelName[0] == '\0'
+                          ? NameMissing
+                          : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.levelName),
+                                             buffers.assetTypeIndex + 1);
         if (!refusal.empty()) {
             setDialogMessage(refusal);
-        } else if (ok && (buffers.assetTypeIndex == 2 || buffers.levelName[0] != '\0')) {
+        } else if (ok) {
             if (!Scene::pathIsStorable(path)) {
                 setDialogMessage(unstorablePathMessage(files.relativeFolder));
             } else {
@@ -269,11 +279,14 @@ void Editor::drawNewObjectDialog() {
         ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
         ok = okPressed(probedButton("OK"));
         const int itemKind = particles ? KindParticleSystem : KindTileMap;
-        const std::string refusal =
-            ok ? otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName), itemKind) : std::string();
+        std::string refusal;
+        if (ok)
+            refusal = buffers.fileItemName[0] == '\0'
+                          ? NameMissing
+                          : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName), itemKind);
         if (!refusal.empty()) {
             setDialogMessage(refusal);
-        } else if (ok && buffers.fileItemName[0] != '\0') {
+        } else if (ok) {
             const std::string name = finalName(buffers.fileItemName);
             if (scene.createItem(name, itemKind)) {
                 Object* item = scene.findItem(name);

@@ -216,6 +216,63 @@ TEST(Levels, ANameInUseByAnotherKindIsRefusedWithAMessage) {
     EXPECT_TRUE(reread.items["q"].sprite);
 }
 
+// OK with something missing (a name, a texture) does nothing but say what is
+// missing; the dialog stays open with what was typed.
+TEST(Levels, ItemDialogsSayWhatIsMissing) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    sf::Image image;
+    image.create(8, 8, sf::Color::Red);
+    image.saveToFile("Projects/lvl/t.png");
+    orntest::writeFile("Projects/lvl/fire.part", "");
+    orntest::writeBytes("Projects/lvl/river.tmap", {1, 0, 0, 0, 1, 0, 0, 0, 3, 0});
+    ASSERT_TRUE(h.editor->scene.createFromFile("", "Projects/lvl/t.png", KindTexture));
+    h.frames(1); // the dialogs' buffers are made in the first frame
+    auto addItem = [](int kind, const char* name, const char* texture) {
+        return [=](Editor& e) {
+            e.addItemKind = kind;
+            setBuffer(e.buffers.itemName, name);
+            setBuffer(e.buffers.textureChoice, texture);
+            e.state = StateAddItem;
+        };
+    };
+    auto newObject = [](const char* file, FileKind kind, int assetType) {
+        return [=](Editor& e) {
+            e.files.selectedFile = file;
+            e.files.selectedKind = static_cast<int>(kind);
+            e.buffers.assetTypeIndex = assetType;
+            setBuffer(e.buffers.levelName, "");
+            setBuffer(e.buffers.fileItemName, "");
+            e.state = StateNewObject;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Editor&)> open;
+    } cases[] = {
+        {"Add item: sprite without a name", addItem(0, "", "lvl/t.png")},
+        {"Add item: sprite without a texture", addItem(0, "a", "")},
+        {"Add item: tile map without a texture", addItem(1, "a", "")},
+        {"Add item: particle system without a name", addItem(2, "", "")},
+        {"New object: image as a sprite without a name", newObject("t.png", FileKind::Image, 1)},
+        {"New object: image as a tile map without a name", newObject("t.png", FileKind::Image, 0)},
+        {"New object: particle file without a name", newObject("fire.part", FileKind::ParticleFile, 0)},
+        {"New object: tile-map file without a name", newObject("river.tmap", FileKind::TileMapFile, 0)},
+    };
+    for (const Case& c : cases) {
+        c.open(*h.editor);
+        const int dialog = h.editor->state;
+        h.frames(2);
+        h.tap(sf::Keyboard::Return); // OK
+        EXPECT_EQ(h.editor->state, dialog) << c.what;
+        EXPECT_FALSE(h.editor->buffers.message.empty()) << c.what;
+        EXPECT_TRUE(h.editor->scene.items.empty()) << c.what;
+        h.tap(sf::Keyboard::Escape); // Cancel
+        ASSERT_EQ(h.editor->state, StateNone) << c.what;
+    }
+}
+
 // A level whose file gives two items one name opens with both, the second
 // renamed, and tells the user so before the level shows.
 TEST(Levels, OpeningALevelThatRepeatsANameSaysWhatWasRenamed) {

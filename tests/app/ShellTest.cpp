@@ -114,6 +114,42 @@ TEST(Shell, ALongAboutTextScrollsAndKeepsTheButtonsInTheWindow) {
     EXPECT_EQ(h.editor->state, StateSetup);
 }
 
+// "Check for updates" without a newer version says so in the Settings
+// dialog: that this is the latest version, or that the server could not be
+// asked.
+TEST(Shell, CheckForUpdatesSaysWhenThereIsNone) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    struct Case {
+        const char* what;
+        std::string reply; // empty: no server
+        const char* says;
+    } cases[] = {
+        {"already current", "1\n3\n1\n0\n0\n0\n0\n", "1.3.1"},
+        {"older version served", "1\n2\n9\n0\n0\n0\n0\n", "1.3.1"},
+        {"no server", "", "could not"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<orntest::LocalServer> server;
+        if (!c.reply.empty()) {
+            server = std::make_unique<orntest::LocalServer>(orntest::httpReply("HTTP/1.1 200 OK", c.reply));
+            ASSERT_TRUE(server->ok());
+            pointAt(*h.editor, *server);
+        } else {
+            h.editor->updateHostScrambled.clear();
+        }
+        h.editor->state = StateSettings;
+        h.frames(2);
+        ASSERT_TRUE(h.clickWidget("Settings", "Check for updates")) << c.what;
+        EXPECT_EQ(h.editor->state, StateSettings) << c.what;
+        EXPECT_NE(h.editor->buffers.message.find(c.says), std::string::npos)
+            << c.what << ": " << h.editor->buffers.message;
+        h.editor->state = StateNone;
+        h.frames(1);
+    }
+}
+
 TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {
     {
         EditorHarness h;

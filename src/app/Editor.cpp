@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/DialogLayout.h"
+#include "app/UiProbe.h"
 #include "app/core/DialogText.h"
 #include "app/core/ModalRules.h"
 #include "app/core/Names.h"
@@ -363,6 +364,29 @@ void Editor::setDialogMessage(const std::string& text) {
     buffers.messageState = state;
 }
 
+bool Editor::writeConfirmed(bool requested, const std::string& path) {
+    if (requested) {
+        if (!orn::writeWouldReplace(path)) {
+            replaceQuestion.clear();
+            return true;
+        }
+        replaceQuestion.ask(state, path);
+    }
+    if (!replaceQuestion.standsFor(state, path))
+        return false;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.75f, 0.35f, 1.f));
+    ImGui::TextWrapped("\"%s\" already exists. Replace it?", path.c_str());
+    ImGui::PopStyleColor();
+    const bool replace = ImGui::Button("Replace");
+    uiprobe::note("Replace");
+    ImGui::SameLine();
+    const bool keep = ImGui::Button("Cancel##replace");
+    uiprobe::note("Cancel##replace");
+    if (replace || keep)
+        replaceQuestion.clear();
+    return replace;
+}
+
 void Editor::showDialogMessage() {
     if (buffers.message.empty() || buffers.messageState != state)
         return;
@@ -385,6 +409,9 @@ void Editor::drawDialogs() {
     // the dialog closes or another one opens.
     if (buffers.messageState != state)
         buffers.message.clear();
+    replaceQuestion.keepOnlyFor(state); // so is a question about replacing a file
+    if (state != StateExport)
+        buffers.exportPrepared = false; // Export fits its file name afresh each time it opens
     const int shownLastFrame = dialogShownLastFrame;
     dialogShownLastFrame = StateNone;
     if (state == StateNone)

@@ -12,6 +12,7 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "app/core/FileTargets.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/InputState.h"
@@ -25,12 +26,21 @@ bool cancelPressed(bool button) { return button || InputState::get().pressed(sf:
 
 void Editor::drawExportDialog() {
     Object& item = scene.selectedItem();
+    if (!buffers.exportPrepared) {
+        // Its own file name, with the extension of what it exports: a name
+        // another dialog left (an image) must not be written over with tiles.
+        buffers.exportPrepared = true;
+        if (item.tileMap || item.particleSystem)
+            setBuffer(buffers.exportName,
+                      orn::exportFileName(bufferText(buffers.exportName), files.relativeFolder, scene.selectedName,
+                                          item.tileMap ? ".tmap" : ".part"));
+    }
     if (item.kind == KindTileMap)
         ImGui::Text("Exporting tilemap");
     else if (item.kind == KindParticleSystem)
         ImGui::Text("Exporting particle system");
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
-    ImGui::InputText("File name", buffers.location.data(), 256);
+    ImGui::InputText("File name", buffers.exportName.data(), 256);
     uiprobe::note("File name");
     const bool save = ImGui::Button("Save");
     uiprobe::note("Save");
@@ -38,12 +48,15 @@ void Editor::drawExportDialog() {
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
     uiprobe::note("Cancel");
     showDialogMessage();
-    if (save) {
-        const std::string name = bufferText(buffers.location);
+    const std::string name = bufferText(buffers.exportName);
+    const bool exportable = item.tileMap || item.particleSystem;
+    if (save && !exportable)
+        setDialogMessage("Only tile maps and particle systems can be exported."); // no empty file
+    if (writeConfirmed(save && exportable, name)) {
         bool written = false;
         if (item.tileMap) {
             written = item.tileMap->exportFile(name);
-        } else if (item.particleSystem) {
+        } else {
             std::ofstream out(name, std::ios::binary | std::ios::trunc);
             if (out)
                 writeRecord(out, *item.particleSystem);
@@ -51,8 +64,6 @@ void Editor::drawExportDialog() {
         }
         if (written)
             state = StateNone;
-        else if (!item.tileMap && !item.particleSystem)
-            setDialogMessage("Only tile maps and particle systems can be exported."); // no empty file
         else
             setDialogMessage("\"" + name + "\" could not be written.");
     } else if (cancel) {
@@ -107,24 +118,26 @@ void Editor::drawShaderImageDialog() {
         ImGui::InputText("File name", buffers.location.data(), 256);
     }
     ImGui::Checkbox("Texture size = image size", &buffers.textureSizeIsImageSize);
-    const bool save = ImGui::Button("Save");
+    bool save = ImGui::Button("Save");
     uiprobe::note("Save");
     ImGui::SameLine();
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
     uiprobe::note("Cancel");
     showDialogMessage();
+    const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
+    const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
+    if (save && (w == 0 || h == 0)) {
+        setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
+        save = false;
+    }
+    const std::string fileName = bufferText(buffers.location);
+    save = writeConfirmed(save, fileName);
     if (cancel) {
         state = StateNone;
         return;
     }
     if (!save)
         return;
-    const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
-    const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
-    if (w == 0 || h == 0) {
-        setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
-        return;
-    }
     state = StateNone;
     Object& item = scene.selectedItem();
     sf::RenderTexture target;
@@ -148,7 +161,7 @@ void Editor::drawShaderImageDialog() {
     target.clear(sf::Color(0, 0, 0, 255));
     target.draw(quad, states);
     target.display();
-    target.getTexture().copyToImage().saveToFile(bufferText(buffers.location));
+    target.getTexture().copyToImage().saveToFile(fileName);
 }
 
 sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {

@@ -166,12 +166,12 @@ void Editor::drawAddExternalDialog() {
         ImGui::EndCombo();
     }
     probedInput("Item location", buffers.location.data());
-    const bool ok = okPressed(probedButton("OK"));
+    const bool requested = okPressed(probedButton("OK"));
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    if (ok) {
-        const std::string path = bufferText(buffers.location);
+    const std::string path = bufferText(buffers.location);
+    if (writeConfirmed(requested, path)) {
         sf::Image image;
         if (addExternalItemKind == 0) {
             image.create(1, 1, sf::Color(255, 255, 255, 255));

@@ -7,7 +7,8 @@ BUILD_DIR="${ORN_ROOT}/build"
 
 # Debian packages the build, the tests and the editor need.
 ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
-              libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev xvfb xauth xdotool x11-utils clang libclang-rt-dev)
+              libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev xvfb xauth xdotool x11-utils clang
+              libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,13 +1,17 @@
 // Builds a small demo level in a temporary working folder, runs the real
-// editor on it for a few frames and writes a screenshot of the window.
+// editor on it for a few frames and writes screenshots of the window.
+//
 // Usage: orn_screenshot <output.png> [theme 0-2] [font pixel size 12-24]
 //                       [selected item] [open sections mask] [window height] [dialog]
-// (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's sections;
-// dialogs: import-tmx, export-tmx, pack, the TMX dialogs and the tileset
-// packing of "New object", on the demo level's "town.tmx" and "dungeon.png";
-// update, the update notice with a long About text; load-report, the report
-// of a level whose file repeated a name; settings-current, add-item-missing,
-// shader-image-zero, dialogs showing their refusal message)
+//        (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's
+//        sections; dialogs: import-tmx, export-tmx, pack, the TMX dialogs and
+//        the tileset packing of "New object", on the demo level's "town.tmx"
+//        and "dungeon.png"; update, the update notice with a long About text;
+//        load-report, the report of a level whose file repeated a name;
+//        settings-current, add-item-missing, shader-image-zero, dialogs
+//        showing their refusal message) writes the picture of the README;
+//        orn_screenshot --guide <folder> writes the pictures of the user
+//        guide (docs/guide.md) into the folder, one per step of a first level.
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -98,13 +102,33 @@ void writeDemoFiles(const fs::path& level) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: orn_screenshot <output.png> [theme] [font size]\n";
-        return 2;
+// A fresh working folder with the editor's resources and (when `demoLevel`)
+// the demo level's files; the process changes into it.
+fs::path makeWorkFolder(int theme, int fontSize, int height, bool demoLevel = true) {
+    const fs::path work = fs::temp_directory_path() / ("orn-shot-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy(fs::path(ORN_SOURCE_DIR) / "Res", work / "Res", fs::copy_options::recursive);
+    fs::current_path(work);
+    if (demoLevel)
+        writeDemoFiles("Projects/meadow");
+    std::FILE* settings = std::fopen("sett.txt", "w");
+    if (settings) {
+        std::fprintf(settings, "%d 1280 %d 0 %g 1 0 0 0 0 0 0 ", theme, height, fontSize / 16.0);
+        std::fclose(settings);
     }
+    return work;
+}
+
+// Writes what the editor's window shows.
+bool grab(Editor& editor, const fs::path& output) {
+    sf::Texture shown;
+    shown.create(editor.getSize().x, editor.getSize().y);
+    shown.update(editor);
+    return shown.copyToImage().saveToFile(output.string());
+}
+
+int readmeShot(int argc, char** argv) {
     const fs::path output = fs::absolute(argv[1]);
     const int theme = argc > 2 ? std::atoi(argv[2]) : 0;
     const int fontSize = argc > 3 ? std::atoi(argv[3]) : 16;
@@ -113,16 +137,7 @@ int main(int argc, char** argv) {
     const int height = argc > 6 ? std::atoi(argv[6]) : 720;
     const std::string dialog = argc > 7 ? argv[7] : "";
 
-    const fs::path work = fs::temp_directory_path() / ("orn-shot-" + std::to_string(::getpid()));
-    fs::create_directories(work);
-    fs::copy(fs::path(ORN_SOURCE_DIR) / "Res", work / "Res", fs::copy_options::recursive);
-    fs::current_path(work);
-    writeDemoFiles("Projects/meadow");
-    {
-        std::FILE* settings = std::fopen("sett.txt", "w");
-        std::fprintf(settings, "%d 1280 %d 0 %g 1 0 0 0 0 0 0 ", theme, height, fontSize / 16.0);
-        std::fclose(settings);
-    }
+    const fs::path work = makeWorkFolder(theme, fontSize, height);
 
     int status = 0;
     {
@@ -159,26 +174,24 @@ int main(int argc, char** argv) {
         scene.items["sparks"].particleSystem->endColor = sf::Color(255, 80, 40);
         scene.items["sparks"].layer = 5;
         Object& tree = scene.items["tree2"];
-        tree.fragmentShader = &scene.assets["meadow/shaders/glow.glsl"];
-        // As picking the shader in the panel does: a zeroed value buffer of
-        // the shader's size, then a strength of 0.6 and an orange tint.
-        tree.fragmentValues.assign(tree.fragmentShader->uniformBytes, 0);
+        // The glow shader on tree2, as the panel sets it: a strength of 0.6
+        // and an orange tint.
+        scene.edits.setShader("tree2", ShaderStage::Fragment, "meadow/shaders/glow.glsl");
+        std::vector<std::uint8_t> values = tree.fragmentValues;
         const Asset& glow = *tree.fragmentShader;
         for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(tree.fragmentValues, glow, i);
+            std::uint8_t* slot = uniformSlot(values, glow, i);
             const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
             if (slot && glow.uniformNames[i] == "strength")
                 std::memcpy(slot, &strength, sizeof strength);
             else if (slot && glow.uniformNames[i] == "tint")
                 std::memcpy(slot, tint, sizeof tint);
         }
+        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, values);
         scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::FragmentShader);
         editor.settings.allowMultipleTabs = true;
         tree.selected = true;
         scene.select("tree2", KindSprite);
-        scene.properties.chosenFragmentShader = tree.fragmentShader;
-        tree.fragmentShader = nullptr;
-        scene.properties.itemChanged = true;
         scene.properties.applyUniforms = true;
         if (selected != "tree2" && scene.items.find(selected)) {
             tree.selected = false;
@@ -230,10 +243,7 @@ int main(int argc, char** argv) {
         editor.buffers.messageState = editor.state;
         for (int i = 0; i < 40; ++i)
             editor.pass();
-        sf::Texture grab;
-        grab.create(editor.getSize().x, editor.getSize().y);
-        grab.update(editor);
-        if (!grab.copyToImage().saveToFile(output.string()))
+        if (!grab(editor, output))
             status = 1;
         editor.close();
         editor.shutDown();
@@ -241,4 +251,174 @@ int main(int argc, char** argv) {
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(work);
     return status;
+}
+
+// ---- the user guide's pictures ----
+
+constexpr int GuideHeight = 880;
+
+// Selects item `name` as a click on it in the Main view does.
+void selectItem(Scene& scene, const std::string& name) {
+    for (auto& [itemName, item] : scene.items)
+        item.selected = itemName == name;
+    scene.select(name, scene.items[name].kind);
+}
+
+// Runs `passes` frames, then writes the window to `folder`/`name`.
+bool shoot(Editor& editor, const fs::path& folder, const std::string& name, int passes = 30) {
+    for (int i = 0; i < passes; ++i)
+        editor.pass();
+    const bool written = grab(editor, folder / name);
+    std::cout << (written ? "Wrote " : "Could not write ") << (folder / name).string() << "\n";
+    return written;
+}
+
+// One picture per step of docs/guide.md, taken as the level grows: the Setup
+// dialog, a sprite from the Files panel, painting a tile map, a particle
+// system, a fragment shader with its uniforms, and the Export dialog.
+int guideShots(const fs::path& folder) {
+    fs::create_directories(folder);
+    // Taller than the README's picture, so the Tiles section shows its palette.
+    const fs::path work = makeWorkFolder(0, 16, GuideHeight, false);
+    // An older level, so the Setup dialog shows how levels are listed.
+    fs::create_directories("Projects/forest");
+    if (std::FILE* project = std::fopen("Projects/forest.orn", "w")) {
+        std::fputs("#1.3\n#texture_loc\n0\n#other_objects\n0\n", project);
+        std::fclose(project);
+    }
+    bool ok = true;
+    {
+        Editor editor;
+        editor.updateHostScrambled.clear();
+        if (!editor.startUp())
+            return 1;
+        Scene& scene = editor.scene;
+
+        // 1. The Setup dialog with a new level's name typed.
+        setBuffer(editor.buffers.levelName, "meadow");
+        ok &= shoot(editor, folder, "setup.png");
+
+        // 2. The level is open and the user has put images and a shader into
+        // its folder; tree.png dropped on the Main view asks what to make of it.
+        writeDemoFiles("Projects/meadow");
+        editor.buffers.levelName.assign(256, '\0');
+        editor.openLevel("Projects/meadow", false);
+        editor.files.selectedFile = "tree.png";
+        editor.files.selectedKind = static_cast<int>(FileKind::Image);
+        editor.buffers.assetTypeIndex = 1; // "Sprite-objects"
+        setBuffer(editor.buffers.levelName, "tree1");
+        editor.state = StateNewObject;
+        ok &= shoot(editor, folder, "new-sprite.png", 60);
+        editor.state = StateNone;
+        editor.buffers.levelName.assign(256, '\0');
+
+        // 3. Three trees; the middle one selected with the move tool.
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "tree" + std::to_string(i + 1);
+            scene.createFromFile(name, "Projects/meadow/tree.png", KindSprite);
+            scene.items[name].sprite->setPosition(-150.f + 90.f * i, -110.f + 8.f * i);
+            scene.items[name].layer = 2;
+        }
+        selectItem(scene, "tree2");
+        editor.gizmo.mode = TransformType::Move;
+        scene.properties.openSections = 1u << PropertiesPanel::Transform;
+        ok &= shoot(editor, folder, "sprite.png");
+
+        // 4. A tile map made from the tile strip, half painted, in edit mode.
+        scene.createFromFile("ground", "Projects/meadow/tiles.png", KindTileMap);
+        Object& ground = scene.items["ground"];
+        TileMap& map = *ground.tileMap;
+        map.textureTileWidth = map.textureTileHeight = 16;
+        map.tileWidth = map.tileHeight = 24;
+        map.resize({14, 7});
+        for (unsigned x = 0; x < 14; ++x)
+            for (unsigned y = 0; y < 7; ++y)
+                map.tiles[x][y] = static_cast<std::uint16_t>(y < 2 ? 0 : y == 2 ? 1 : x < 8 ? 2 : 0);
+        map.needsRebuild = true;
+        map.setPosition(-170.f, -60.f);
+        selectItem(scene, "ground");
+        editor.gizmo.mode = TransformType::NoTool;
+        scene.properties.openSections = 1u << PropertiesPanel::Tiles;
+        scene.properties.editMode = true;
+        scene.properties.selectedTile = 2;
+        ok &= shoot(editor, folder, "tiles.png");
+        // (Selecting another item below leaves edit mode, as a click does.)
+        for (unsigned x = 8; x < 14; ++x)
+            for (unsigned y = 3; y < 7; ++y)
+                map.tiles[x][y] = static_cast<std::uint16_t>((x + y) % 5 == 0 ? 3 : 2);
+        map.needsRebuild = true;
+
+        // 5. A particle system, its section open, the particles running.
+        scene.createItem("sparks", KindParticleSystem);
+        Object& sparks = scene.items["sparks"];
+        sparks.particleSystem->setPosition(120.f, -40.f);
+        ParticleSystem& system = *sparks.particleSystem;
+        system.startColor = sf::Color(255, 220, 120);
+        system.endColor = sf::Color(255, 80, 40);
+        system.startSize = 4.f;
+        system.endSize = 1.f;
+        system.startSpeed = 60.f;
+        system.endSpeed = 20.f;
+        system.lifeTime = 1.5f;
+        system.spawnCount = 3;
+        system.maxParticles = 300;
+        sparks.layer = 5;
+        selectItem(scene, "sparks");
+        scene.properties.openSections = 1u << PropertiesPanel::ParticleSection;
+        ok &= shoot(editor, folder, "particles.png", 60);
+
+        // 6. The glow shader on the middle tree, its uniforms set in the panel.
+        scene.createFromFile("", "Projects/meadow/shaders/glow.glsl", KindFragmentShader);
+        Object& tree = scene.items["tree2"];
+        Asset& glow = scene.assets["meadow/shaders/glow.glsl"];
+        // As picking the shader in the panel does: a zeroed value buffer of
+        // the shader's size, then the values typed into the uniforms' fields.
+        tree.fragmentShader = &glow;
+        tree.fragmentValues.assign(glow.uniformBytes, 0);
+        for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
+            std::uint8_t* slot = uniformSlot(tree.fragmentValues, glow, i);
+            const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
+            if (slot && glow.uniformNames[i] == "strength")
+                std::memcpy(slot, &strength, sizeof strength);
+            else if (slot && glow.uniformNames[i] == "tint")
+                std::memcpy(slot, tint, sizeof tint);
+        }
+        selectItem(scene, "tree2");
+        scene.properties.openSections = 1u << PropertiesPanel::FragmentShader;
+        scene.properties.chosenFragmentShader = &glow;
+        tree.fragmentShader = nullptr;
+        scene.properties.itemChanged = true;
+        for (int i = 0; i < 3; ++i)
+            editor.pass();
+        scene.properties.applyUniforms = true; // the "Apply" button, once the program is built
+        ok &= shoot(editor, folder, "shader.png");
+
+        // 7. Saved, then the particle system exported to a file of its own.
+        ok &= editor.saveProject();
+        selectItem(scene, "sparks");
+        scene.properties.openSections = 1u << PropertiesPanel::ParticleSection;
+        setBuffer(editor.buffers.location, "Projects/meadow/sparks.part");
+        editor.state = StateExport;
+        ok &= shoot(editor, folder, "export.png");
+        editor.state = StateNone;
+
+        editor.close();
+        editor.shutDown();
+    }
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(work);
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--guide")
+        return guideShots(fs::absolute(argv[2]));
+    if (argc < 2 || argv[1][0] == '-') {
+        std::cerr << "usage: orn_screenshot <output.png> [theme] [font size] [item] [sections] [height]\n"
+                     "       orn_screenshot --guide <folder>\n";
+        return 2;
+    }
+    return readmeShot(argc, argv);
 }

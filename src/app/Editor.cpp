@@ -61,7 +61,6 @@ void setBuffer(std::string& buffer, const std::string& text) {
 Editor::Editor()
     : files(textures, texts, fonts),
       scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
-    mainView.setCenter(0.f, 0.f);
     const UpdateServer server = configuredUpdateServer();
     updateHostScrambled = scrambleText(server.host);
     updatePathScrambled = scrambleText(server.path);
@@ -98,55 +97,55 @@ void Editor::applyVerticalSync() {
 }
 
 bool Editor::startUp() {
-    // 1, 2: camera, theme, settings.
-    mainView.setCenter(0.f, 0.f);
+    // Camera, theme and the settings of "sett.txt".
+    camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
     loadSettings();
-    // 3-6: icon and window.
+    // The icon and the window.
     icon.loadFromFile("Res/ORNlogo.png");
     createWindow();
-    // 7: Setup dialog background.
+    // The Setup dialog's background.
     background = std::make_unique<sf::Texture>();
     if (!background->loadFromFile("Res/bg.jpg"))
         background->create(3, 3);
-    // 8, 9: ImGui (the editor owns its context) and the active layout.
+    // ImGui (the editor owns its context) and the active layout.
     imguiContext = ImGui::CreateContext();
     ImGui::SetCurrentContext(imguiContext);
     ImGui::SFML::Init(*this, false);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
     orn::loadLayout(settings.layoutIndex);
-    // 10: font, theme, fixed style.
+    // Font, theme and the fixed style values.
     settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
     orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
     orn::applyTheme(themeIndex());
     orn::applyFixedStyle();
-    // 11: file icons.
+    // The Files panel's icons.
     files.loadIcons();
-    // 12: ImGui input/output settings.
+    // ImGui's input and output settings.
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.FontGlobalScale = settings.uiScale;
-    // 13: shared textures and font; any of them missing ends the program.
+    // Shared textures and font; any of them missing ends the program.
     const bool resourcesLoaded = textures["files"].loadFromFile("Res/FileIcons.png") &&
                                  textures["origin"].loadFromFile("Res/origin.png") &&
                                  fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
                                  scene.properties.loadIcon();
-    // 14: grid overlay and gizmo (whose images are required as well).
-    grid.prepare(&zoom);
+    // Grid overlay and gizmo (whose images are required as well).
+    grid.prepare(&camera.zoom);
     if (!resourcesLoaded || !gizmo.setUp()) {
         releaseImGui();
         close();
         return false;
     }
-    // 15: update check.
+    // The update check.
     if (checkForUpdate())
         state = StateUpdate;
-    // 16: the folder of levels (a failure must not stop the editor).
+    // The folder of levels (a failure must not stop the editor).
     std::error_code ec;
     if (!std::filesystem::is_directory("Projects", ec))
         std::filesystem::create_directory("Projects", ec);
-    // 17.
+    // Gamepad navigation.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     return true;
 }
@@ -219,17 +218,17 @@ bool Editor::pass() {
             state = StateSave;
     }
     if (!input.buttonDown(sf::Mouse::Right))
-        panLast = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+        camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     // C re-centres the camera, unless the key is being typed into a text field.
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
-        mainView.setCenter(0.f, 0.f);
+        camera.centreOn(sf::Vector2f(0.f, 0.f));
 
     ImGui::SFML::Update(*this, frameTime);
     if (escapeClosesPopup)
         ImGui::ClosePopupsExceptModals(); // ImGui leaves Escape to us without keyboard navigation
     drawMenuBar();
     drawMainView(renderTexture);
-    scene.frameUpdate(state, viewRect, mainView, *this, mainViewHovered, settings.uiScale, frameTime, zoom);
+    scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
     if (!scene.shaderErrorText.empty())
         state = StateShaderError;
     else if (state == StateShaderError)
@@ -281,20 +280,20 @@ void Editor::processEvent(const sf::Event& event) {
 // ---- settings -----------------------------------------------------------------
 
 void Editor::loadSettings() {
-    std::ifstream in("sett.txt");
+    std::ifstream in(settingsFile);
     if (!in)
         return;
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
-    file.cameraCentre = mainView.getCenter();
-    file.zoom = zoom;
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
     orn::parseSettings(in, file);
     settings = file.settings;
     themeIndex() = file.themeIndex;
     if (settings.saveCamera) {
-        mainView.setCenter(file.cameraCentre);
-        zoom = file.zoom;
+        camera.centreOn(file.cameraCentre);
+        camera.zoom = file.zoom;
     }
 }
 
@@ -302,9 +301,9 @@ bool Editor::saveSettings() {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
-    file.cameraCentre = mainView.getCenter();
-    file.zoom = zoom;
-    std::ofstream out("sett.txt", std::ios::binary | std::ios::trunc);
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
+    std::ofstream out(settingsFile, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     out << orn::formatSettings(file);
@@ -328,7 +327,8 @@ void Editor::openLevel(const std::string& path, bool load) {
     state = StateNone;
     files.open(projectPath, settings.showFileImages);
     if (load) {
-        scene.load(projectPath + ".orn", this);
+        scene.load(projectPath + ".orn");
+        setTitle(orn::WindowTitle);
         if (!scene.loadReport.empty())
             state = StateLoadReport; // what reading changed is said before the level shows
     }
@@ -346,15 +346,6 @@ bool Editor::saveProject() {
 void Editor::rebuildFont() {
     orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
-}
-
-sf::Vector2f Editor::windowToWorld(const sf::Vector2f& point) const {
-    const sf::Vector2f size = mainView.getSize();
-    const sf::Vector2f centre = mainView.getCenter();
-    if (viewRect.width <= 0.f || viewRect.height <= 0.f)
-        return centre;
-    return sf::Vector2f((point.x - viewRect.left) / viewRect.width * size.x + (centre.x - size.x * 0.5f),
-                        (point.y - viewRect.top) / viewRect.height * size.y + (centre.y - size.y * 0.5f));
 }
 
 // ---- dialogs ------------------------------------------------------------------------
@@ -397,12 +388,6 @@ void Editor::showDialogMessage() {
 }
 
 void Editor::drawDialogs() {
-    if (!buffers.made) {
-        for (std::string* buffer : {&buffers.levelName, &buffers.location, &buffers.import, &buffers.itemName,
-                                    &buffers.fileItemName})
-            buffer->assign(256, '\0');
-        buffers.made = true;
-    }
     if (state != StateSetOrigin)
         originPicker.ready = false; // the picker is set up afresh every time the dialog opens
     // A refusal message belongs to one showing of its dialog: it goes once

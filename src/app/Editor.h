@@ -30,40 +30,17 @@
 #include <unordered_map>
 
 #include "app/TmxDialogs.h"
+#include "app/core/EditorState.h"
 #include "app/core/FileTargets.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
 
 struct ImGuiContext;
-
-// The modal state: 0 no dialog, 1..20 the dialog named by orn::DialogNames[state - 1].
-enum EditorStateValue {
-    StateNone = 0,
-    StateAddItem = 1,
-    StateOpen = 2,
-    StateSave = 3,
-    StateSettings = 4,
-    StateNewObject = 5,
-    StateUnknownFile = 6,
-    StateSetOrigin = 7,
-    StateSetup = 8,
-    StateShaderImage = 9,
-    StateShaderError = 10,
-    StateAbout = 11,
-    StateExport = 12,
-    StateImport = 13,
-    StateImportDropped = 14,
-    StateAddExternal = 15,
-    StateUpdate = 16,
-    StateImportTmx = 17,      // a TMX map of the level folder into tile maps
-    StateExportTmx = 18,      // the selected tile map as a TMX map
-    StateExportAllTmx = 19,   // every tile map of the level as one TMX map
-    StateLoadReport = 20      // what opening the level changed while reading it
-};
 
 class Editor : public sf::RenderWindow {
 public:
@@ -94,6 +71,9 @@ public:
     // ---- settings ("sett.txt") ----
     void loadSettings();
     bool saveSettings();
+    // Where "sett.txt" is: the working folder's, unless start-up chose the
+    // per-user configuration folder.
+    std::string settingsFile = "sett.txt";
 
     // ---- window and layouts ----
     // Closes and re-creates the window with the current width, height and
@@ -117,9 +97,6 @@ public:
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
-    // Window point to world point through the Main view image.
-    sf::Vector2f windowToWorld(const sf::Vector2f& point) const;
-
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
     int state = StateSetup;
@@ -131,16 +108,11 @@ public:
     orn::EditorSettings settings;
     TransformType gizmo;
     Scene scene;
-    sf::View mainView;
-    float zoom = 1.f;
-    sf::Vector2f imageSize;
-    sf::FloatRect viewRect;
-    bool mainViewHovered = false;
-    sf::Vector2f panLast;
+    Camera camera;                  // the Main view's centre, zoom and image rectangle
+    bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
-    sf::Vector2f mainViewPos, mainViewSize;
     std::string projectPath;
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
@@ -173,9 +145,14 @@ public:
     bool loopStarted = false;
 
     // Dialogs' shared 256-character buffers and values (they keep their text between openings).
+    // Each text buffer is 256 zero characters from the start, so a level opened
+    // before the first frame (given on the command line) keeps its folder in them.
     struct DialogBuffers {
-        bool made = false;
-        std::string levelName, location, import, itemName, fileItemName;
+        std::string levelName = std::string(256, '\0');
+        std::string location = std::string(256, '\0');
+        std::string import = std::string(256, '\0');
+        std::string itemName = std::string(256, '\0');
+        std::string fileItemName = std::string(256, '\0');
         std::string textureChoice = std::string(256, '\0');
         std::array<int, 2> tileSizeInput{0, 0};
         std::array<int, 2> mapSizeInput{0, 0};
@@ -205,10 +182,23 @@ public:
     } originPicker;
 
 private:
+    // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
+    void drawMainViewToolbar(bool keysOverView);
+    sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
+    void moveCamera(bool windowHovered, bool levelKeys);
+    void selectionKeys(bool levelKeys);
+    bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
+    void renderLevel(sf::RenderTexture& target, bool gizmoShown);
+    void acceptFileDrop(sf::Vector2f cursorWorld);
+
     void drawSetupDialog();
     void drawAddItemDialog();
     void drawAddExternalDialog();
     void drawNewObjectDialog();
+    void newObjectFromImage(const std::string& path);
+    void newObjectFromShader(const std::string& path);
+    void newObjectFromItemFile(const std::string& path, FileKind kind);
+    void finishNewObject();
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawAboutDialog();

@@ -5,7 +5,6 @@
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Window/Clipboard.hpp>
 #include <algorithm>
-#include <fstream>
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
@@ -54,14 +53,10 @@ void Editor::drawExportDialog() {
         setDialogMessage("Only tile maps and particle systems can be exported."); // no empty file
     if (writeConfirmed(save && exportable, name)) {
         bool written = false;
-        if (item.tileMap) {
+        if (item.tileMap)
             written = item.tileMap->exportFile(name);
-        } else {
-            std::ofstream out(name, std::ios::binary | std::ios::trunc);
-            if (out)
-                writeRecord(out, *item.particleSystem);
-            written = out.good();
-        }
+        else
+            written = writeRecordFile(name, *item.particleSystem);
         if (written)
             state = StateNone;
         else
@@ -92,14 +87,11 @@ void Editor::drawImportDialog() {
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
-        if (!item.tileMap || item.tileMap->importFile(name)) {
-            if (item.tileMap) {
-                // The panel takes the new size (so applying it later does not
-                // resize the map back), and the import becomes one undo step.
+        if (!item.tileMap || scene.edits.importTileMap(scene.selectedName, name)) {
+            // The panel takes the new size, so applying it later does not
+            // resize the map back.
+            if (item.tileMap)
                 scene.refreshProperties();
-                if (scene.properties.historyOwner == item.tileMap.get())
-                    scene.properties.tileHistory.pushSnapshot(*item.tileMap);
-            }
             state = StateNone;
         } else {
             setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");

@@ -2,22 +2,16 @@
 // "New object" (a file from the level folder) and "Set origin".
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/Names.h"
-#include "files/RegularFile.h"
 #include "imgui-sfml/ImGuiSFML.h"
-#include "particles/ParticleRecord.h"
-#include "particles/ParticleSystem.h"
+#include "scene/Camera.h"
 #include "scene/InputState.h"
 #include "scene/Naming.h"
-#include "shaders/ErrorCapture.h"
-#include "tilemap/TileMap.h"
 
 namespace {
 
@@ -46,15 +40,12 @@ void tileMapFields(std::array<int, 2>& tileSize, std::array<int, 2>& mapSize, fl
         v = std::clamp(v, 1, 500);
 }
 
-// A new tile map draws each tile at the texture's tile size: one texel per
-// world unit, so a map made from an image shows at the image's own size.
-void setUpTileMap(TileMap& map, const std::array<int, 2>& tileSize, const std::array<int, 2>& mapSize) {
-    map.textureTileWidth = static_cast<std::uint32_t>(tileSize[0]);
-    map.textureTileHeight = static_cast<std::uint32_t>(tileSize[1]);
-    map.tileWidth = map.textureTileWidth;
-    map.tileHeight = map.textureTileHeight;
-    map.needsRebuild = true;
-    map.resize(sf::Vector2u(static_cast<unsigned>(mapSize[0]), static_cast<unsigned>(mapSize[1])));
+// The shape a new tile map takes from the dialog's fields.
+TileMapShape tileMapShape(const std::array<int, 2>& tileSize, const std::array<int, 2>& mapSize) {
+    TileMapShape shape;
+    shape.textureTile = sf::Vector2i(tileSize[0], tileSize[1]);
+    shape.mapSize = sf::Vector2i(mapSize[0], mapSize[1]);
+    return shape;
 }
 
 // Why a file of the level folder `folder` cannot be used: the project file
@@ -92,10 +83,13 @@ std::string finalName(std::string& buffer) {
 
 void Editor::drawAddItemDialog() {
     const float s = settings.uiScale;
+    using namespace orn;
     const int shownKind = std::clamp(addItemKind, 0, 2);
-    const char* nameLabel = shownKind == 0 ? "Sprite name" : shownKind == 1 ? "Tilemap name" : "Particle system name";
-    const dialoglayout::FieldWidth fields(
-        {"Item", nameLabel, shownKind != 2 ? "Texture" : "", shownKind == 1 ? "Map size (tiles)" : ""});
+    const char* nameLabel = shownKind == SpriteChoice    ? "Sprite name"
+                            : shownKind == TileMapChoice ? "Tilemap name"
+                                                         : "Particle system name";
+    const dialoglayout::FieldWidth fields({"Item", nameLabel, shownKind != ParticleSystemChoice ? "Texture" : "",
+                                           shownKind == TileMapChoice ? "Map size (tiles)" : ""});
     if (ImGui::BeginCombo("Item", orn::ItemKindNames[shownKind])) {
         for (int i = 0; i < 3; ++i)
             if (ImGui::Selectable(orn::ItemKindNames[i], addItemKind == i))
@@ -112,10 +106,10 @@ void Editor::drawAddItemDialog() {
             ImGui::EndCombo();
         }
     };
-    if (addItemKind == 0) {
+    if (addItemKind == SpriteChoice) {
         probedInput("Sprite name", buffers.itemName.data());
         textureCombo();
-    } else if (addItemKind == 1) {
+    } else if (addItemKind == TileMapChoice) {
         probedInput("Tilemap name", buffers.itemName.data());
         textureCombo();
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
@@ -127,7 +121,9 @@ void Editor::drawAddItemDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    const int kind = addItemKind == 0 ? KindSprite : addItemKind == 1 ? KindTileMap : KindParticleSystem;
+    const int kind = addItemKind == SpriteChoice    ? KindSprite
+                     : addItemKind == TileMapChoice ? KindTileMap
+                                                    : KindParticleSystem;
     std::string refusal;
     if (ok && buffers.itemName[0] == '\0')
         refusal = NameMissing;
@@ -139,18 +135,17 @@ void Editor::drawAddItemDialog() {
         setDialogMessage(refusal);
     } else if (ok) {
         const std::string name = finalName(buffers.itemName);
-        if (kind != KindParticleSystem)
-            scene.items[name].texture = &scene.assets[bufferText(buffers.textureChoice)].texture;
-        scene.createItem(name, kind);
-        Object& item = scene.items[name];
-        if (kind == KindTileMap && item.tileMap)
-            setUpTileMap(*item.tileMap, buffers.tileSizeInput, buffers.mapSizeInput);
-        item.selected = true;
-        scene.select(name, kind);
-        const int section = kind == KindSprite ? PropertiesPanel::General
-                            : kind == KindTileMap ? PropertiesPanel::Tiles
-                                                  : PropertiesPanel::ParticleSection;
-        scene.properties.openSections |= 1u << section;
+        const EditResult added = scene.edits.addItem(name, kind, bufferText(buffers.textureChoice),
+                                                     tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput));
+        if (added) {
+            // The new item is selected and its first section opened.
+            scene.items[name].selected = true;
+            scene.select(name, kind);
+            const int section = kind == KindSprite ? PropertiesPanel::General
+                                : kind == KindTileMap ? PropertiesPanel::Tiles
+                                                      : PropertiesPanel::ParticleSection;
+            scene.properties.openSections |= 1u << section;
+        }
         state = StateNone;
     } else if (cancel) {
         state = StateNone;
@@ -173,7 +168,7 @@ void Editor::drawAddExternalDialog() {
     const std::string path = bufferText(buffers.location);
     if (writeConfirmed(requested, path)) {
         sf::Image image;
-        if (addExternalItemKind == 0) {
+        if (addExternalItemKind == orn::WhiteTextureChoice) {
             image.create(1, 1, sf::Color(255, 255, 255, 255));
         } else {
             image.create(256, 256, sf::Color(0, 0, 0, 255));
@@ -190,117 +185,25 @@ void Editor::drawAddExternalDialog() {
     }
 }
 
+// "New object": the fields and OK of the file's kind, then Cancel. The item
+// or asset itself is made by the level's edits; a new item goes where the
+// file was dropped (the world origin after a double-click).
 void Editor::drawNewObjectDialog() {
-    const float s = settings.uiScale;
-    const std::string path = files.relativeFolder + "/" + files.selectedFile;
     const FileKind kind = static_cast<FileKind>(files.selectedKind);
     const bool image = kind == FileKind::Image;
     const dialoglayout::FieldWidth fields(
-        {image && buffers.assetTypeIndex != 2 ? "Asset Name" : "", image ? "Asset Type" : "",
-         image && buffers.assetTypeIndex == 0 ? "Map size (tiles)" : "", kind == FileKind::Shader ? "Shader Type" : "",
+        {image && buffers.assetTypeIndex != orn::TextureAsset ? "Asset Name" : "", image ? "Asset Type" : "",
+         image && buffers.assetTypeIndex == orn::TileMapAsset ? "Map size (tiles)" : "",
+         kind == FileKind::Shader ? "Shader Type" : "",
          kind == FileKind::ParticleFile ? "Particle system name" : "",
          kind == FileKind::TileMapFile ? "Tilemap name" : ""});
-    bool ok = false;
-    auto finish = [&] {
-        dropPosition = sf::Vector2f(0.f, 0.f);
-        buffers.levelName.assign(256, '\0');
-        state = StateNone;
-    };
-    auto place = [&](Object* item) {
-        if (item)
-            if (sf::Transformable* t = item->transformable())
-                t->setPosition(dropPosition);
-    };
-
-    if (kind == FileKind::Image) {
-        if (buffers.assetTypeIndex != 2)
-            probedInput("Asset Name", buffers.levelName.data());
-        if (ImGui::BeginCombo("Asset Type", orn::AssetTypeNames[std::clamp(buffers.assetTypeIndex, 0, 2)])) {
-            for (int i = 0; i < 3; ++i)
-                if (ImGui::Selectable(orn::AssetTypeNames[i], buffers.assetTypeIndex == i))
-                    buffers.assetTypeIndex = i;
-            ImGui::EndCombo();
-        }
-        bool packing = false;
-        if (buffers.assetTypeIndex == 0) {
-            tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
-            // A grid image (taller than one tile) is packed into a strip.
-            packing = drawTilesetPackingFields(path);
-        }
-        ok = okPressed(probedButton("OK"));
-        std::string refusal;
-        if (ok && buffers.assetTypeIndex != 2)
-            refusal = buffers.levelName[0] == '\0'
-                          ? NameMissing
-                          : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.levelName),
-                                             buffers.assetTypeIndex + 1);
-        if (!refusal.empty()) {
-            setDialogMessage(refusal);
-        } else if (ok) {
-            if (!Scene::pathIsStorable(path)) {
-                setDialogMessage(unstorablePathMessage(files.relativeFolder));
-            } else {
-                const std::string name = buffers.assetTypeIndex == 2 ? std::string() : finalName(buffers.levelName);
-                const int itemKind = buffers.assetTypeIndex + 1;
-                const std::string texturePath = packing ? packForNewObject(path) : path;
-                if (!texturePath.empty() && scene.createFromFile(name, texturePath, itemKind)) {
-                    Object* item = itemKind == KindTexture ? nullptr : scene.findItem(name);
-                    if (item && itemKind == KindTileMap && item->tileMap)
-                        setUpTileMap(*item->tileMap, buffers.tileSizeInput, buffers.mapSizeInput);
-                    place(item);
-                }
-                if (!texturePath.empty())
-                    finish();
-            }
-        }
-    } else if (kind == FileKind::Shader) {
-        if (ImGui::BeginCombo("Shader Type", orn::ShaderTypeNames[std::clamp(buffers.shaderTypeIndex, 0, 1)])) {
-            for (int i = 0; i < 2; ++i)
-                if (ImGui::Selectable(orn::ShaderTypeNames[i], buffers.shaderTypeIndex == i))
-                    buffers.shaderTypeIndex = i;
-            ImGui::EndCombo();
-        }
-        ok = okPressed(probedButton("OK"));
-        if (ok) {
-            if (!Scene::pathIsStorable(path)) {
-                setDialogMessage(unstorablePathMessage(files.relativeFolder));
-            } else {
-                // A compile error is shown in the "Shader error" dialog.
-                ErrorCapture capture(scene.shaderErrorText);
-                scene.createFromFile(std::string(), path,
-                                     buffers.shaderTypeIndex == 0 ? KindFragmentShader : KindVertexShader);
-                capture.close();
-                buffers.levelName.assign(256, '\0');
-                state = StateNone;
-            }
-        }
-    } else if (kind == FileKind::ParticleFile || kind == FileKind::TileMapFile) {
-        const bool particles = kind == FileKind::ParticleFile;
-        ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
-        ok = okPressed(probedButton("OK"));
-        const int itemKind = particles ? KindParticleSystem : KindTileMap;
-        std::string refusal;
-        if (ok)
-            refusal = buffers.fileItemName[0] == '\0'
-                          ? NameMissing
-                          : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName), itemKind);
-        if (!refusal.empty()) {
-            setDialogMessage(refusal);
-        } else if (ok) {
-            const std::string name = finalName(buffers.fileItemName);
-            if (scene.createItem(name, itemKind)) {
-                Object* item = scene.findItem(name);
-                if (particles) {
-                    std::ifstream in;
-                    if (fileentries::openRegularFile(in, path) && item && item->particleSystem)
-                        readRecord(in, *item->particleSystem);
-                } else if (item && item->tileMap) {
-                    item->tileMap->importFile(path);
-                }
-                place(item);
-            }
-            finish();
-        }
+    const std::string path = files.relativeFolder + "/" + files.selectedFile;
+    switch (kind) {
+    case FileKind::Image: newObjectFromImage(path); break;
+    case FileKind::Shader: newObjectFromShader(path); break;
+    case FileKind::ParticleFile:
+    case FileKind::TileMapFile: newObjectFromItemFile(path, kind); break;
+    default: break; // a folder or another file: nothing to make, only Cancel
     }
     if (kind == FileKind::Image || kind == FileKind::Shader || kind == FileKind::ParticleFile ||
         kind == FileKind::TileMapFile)
@@ -311,6 +214,104 @@ void Editor::drawNewObjectDialog() {
         buffers.levelName.assign(256, '\0');
         state = StateNone;
     }
+}
+
+// The dialog is done: the drop position is used up and the name field emptied.
+void Editor::finishNewObject() {
+    dropPosition = sf::Vector2f(0.f, 0.f);
+    buffers.levelName.assign(256, '\0');
+    state = StateNone;
+}
+
+// An image becomes a tile map, a sprite or a texture asset.
+void Editor::newObjectFromImage(const std::string& path) {
+    if (buffers.assetTypeIndex != orn::TextureAsset)
+        probedInput("Asset Name", buffers.levelName.data());
+    if (ImGui::BeginCombo("Asset Type", orn::AssetTypeNames[std::clamp(buffers.assetTypeIndex, 0, 2)])) {
+        for (int i = 0; i < 3; ++i)
+            if (ImGui::Selectable(orn::AssetTypeNames[i], buffers.assetTypeIndex == i))
+                buffers.assetTypeIndex = i;
+        ImGui::EndCombo();
+    }
+    bool packing = false;
+    if (buffers.assetTypeIndex == orn::TileMapAsset) {
+        tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, settings.uiScale);
+        // A grid image (taller than one tile) is packed into a strip.
+        packing = drawTilesetPackingFields(path);
+    }
+    const bool ok = okPressed(probedButton("OK"));
+    if (!ok)
+        return;
+    const bool texture = buffers.assetTypeIndex == orn::TextureAsset;
+    const int kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
+    if (!texture) {
+        const std::string refusal = buffers.levelName[0] == '\0'
+                                        ? NameMissing
+                                        : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.levelName), kind);
+        if (!refusal.empty()) {
+            setDialogMessage(refusal);
+            return;
+        }
+    }
+    if (!Scene::pathIsStorable(path)) {
+        setDialogMessage(unstorablePathMessage(files.relativeFolder));
+        return;
+    }
+    const std::string texturePath = packing ? packForNewObject(path) : path;
+    if (texturePath.empty())
+        return; // the packing said why
+    const std::string name = texture ? std::string() : finalName(buffers.levelName);
+    scene.edits.createFromFile(name, texturePath, kind,
+                               tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput), dropPosition);
+    finishNewObject();
+}
+
+// A shader file becomes a fragment or vertex shader asset; a compile error
+// is shown in the "Shader error" dialog.
+void Editor::newObjectFromShader(const std::string& path) {
+    // Each file starts from the stage its name tells ("glow.frag" a fragment
+    // shader), or the first entry: a choice made for the last file must not
+    // register this one as the wrong stage.
+    if (ImGui::IsWindowAppearing())
+        buffers.shaderTypeIndex = std::max(0, fileentries::shaderTypeOfName(files.selectedFile));
+    if (ImGui::BeginCombo("Shader Type", orn::ShaderTypeNames[std::clamp(buffers.shaderTypeIndex, 0, 1)])) {
+        for (int i = 0; i < 2; ++i)
+            if (ImGui::Selectable(orn::ShaderTypeNames[i], buffers.shaderTypeIndex == i))
+                buffers.shaderTypeIndex = i;
+        ImGui::EndCombo();
+    }
+    if (!okPressed(probedButton("OK")))
+        return;
+    if (!Scene::pathIsStorable(path)) {
+        setDialogMessage(unstorablePathMessage(files.relativeFolder));
+        return;
+    }
+    scene.edits.addAsset(path, buffers.shaderTypeIndex == 0 ? KindFragmentShader : KindVertexShader);
+    buffers.levelName.assign(256, '\0');
+    state = StateNone;
+}
+
+// A ".part" file becomes a particle system, a ".tmap" file a tile map.
+void Editor::newObjectFromItemFile(const std::string& path, FileKind kind) {
+    const bool particles = kind == FileKind::ParticleFile;
+    ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
+    if (!okPressed(probedButton("OK")))
+        return;
+    const std::string refusal =
+        buffers.fileItemName[0] == '\0'
+            ? NameMissing
+            : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName),
+                               particles ? KindParticleSystem : KindTileMap);
+    if (!refusal.empty()) {
+        setDialogMessage(refusal);
+        return;
+    }
+    const std::string name = finalName(buffers.fileItemName);
+    if (particles)
+        scene.edits.createFromParticleFile(name, path, dropPosition);
+    else
+        scene.edits.createFromTileMapFile(name, path, dropPosition);
+    finishNewObject();
 }
 
 void Editor::drawSetOriginDialog() {
@@ -345,9 +346,10 @@ void Editor::drawSetOriginDialog() {
     const ImVec2 region = ImGui::GetContentRegionAvail();
     if (region.x <= 0.f || region.y <= 0.f)
         return;
-    const sf::Vector2f centre = originPicker.view.getCenter();
-    const sf::Vector2f point((static_cast<float>(input.mouseX) - screen.x) / region.x * w + (centre.x - w / 2.f),
-                             (static_cast<float>(input.mouseY) - screen.y) / region.y * h + (centre.y - h / 2.f));
+    // The mouse in texture pixels: the picture shows the picker's view of the texture.
+    const sf::Vector2f point =
+        mapWindowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)),
+                         sf::FloatRect(screen.x, screen.y, region.x, region.y), originPicker.view);
     if (input.buttonDown(sf::Mouse::Left))
         originPicker.marker.setPosition(point);
     if (input.consumeLeftRelease() && point.x > 0.f && point.x < w && point.y > 0.f && point.y < h) {

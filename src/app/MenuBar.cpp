@@ -73,7 +73,7 @@ void Editor::drawMenuBar() {
 
     statusText = orn::positionText(mainViewHovered,
                                    sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)),
-                                   viewRect, mainView, gridSize, zoom);
+                                   camera.imageRect, camera.view, gridSize, camera.zoom);
     ImGui::TextUnformatted(statusText.c_str());
     ImGui::EndMainMenuBar();
 }

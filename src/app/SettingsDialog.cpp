@@ -61,7 +61,7 @@ void Editor::drawSettingsDialog() {
             }
             ImGui::EndCombo();
         }
-        if (ImGui::SliderInt("Font size", &settings.fontPixelSize, 12, 24)) {
+        if (ImGui::SliderInt("Font size", &settings.fontPixelSize, orn::MinFontPixelSize, orn::MaxFontPixelSize)) {
             settings.uiScale = orn::uiScaleForFontPixelSize(settings.fontPixelSize);
             fontRebuildRequested = true;
         }

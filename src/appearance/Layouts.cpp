@@ -192,10 +192,27 @@ void rewriteLayoutFiles(const LayoutScale& scale) {
         rewriteLayoutFile(layoutFileName(static_cast<int>(i)), scale);
 }
 
+namespace {
+
+std::string& layoutFolderSetting() {
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+void setLayoutFolder(const std::string& folder) { layoutFolderSetting() = folder; }
+
+const std::string& layoutFolder() { return layoutFolderSetting(); }
+
 std::string layoutFileName(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= LayoutNames.size())
         return {};
-    return std::string(LayoutNames[index]) + ".ini";
+    const std::string name = std::string(LayoutNames[index]) + ".ini";
+    const std::string& folder = layoutFolder();
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 } // namespace orn

@@ -52,9 +52,14 @@ bool rewriteLayoutFile(const std::string& path, float horizontal, float vertical
 // files that are missing or cannot be written are skipped.
 void rewriteLayoutFiles(const LayoutScale& scale);
 
-// File name of layout `index` ("Level_layout.ini", ...); empty for an index
-// outside the layout table.
+// File name of layout `index` ("Level_layout.ini", ...) in the layout folder;
+// empty for an index outside the layout table.
 std::string layoutFileName(int index);
+
+// The folder of the layout files for this process: empty (the working folder,
+// the default) or a per-user configuration folder chosen at start-up.
+void setLayoutFolder(const std::string& folder);
+const std::string& layoutFolder();
 
 // Reads the whole file at `path` into `text`; false (and `text` untouched) when
 // it cannot be opened or read.

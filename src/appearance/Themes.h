@@ -17,7 +17,8 @@ void applyTheme(int index);
 void applyFixedStyle();
 
 // Replaces every font of ImGui's atlas with the TrueType file `path` at
-// `pixelSize` (at least 1). When the file cannot be opened, ImGui's built-in
+// `pixelSize` (at least 1), with the Latin scripts, punctuation and currency
+// signs the file has. When the file cannot be opened, ImGui's built-in
 // font is used at that size instead and false is returned. Must be called
 // outside an ImGui frame; the caller then uploads the atlas
 // (ImGui::SFML::UpdateFontTexture).

@@ -99,6 +99,24 @@ void applyFixedStyle() {
     style.FrameRounding = 3.f;
 }
 
+namespace {
+
+// The character ranges put into the atlas: the Latin scripts the editor font
+// covers (file and item names in most European languages), typographic
+// punctuation and currency signs. A code point the font lacks is skipped.
+// ImGui keeps a pointer to this table until the atlas is built.
+const ImWchar EditorFontRanges[] = {
+    0x0020, 0x024F, // Basic Latin, Latin-1 Supplement, Latin Extended-A and -B
+    0x1E00, 0x1EFF, // Latin Extended Additional
+    0x2000, 0x206F, // General Punctuation: dashes, quotation marks, ellipsis
+    0x20A0, 0x20CF, // Currency Symbols
+    0x2C60, 0x2C7F, // Latin Extended-C
+    0xA720, 0xA7FF, // Latin Extended-D
+    0,
+};
+
+} // namespace
+
 bool loadEditorFont(const char* path, int pixelSize) {
     ImGuiIO& io = ImGui::GetIO();
     const float size = static_cast<float>(pixelSize < 1 ? 1 : pixelSize);
@@ -107,7 +125,7 @@ bool loadEditorFont(const char* path, int pixelSize) {
 
     // ImGui treats an unreadable font file as a programming error and
     // asserts, so look first and fall back to the built-in font.
-    if (path && fileHasContent(path) && io.Fonts->AddFontFromFileTTF(path, size))
+    if (path && fileHasContent(path) && io.Fonts->AddFontFromFileTTF(path, size, nullptr, EditorFontRanges))
         return true;
     ImFontConfig config;
     config.SizePixels = size;

@@ -1,6 +1,7 @@
 // Re-creating the editor window with a new size or style, keeping the panels'
 // arrangement in proportion on screen and in the three layout files.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/Editor.h"
 #include "appearance/Layouts.h"
@@ -14,17 +15,13 @@ void Editor::recreateWindow() {
     createWindow();
     if (scale.isIdentity())
         return;
-    const struct {
-        const char* name;
-        sf::Vector2f pos, size;
-    } windows[] = {
-        {"Main view", mainViewPos, mainViewSize},
-        {"Scene assets", scene.assetsPanelPos, scene.assetsPanelSize},
-        {"Files", files.windowPos, files.windowSize},
-        {"Properties", sf::Vector2f(scene.properties.windowPos[0], scene.properties.windowPos[1]),
-         sf::Vector2f(scene.properties.windowSize[0], scene.properties.windowSize[1])},
-    };
-    for (const auto& window : windows)
-        orn::rescaleWindow(window.name, sf::FloatRect(window.pos, window.size), scale);
+    // The panels keep their place and size in proportion to the window, as
+    // ImGui last laid them out.
+    for (const char* name : {"Main view", "Scene assets", "Files", "Properties"}) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(name);
+        if (window)
+            orn::rescaleWindow(name, sf::FloatRect(window->Pos.x, window->Pos.y, window->Size.x, window->Size.y),
+                               scale);
+    }
     orn::rewriteLayoutFiles(scale);
 }

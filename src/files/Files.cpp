@@ -8,9 +8,12 @@
 
 #include "files/ImageDecoder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -19,7 +22,38 @@ namespace fs = std::filesystem;
 
 namespace fileentries {
 
+namespace {
+
+// ".glsl" in the extension table: the kind and the icon of every shader file.
+constexpr int GlslExtension = 4;
+static_assert(std::string_view(orn::FileExtensions[GlslExtension]) == ".glsl");
+
+// The extensions GLSL files commonly carry for one stage, and that stage (an
+// index into orn::ShaderTypeNames). They count only at the end of a name:
+// ".fs" and ".vs" occur inside many other names.
+struct StageExtension {
+    std::string_view ending;
+    int type;
+};
+constexpr StageExtension StageExtensions[] = {{".frag", 0}, {".fs", 0}, {".vert", 1}, {".vs", 1}};
+
+bool endsWith(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+int stageOfEnding(std::string_view name) {
+    for (const StageExtension& stage : StageExtensions)
+        if (endsWith(name, stage.ending))
+            return stage.type;
+    return -1;
+}
+
+} // namespace
+
 int matchExtension(const std::string& name) {
+    // A name ending in a stage extension is a shader, whatever else it holds.
+    if (stageOfEnding(name) >= 0)
+        return GlslExtension;
     for (std::size_t j = 0; j < orn::FileExtensions.size(); ++j)
         if (name.find(orn::FileExtensions[j]) != std::string::npos)
             return static_cast<int>(j);
@@ -48,6 +82,16 @@ FileKind kindOfExtension(int extension) {
 }
 
 bool isImageExtension(int extension) { return extension >= 1 && extension <= 3; }
+
+int shaderTypeOfName(const std::string& name) {
+    const std::string_view view(name);
+    const int stage = stageOfEnding(view);
+    if (stage >= 0)
+        return stage;
+    if (endsWith(view, ".glsl"))
+        return stageOfEnding(view.substr(0, view.size() - 5));
+    return -1;
+}
 
 FileKind classify(const std::string& name, bool isDirectory) {
     return isDirectory ? FileKind::Folder : kindOfExtension(matchExtension(name));
@@ -141,9 +185,73 @@ bool listFolder(const std::string& folder, std::vector<std::string>& names, std:
     return true;
 }
 
-int extraColumns(float availableWidth, float uiScale) {
-    const float scale = uiScale > 0.f ? uiScale : 1.f;
-    return static_cast<int>((availableWidth - 20.f * scale) / (85.f * scale));
+namespace {
+
+// Decodes `text` as UTF-8 into `out`; false at the first malformed sequence
+// (bad lead byte, missing continuation, overlong form, surrogate, beyond U+10FFFF).
+bool decodeUtf8(const std::string& text, std::u32string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        out.push_back(code);
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+sf::String labelText(const std::string& name) {
+    // Names are listed as the file system stores them: UTF-8 on this
+    // platform. Converting through the C locale turned every byte above 127
+    // into an invalid character, drawn as a box. A name that is not UTF-8 is
+    // taken as Latin-1, the older encoding most such names use.
+    std::u32string decoded;
+    if (!decodeUtf8(name, decoded)) {
+        decoded.clear();
+        for (char c : name)
+            decoded.push_back(static_cast<unsigned char>(c));
+    }
+    sf::String label;
+    for (char32_t c : decoded)
+        label += static_cast<sf::Uint32>(c);
+    return label;
+}
+
+int extraColumns(float availableWidth, float entryWidth, float spacing) {
+    const float pitch = entryWidth + spacing;
+    if (!(pitch > 0.f) || !(availableWidth > entryWidth))
+        return 0;
+    const float fitting = std::min(std::floor((availableWidth + spacing) / pitch), 1e6f);
+    return static_cast<int>(fitting) - 1;
 }
 
 } // namespace fileentries
@@ -374,31 +482,29 @@ void Files::setShowImages(bool show) {
     requestRefresh();
 }
 
-void Files::activate(std::size_t index, int& editorState) {
+EditorStateValue Files::activate(std::size_t index) {
     if (index >= names.size())
-        return;
+        return StateNone;
     const FileKind kind = kinds[index];
     selectedKind = static_cast<int>(kind);
     switch (kind) {
     case FileKind::Folder:
         enterFolder(index);
-        break;
+        return StateNone;
     case FileKind::Image:
     case FileKind::Shader:
     case FileKind::ParticleFile:
     case FileKind::TileMapFile:
         selectedFile = names[index];
-        editorState = 5; // "New object"
-        break;
+        return StateNewObject;
     case FileKind::TmxFile:
         selectedFile = names[index];
-        editorState = 17; // "Import TMX"
-        break;
+        return StateImportTmx;
     case FileKind::Other:
     case FileKind::TilesetFile: // a tileset is imported with the map that uses it
-        editorState = 6; // "Unknown file"
-        break;
+        return StateUnknownFile;
     }
+    return StateNone;
 }
 
 std::string Files::beginDrag(std::size_t index) {
@@ -454,7 +560,7 @@ void Files::makeThumbnails(Job& work) {
         // The name across the lower part; names wider than the square are
         // squeezed horizontally to fit.
         sf::Text& label = work.label;
-        label.setString(name);
+        label.setString(fileentries::labelText(name));
         const sf::FloatRect bounds = label.getLocalBounds();
         label.setOrigin(0.f, bounds.height / 2.f);
         label.setPosition(5.f, 50.f);

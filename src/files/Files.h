@@ -35,6 +35,7 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/String.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <atomic>
@@ -47,6 +48,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "app/core/EditorState.h"
 
 // The category of a folder entry, fixed when the folder is listed.
 // TmxFile and TilesetFile (TMX maps and TSX tilesets) extend the list.
@@ -68,7 +71,9 @@ constexpr int AtlasCellStep = 100;
 constexpr unsigned ThumbnailSize = 70;
 
 // Index j of the first entry of orn::FileExtensions that occurs anywhere in
-// `name` (plain, case-sensitive substring search), or -1 when none does.
+// `name` (plain, case-sensitive substring search), or -1 when none does. A
+// name ending in a GLSL stage extension (".frag", ".fs", ".vert", ".vs") is
+// matched to ".glsl" first.
 int matchExtension(const std::string& name);
 // Kind of a file matching extension j: 0 Other, 1-3 Image, 4 Shader,
 // 5 ParticleFile, 6 TileMapFile, 7 TmxFile, 8 TilesetFile; a file matching
@@ -77,6 +82,10 @@ FileKind kindOfExtension(int extension);
 bool isImageExtension(int extension);
 // Kind of a folder entry.
 FileKind classify(const std::string& name, bool isDirectory);
+// The shader stage a file name tells, as an index into orn::ShaderTypeNames:
+// 0 for a name ending in ".frag" or ".fs", 1 for ".vert" or ".vs", also
+// before a final ".glsl" ("blur.frag.glsl"); -1 when the name does not tell.
+int shaderTypeOfName(const std::string& name);
 // Atlas cell of an entry's icon: folder 0, no match 1, extension j 2 + j.
 int iconCell(const std::string& name, bool isDirectory);
 // Pixel rectangle of atlas cell `cell`: a square as high as the atlas,
@@ -102,9 +111,15 @@ bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::stri
 // what could be read before the failure (usually nothing).
 bool listFolder(const std::string& folder, std::vector<std::string>& names, std::vector<FileKind>& kinds);
 
-// Number of extra columns in the thumbnail grid for a content width: each row
-// holds columns + 1 entries.
-int extraColumns(float availableWidth, float uiScale);
+// The text written across an entry's thumbnail for its file name (UTF-8, as
+// the folder listing gives it).
+sf::String labelText(const std::string& name);
+
+// Number of extra columns in the thumbnail grid: each row holds columns + 1
+// entries, as many entries `entryWidth` wide with `spacing` between them as
+// fit in `availableWidth` (the grid's visible width, without its scrollbar),
+// and at least one.
+int extraColumns(float availableWidth, float entryWidth, float spacing);
 
 } // namespace fileentries
 
@@ -151,10 +166,11 @@ public:
     void setShowImages(bool show);
 
     // Double-click on entry `index`: enters a folder; for an image, shader,
-    // particle or tile-map file sets `selectedFile` and `editorState` = 5
-    // ("New object"); for a TMX map sets `selectedFile` and `editorState` = 17
-    // ("Import TMX"); for any other file `editorState` = 6 ("Unknown file").
-    void activate(std::size_t index, int& editorState);
+    // particle or tile-map file sets `selectedFile`; for a TMX map too. Returns
+    // the dialog the UI should open: "New object" for those files, "Import TMX"
+    // for a TMX map, "Unknown file" for any other, none for a folder (or no
+    // such entry).
+    EditorStateValue activate(std::size_t index);
     // A drag starts from entry `index`: sets `selectedKind` and returns the
     // "createobj" payload, the name followed by a terminating zero byte.
     std::string beginDrag(std::size_t index);
@@ -178,7 +194,6 @@ public:
     float progress = 0.f;                // fraction of thumbnails done; 0 while idle
     std::string selectedFile;            // last file double-clicked (or dropped on the Main view)
     int selectedKind = 0;                // FileKind of the entry last dragged or double-clicked
-    sf::Vector2f windowPos, windowSize;  // the window's rectangle, recorded every frame
     std::atomic<bool> idle{true};        // no job runs (written by the main thread only)
 
 private:

@@ -10,6 +10,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+namespace {
+
+// Frame padding of a thumbnail button, in pixels on each side.
+constexpr int ThumbnailFrame = 2;
+
+} // namespace
+
 void Files::draw(float uiScale, int& editorState) {
     // Pictures the worker finished since the last frame become textures here,
     // before any widget refers to them.
@@ -17,10 +24,6 @@ void Files::draw(float uiScale, int& editorState) {
 
     orn::placePanelOnFirstUse("Files");
     ImGui::Begin("Files", nullptr, 0);
-    const ImVec2 pos = ImGui::GetWindowPos();
-    const ImVec2 size = ImGui::GetWindowSize();
-    windowPos = sf::Vector2f(pos.x, pos.y);
-    windowSize = sf::Vector2f(size.x, size.y);
 
     if (depth > 0) {
         if (ImGui::ArrowButton("Back", ImGuiDir_Up))
@@ -38,12 +41,15 @@ void Files::draw(float uiScale, int& editorState) {
         ImGui::ProgressBar(progress, ImVec2(150.f * uiScale, 20.f * uiScale), "");
     }
 
-    const int columns = fileentries::extraColumns(ImGui::GetContentRegionAvail().x, uiScale);
-
     ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
     const ImVec2 region = ImGui::GetWindowSize();
     const bool placeInRows = region.x > 70.f && region.y > 0.f;
     const float side = static_cast<float>(fileentries::ThumbnailSize) * uiScale;
+    // Columns from the grid's own width, which leaves out its scrollbar when
+    // one shows, and from the buttons' real width (picture and a frame of 2
+    // pixels on each side), so the last column is never cut.
+    const int columns = fileentries::extraColumns(ImGui::GetContentRegionAvail().x, side + 2.f * ThumbnailFrame,
+                                                  ImGui::GetStyle().ItemSpacing.x);
     const sf::Texture& atlas = iconAtlas();
 
     // A double-clicked folder changes the listing; act on it after the loop so
@@ -54,12 +60,13 @@ void Files::draw(float uiScale, int& editorState) {
         ImGui::PushID(static_cast<int>(n));
         const sf::Texture& thumbnail = thumbnails[n];
         if (thumbnail.getSize().x > 0)
-            ImGui::ImageButton(thumbnail, sf::Vector2f(side, side), 2, sf::Color::Transparent, sf::Color::White);
+            ImGui::ImageButton(thumbnail, sf::Vector2f(side, side), ThumbnailFrame, sf::Color::Transparent,
+                               sf::Color::White);
         else if (atlas.getSize().x > 0) // not made yet: the entry's icon
-            ImGui::ImageButton(atlas, sf::Vector2f(side, side), sf::FloatRect(placeholderRect(n)), 2,
+            ImGui::ImageButton(atlas, sf::Vector2f(side, side), sf::FloatRect(placeholderRect(n)), ThumbnailFrame,
                                sf::Color::Transparent, sf::Color::White);
         else
-            ImGui::Button(names[n].c_str(), ImVec2(side + 4.f, side + 4.f));
+            ImGui::Button(names[n].c_str(), ImVec2(side + 2.f * ThumbnailFrame, side + 2.f * ThumbnailFrame));
         uiprobe::note(names[n].c_str());
 
         if (ImGui::BeginDragDropSource()) {
@@ -82,8 +89,11 @@ void Files::draw(float uiScale, int& editorState) {
             placedOnLine = 0;
         }
     }
-    if (activated < names.size())
-        activate(activated, editorState);
+    if (activated < names.size()) {
+        const EditorStateValue dialog = activate(activated);
+        if (dialog != StateNone)
+            editorState = dialog;
+    }
 
     ImGui::EndChild();
     ImGui::End();

@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -32,11 +33,19 @@ namespace {
 // alive, and lets the binding borrow a context for GL work when none is active,
 // e.g. at shutdown after the window has closed. SFML's contexts share textures,
 // so a texture made in any of them shows in the window.
+// A press or release of a mouse button, kept until ImGui has seen it.
+struct ButtonChange {
+    int button;
+    bool down;
+    ImVec2 pos;
+};
+
 struct PlatformData : sf::GlResource {
     using sf::GlResource::TransientContextLock;
 
-    bool mouseDown[5] = {};
-    bool mouseJustPressed[5] = {}; // a press since the last frame, kept until ImGui has seen it
+    bool mouseDown[5] = {};        // the buttons as the events left them
+    bool reportedDown[5] = {};     // the buttons as ImGui was last told
+    std::deque<ButtonChange> buttonChanges; // not yet handed to ImGui, oldest first
     ImVec2 mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     std::string clipboard;         // keeps the text ImGui asked for alive until the next call
     ImGuiMouseCursor lastCursor = ImGuiMouseCursor_COUNT;
@@ -153,6 +162,20 @@ bool Init(sf::RenderWindow& window, bool loadDefaultFont) {
     return true;
 }
 
+namespace {
+
+// Changes beyond this many are stale (frames stopped while events went on):
+// the oldest go first.
+constexpr std::size_t MaxButtonChanges = 32;
+
+void queueButtonChange(PlatformData& state, int button, bool down, ImVec2 pos) {
+    state.buttonChanges.push_back({button, down, pos});
+    while (state.buttonChanges.size() > MaxButtonChanges)
+        state.buttonChanges.pop_front();
+}
+
+} // namespace
+
 void ProcessEvent(const sf::Event& event) {
     PlatformData* state = platformData();
     if (!state)
@@ -167,15 +190,15 @@ void ProcessEvent(const sf::Event& event) {
             state->mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         break;
     case sf::Event::MouseButtonPressed:
-        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5) {
-            state->mouseDown[event.mouseButton.button] = true;
-            state->mouseJustPressed[event.mouseButton.button] = true;
-            state->mousePos = ImVec2(static_cast<float>(event.mouseButton.x), static_cast<float>(event.mouseButton.y));
-        }
-        break;
     case sf::Event::MouseButtonReleased:
-        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5)
-            state->mouseDown[event.mouseButton.button] = false;
+        if (event.mouseButton.button >= 0 && event.mouseButton.button < 5) {
+            const bool down = event.type == sf::Event::MouseButtonPressed;
+            const ImVec2 pos(static_cast<float>(event.mouseButton.x), static_cast<float>(event.mouseButton.y));
+            state->mouseDown[event.mouseButton.button] = down;
+            queueButtonChange(*state, event.mouseButton.button, down, pos);
+            if (down)
+                state->mousePos = pos;
+        }
         break;
     case sf::Event::MouseWheelScrolled:
         if (event.mouseWheelScroll.wheel == sf::Mouse::VerticalWheel)
@@ -204,8 +227,13 @@ void ProcessEvent(const sf::Event& event) {
         break;
     case sf::Event::LostFocus:
         io.AddFocusEvent(false);
-        for (bool& down : state->mouseDown)
-            down = false;
+        // Releases the window will not see: every button ends up released.
+        state->buttonChanges.clear();
+        for (int i = 0; i < 5; ++i) {
+            state->mouseDown[i] = false;
+            if (state->reportedDown[i])
+                state->buttonChanges.push_back({i, false, state->mousePos});
+        }
         break;
     default:
         break;
@@ -263,11 +291,30 @@ void Update(sf::RenderWindow& window, sf::Time dt) {
     const float seconds = dt.asSeconds();
     io.DeltaTime = seconds > 0.f ? seconds : 1.f / 60.f;
 
-    for (int i = 0; i < 5; ++i) {
-        io.MouseDown[i] = state->mouseJustPressed[i] || state->mouseDown[i];
-        state->mouseJustPressed[i] = false;
+    // At most one change per button and frame, in the order they happened:
+    // ImGui sees a click only as a frame with the button down after one with
+    // it up, so presses and releases that arrived within one frame are handed
+    // over in the frames that follow instead of merging into one (a fast
+    // double-click would become a single click). Each change is seen where it
+    // happened.
+    bool changed[5] = {};
+    bool handedOver = false;
+    ImVec2 changePos = state->mousePos;
+    while (!state->buttonChanges.empty()) {
+        const ButtonChange& next = state->buttonChanges.front();
+        if (changed[next.button])
+            break;
+        if (state->reportedDown[next.button] != next.down) {
+            state->reportedDown[next.button] = next.down;
+            changed[next.button] = true;
+            changePos = next.pos;
+            handedOver = true;
+        }
+        state->buttonChanges.pop_front();
     }
-    io.MousePos = state->mousePos;
+    for (int i = 0; i < 5; ++i)
+        io.MouseDown[i] = state->reportedDown[i];
+    io.MousePos = handedOver && !state->buttonChanges.empty() ? changePos : state->mousePos;
     io.KeyCtrl = io.KeysDown[sf::Keyboard::LControl] || io.KeysDown[sf::Keyboard::RControl];
     io.KeyShift = io.KeysDown[sf::Keyboard::LShift] || io.KeysDown[sf::Keyboard::RShift];
     io.KeyAlt = io.KeysDown[sf::Keyboard::LAlt] || io.KeysDown[sf::Keyboard::RAlt];

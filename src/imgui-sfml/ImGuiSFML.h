@@ -3,11 +3,11 @@
 // ImGui's own OpenGL 2 renderer (imgui_impl_opengl2, from the ImGui library).
 //
 // Platform half: turns SFML window events into ImGui 1.86 input (keys through
-// io.KeysDown indexed by sf::Keyboard::Key, modifiers, mouse buttons latched so
-// a click shorter than a frame is not lost, wheel, text, focus), the clipboard
-// in UTF-8 and the system cursors, and sets the display size and delta time
-// each frame. The mouse position comes from the events only, so a test can
-// drive the UI with synthetic events.
+// io.KeysDown indexed by sf::Keyboard::Key, modifiers, mouse buttons handed
+// over one change per frame so that no click is lost or merged with another,
+// wheel, text, focus), the clipboard in UTF-8 and the system cursors, and sets
+// the display size and delta time each frame. The mouse position comes from
+// the events only, so a test can drive the UI with synthetic events.
 //
 // Renderer: ImGui's OpenGL 2 backend uploads the font atlas and draws the draw
 // lists; Render wraps it so that SFML's GL states are saved before and restored

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/VertexBuffer.hpp>
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <locale>
 #include <mutex>
@@ -149,4 +150,13 @@ bool readRecord(std::istream& in, ParticleSystem& s)
     s.clear();
     s.resetPool();
     return !in.fail();
+}
+
+bool writeRecordFile(const std::string& path, const ParticleSystem& system)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    writeRecord(out, system);
+    return out.good();
 }

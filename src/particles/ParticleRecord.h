@@ -10,6 +10,7 @@
 // keepUpWithFrameRate, spawnPosition x y, minSpeedMultiplier,
 // maxSpeedMultiplier.
 #include <iosfwd>
+#include <string>
 
 class ParticleSystem;
 
@@ -26,3 +27,7 @@ bool writeRecord(std::ostream& out, const ParticleSystem& system);
 // the pool rebuilt. The thread, the texture and the fields outside the record
 // are left alone. Returns false when a value could not be read.
 bool readRecord(std::istream& in, ParticleSystem& system);
+
+// Writes the record of `system` as the whole content of the ".part" file at
+// `path` (replacing it). Returns whether the file was completely written.
+bool writeRecordFile(const std::string& path, const ParticleSystem& system);

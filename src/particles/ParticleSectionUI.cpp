@@ -1,11 +1,10 @@
 // The "Particle system" section of the Properties panel: live editing of the
 // selected particle system.
 //
-// The system may be running on a worker thread of its own, which reads the
-// parameters during every update. So every parameter the widgets write is
-// written either while the system's parameter lock is held (drawMutex, then
-// updateMutex) or through one of the system's setters, which lock for
-// themselves and also do the follow-up work (timer resets, pool rebuilds).
+// The widgets edit a copy of the system's parameters (ParticleParameters);
+// when one of them changed, the copy goes to the system through the level's
+// edits, which take the parameter lock or the system's setters as each
+// parameter needs (the system may be updating on a worker thread of its own).
 // Reading on this thread needs no lock: only this thread writes parameters.
 #include <imgui.h>
 
@@ -13,6 +12,7 @@
 #include <cstddef>
 
 #include "app/core/Names.h"
+#include "particles/ParticleParameters.h"
 #include "particles/ParticleSystem.h"
 #include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanel.h"
@@ -49,17 +49,22 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
     if (!particleSystem)
         return;
     ParticleSystem& ps = *particleSystem;
+    ParticleParameters p = ParticleParameters::of(ps);
+    bool changed = false;
     // Two-value fields whose numbers stay readable in a narrow panel.
-    auto dragPair = [](const char* label, float* values) {
+    auto dragPair = [](const char* label, sf::Vector2f& values) {
         orn::CompactFields compact(2, "-00.000");
-        ImGui::DragFloat2(label, values, 0.1f, 0.f, 0.f, "%.3f");
+        return ImGui::DragFloat2(label, &values.x, 0.1f, 0.f, 0.f, "%.3f");
+    };
+    auto drag = [](const char* label, float& value) {
+        return ImGui::DragFloat(label, &value, 0.1f, 0.f, 0.f, "%.3f");
     };
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Spawn count when creating", "Min random speed multiplier",
                                                             "Max random speed multiplier", "Create for (x seconds)"}));
 
     if (ImGui::Button("Export particle system"))
-        editorState = 12;
+        editorState = StateExport;
 
     ImGui::Text("Active particles:");
     ImGui::SameLine();
@@ -73,93 +78,84 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
     if (ImGui::Button("Create particle"))
         ps.createParticles(createForSeconds);
 
-    // Enter-committed: the panel edits a copy, the system takes it on Enter.
+    // Enter-committed: the panel edits a copy, the system takes it on Enter,
+    // raised to at least 1.
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
     if (ImGui::InputInt("Max particles", &maxParticlesEdit, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue)) {
-        ps.setMaxParticles(maxParticlesEdit);
-        maxParticlesEdit = panelInt(ps.maxParticles);
+        p.maxParticles = static_cast<std::uint32_t>(std::max<std::int32_t>(maxParticlesEdit, 1));
+        changed = true;
     }
     ImGui::PopStyleColor();
 
-    {
-        auto lock = ps.lockParameters();
-        ImGui::DragFloat("Life time (seconds)", &ps.lifeTime, 0.1f, 0.f, 0.f, "%.3f");
-    }
+    changed |= drag("Life time (seconds)", p.lifeTime);
 
-    const bool knownType = ps.particleType >= 0 && ps.particleType < ParticleSystem::TypeCount;
+    const bool knownType = p.particleType >= 0 && p.particleType < ParticleSystem::TypeCount;
     // An index from a file that names no type is drawn as points.
-    const char* typeName = orn::PrimitiveTypeNames[knownType ? static_cast<std::size_t>(ps.particleType) : 0];
+    const char* typeName = orn::PrimitiveTypeNames[knownType ? static_cast<std::size_t>(p.particleType) : 0];
     if (ImGui::BeginCombo("Particle type", typeName)) {
         for (int i = 0; i < ParticleSystem::TypeCount; ++i) {
-            if (ImGui::Selectable(orn::PrimitiveTypeNames[static_cast<std::size_t>(i)], ps.particleType == i))
-                ps.setParticleType(i);
+            if (ImGui::Selectable(orn::PrimitiveTypeNames[static_cast<std::size_t>(i)], p.particleType == i)) {
+                p.particleType = i;
+                changed = true;
+            }
         }
         ImGui::EndCombo();
     }
 
-    {
-        auto lock = ps.lockParameters();
-        dragPair("Spawn position", &ps.spawnPosition.x);
-        ImGui::DragFloat("Start rotation", &ps.startRotation, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("End rotation", &ps.endRotation, 0.1f, 0.f, 0.f, "%.3f");
-    }
+    changed |= dragPair("Spawn position", p.spawnPosition);
+    changed |= drag("Start rotation", p.startRotation);
+    changed |= drag("End rotation", p.endRotation);
 
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
-    if (ImGui::InputInt("Spawn count when creating", &spawnCountEdit, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue))
-        ps.setSpawnCount(spawnCountEdit);
+    if (ImGui::InputInt("Spawn count when creating", &spawnCountEdit, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        p.spawnCount = spawnCountEdit;
+        changed = true;
+    }
     if (ImGui::InputFloat("Spawn delay", &spawnDelayEdit, 0.f, 0.f, "%.3f",
                           ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CharsScientific)) {
-        ps.setSpawnDelay(spawnDelayEdit);
-        spawnDelayEdit = ps.spawnDelay;
+        p.spawnDelay = spawnDelayEdit;
+        changed = true;
     }
     ImGui::PopStyleColor();
 
-    {
-        auto lock = ps.lockParameters();
-        dragPair("Constant force", &ps.constantForce.x);
-        dragPair("Start force", &ps.startForce.x);
-        ImGui::DragFloat("Start size", &ps.startSize, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("End size", &ps.endSize, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("Start speed", &ps.startSpeed, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("End speed", &ps.endSpeed, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("Min random speed multiplier", &ps.minSpeedMultiplier, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("Max random speed multiplier", &ps.maxSpeedMultiplier, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("Fire angle", &ps.fireAngle, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("Fire rotation", &ps.fireRotation, 0.1f, 0.f, 0.f, "%.3f");
-        ImGui::DragFloat("Fading", &ps.fading, 0.01f, 0.f, 1.f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
-    }
+    changed |= dragPair("Constant force", p.constantForce);
+    changed |= dragPair("Start force", p.startForce);
+    changed |= drag("Start size", p.startSize);
+    changed |= drag("End size", p.endSize);
+    changed |= drag("Start speed", p.startSpeed);
+    changed |= drag("End speed", p.endSpeed);
+    changed |= drag("Min random speed multiplier", p.minSpeedMultiplier);
+    changed |= drag("Max random speed multiplier", p.maxSpeedMultiplier);
+    changed |= drag("Fire angle", p.fireAngle);
+    changed |= drag("Fire rotation", p.fireRotation);
+    changed |= ImGui::DragFloat("Fading", &p.fading, 0.01f, 0.f, 1.f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::DragFloat("Create for (x seconds)", &createForSeconds, 0.1f, 0.f, 0.f, "%.3f");
     ImGui::PopItemWidth();
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 1.7f, {"Start color"}));
     if (orn::compactColorEdit("Start color", startColorEdit, 3, ImGuiColorEditFlags_NoAlpha)) {
-        auto lock = ps.lockParameters();
-        ps.startColor = opaqueColor(startColorEdit);
+        p.startColor = opaqueColor(startColorEdit);
+        changed = true;
     }
     if (orn::compactColorEdit("End color", endColorEdit, 3, ImGuiColorEditFlags_NoAlpha)) {
-        auto lock = ps.lockParameters();
-        ps.endColor = opaqueColor(endColorEdit);
+        p.endColor = opaqueColor(endColorEdit);
+        changed = true;
     }
     ImGui::PopItemWidth();
 
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x / 2.5f);
-    {
-        auto lock = ps.lockParameters();
-        ImGui::Checkbox("Random starting rotation", &ps.randomStartRotation);
-    }
-    bool newestOnTop = ps.drawNewestOnTop;
-    if (ImGui::Checkbox("Draw newest on top", &newestOnTop))
-        ps.setDrawNewestOnTop(newestOnTop);
+    changed |= ImGui::Checkbox("Random starting rotation", &p.randomStartRotation);
+    changed |= ImGui::Checkbox("Draw newest on top", &p.drawNewestOnTop);
     ImGui::Text("Advanced:");
-    {
-        auto lock = ps.lockParameters();
-        ImGui::Checkbox("Create particles on update", &ps.createOnUpdate);
-    }
-    bool keepUp = ps.keepUpWithFrameRate;
-    if (ImGui::Checkbox("Keep up with frame rate", &keepUp))
-        ps.setKeepUpWithFrameRate(keepUp);
-    bool ownThread = ps.useThread;
-    if (ImGui::Checkbox("Use new, separate thread", &ownThread))
-        ps.setUseThread(ownThread);
+    changed |= ImGui::Checkbox("Create particles on update", &p.createOnUpdate);
+    changed |= ImGui::Checkbox("Keep up with frame rate", &p.keepUpWithFrameRate);
+    changed |= ImGui::Checkbox("Use new, separate thread", &p.useThread);
     ImGui::PopItemWidth();
+
+    if (changed && edits) {
+        edits->setParticleParameters(itemName, p);
+        // The committed fields show what the system made of them.
+        maxParticlesEdit = panelInt(ps.maxParticles);
+        spawnDelayEdit = ps.spawnDelay;
+    }
 }

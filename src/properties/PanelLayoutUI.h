@@ -6,13 +6,14 @@
 #include <initializer_list>
 
 #include "app/DialogLayout.h"
+#include "app/core/EditorState.h"
 
 namespace orn {
 
 // Whether the level's keyboard shortcuts may act this frame: no modal dialog
-// is open (`editorState` 0) and no text field takes the keys. Letters typed
+// is open (StateNone) and no text field takes the keys. Letters typed
 // into a name must not also pan the view, hide the item or clear the selection.
-inline bool levelKeysActive(int editorState) { return editorState == 0 && !ImGui::GetIO().WantTextInput; }
+inline bool levelKeysActive(int editorState) { return editorState == StateNone && !ImGui::GetIO().WantTextInput; }
 
 // Width of a button showing `label`.
 inline float buttonWidth(const char* label) {

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Stamps of loads, unique in the process: the name field of whichever panel
+// is shown knows when to take the name afresh.
+unsigned loadCount = 0;
+
 std::uint8_t toByte(float unit) {
     const float value = unit * 255.f;
     if (!(value > 0.f))
@@ -24,9 +28,9 @@ std::uint8_t toByte(float unit) {
 
 } // namespace
 
-PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, Registry<Object>* items, bool* allowMultipleTabs,
+PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, LevelEdits* levelEdits, bool* allowMultipleTabs,
                                  std::string* errorText)
-    : assetMap(assets), itemMap(items), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
+    : assetMap(assets), edits(levelEdits), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
 
 bool PropertiesPanel::loadIcon() { return originIcon.loadFromFile("Res/origin.png"); }
 
@@ -105,8 +109,7 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
     texture = chosenTexture = item.texture;
 
     itemName = newName;
-    nameBuffer = newName;
-    nameBuffer.resize(256, '\0');
+    loadStamp = ++loadCount;
 
     if (const sf::Transformable* t = item.transformable()) {
         position[0] = t->getPosition().x;
@@ -202,115 +205,56 @@ void PropertiesPanel::applySpriteRectRule(const sf::Texture* previous, const sf:
     }
 }
 
-void PropertiesPanel::applyTo(Object& item) {
-    auto reload = [&] { loadFrom(item, itemName, textureName, fragmentShaderName, vertexShaderName); };
+namespace {
 
-    if (sf::Transformable* t = item.transformable()) {
-        t->setPosition(position[0], position[1]);
-        t->setRotation(rotation);
-        t->setScale(scale[0], scale[1]);
-        t->setOrigin(origin[0], origin[1]);
-    }
-    item.layer = static_cast<std::int8_t>(std::clamp(layer, -128, 127));
-    item.visible = visible;
-    item.blendMode = blendModeAt(blendIndex);
-    item.color = sf::Color(toByte(color[0]), toByte(color[1]), toByte(color[2]), toByte(color[3]));
-
-    // Shader choices: a changed stage rebuilds the item's program.
-    if (chosenFragmentShader != item.fragmentShader) {
-        item.fragmentShader = chosenFragmentShader;
-        if (shaderErrorText)
-            loadItemShader(*shaderErrorText, item);
-    }
-    if (chosenVertexShader != item.vertexShader) {
-        item.vertexShader = chosenVertexShader;
-        if (shaderErrorText)
-            loadItemShader(*shaderErrorText, item);
-    }
-
-    if (item.tileMap) {
-        // Every change is applied first and the panel reloaded once at the end,
-        // so edits made in the same frame never undo each other.
-        TileMap& map = *item.tileMap;
-        bool reloadPanel = false;
-        if (map.color != item.color) {
-            map.color = item.color;
-            map.needsRebuild = true;
-        }
-        if (textureTileSize[0] != static_cast<std::int32_t>(map.textureTileWidth) ||
-            textureTileSize[1] != static_cast<std::int32_t>(map.textureTileHeight)) {
-            map.textureTileWidth = static_cast<std::uint32_t>(std::max(0, textureTileSize[0]));
-            map.textureTileHeight = static_cast<std::uint32_t>(std::max(0, textureTileSize[1]));
-            map.needsRebuild = true;
-            reloadPanel = true;
-        }
-        // The size changes only when the user entered one: the fields may hold
-        // anything else (a map larger than they allow) without cutting the map.
-        if (mapSizeEntered &&
-            (mapSize[0] != static_cast<std::int32_t>(map.width) || mapSize[1] != static_cast<std::int32_t>(map.height))) {
-            map.resize(sf::Vector2u(static_cast<unsigned>(std::max(mapSize[0], 0)),
-                                    static_cast<unsigned>(std::max(mapSize[1], 0))));
-            map.needsRebuild = true;
-        }
-        mapSizeEntered = false;
-        if (tileSize[0] != static_cast<std::int32_t>(map.tileWidth) ||
-            tileSize[1] != static_cast<std::int32_t>(map.tileHeight)) {
-            map.tileWidth = static_cast<std::uint32_t>(std::max(0, tileSize[0]));
-            map.tileHeight = static_cast<std::uint32_t>(std::max(0, tileSize[1]));
-            map.needsRebuild = true;
-        }
-        if (gap != static_cast<std::int32_t>(map.textureGap)) {
-            map.textureGap = static_cast<std::uint32_t>(std::max(0, gap));
-            map.needsRebuild = true;
-            reloadPanel = true;
-        }
-        if (chosenTexture != map.texture) {
-            item.texture = chosenTexture;
-            map.texture = chosenTexture;
-            reloadPanel = true;
-        }
-        if (reloadPanel)
-            reload();
-    } else if (item.sprite) {
-        sf::Sprite& sprite = *item.sprite;
-        sprite.setColor(item.color);
-        sprite.setTextureRect(sf::IntRect(textureRect[0], textureRect[1], textureRect[2], textureRect[3]));
-        if (sprite.getTexture() != chosenTexture) {
-            item.texture = chosenTexture;
-            if (chosenTexture) {
-                sprite.setTexture(*chosenTexture, false);
-            } else {
-                sf::Sprite plain;
-                plain.setTextureRect(sprite.getTextureRect());
-                plain.setColor(sprite.getColor());
-                plain.setPosition(sprite.getPosition());
-                plain.setRotation(sprite.getRotation());
-                plain.setScale(sprite.getScale());
-                plain.setOrigin(sprite.getOrigin());
-                sprite = plain;
-            }
-            reload();
-        }
-    } else if (item.particleSystem) {
-        if (item.particleSystem->texture != chosenTexture) {
-            item.texture = chosenTexture;
-            item.particleSystem->setTexture(chosenTexture);
-            reload();
-        }
-    }
-    itemChanged = false;
+// Name of the asset whose texture is `texture`; empty when none is.
+std::string textureAssetKey(const Registry<Asset>* assets, const sf::Texture* texture) {
+    if (!assets || !texture)
+        return std::string();
+    for (const auto& [name, asset] : *assets)
+        if (&asset.texture == texture)
+            return name;
+    return std::string();
 }
 
-bool PropertiesPanel::renameFromBuffer() {
-    const std::string newName = naming::itemNameFromBuffer(nameBuffer);
+std::string shaderAssetKey(const Registry<Asset>* assets, const Asset* asset) {
+    const std::string* name = assets ? assets->nameOf(asset) : nullptr;
+    return name ? *name : std::string();
+}
+
+} // namespace
+
+ItemValues PropertiesPanel::itemValues() const {
+    ItemValues values;
+    values.position = sf::Vector2f(position[0], position[1]);
+    values.rotation = rotation;
+    values.scale = sf::Vector2f(scale[0], scale[1]);
+    values.origin = sf::Vector2f(origin[0], origin[1]);
+    values.layer = layer;
+    values.visible = visible;
+    values.blendIndex = blendIndex;
+    values.color = sf::Color(toByte(color[0]), toByte(color[1]), toByte(color[2]), toByte(color[3]));
+    values.texture = textureAssetKey(assetMap, chosenTexture);
+    values.fragmentShader = shaderAssetKey(assetMap, chosenFragmentShader);
+    values.vertexShader = shaderAssetKey(assetMap, chosenVertexShader);
+    values.textureRect = sf::IntRect(textureRect[0], textureRect[1], textureRect[2], textureRect[3]);
+    values.mapSize = sf::Vector2i(mapSize[0], mapSize[1]);
+    values.mapSizeEntered = mapSizeEntered;
+    values.tileSize = sf::Vector2i(tileSize[0], tileSize[1]);
+    values.textureTileSize = sf::Vector2i(textureTileSize[0], textureTileSize[1]);
+    values.gap = gap;
+    return values;
+}
+
+bool PropertiesPanel::rename(const std::string& typed) {
+    const std::string newName = naming::itemNameFromBuffer(typed);
     bool renamed = false;
-    if (!newName.empty() && itemMap && itemMap->rename(itemName, newName)) {
+    if (!newName.empty() && edits && edits->renameItem(itemName, newName)) {
         itemName = newName;
         nameChanged = true;
         renamed = true;
     }
-    nameBuffer = itemName;
-    nameBuffer.resize(256, '\0');
+    loadStamp = ++loadCount;
     return renamed;
 }
 

@@ -3,14 +3,17 @@
 //
 // The panel never edits an item directly: it edits copies of the selected
 // item's values held here and raises `itemChanged`; the scene's frame update
-// then copies them back (applyTo) in the same frame. The record also carries
-// the request fields of the Tiles section (fill, replace, shift, painting),
-// the Particle system section and the shader sections.
+// then hands them to the level's edits (itemValues, LevelEdits::applyItemValues)
+// in the same frame. Edits the panel makes at once (a rename, uniform values,
+// particle parameters, tile undo and redo, texture flags) go through the
+// scene's LevelEdits as well. The record also carries the request fields of
+// the Tiles section (fill, replace, shift, painting), the Particle system
+// section and the shader sections.
 //
 // Index:
 //   fields (in the order the window uses them)
 //   sections: which apply to which kind, keyboard walking
-//   loadFrom / applyTo / rename (window-free)
+//   loadFrom / itemValues / rename (window-free)
 //   show / acceptTextureDrop (ImGui, PropertiesPanelUI.cpp and the section files)
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -19,7 +22,9 @@
 #include <vector>
 
 #include "scene/Asset.h"
+#include "scene/LevelEdits.h"
 #include "scene/Registry.h"
+#include "tilemap/TileEditing.h"
 #include "tilemap/TileHistory.h"
 
 class Object;
@@ -40,20 +45,21 @@ public:
         SectionCount = 8
     };
 
-    PropertiesPanel(Registry<Asset>* assets, Registry<Object>* items, bool* allowMultipleTabs,
-                    std::string* shaderErrorText);
+    // Steps of a tile replace: "Replace selected" waits for the second tile,
+    // choosing it makes the replace ready for the frame update.
+    enum class ReplaceState : std::int32_t { Idle = 0, WaitingForSecondTile = 1, Ready = 2 };
+
+    PropertiesPanel(Registry<Asset>* assets, LevelEdits* edits, bool* allowMultipleTabs, std::string* shaderErrorText);
 
     sf::Texture originIcon;                       // icon of the origin button ("Res/origin.png")
     std::vector<sf::Sprite> palette;              // tile palette of the selected tile map
     Registry<Asset>* assetMap;
-    Registry<Object>* itemMap;
+    LevelEdits* edits;                            // where the panel's immediate edits go (none: they are dropped)
     std::vector<std::uint8_t>* fragmentValuesRef = nullptr;
     std::vector<std::uint8_t>* vertexValuesRef = nullptr;
     bool* allowMultiple;
     std::uint32_t openSections = 0;               // bit i = section i open
     TileHistory tileHistory;
-    float windowPos[2] = {0, 0};
-    float windowSize[2] = {0, 0};
     bool nameChanged = false;
     std::string textureName = "None";
     std::string fragmentShaderName = "None";
@@ -78,8 +84,8 @@ public:
     std::int32_t textureTileSize[2] = {1, 1};
     std::int32_t gap = 0;
     std::int32_t blendIndex = 2;
-    std::string nameBuffer = std::string(256, '\0');
     std::string itemName;
+    unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
     std::string assetName;
     // Tile editing.
     bool editMode = false;
@@ -87,9 +93,9 @@ public:
     std::int32_t iconsPerRow = 4;
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
-    std::int32_t replaceState = 0;                // 0 idle, 1 waiting for the second tile, 2 ready
+    ReplaceState replaceState = ReplaceState::Idle;
     std::int32_t replaceFrom = 0;
-    std::uint8_t moveRequest = 0;                 // 0 none, 1 left, 2 right, 3 up, 4 down
+    TileShift moveRequest = TileShift::None;      // a whole-map shift asked for
     std::string importFileName;
     ParticleSystem* particleSystem = nullptr;
     const TileMap* historyOwner = nullptr;
@@ -117,13 +123,14 @@ public:
     // Copies an item's values into the panel.
     void loadFrom(Object& item, const std::string& name, const std::string& texture, const std::string& fragment,
                   const std::string& vertex);
-    // Copies the panel's values back into the item (the apply step), then
-    // clears itemChanged. Shader choices rebuild the item's program.
-    void applyTo(Object& item);
-    // Renames the item `itemName` to the buffer's text (spaces to '_'); refused
-    // when the text is empty or another item has that name. Sets nameChanged
-    // on success and always restores the buffer to 256 characters.
-    bool renameFromBuffer();
+    // The panel's values for the item, as the level's edits take them (asset
+    // references by name).
+    ItemValues itemValues() const;
+    // Renames the item `itemName` to `typed` (the text up to its first zero
+    // character, spaces to '_'); refused when the text is empty or another
+    // item has that name. Sets nameChanged on success; either way the name
+    // field is shown afresh (loadStamp changes).
+    bool rename(const std::string& typed);
     // The limits of the General, Textures and Tiles fields, applied after the
     // widgets ran each frame: layer -100 ... 100, no negative tile size,
     // texture tile size, gap or rectangle size, icons 1 ... 200 and 1 ... 10

@@ -24,6 +24,15 @@ bool repeatTextures = false;
 
 const ImVec4 InputBackground(80 / 255.f, 80 / 255.f, 80 / 255.f, 1.f);
 
+// The "Item Name" field's 256-character buffer. It takes the item's name
+// afresh whenever the panel loaded an item or tried a rename (its stamp
+// changed), and otherwise keeps what the user is typing.
+struct NameField {
+    std::string text = std::string(256, '\0');
+    unsigned stamp = 0;
+};
+NameField nameField;
+
 } // namespace
 
 bool PropertiesPanel::acceptTextureDrop(std::string& name) {
@@ -33,7 +42,7 @@ bool PropertiesPanel::acceptTextureDrop(std::string& name) {
             const std::string dropped(static_cast<const char*>(payload->Data),
                                       static_cast<std::size_t>(payload->DataSize));
             const Asset* asset = assetMap ? assetMap->find(dropped) : nullptr;
-            if (asset && asset->kind == 3) {
+            if (asset && asset->kind == KindTexture) {
                 name = dropped;
                 accepted = true;
             }
@@ -47,10 +56,6 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
     InputState& input = InputState::get();
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
-    windowPos[0] = ImGui::GetWindowPos().x;
-    windowPos[1] = ImGui::GetWindowPos().y;
-    windowSize[0] = ImGui::GetWindowSize().x;
-    windowSize[1] = ImGui::GetWindowSize().y;
     if (kind == KindNone) {
         ImGui::End();
         return;
@@ -105,8 +110,8 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
         case Transform: showTransform(editorState, kind, uiScale); break;
         case Textures: showTextures(kind, uiScale); break;
         case Tiles: showTiles(editorState, uiScale); break;
-        case VertexShader: showShaderTab(editorState, 5); break;
-        case FragmentShader: showShaderTab(editorState, 4); break;
+        case VertexShader: showShaderTab(editorState, KindVertexShader); break;
+        case FragmentShader: showShaderTab(editorState, KindFragmentShader); break;
         case ParticleSection: showParticleSystem(editorState); break;
         case SourceCode: showSourceCode(); break;
         default: break;
@@ -122,15 +127,16 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
 
 void PropertiesPanel::showGeneral(int kind) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
-    nameBuffer.resize(256, '\0');
-    const bool entered =
-        ImGui::InputText("Item Name", nameBuffer.data(), nameBuffer.size(), ImGuiInputTextFlags_EnterReturnsTrue);
-    uiprobe::note("Item Name");
-    if (entered) {
-        if (nameBuffer[0] != '\0')
-            renameFromBuffer();
-        nameBuffer.resize(256, '\0');
+    if (nameField.stamp != loadStamp) {
+        nameField.text = itemName;
+        nameField.text.resize(256, '\0');
+        nameField.stamp = loadStamp;
     }
+    const bool entered = ImGui::InputText("Item Name", nameField.text.data(), nameField.text.size(),
+                                          ImGuiInputTextFlags_EnterReturnsTrue);
+    uiprobe::note("Item Name");
+    if (entered && nameField.text[0] != '\0')
+        rename(nameField.text);
     ImGui::PopStyleColor();
     ImGui::Spacing();
     if (ImGui::Checkbox("Visible", &visible))
@@ -141,7 +147,7 @@ void PropertiesPanel::showGeneral(int kind) {
     ImGui::Spacing();
     ImGui::Separator();
     ImGui::Spacing();
-    if (kind == 1 || kind == 2) {
+    if (kind == KindTileMap || kind == KindSprite) {
         if (orn::compactColorEdit("Color", color, 4))
             itemChanged = true;
     }
@@ -154,7 +160,7 @@ void PropertiesPanel::showGeneral(int kind) {
         }
         ImGui::EndCombo();
     }
-    if (kind == 1) {
+    if (kind == KindTileMap) {
         ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
         if (ImGui::InputInt2("Map size", mapSize, ImGuiInputTextFlags_EnterReturnsTrue)) {
             commitMapSize();
@@ -175,10 +181,10 @@ void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
         itemChanged = true;
     if (ImGui::DragFloat2("Scale ", scale, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;
-    if (kind == 2) {
+    if (kind == KindSprite) {
         const float side = 15.f * uiScale;
         if (ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White))
-            editorState = 7;
+            editorState = StateSetOrigin;
         ImGui::SameLine();
     }
     if (ImGui::DragFloat2("Origin ", origin, 0.1f, 0.f, 0.f, "%.3f"))
@@ -208,17 +214,17 @@ void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
 void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, int kind) {
     chosenTexture = picked;
     textureName = name;
-    if (kind == 2)
+    if (kind == KindSprite)
         applySpriteRectRule(texture, picked);
     texture = chosenTexture;
     itemChanged = true;
 }
 
 void PropertiesPanel::showTextures(int kind, float uiScale) {
-    const bool shaderAsset = kind == 4 || kind == 5;
+    const bool shaderAsset = isShaderKind(kind);
     if (texture && !shaderAsset)
         ImGui::Text("Texture size: %u,%u", texture->getSize().x, texture->getSize().y);
-    if (kind == 6 && textureName != "None") {
+    if (kind == KindParticleSystem && textureName != "None") {
         if (ImGui::Button("Remove texture")) {
             chosenTexture = nullptr;
             texture = nullptr;
@@ -226,13 +232,13 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
             itemChanged = true;
         }
     }
-    if (kind == 1 || kind == 2 || kind == 6) {
+    if (isItemKind(kind)) {
         std::string picked;
         const sf::Texture* pickedTexture = nullptr;
         if (ImGui::BeginCombo("Texture", textureName.c_str())) {
             if (assetMap) {
                 for (auto& [name, asset] : *assetMap) {
-                    if (asset.kind != 3)
+                    if (asset.kind != KindTexture)
                         continue;
                     if (ImGui::Selectable(name.c_str(), false)) {
                         picked = name;
@@ -252,7 +258,7 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
             pickTexture(picked, pickedTexture, kind);
     }
     const float available = ImGui::GetContentRegionAvail().x;
-    if (kind == 2) {
+    if (kind == KindSprite) {
         if (texture)
             ImGui::Image(*texture, sf::Vector2f(70.f * uiScale, 70.f * uiScale));
         if (ImGui::DragInt2("Rect X Y", textureRect, 0.1f, 0, 0, "%d"))
@@ -261,7 +267,7 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
             itemChanged = true;
         clampInputs();
     }
-    if (kind == 1) {
+    if (kind == KindTileMap) {
         if (texture)
             ImGui::Image(*texture, previewSize(texture->getSize(), available, uiScale));
         if (ImGui::DragInt2("Tile texture W H", textureTileSize, 0.1f, 0, 0, "%d"))
@@ -270,13 +276,12 @@ void PropertiesPanel::showTextures(int kind, float uiScale) {
             itemChanged = true;
         clampInputs();
     }
-    if (kind == 3 && texture) {
+    if (kind == KindTexture && texture) {
         ImGui::Image(*texture, previewSize(texture->getSize(), available, uiScale));
-        sf::Texture* editable = const_cast<sf::Texture*>(texture);
-        if (ImGui::Checkbox("Smooth texture", &smoothTextures))
-            editable->setSmooth(smoothTextures);
-        if (ImGui::Checkbox("Repeat texture", &repeatTextures))
-            editable->setRepeated(repeatTextures);
+        if (ImGui::Checkbox("Smooth texture", &smoothTextures) && edits)
+            edits->setTextureSmooth(assetName, smoothTextures);
+        if (ImGui::Checkbox("Repeat texture", &repeatTextures) && edits)
+            edits->setTextureRepeated(assetName, repeatTextures);
     }
 }
 

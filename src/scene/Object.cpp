@@ -5,6 +5,7 @@
 
 #include "particles/ParticleSystem.h"
 #include "scene/EntryKind.h"
+#include "scene/Picking.h"
 #include "tilemap/TileMap.h"
 
 namespace {
@@ -62,6 +63,10 @@ const sf::Transformable* Object::transformable() const {
 sf::Transform Object::drawableTransform() const {
     const sf::Transformable* t = transformable();
     return t ? t->getTransform() : sf::Transform::Identity;
+}
+
+bool Object::contains(sf::Vector2f worldPoint) const {
+    return picking::rectangleContains(drawableTransform(), outline.getSize(), worldPoint);
 }
 
 bool Object::makeSprite() {

@@ -52,6 +52,9 @@ public:
     const sf::Transformable* transformable() const;
     // The drawable's transform, identity when there is no drawable.
     sf::Transform drawableTransform() const;
+    // Whether a world point lies on the item: inside its outline (the pick
+    // shape as last drawn) under the drawable's transform.
+    bool contains(sf::Vector2f worldPoint) const;
 
     // Makes the item a sprite / tile map / particle system; refused (false)
     // when it already holds any drawable.

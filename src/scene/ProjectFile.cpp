@@ -14,7 +14,6 @@
 // replaces the old one only once it is completely on disk. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
-#include <SFML/Window/Window.hpp>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +86,21 @@ void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind
     out << ' ';
 }
 
+// The data of each kind after the common fields; the reader's apply
+// functions below take them back in the same order.
+void writeTileMapData(std::ostream& out, const TileMap& map) {
+    out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
+        << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
+    for (std::uint32_t x = 0; x < map.width; ++x)
+        for (std::uint32_t y = 0; y < map.height; ++y)
+            out << map.tiles[x][y] << ' ';
+}
+
+void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
+    const sf::IntRect rect = sprite.getTextureRect();
+    out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
+}
+
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
     if (!t)
@@ -102,26 +116,14 @@ bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::stri
     out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
         << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
         << ' ' << storable(t->getOrigin().y) << ' ';
-    if (item.tileMap) {
-        const TileMap& map = *item.tileMap;
-        out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
-            << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
-        for (std::uint32_t x = 0; x < map.width; ++x)
-            for (std::uint32_t y = 0; y < map.height; ++y)
-                out << map.tiles[x][y] << ' ';
-    } else if (item.sprite) {
-        const sf::IntRect rect = item.sprite->getTextureRect();
-        out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
-    } else if (item.particleSystem) {
+    if (item.tileMap)
+        writeTileMapData(out, *item.tileMap);
+    else if (item.sprite)
+        writeSpriteData(out, *item.sprite);
+    else if (item.particleSystem)
         writeRecord(out, *item.particleSystem);
-    }
     out << '\n';
     return true;
-}
-
-// How a report names an item's kind.
-const char* kindName(int kind) {
-    return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
 }
 
 // Paths written on Windows use backslashes; this platform opens them with '/'.
@@ -173,31 +175,24 @@ bool Scene::save(const std::string& projectPath) {
     return true;
 }
 
-bool Scene::load(const std::string& fileName, sf::Window* window) {
-    loadReport.clear();
-    std::ifstream in;
-    if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
-        return false;
-    in.imbue(std::locale::classic());
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    projectfile::ProjectData data;
-    if (!projectfile::parse(in, size, data))
-        return false; // not a project file of this version: the scene is unchanged
+namespace {
 
-    // Assets. Slot i is the asset of line i (none for empty and unknown lines).
-    std::vector<Asset*> slots(data.assets.size(), nullptr);
-    for (std::size_t i = 0; i < data.assets.size(); ++i) {
-        const projectfile::AssetLine& line = data.assets[i];
+// ---- reading: one apply per line kind, mirroring the writer ------------------
+
+// The asset lines into the registry. Slot i is the asset of line i (none for
+// empty and unknown lines): item lines refer to assets by that position.
+std::vector<Asset*> applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines) {
+    std::vector<Asset*> slots(lines.size(), nullptr);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const projectfile::AssetLine& line = lines[i];
         if (line.kind == KindNone) {
-            assets["None"];
+            scene.assets["None"];
             continue;
         }
         if (line.kind != KindTexture && !isShaderKind(line.kind))
             continue; // not an asset kind: nothing to refer to
         const std::string path = platformPath(line.path);
-        Asset& asset = assets[assetKey(path, 65535)];
+        Asset& asset = scene.assets[Scene::assetKey(path, 65535)];
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
@@ -211,91 +206,141 @@ bool Scene::load(const std::string& fileName, sf::Window* window) {
         asset.selected = false;
         slots[i] = &asset;
     }
+    return slots;
+}
+
+void applyTileMapData(Object& item, projectfile::ItemLine& line) {
+    TileMap& map = *item.tileMap;
+    map.textureGap = line.gap;
+    map.textureTileWidth = line.textureTile[0];
+    map.textureTileHeight = line.textureTile[1];
+    map.tileWidth = line.tile[0];
+    map.tileHeight = line.tile[1];
+    map.width = line.size[0];
+    map.height = line.size[1];
+    map.tiles = std::move(line.tiles);
+    map.color = item.color;
+    map.needsRebuild = true;
+    if (item.texture)
+        map.texture = item.texture;
+}
+
+void applySpriteData(Object& item, const projectfile::ItemLine& line) {
+    item.sprite->setColor(item.color);
+    item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
+    if (item.texture)
+        item.sprite->setTexture(*item.texture, false);
+}
+
+void applyParticleData(Object& item, const projectfile::ItemLine& line) {
+    std::istringstream record(line.record);
+    record.imbue(std::locale::classic());
+    readRecord(record, *item.particleSystem);
+    if (item.texture)
+        item.particleSystem->setTexture(item.texture);
+}
+
+// One item line: the entry of its name (created or updated), its drawable,
+// asset references with their uniform values, the common fields and the
+// transform, then the data of its kind.
+// How a report names an item's kind.
+const char* kindName(int kind) {
+    return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
+}
+
+// A name that is already taken (twice in the file, or by an item of the
+// scene) gets the next name free in both, so no line is merged into another
+// item. Returns one sentence per rename, for the user.
+std::vector<std::string> renameRepeatedItems(const Scene& scene, std::vector<projectfile::ItemLine>& lines) {
+    std::vector<std::string> renames;
+    std::unordered_set<std::string> namesInFile;
+    for (const projectfile::ItemLine& line : lines)
+        namesInFile.insert(line.name);
+    std::unordered_set<std::string> used; // names of the lines before this one
+    auto taken = [&](const std::string& name) {
+        return scene.items.contains(name) || namesInFile.count(name) != 0 || used.count(name) != 0;
+    };
+    for (projectfile::ItemLine& line : lines) {
+        if (scene.items.contains(line.name) || used.count(line.name) != 0) {
+            const std::string renamed = naming::freeName(line.name, taken);
+            renames.push_back("The name \"" + line.name + "\" is used by more than one item: the " +
+                              kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        }
+        used.insert(line.name);
+    }
+    return renames;
+}
+
+void applyItemLine(Scene& scene, projectfile::ItemLine& line, const std::vector<Asset*>& slots) {
     auto slotOfKind = [&](int index, int kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
             return nullptr;
         Asset* asset = slots[static_cast<std::size_t>(index)];
         return asset && asset->kind == kind ? asset : nullptr;
     };
-
-    // A name that is already taken (twice in the file, or by an item of the
-    // scene) gets the next name free in both, so no line is merged into
-    // another item; the user is told.
-    std::unordered_set<std::string> namesInFile;
-    for (const projectfile::ItemLine& line : data.items)
-        namesInFile.insert(line.name);
-    auto taken = [&](const std::string& name) { return items.contains(name) || namesInFile.count(name) != 0; };
-    for (projectfile::ItemLine& line : data.items) {
-        if (items.contains(line.name)) {
-            const std::string renamed = naming::freeName(line.name, taken);
-            loadReport.push_back("The name \"" + line.name + "\" is used by more than one item: the " +
-                                 kindName(line.kind) + " is now \"" + renamed + "\".");
-            line.name = renamed;
-        }
-        Object& item = items[line.name];
-        item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
-                               static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
-        item.kind = line.kind;
-        if (line.kind == KindTileMap)
-            item.makeTileMap();
-        else if (line.kind == KindSprite)
-            item.makeSprite();
-        else
-            item.makeParticleSystem();
-        if (line.texture != -1) {
-            const Asset* texture = slotOfKind(line.texture, KindTexture);
-            item.texture = texture ? &texture->texture : nullptr;
-        }
-        if (line.fragment.index != -1) {
-            item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
-            item.fragmentValues = std::move(line.fragment.bytes);
-            if (!item.fragmentShader)
-                item.fragmentValues.clear();
-        }
-        if (line.vertex.index != -1) {
-            item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
-            item.vertexValues = std::move(line.vertex.bytes);
-            if (!item.vertexShader)
-                item.vertexValues.clear();
-        }
-        loadItemShader(shaderErrorText, item);
-        item.visible = line.visible;
-        item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
-        item.blendMode = blendModeAt(line.blend);
-        if (sf::Transformable* t = item.transformable()) {
-            t->setPosition(line.transform[0], line.transform[1]);
-            t->setRotation(line.transform[2]);
-            t->setScale(line.transform[3], line.transform[4]);
-            t->setOrigin(line.transform[5], line.transform[6]);
-        }
-        if (item.tileMap && line.kind == KindTileMap) {
-            TileMap& map = *item.tileMap;
-            map.textureGap = line.gap;
-            map.textureTileWidth = line.textureTile[0];
-            map.textureTileHeight = line.textureTile[1];
-            map.tileWidth = line.tile[0];
-            map.tileHeight = line.tile[1];
-            map.width = line.size[0];
-            map.height = line.size[1];
-            map.tiles = std::move(line.tiles);
-            map.color = item.color;
-            map.needsRebuild = true;
-            if (item.texture)
-                map.texture = item.texture;
-        } else if (item.sprite && line.kind == KindSprite) {
-            item.sprite->setColor(item.color);
-            item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
-            if (item.texture)
-                item.sprite->setTexture(*item.texture, false);
-        } else if (item.particleSystem && line.kind == KindParticleSystem) {
-            std::istringstream record(line.record);
-            record.imbue(std::locale::classic());
-            readRecord(record, *item.particleSystem);
-            if (item.texture)
-                item.particleSystem->setTexture(item.texture);
-        }
+    Object& item = scene.items[line.name];
+    item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
+                           static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
+    item.kind = line.kind;
+    if (line.kind == KindTileMap)
+        item.makeTileMap();
+    else if (line.kind == KindSprite)
+        item.makeSprite();
+    else
+        item.makeParticleSystem();
+    if (line.texture != -1) {
+        const Asset* texture = slotOfKind(line.texture, KindTexture);
+        item.texture = texture ? &texture->texture : nullptr;
     }
-    if (window)
-        window->setTitle(orn::WindowTitle);
+    if (line.fragment.index != -1) {
+        item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
+        item.fragmentValues = std::move(line.fragment.bytes);
+        if (!item.fragmentShader)
+            item.fragmentValues.clear();
+    }
+    if (line.vertex.index != -1) {
+        item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
+        item.vertexValues = std::move(line.vertex.bytes);
+        if (!item.vertexShader)
+            item.vertexValues.clear();
+    }
+    loadItemShader(scene.shaderErrorText, item);
+    item.visible = line.visible;
+    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
+    item.blendMode = blendModeAt(line.blend);
+    if (sf::Transformable* t = item.transformable()) {
+        t->setPosition(line.transform[0], line.transform[1]);
+        t->setRotation(line.transform[2]);
+        t->setScale(line.transform[3], line.transform[4]);
+        t->setOrigin(line.transform[5], line.transform[6]);
+    }
+    if (item.tileMap && line.kind == KindTileMap)
+        applyTileMapData(item, line);
+    else if (item.sprite && line.kind == KindSprite)
+        applySpriteData(item, line);
+    else if (item.particleSystem && line.kind == KindParticleSystem)
+        applyParticleData(item, line);
+}
+
+} // namespace
+
+bool Scene::load(const std::string& fileName) {
+    loadReport.clear();
+    std::ifstream in;
+    if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
+        return false;
+    in.imbue(std::locale::classic());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    projectfile::ProjectData data;
+    if (!projectfile::parse(in, size, data))
+        return false; // not a project file of this version: the scene is unchanged
+
+    const std::vector<Asset*> slots = applyAssetLines(*this, data.assets);
+    loadReport = renameRepeatedItems(*this, data.items);
+    for (projectfile::ItemLine& line : data.items)
+        applyItemLine(*this, line, slots);
     return data.complete;
 }

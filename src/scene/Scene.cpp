@@ -7,14 +7,14 @@
 #include "files/Files.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Naming.h"
-#include "scene/Picking.h"
 #include "scene/TransformType.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
 
 Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allowMultipleTabs)
-    : properties(&assets, &items, allowMultipleTabs, &shaderErrorText),
+    : edits(*this),
+      properties(&assets, &edits, allowMultipleTabs, &shaderErrorText),
       autoUpdateShaders(autoUpdate),
       quietAutoUpdate(quiet),
       gizmo(gizmoRef) {}
@@ -151,11 +151,9 @@ void Scene::refreshProperties() {
 void Scene::setOrigin(const sf::Vector2f& point) {
     if (isAssetKind(selectedKind))
         return;
-    Object* item = items.find(selectedName);
-    if (!item)
+    if (!items.contains(selectedName))
         return;
-    if (sf::Transformable* t = item->transformable())
-        t->setOrigin(point);
+    edits.setOrigin(selectedName, point);
     refreshProperties();
 }
 
@@ -330,9 +328,9 @@ bool Scene::eraseAsset(const std::string& name) {
 
 void Scene::deleteSelection() {
     if (isAssetKind(selectedKind))
-        eraseAsset(selectedName);
+        edits.deleteAsset(selectedName);
     else
-        eraseItem(selectedName);
+        edits.deleteItem(selectedName);
     selectedKind = KindNone;
 }
 
@@ -343,7 +341,7 @@ Object* Scene::pickItem(const sf::Vector2f& worldPoint, std::string* name) {
         for (auto& [itemName, item] : items) {
             if (!item.visible || item.layer != layer)
                 continue;
-            if (picking::rectangleContains(item.drawableTransform(), item.outline.getSize(), worldPoint)) {
+            if (item.contains(worldPoint)) {
                 if (name)
                     *name = itemName;
                 return &item;

@@ -12,8 +12,12 @@
 //   selection: select / selectAsset / selectedItem / asset names
 //   creation: createItem / createFromFile / duplicateItem
 //   deletion: eraseItem / eraseAsset / deleteSelection (references are cleared)
+//   edits: every change the user makes goes through `edits` (LevelEdits.h);
+//          the operations above are the pieces those edits and the project
+//          reader are made of
 //   project file: save / load (ProjectFile.cpp)
-//   per-frame update and "Scene assets" window (SceneUpdateUI.cpp)
+//   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
+//          window-free ones in SceneRequests.cpp) and the "Scene assets" window
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Clock.hpp>
@@ -23,14 +27,13 @@
 #include "properties/PropertiesPanel.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
+#include "scene/LevelEdits.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
 
+class Camera;
+class TileMap;
 class TransformType;
-namespace sf {
-class RenderWindow;
-class Window;
-}
 
 class Scene : public sf::Drawable {
 public:
@@ -41,6 +44,7 @@ public:
 
     Registry<Object> items;
     Registry<Asset> assets;
+    LevelEdits edits;               // every change to the level goes through these
     std::string selectedName;
     PropertiesPanel properties;
     sf::Clock shaderClock;          // source of the "time" uniform; never restarted
@@ -53,7 +57,6 @@ public:
     sf::Vector2f lastMouse;         // mouse window position of the previous frame
     TransformType* gizmo;
     sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
-    sf::Vector2f assetsPanelPos, assetsPanelSize;
     bool animateShaders = true;     // Main view "Animate shaders"
     bool updateParticles = true;    // Main view "Update particles"
     std::string shaderErrorText;    // what the graphics library printed during the last shader build
@@ -104,20 +107,30 @@ public:
     // Ctrl+Delete: erases the selected asset (kinds 3-5) or item; selectedKind = 0.
     void deleteSelection();
 
+    // ---- the Properties panel's requests (window-free; SceneRequests.cpp) ----
+    // The apply step: the panel's values go to the selected item (an edit);
+    // the panel is reloaded when the texture or the palette changed. Clears
+    // itemChanged.
+    void applyPanelValues();
+    // Updates every visible particle system without its own thread by
+    // `frameTime`, and tells every system whether updating is on.
+    void updateParticleSystems(sf::Time frameTime);
+
     // ---- project file ----
     // Writes projectPath + ".orn" through a temporary file that replaces the old
     // one only when completely written. False (old file intact) on any failure.
     bool save(const std::string& projectPath);
-    // Reads a project file into the scene (adding to the registries). Sets the
-    // window title when a window is given. False when nothing was read.
-    bool load(const std::string& fileName, sf::Window* window = nullptr);
+    // Reads a project file into the scene (adding to the registries). False
+    // when nothing was read, or not all the lines the file announces.
+    bool load(const std::string& fileName);
     // What the last load changed while reading (for example an item renamed
     // because its name was taken), one sentence each; empty when nothing.
     std::vector<std::string> loadReport;
 
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
-    void frameUpdate(int& editorState, const sf::FloatRect& viewRect, sf::View& view, sf::RenderWindow& window,
-                     bool viewHoveredNow, float uiScale, sf::Time frameTime, float zoom);
+    // The steps in the order the frame needs them; each sees what the steps
+    // before it did.
+    void frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime);
 
     // Picking in the Main view at a world point: the topmost visible item
     // (layers 127 down to -127, registry order within a layer) whose outline
@@ -142,4 +155,21 @@ private:
     Object emptyItem; // what selectedItem() returns when no item is selected
     mutable std::vector<Object*> drawOrder; // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
+
+    // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).
+    void duplicateOnKey(bool levelKeys);
+    void showPropertiesPanel(int& editorState, float uiScale, Camera& camera);
+    void deleteOnKey(bool levelKeys);
+    void paintTiles(const Camera& camera, bool viewHoveredNow);
+    void dragAndPick(const Camera& camera, bool viewHoveredNow);
+    void drawAssetsTree();
+    // Steps of frameUpdate carrying out the panel's requests (SceneRequests.cpp).
+    void checkShaderFilesEverySecond();
+    void rebuildReloadedShaders();
+    void followRename();
+    void fillAndReplaceTiles();
+    void sendUniformValues();
+    void shiftTiles();
+    // The tile map selected in the scene, or null.
+    TileMap* selectedTileMap();
 };

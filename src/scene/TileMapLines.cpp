@@ -10,8 +10,6 @@ const sf::Color TileMapLines::HorizontalAxisColor(255, 0, 0, 255);
 
 namespace {
 
-constexpr float Far = 2147483648.f; // lines reach far beyond any visible area
-
 // Whether line coordinate c is a major line: c / (step * step) is whole.
 bool isMajor(int c, int step) {
     const double ratio = static_cast<double>(c) / (static_cast<double>(step) * static_cast<double>(step));
@@ -51,6 +49,15 @@ bool TileMapLines::update(const sf::View& view, int stepX, int stepY) {
 
     minorLines.clear();
     majorLines.clear();
+    // Each line spans the view plus half of it on either side. Lines that ran
+    // far beyond the view (to +-2^31) lost so much precision on their way
+    // through the OpenGL pipeline that some drivers dropped them when zoomed
+    // in; the lines are rebuilt whenever the view changes, so they always
+    // cover it.
+    const float halfWidth = std::abs(s.x) * 0.5f;
+    const float halfHeight = std::abs(s.y) * 0.5f;
+    const float spanLeft = c.x - 2.f * halfWidth, spanRight = c.x + 2.f * halfWidth;
+    const float spanTop = c.y - 2.f * halfHeight, spanBottom = c.y + 2.f * halfHeight;
     // Integer arithmetic in 64 bits: a view near the int range must not overflow.
     const long long endX = static_cast<long long>(stepX) * (right / stepX + 1);
     for (long long x = static_cast<long long>(stepX) * (left / stepX); x < endX; x += stepX) {
@@ -58,11 +65,11 @@ bool TileMapLines::update(const sf::View& view, int stepX, int stepY) {
         const float fx = static_cast<float>(xi);
         if (isMajor(xi, stepX)) {
             const sf::Color color = xi == 0 ? VerticalAxisColor : MajorColor;
-            majorLines.append(sf::Vertex(sf::Vector2f(fx, -Far), color));
-            majorLines.append(sf::Vertex(sf::Vector2f(fx, Far), color));
+            majorLines.append(sf::Vertex(sf::Vector2f(fx, spanTop), color));
+            majorLines.append(sf::Vertex(sf::Vector2f(fx, spanBottom), color));
         } else {
-            minorLines.append(sf::Vertex(sf::Vector2f(fx, -Far), MinorColor));
-            minorLines.append(sf::Vertex(sf::Vector2f(fx, Far), MinorColor));
+            minorLines.append(sf::Vertex(sf::Vector2f(fx, spanTop), MinorColor));
+            minorLines.append(sf::Vertex(sf::Vector2f(fx, spanBottom), MinorColor));
         }
     }
     const long long endY = static_cast<long long>(stepY) * (bottom / stepY + 1);
@@ -71,11 +78,11 @@ bool TileMapLines::update(const sf::View& view, int stepX, int stepY) {
         const float fy = static_cast<float>(yi);
         if (isMajor(yi, stepY)) {
             const sf::Color color = yi == 0 ? HorizontalAxisColor : MajorColor;
-            majorLines.append(sf::Vertex(sf::Vector2f(-Far, fy), color));
-            majorLines.append(sf::Vertex(sf::Vector2f(Far, fy), color));
+            majorLines.append(sf::Vertex(sf::Vector2f(spanLeft, fy), color));
+            majorLines.append(sf::Vertex(sf::Vector2f(spanRight, fy), color));
         } else {
-            minorLines.append(sf::Vertex(sf::Vector2f(-Far, fy), MinorColor));
-            minorLines.append(sf::Vertex(sf::Vector2f(Far, fy), MinorColor));
+            minorLines.append(sf::Vertex(sf::Vector2f(spanLeft, fy), MinorColor));
+            minorLines.append(sf::Vertex(sf::Vector2f(spanRight, fy), MinorColor));
         }
     }
 

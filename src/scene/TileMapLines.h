@@ -3,8 +3,8 @@
 // lines every grid step, brighter major lines every step-th line, a green
 // vertical axis at x = 0 and a red horizontal axis at y = 0. The geometry is
 // rebuilt only when the camera or the grid step changes, and only the lines
-// across the visible range (plus one step) are generated; each line runs far
-// beyond any visible area so it covers the view at every zoom.
+// across the visible range (plus one step) are generated; each line spans the
+// view with half the view to spare on either side.
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/Graphics/VertexBuffer.hpp>

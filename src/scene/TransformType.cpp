@@ -39,6 +39,27 @@ void TransformType::useArrowCells(int firstCell) {
         handles[i].setTextureRect(sf::IntRect(10 * (firstCell + i), 0, 10, 20));
 }
 
+namespace {
+
+// A factor of zero would collapse the item for good (no later factor could
+// bring it back); the drag passes from a small positive to a small negative
+// factor instead, which mirrors the item.
+float awayFromZero(float factor) {
+    constexpr float smallest = 0.01f;
+    if (factor >= 0.f && factor < smallest)
+        return smallest;
+    if (factor < 0.f && factor > -smallest)
+        return -smallest;
+    return factor;
+}
+
+} // namespace
+
+void TransformType::startDrag(const sf::Vector2f& cursor) {
+    pressCursor = cursor;
+    dragScale = sf::Vector2f(1.f, 1.f);
+}
+
 void TransformType::resetResults() {
     moveDelta = sf::Vector2f(0.f, 0.f);
     rotationDelta = 0.f;
@@ -49,7 +70,7 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
                            bool toolKeys) {
     InputState& input = InputState::get();
 
-    // 1. Tool keys.
+    // Tool keys.
     if (windowHovered && toolKeys) {
         if (input.consumeRelease(sf::Keyboard::E)) {
             mode = Move;
@@ -65,57 +86,63 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
 
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
 
-    // 2. Dragging.
-    if (leftDown && activeHandle >= 0) {
+    // Dragging a handle.
+    if (leftDown && dragging()) {
         const float dx = cursor.x - lastCursor.x;
         const float dy = cursor.y - lastCursor.y;
         if (mode == Move) {
-            if (activeHandle == 0)
+            if (activeHandle == VerticalArrow)
                 moveDelta.y = dy;
-            else if (activeHandle == 1)
+            else if (activeHandle == HorizontalArrow)
                 moveDelta.x = dx;
             else
                 moveDelta = sf::Vector2f(dx, dy);
         } else if (mode == Scale) {
-            if (activeHandle == 0) {
-                scaleFactor.y += dy / 10.f;
-            } else if (activeHandle == 1) {
-                scaleFactor.x += dx / 10.f;
+            // The factor for the whole drag so far, from the offset since the
+            // press; this frame applies what the earlier frames have not.
+            const float offsetX = cursor.x - pressCursor.x;
+            const float offsetY = cursor.y - pressCursor.y;
+            sf::Vector2f total = dragScale;
+            if (activeHandle == VerticalArrow) {
+                total.y = 1.f + offsetY / 10.f;
+            } else if (activeHandle == HorizontalArrow) {
+                total.x = 1.f + offsetX / 10.f;
             } else {
-                scaleFactor.y += dy / 10.f;
-                const float uniform = (dx / 10.f + scaleFactor.x + scaleFactor.y) * 0.5f;
-                scaleFactor = sf::Vector2f(uniform, uniform);
+                const float uniform = 1.f + (offsetX + offsetY) / 20.f;
+                total = sf::Vector2f(uniform, uniform);
             }
+            total = sf::Vector2f(awayFromZero(total.x), awayFromZero(total.y));
+            scaleFactor = sf::Vector2f(total.x / dragScale.x, total.y / dragScale.y);
+            dragScale = total;
         } else if (mode == Rotate) {
             rotationDelta = dx;
             rotateHandle.rotate(dx);
         }
     }
 
-    // 3. Release.
+    // The button's release ends a drag.
     if (!leftDown)
-        activeHandle = activeHandle >= 0 ? -1 : activeHandle - 1;
+        activeHandle = dragging() ? ReleasedThisFrame : activeHandle - 1;
     if (activeHandle < -1000000)
-        activeHandle = -2; // stays "long released" without ever overflowing
+        activeHandle = LongReleased; // stays "long released" without ever overflowing
 
-    // 4. Placement and hover.
+    // Placement and hover: the handles keep three times their pixel size on screen.
     const float s = zoom * 3.f;
-    const bool canGrab = windowHovered && leftDown && activeHandle <= -1;
+    const bool canGrab = windowHovered && leftDown && !dragging();
     if (mode == Move || mode == Scale) {
         bool grabbed = false;
         for (int i = 0; i < 3; ++i) {
             handles[i].setPosition(anchor);
             handles[i].setScale(s, s);
-            const sf::FloatRect bounds = handles[i].getGlobalBounds();
-            const bool hovered = cursor.x >= bounds.left && cursor.x < bounds.left + bounds.width &&
-                                 cursor.y >= bounds.top && cursor.y < bounds.top + bounds.height;
-            if (i < 2)
+            const bool hovered = handles[i].getGlobalBounds().contains(cursor);
+            if (i != CentreSquare)
                 handles[i].setFillColor(hovered ? ArrowHover : ArrowIdle);
             else
                 handles[i].setFillColor(hovered ? SquareHover : SquareIdle);
             if (hovered && canGrab && !grabbed) {
                 activeHandle = i;
                 grabbed = true;
+                startDrag(cursor);
             }
         }
     } else if (mode == Rotate) {
@@ -126,11 +153,12 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
         const float ddy = cursor.y - anchor.y;
         const bool hovered = ddx * ddx + ddy * ddy <= radius * radius;
         rotateHandle.setFillColor(hovered ? ArrowHover : ArrowIdle);
-        if (hovered && canGrab)
-            activeHandle = 0;
+        if (hovered && canGrab) {
+            activeHandle = VerticalArrow;
+            startDrag(cursor);
+        }
     }
 
-    // 5.
     lastCursor = cursor;
 }
 

@@ -21,5 +21,8 @@ void ErrorCapture::close() {
     // A failed write while capturing must not keep the stream silent later.
     sf::err().clear();
     target = captured.str();
-    std::cout << target << std::endl;
+    // Loading a level opens one capture per item: echo (and flush) only what
+    // was reported, not an empty line for every clean build.
+    if (!target.empty())
+        std::cout << target << std::endl;
 }

@@ -4,8 +4,9 @@
 //
 // While open, sf::err() writes into a private buffer. Closing (explicitly or
 // at the end of the scope) replaces the target text with everything captured
-// — an empty capture clears an earlier error — echoes it plus a line end to
-// standard output, and points sf::err() back at standard error's buffer.
+// — an empty capture clears an earlier error — echoes a non-empty text plus a
+// line end to standard output, and points sf::err() back at standard error's
+// buffer.
 // sf::err() is process-wide: open a capture only on the main thread, and
 // never two at once.
 #include <sstream>

@@ -50,7 +50,9 @@ bool testCompile(const std::string& path, int kind) {
     return probe.loadFromFile(path, type);
 }
 
-bool buildItemShader(Object& item) {
+namespace {
+
+bool compileItemShader(Object& item) {
     Asset* vertex = item.vertexShader;
     Asset* fragment = item.fragmentShader;
     bool loaded = true;
@@ -69,9 +71,28 @@ bool buildItemShader(Object& item) {
     return loaded;
 }
 
+} // namespace
+
+bool buildItemShader(Object& item) {
+    const bool built = compileItemShader(item);
+    // A new program starts with every uniform at zero; the item's values are
+    // what the user set and saw, so they go in with the build.
+    if (built)
+        applyItemUniforms(item);
+    return built;
+}
+
 bool loadItemShader(std::string& shaderErrorText, Object& item) {
-    ErrorCapture capture(shaderErrorText);
-    return buildItemShader(item);
+    bool built = false;
+    {
+        ErrorCapture capture(shaderErrorText);
+        built = compileItemShader(item);
+    }
+    // Sent after the capture: the graphics library notes each value whose
+    // uniform the compiler dropped, which is no build error to show the user.
+    if (built)
+        applyItemUniforms(item);
+    return built;
 }
 
 bool reloadShaderAsset(std::string& shaderErrorText, Asset& asset) {

@@ -14,12 +14,15 @@ bool testCompile(const std::string& path, int kind);
 // Rebuilds the item's `shader` from its assets without capturing errors:
 // both files as a vertex/fragment pair when the item has both, otherwise the
 // one it has as a single stage; then re-reads the used assets' sources
-// (vertex first). Returns SFML's load result; with no asset nothing is loaded
-// and the result is true. On failure the program keeps whatever SFML left.
+// (vertex first). A program that built gets the item's stored values
+// (applyItemUniforms). Returns SFML's load result; with no asset nothing is
+// loaded and the result is true. On failure the program keeps whatever SFML
+// left.
 bool buildItemShader(Object& item);
 
-// buildItemShader inside an ErrorCapture on `shaderErrorText`: a clean build
-// empties the text, a failed one leaves SFML's messages in it.
+// buildItemShader with the build inside an ErrorCapture on `shaderErrorText`:
+// a clean build empties the text, a failed one leaves SFML's messages in it.
+// The stored values are sent after the capture has closed.
 bool loadItemShader(std::string& shaderErrorText, Object& item);
 
 // "Reload shader": inside an ErrorCapture on `shaderErrorText`, test-compiles

@@ -55,9 +55,9 @@ bool dragFormatOf(UniformType type, DragFormat& out) {
     }
 }
 
-// One uniform's widget on its slot of the value buffer. Returns 0 when
-// nothing changed, 1 when a checkbox changed (sent at once) and 2 when a drag
-// changed (sent when "Auto apply" is on).
+// One uniform's widget on its slot of a value buffer. Returns 0 when nothing
+// changed, 1 when a checkbox changed (sent at once) and 2 when a drag changed
+// (sent when "Auto apply" is on).
 int uniformWidget(const char* label, UniformType type, std::uint8_t* slot) {
     if (type == UniformType::Bool) {
         bool on = slot[0] != 0;
@@ -102,34 +102,34 @@ void PropertiesPanel::showShaderTab(int& editorState, int stageKind) {
     std::string& shownName = fragment ? fragmentShaderName : vertexShaderName;
     Asset*& reference = fragment ? fragmentShader : vertexShader;
     Asset*& lastPick = fragment ? chosenFragmentShader : chosenVertexShader;
-    std::vector<std::uint8_t>* values = fragment ? fragmentValuesRef : vertexValuesRef;
+    const std::vector<std::uint8_t>* values = fragment ? fragmentValuesRef : vertexValuesRef;
+    const ShaderStage stage = fragment ? ShaderStage::Fragment : ShaderStage::Vertex;
     bool& reloaded = fragment ? fragmentReloaded : vertexReloaded;
     const char* comboLabel = fragment ? "Frag. shader" : "Vert. shader";
 
     if (fragment) {
         if (ImGui::Button("Save frag. shader as image"))
-            editorState = 9;
+            editorState = StateShaderImage;
         uiprobe::note("Save frag. shader as image");
     }
     ImGui::Spacing();
 
+    // A new choice (or none) reaches the item with the panel's other values,
+    // its value buffer starting afresh.
     if (shownName != "None") {
         if (pressedButton("Remove shader")) {
             lastPick = nullptr;
             reference = nullptr;
-            if (values)
-                values->clear();
             shownName = "None";
             itemChanged = true;
         }
         orn::sameLineIfFits(orn::buttonWidth("Reload shader"));
-        if (pressedButton("Reload shader") && reference) {
+        const std::string* referenceName = assetMap ? assetMap->nameOf(reference) : nullptr;
+        if (pressedButton("Reload shader") && referenceName && edits) {
             // Test-compiles the file and rescans its uniforms; a failure keeps
             // the asset as it was and leaves the compiler's message for the
             // "Shader error" dialog.
-            std::string discarded;
-            std::string& errorText = shaderErrorText ? *shaderErrorText : discarded;
-            if (reloadShaderAsset(errorText, *reference))
+            if (edits->reloadShader(*referenceName))
                 reloaded = true;
         }
     }
@@ -146,10 +146,6 @@ void PropertiesPanel::showShaderTab(int& editorState, int stageKind) {
                 uiprobe::note(name.c_str());
                 if (picked) {
                     lastPick = &asset;
-                    if (values) {
-                        values->clear();
-                        values->resize(asset.uniformBytes, 0);
-                    }
                     reference = &asset;
                     shownName = name;
                     itemChanged = true;
@@ -173,20 +169,27 @@ void PropertiesPanel::showShaderTab(int& editorState, int stageKind) {
     const Asset* asset = assetMap ? assetMap->find(shownName) : nullptr;
     if (!asset || !isShaderKind(asset->kind) || !values)
         return;
+    // The widgets edit a copy of the item's values; a change goes to the item
+    // through the level's edits.
+    std::vector<std::uint8_t> edited = *values;
+    int changed = 0;
     const int count = static_cast<int>(std::min(asset->uniformTypes.size(), asset->uniformNames.size()));
     for (int i = 0; i < count; ++i) {
         // A buffer that does not (yet) match the asset has no slot for the
         // uniform: no widget rather than an edit outside the buffer.
-        std::uint8_t* slot = uniformSlot(*values, *asset, i);
+        std::uint8_t* slot = uniformSlot(edited, *asset, i);
         if (!slot)
             continue;
         ImGui::PushID(i);
-        const int changed =
+        const int change =
             uniformWidget(asset->uniformNames[i].c_str(), static_cast<UniformType>(asset->uniformTypes[i]), slot);
         ImGui::PopID();
-        if (changed == 1)
+        if (change == 1)
             applyUniforms = true;
-        else if (changed == 2 && autoApply)
+        else if (change == 2 && autoApply)
             applyUniforms = true; // otherwise the values wait for "Apply"
+        changed |= change;
     }
+    if (changed && edits)
+        edits->setUniformValues(itemName, stage, edited);
 }

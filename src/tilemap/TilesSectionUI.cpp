@@ -4,7 +4,7 @@
 //
 // The section only records requests in the panel; the scene's frame update
 // carries out fill, replace, shift and painting later in the same frame. Undo
-// and redo are the exception: they copy a snapshot into the map right here.
+// and redo are the exception: they are handed to the level's edits right here.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -42,22 +42,22 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
     const bool keysForTiles = orn::levelKeysActive(editorState);
 
     if (probedButton("Export tilemap"))
-        editorState = 12;
+        editorState = StateExport;
     orn::sameLineIfFits(orn::buttonWidth("Export TMX"));
     if (probedButton("Export TMX"))
-        editorState = 18; // "Export TMX" of this map
+        editorState = StateExportTmx; // this map
     orn::sameLineIfFits(orn::buttonWidth("Export all tile maps"));
     if (probedButton("Export all tile maps"))
-        editorState = 19; // "Export TMX" of every tile map, in z order
+        editorState = StateExportAllTmx; // every tile map, in z order
     orn::sameLineIfFits(orn::buttonWidth("Import tilemap"));
     if (probedButton("Import tilemap"))
-        editorState = 13;
+        editorState = StateImport;
     if (ImGui::BeginDragDropTarget()) {
         if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("createobj")) {
             const char* data = static_cast<const char*>(payload->Data);
             const std::size_t size = payload->DataSize > 0 ? static_cast<std::size_t>(payload->DataSize) : 0;
             importFileName.assign(data, data ? strnlen(data, size) : 0);
-            editorState = 14;
+            editorState = StateImportDropped;
         }
         ImGui::EndDragDropTarget();
     }
@@ -75,39 +75,41 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             clearRequested = true;
 
-        if (replaceState == 0) {
+        if (replaceState == ReplaceState::Idle) {
             if (probedButton("Replace selected")) {
                 replaceFrom = selectedTile;
-                replaceState = 1;
+                replaceState = ReplaceState::WaitingForSecondTile;
             }
         } else if (probedButton("Select second tile or cancel")) {
-            replaceState = 0;
+            replaceState = ReplaceState::Idle;
         }
 
-        // Undo and redo work on the history of the map shown here only.
-        TileMap* map = tileMap && historyOwner == tileMap ? tileMap : nullptr;
+        // Undo and redo work on the history of the map shown here (the edits
+        // refuse any other).
         const bool control = input.controlDown();
         ImGui::BeginDisabled(!tileHistory.canUndo());
         const bool undoClicked = probedButton("Undo");
         ImGui::EndDisabled();
-        if ((undoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Z))) && map &&
-            tileHistory.canUndo())
-            tileHistory.undo(*map);
+        if ((undoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Z))) && edits)
+            edits->undoTiles(itemName);
         orn::sameLineIfFits(orn::buttonWidth("Redo"));
         ImGui::BeginDisabled(!tileHistory.canRedo());
         const bool redoClicked = probedButton("Redo");
         ImGui::EndDisabled();
-        if ((redoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Y))) && map &&
-            tileHistory.canRedo())
-            tileHistory.redo(*map);
+        if ((redoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Y))) && edits)
+            edits->redoTiles(itemName);
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Move all: ");
-        const char* directions[] = {"Left", "Right", "Up", "Down"};
-        for (int d = 0; d < 4; ++d) {
-            orn::sameLineIfFits(orn::buttonWidth(directions[d]));
-            if (probedButton(directions[d]))
-                moveRequest = static_cast<std::uint8_t>(d + 1);
+        const struct {
+            const char* label;
+            TileShift shift;
+        } directions[] = {
+            {"Left", TileShift::Left}, {"Right", TileShift::Right}, {"Up", TileShift::Up}, {"Down", TileShift::Down}};
+        for (const auto& direction : directions) {
+            orn::sameLineIfFits(orn::buttonWidth(direction.label));
+            if (probedButton(direction.label))
+                moveRequest = direction.shift;
         }
     }
 
@@ -146,8 +148,8 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
             chosen = true;
         if (chosen) {
             selectedTile = static_cast<std::int32_t>(i);
-            if (replaceState == 1)
-                replaceState = 2;
+            if (replaceState == ReplaceState::WaitingForSecondTile)
+                replaceState = ReplaceState::Ready;
         }
         if (static_cast<std::size_t>(selectedTile) == i)
             ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), markColour, 0.f, 0,

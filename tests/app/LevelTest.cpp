@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/UiProbe.h"
 #include "particles/ParticleSystem.h"
@@ -16,6 +17,13 @@
 namespace {
 
 using orntest::EditorHarness;
+
+// A float as the project file keeps it: written with six significant digits.
+float stored(float value) {
+    std::ostringstream out;
+    out << value;
+    return std::stof(out.str());
+}
 
 void typeInto(EditorHarness& h, const std::string& window, const std::string& field, const std::string& text) {
     ASSERT_TRUE(h.clickWidget(window, field)) << field;
@@ -66,17 +74,23 @@ TEST(Levels, FillSaveRestartReopen) {
     image.create(32, 16, sf::Color(10, 200, 30));
     image.saveToFile("Projects/meadow/grass.png");
 
-    // "New object" for the image as a sprite, placed at the drop position.
-    h.editor->files.selectedFile = "grass.png";
-    h.editor->files.selectedKind = static_cast<int>(FileKind::Image);
-    h.editor->dropPosition = sf::Vector2f(120.f, 40.f);
+    // The image dragged from the Files panel onto the Main view near world
+    // point (120, 40): "New object" makes a sprite of it at the drop position.
+    h.editor->files.requestRefresh();
+    h.frames(3);
+    sf::Vector2i file;
+    ASSERT_TRUE(h.widgetCentre("Files", "grass.png", file));
     h.editor->buffers.assetTypeIndex = 1;
-    h.editor->state = StateNewObject;
-    h.frames(2);
+    h.drag(file, h.worldToWindow(sf::Vector2f(120.f, 40.f)));
+    ASSERT_EQ(h.editor->state, StateNewObject);
+    const sf::Vector2f dropped = h.editor->dropPosition;
+    EXPECT_NEAR(dropped.x, 120.f, 1.f);
+    EXPECT_NEAR(dropped.y, 40.f, 1.f);
+    h.frames(1);
     typeInto(h, "New object", "Asset Name", "grass 1");
     ASSERT_TRUE(h.clickWidget("New object", "OK"));
     ASSERT_TRUE(h.editor->scene.items.contains("grass_1"));
-    EXPECT_EQ(h.editor->scene.items["grass_1"].sprite->getPosition(), sf::Vector2f(120.f, 40.f));
+    EXPECT_EQ(h.editor->scene.items["grass_1"].sprite->getPosition(), dropped);
     EXPECT_EQ(h.editor->dropPosition, sf::Vector2f(0.f, 0.f));
 
     // "Add item": a tile map on the same texture, and a particle system.
@@ -119,7 +133,7 @@ TEST(Levels, FillSaveRestartReopen) {
     ASSERT_TRUE(scene.items.contains("grass_1"));
     ASSERT_TRUE(scene.items.contains("ground"));
     ASSERT_TRUE(scene.items.contains("fire"));
-    EXPECT_EQ(scene.items["grass_1"].sprite->getPosition(), sf::Vector2f(120.f, 40.f));
+    EXPECT_EQ(scene.items["grass_1"].sprite->getPosition(), sf::Vector2f(stored(dropped.x), stored(dropped.y)));
     EXPECT_EQ(scene.items["grass_1"].texture, &scene.assets["meadow/grass.png"].texture);
     EXPECT_EQ(scene.items["ground"].tileMap->width, 500u);
     EXPECT_FLOAT_EQ(scene.items["fire"].particleSystem->spawnDelay, 0.25f);
@@ -307,7 +321,7 @@ TEST(Levels, ExportOfAnItemWithNothingToExportWritesNoFile) {
     scene.select("s", KindSprite);
     h.editor->state = StateExport;
     h.frames(2);
-    setBuffer(h.editor->buffers.location, "Projects/lvl/s.tmap");
+    setBuffer(h.editor->buffers.exportName, "Projects/lvl/s.tmap");
     h.frames(1);
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateExport);

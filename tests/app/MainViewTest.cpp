@@ -52,52 +52,52 @@ TEST_F(MainViewFixture, WheelZoomsInStepsWithinTheLimits) {
         h.wheel(1.f, centre.x, centre.y);
         h.frames(1);
     }
-    EXPECT_NEAR(h.editor->zoom, std::pow(0.7692307692307692, 5), 1e-6);
-    EXPECT_NEAR(h.editor->mainView.getSize().x, h.editor->viewRect.width * h.editor->zoom, 1e-3);
-    h.editor->zoom = 0.004f;
+    EXPECT_NEAR(h.editor->camera.zoom, std::pow(0.7692307692307692, 5), 1e-6);
+    EXPECT_NEAR(h.editor->camera.size().x, h.editor->camera.imageRect.width * h.editor->camera.zoom, 1e-3);
+    h.editor->camera.zoom = 0.004f;
     h.wheel(1.f, centre.x, centre.y);
     h.frames(1);
-    EXPECT_FLOAT_EQ(h.editor->zoom, 0.004f); // no further once at or below 0.005
-    h.editor->zoom = 10.f;
+    EXPECT_FLOAT_EQ(h.editor->camera.zoom, 0.004f); // no further once at or below 0.005
+    h.editor->camera.zoom = 10.f;
     h.wheel(-1.f, centre.x, centre.y);
     h.frames(1);
-    EXPECT_FLOAT_EQ(h.editor->zoom, 10.f); // no further once at 10
-    h.editor->zoom = 9.f;
+    EXPECT_FLOAT_EQ(h.editor->camera.zoom, 10.f); // no further once at 10
+    h.editor->camera.zoom = 9.f;
     h.wheel(-1.f, centre.x, centre.y);
     h.frames(1);
-    EXPECT_NEAR(h.editor->zoom, 11.7f, 1e-4); // the check comes before the step
+    EXPECT_NEAR(h.editor->camera.zoom, 11.7f, 1e-4); // the check comes before the step
 }
 
 TEST_F(MainViewFixture, KeyboardAndRightButtonPanning) {
-    const sf::Vector2f start = h.editor->mainView.getCenter();
+    const sf::Vector2f start = h.editor->camera.center();
     h.keyDown(sf::Keyboard::W);
     h.frames(1);
     h.keyDown(sf::Keyboard::W); // an auto-repeat event
     h.frames(1);
     h.keyUp(sf::Keyboard::W);
     h.frames(1);
-    EXPECT_FLOAT_EQ(h.editor->mainView.getCenter().y, start.y - 60.f);
+    EXPECT_FLOAT_EQ(h.editor->camera.center().y, start.y - 60.f);
     h.keyDown(sf::Keyboard::D, true);
     h.frames(1);
     h.keyUp(sf::Keyboard::D, true);
     h.frames(1);
-    EXPECT_FLOAT_EQ(h.editor->mainView.getCenter().x, start.x); // not with Control held
+    EXPECT_FLOAT_EQ(h.editor->camera.center().x, start.x); // not with Control held
 
     // Right-button drag: the level follows the cursor (the view moves against it).
-    const sf::Vector2f before = h.editor->mainView.getCenter();
+    const sf::Vector2f before = h.editor->camera.center();
     h.mouseDown(centre.x, centre.y, sf::Mouse::Right);
     h.frames(1);
     h.mouseMove(centre.x + 30, centre.y + 10);
     h.frames(1);
     h.mouseUp(centre.x + 30, centre.y + 10, sf::Mouse::Right);
     h.frames(1);
-    EXPECT_FLOAT_EQ(h.editor->mainView.getCenter().x, before.x - 30.f);
-    EXPECT_FLOAT_EQ(h.editor->mainView.getCenter().y, before.y - 10.f);
+    EXPECT_FLOAT_EQ(h.editor->camera.center().x, before.x - 30.f);
+    EXPECT_FLOAT_EQ(h.editor->camera.center().y, before.y - 10.f);
 
     // C re-centres on the origin.
     h.mouseMove(centre.x, centre.y);
     h.tap(sf::Keyboard::C);
-    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(0.f, 0.f));
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f));
 }
 
 TEST_F(MainViewFixture, UnchangedViewRebuildsNothing) {
@@ -137,7 +137,7 @@ TEST_F(MainViewFixture, ControlDragMovesTheSelectionAndTheReleasePicksNothing) {
     h.frames(1);
     clickWorld({10, 10});
     ASSERT_EQ(h.editor->scene.selectedName, "box");
-    const float zoom = h.editor->zoom;
+    const float zoom = h.editor->camera.zoom;
     const sf::Vector2i from = h.worldToWindow({10, 10});
     h.keyDown(sf::Keyboard::LControl, true);
     h.mouseDown(from.x, from.y);
@@ -183,7 +183,7 @@ TEST_F(MainViewFixture, GizmoDragMovesTheItemAndItsReleaseDoesNotPick) {
     h.tap(sf::Keyboard::E);
     ASSERT_EQ(h.editor->gizmo.mode, TransformType::Move);
     // Grab the horizontal arrow (it runs along +x from the item's position).
-    const float zoom = h.editor->zoom;
+    const float zoom = h.editor->camera.zoom;
     const sf::Vector2i grab = h.worldToWindow({40.f * zoom, 0.f});
     h.mouseDown(grab.x, grab.y);
     h.frames(1);

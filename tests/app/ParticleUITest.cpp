@@ -399,7 +399,7 @@ TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
     ASSERT_TRUE(clickInSection("Export particle system"));
     h.frames(1);
     ASSERT_EQ(h.editor->state, StateExport);
-    setBuffer(h.editor->buffers.location, "Projects/lvl/fire.part");
+    setBuffer(h.editor->buffers.exportName, "Projects/lvl/fire.part");
     ASSERT_TRUE(clickInWindow("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateNone);
 
@@ -415,12 +415,18 @@ TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
     EXPECT_EQ(written.back(), ' ');
     EXPECT_NE(written.find(" 0.123457 "), std::string::npos);
 
-    // "New object" on that file, as after dropping it on the Main view.
-    h.editor->files.selectedFile = "fire.part";
-    h.editor->files.selectedKind = static_cast<int>(FileKind::ParticleFile);
-    h.editor->dropPosition = sf::Vector2f(120.f, 40.f);
-    h.editor->state = StateNewObject;
-    h.frames(2);
+    // The file dragged from the Files panel onto the Main view opens "New
+    // object" for it; the new system goes where the file was dropped.
+    h.editor->files.requestRefresh();
+    h.frames(3);
+    sf::Vector2i entry;
+    ASSERT_TRUE(h.widgetCentre("Files", "fire.part", entry));
+    h.drag(entry, h.worldToWindow(sf::Vector2f(120.f, 40.f)));
+    ASSERT_EQ(h.editor->state, StateNewObject);
+    const sf::Vector2f dropped = h.editor->dropPosition;
+    EXPECT_NEAR(dropped.x, 120.f, 1.f);
+    EXPECT_NEAR(dropped.y, 40.f, 1.f);
+    h.frames(1);
     setBuffer(h.editor->buffers.fileItemName, "camp fire");
     h.keyDown(sf::Keyboard::Return);
     h.frames(1);
@@ -432,7 +438,7 @@ TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
     ASSERT_TRUE(made->particleSystem);
     EXPECT_EQ(made->kind, KindParticleSystem);
     EXPECT_EQ(recordOf(*made->particleSystem), recordOf(ps));
-    EXPECT_EQ(made->particleSystem->getPosition(), sf::Vector2f(120.f, 40.f));
+    EXPECT_EQ(made->particleSystem->getPosition(), dropped);
     EXPECT_EQ(h.editor->dropPosition, sf::Vector2f(0.f, 0.f));
     EXPECT_FALSE(made->particleSystem->useThread);   // not part of the record
     {

@@ -61,6 +61,16 @@ protected:
         h.frames(2);
     }
 
+    // A point inside the Files panel, near its bottom-right corner.
+    sf::Vector2i nearFilesCorner() {
+        const ImGuiWindow* window = ImGui::FindWindowByName("Files");
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return sf::Vector2i();
+        return sf::Vector2i(static_cast<int>(window->Pos.x + window->Size.x - 40.f),
+                            static_cast<int>(window->Pos.y + window->Size.y - 30.f));
+    }
+
     EditorHarness h;
 };
 
@@ -70,7 +80,7 @@ TEST_F(ScenePanels, KeysTypedIntoTheItemNameGoIntoTheNameOnly) {
     h.frames(2);
     ASSERT_TRUE(h.clickWidget("Properties", "Item Name"));
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
-    const sf::Vector2f cameraBefore = h.editor->mainView.getCenter();
+    const sf::Vector2f cameraBefore = h.editor->camera.center();
     const sf::Vector2i view = h.viewCentre();
     h.mouseMove(view.x, view.y); // resting over the Main view while typing
     h.frames(1);
@@ -83,7 +93,7 @@ TEST_F(ScenePanels, KeysTypedIntoTheItemNameGoIntoTheNameOnly) {
     EXPECT_EQ(scene.items.size(), 1u);
     EXPECT_EQ(scene.selectedKind, KindSprite);
     EXPECT_TRUE(scene.items["tree"].visible);
-    EXPECT_EQ(h.editor->mainView.getCenter(), cameraBefore);
+    EXPECT_EQ(h.editor->camera.center(), cameraBefore);
     EXPECT_EQ(h.editor->gizmo.mode, TransformType::NoTool);
 
     // Once the field lets the keys go, they act on the level again.
@@ -157,8 +167,7 @@ TEST_F(ScenePanels, AControlDragEndsWhereverItsButtonIsReleased) {
     h.mouseMove(from.x + 30, from.y);
     h.frames(1);
     // Let go over the Files panel.
-    const sf::Vector2i files(static_cast<int>(editor.files.windowPos.x + editor.files.windowSize.x - 40.f),
-                             static_cast<int>(editor.files.windowPos.y + editor.files.windowSize.y - 30.f));
+    const sf::Vector2i files = nearFilesCorner();
     h.mouseMove(files.x, files.y);
     h.frames(1);
     h.mouseUp(files.x, files.y);
@@ -187,8 +196,7 @@ TEST_F(ScenePanels, AControlPressOnAnotherPanelMovesNothing) {
     item.sprite->setPosition(-4000.f, -4000.f);
     editor.scene.refreshProperties();
     h.frames(1);
-    const sf::Vector2i files(static_cast<int>(editor.files.windowPos.x + editor.files.windowSize.x - 40.f),
-                             static_cast<int>(editor.files.windowPos.y + editor.files.windowSize.y - 30.f));
+    const sf::Vector2i files = nearFilesCorner();
     h.mouseMove(files.x, files.y);
     h.frames(1);
     h.keyDown(sf::Keyboard::LControl, true);
@@ -220,7 +228,7 @@ TEST_F(ScenePanels, TileEditModeSetsTheGizmoAside) {
     h.frames(2);
 
     // A press where the horizontal arrow would be, then a drag.
-    const sf::Vector2i grab = h.worldToWindow({100.f + 40.f * editor.zoom, 50.f});
+    const sf::Vector2i grab = h.worldToWindow({100.f + 40.f * editor.camera.zoom, 50.f});
     h.mouseMove(grab.x, grab.y);
     h.frames(1);
     h.mouseDown(grab.x, grab.y);

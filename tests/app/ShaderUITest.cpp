@@ -201,6 +201,76 @@ TEST_F(ShaderUI, FloatWaitsForApplyWhileBoolAppliesAtOnce) {
     EXPECT_EQ(box().fragmentValues, std::vector<std::uint8_t>(9, 0));
 }
 
+// Choosing the second stage rebuilds the item's program: the values of the
+// stage already in use stay on screen.
+TEST_F(ShaderUI, ChoosingAVertexShaderKeepsTheFragmentValuesOnScreen) {
+    orntest::writeFile("Projects/lab/plain.vert", R"(void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+}
+)");
+    ASSERT_TRUE(scene().createFromFile("", "Projects/lab/plain.vert", KindVertexShader));
+    chooseShader("lab/probe.glsl");
+    ASSERT_TRUE(h.clickWidget("Properties", "useGreen"));
+    ASSERT_EQ(rendered().g, 255);
+
+    panel().openSections = 1u << PropertiesPanel::VertexShader;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Properties", "Vert. shader"));
+    ASSERT_TRUE(h.clickWidget("##Combo_00", "lab/plain.vert"));
+    h.frames(1);
+    ASSERT_EQ(box().vertexShader, scene().assets.find("lab/plain.vert"));
+    EXPECT_TRUE(scene().shaderErrorText.empty()) << scene().shaderErrorText;
+    EXPECT_EQ(box().fragmentValues[0], 1);
+    EXPECT_EQ(rendered().g, 255);
+}
+
+// GLSL files named for their stage are shader files, and "New object"
+// offers the stage their name tells, whatever was chosen for the last file.
+TEST_F(ShaderUI, NewObjectPreselectsTheStageTheFileNameTells) {
+    const char* plainVertex = R"(void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    gl_FrontColor = gl_Color;
+}
+)";
+    orntest::writeFile("Projects/lab/glow.frag", PassShader);
+    orntest::writeFile("Projects/lab/wave.vert", plainVertex);
+    orntest::writeFile("Projects/lab/blur.glsl", PassShader);
+    Editor& editor = *h.editor;
+    editor.files.requestRefresh();
+    for (int i = 0; i < 600 && (editor.files.busy() || editor.files.names.size() < 6); ++i)
+        h.frames(1);
+
+    struct Case {
+        const char* file;
+        int previousChoice; // "Shader Type" left by the last file
+        int offered;        // 0 "Fragment", 1 "Vertex"
+        int kind;           // the asset registered with OK
+    } cases[] = {
+        {"glow.frag", 1, 0, KindFragmentShader},
+        {"wave.vert", 0, 1, KindVertexShader},
+        {"blur.glsl", 1, 0, KindFragmentShader}, // the name does not tell: the first entry
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto found = std::find(editor.files.names.begin(), editor.files.names.end(), c.file);
+        ASSERT_NE(found, editor.files.names.end());
+        editor.buffers.shaderTypeIndex = c.previousChoice;
+        editor.state = editor.files.activate(static_cast<std::size_t>(found - editor.files.names.begin()));
+        ASSERT_EQ(editor.state, StateNewObject);
+        h.frames(2);
+        EXPECT_EQ(editor.buffers.shaderTypeIndex, c.offered);
+        ASSERT_TRUE(h.clickWidget("New object", "OK"));
+        EXPECT_EQ(editor.state, StateNone);
+        const Asset* asset = scene().assets.find(std::string("lab/") + c.file);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(asset->kind, c.kind);
+    }
+}
+
 TEST_F(ShaderUI, TimeReachesTheShaderOnlyWhileAnimating) {
     scene().animateShaders = false;
     chooseShader("lab/probe.glsl");

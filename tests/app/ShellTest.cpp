@@ -169,8 +169,8 @@ TEST(Shell, SettingsSurviveARestartCameraAndLayoutOnlyWhenAsked) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
     h.openNewLevel("lvl");
-    h.editor->mainView.setCenter(-35.5f, 120.f);
-    h.editor->zoom = 0.5f;
+    h.editor->camera.centreOn(sf::Vector2f(-35.5f, 120.f));
+    h.editor->camera.zoom = 0.5f;
     h.editor->settings.layoutIndex = 2;
     h.editor->state = StateSettings;
     h.frames(2);
@@ -180,17 +180,17 @@ TEST(Shell, SettingsSurviveARestartCameraAndLayoutOnlyWhenAsked) {
     EXPECT_EQ(orntest::readFile("sett.txt"), "0 1280 720 0 1 0 0 0 0 0 0 0 ");
 
     ASSERT_TRUE(h.restart());
-    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(0.f, 0.f)); // not kept: the switch was off at exit
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f)); // not kept: the switch was off at exit
     EXPECT_EQ(h.editor->settings.layoutIndex, 0);
     h.editor->settings.saveCamera = true;
     h.editor->settings.saveActiveLayout = true;
-    h.editor->mainView.setCenter(-35.5f, 120.f);
-    h.editor->zoom = 0.5f;
+    h.editor->camera.centreOn(sf::Vector2f(-35.5f, 120.f));
+    h.editor->camera.zoom = 0.5f;
     h.editor->settings.layoutIndex = 2;
     ASSERT_TRUE(h.restart());
     EXPECT_EQ(orntest::readFile("sett.txt"), "0 1280 720 0 1 0 0 1 -35.5 120 0.5 1 2 0 0 0 ");
-    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(-35.5f, 120.f));
-    EXPECT_FLOAT_EQ(h.editor->zoom, 0.5f);
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(-35.5f, 120.f));
+    EXPECT_FLOAT_EQ(h.editor->camera.zoom, 0.5f);
     EXPECT_EQ(h.editor->settings.layoutIndex, 2);
 }
 
@@ -217,7 +217,9 @@ TEST(Shell, RecreatingTheWindowRescalesPanelsAndLayoutFiles) {
     ImGui::SetWindowPos("Main view", ImVec2(100, 24));
     ImGui::SetWindowSize("Main view", ImVec2(400, 300));
     h.frames(2);
-    ASSERT_EQ(h.editor->mainViewPos, sf::Vector2f(100, 24));
+    const ImGuiWindow* before = ImGui::FindWindowByName("Main view");
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(sf::Vector2f(before->Pos.x, before->Pos.y), sf::Vector2f(100, 24));
     h.editor->settings.windowWidth = 1920;
     h.editor->settings.windowHeight = 1080;
     h.editor->recreateWindow();

@@ -75,12 +75,24 @@ protected:
         return h.worldToWindow(sf::Vector2f(16.f * x + 8.f, 16.f * y + 8.f));
     }
 
-    // Two clicks on "Clear [Double click]", after a pause long enough that an
-    // earlier click elsewhere cannot pair with the first one.
+    // A quick double-click on "Clear [Double click]" (each click's press and
+    // release arrive within one frame, the second click in the next frame),
+    // after a pause long enough that an earlier click elsewhere cannot pair
+    // with the first one. The presses reach ImGui two frames apart, well
+    // within its double-click time even when frames are slow.
     void doubleClickClear() {
         h.frames(25);
-        ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
-        ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
+        ImVec2 min, max;
+        ASSERT_TRUE(uiprobe::rect("Properties", "Clear [Double click]", min, max));
+        const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
+        h.mouseMove(x, y);
+        h.frames(2);
+        for (int click = 0; click < 2; ++click) {
+            h.mouseDown(x, y);
+            h.mouseUp(x, y);
+            h.frames(1);
+        }
+        h.frames(3);
     }
 
     void pressWidget(const std::string& window, const std::string& label) {
@@ -118,7 +130,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
     // Edit mode shows the map untransformed around its middle.
     EXPECT_TRUE(map->editView);
-    EXPECT_EQ(h.editor->mainView.getCenter(), sf::Vector2f(48.f, 32.f));
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(48.f, 32.f));
     panel().selectedTile = 5;
     const std::size_t before = panel().tileHistory.snapshots.size();
 
@@ -211,13 +223,13 @@ TEST_F(TileEditingUI, ReplaceThreeBySevenInTheFrameTheSecondTileIsChosen) {
     h.tap(sf::Keyboard::Num4);
     ASSERT_EQ(panel().selectedTile, 3);
     ASSERT_TRUE(h.clickWidget("Properties", "Replace selected"));
-    ASSERT_EQ(panel().replaceState, 1);
+    ASSERT_EQ(panel().replaceState, PropertiesPanel::ReplaceState::WaitingForSecondTile);
     h.frames(1);
 
     pressWidget("Properties", "Tile 7");
     h.frames(1);
     EXPECT_EQ(panel().selectedTile, 7);
-    EXPECT_EQ(panel().replaceState, 0);
+    EXPECT_EQ(panel().replaceState, PropertiesPanel::ReplaceState::Idle);
     EXPECT_EQ(tile(0, 0), 7);
     EXPECT_EQ(tile(4, 2), 7);
     EXPECT_EQ(tile(1, 1), 2);
@@ -227,7 +239,7 @@ TEST_F(TileEditingUI, ReplaceThreeBySevenInTheFrameTheSecondTileIsChosen) {
     // Cancelling leaves the map as it is.
     ASSERT_TRUE(h.clickWidget("Properties", "Replace selected"));
     ASSERT_TRUE(h.clickWidget("Properties", "Select second tile or cancel"));
-    EXPECT_EQ(panel().replaceState, 0);
+    EXPECT_EQ(panel().replaceState, PropertiesPanel::ReplaceState::Idle);
     ASSERT_TRUE(h.clickWidget("Properties", "Tile 2"));
     EXPECT_EQ(tile(1, 1), 2);
     EXPECT_EQ(tile(0, 0), 7);
@@ -250,7 +262,7 @@ TEST_F(TileEditingUI, MoveButtonsShiftTheWholeMap) {
             for (unsigned y = 0; y < 4; ++y)
                 EXPECT_EQ(tile(x, y), (x == c.x && y == c.y) ? 9 : 0) << c.button << " " << x << "," << y;
         EXPECT_EQ(panel().tileHistory.current, current + 1) << c.button;
-        EXPECT_EQ(panel().moveRequest, 0);
+        EXPECT_EQ(panel().moveRequest, TileShift::None);
     }
 }
 
@@ -323,8 +335,8 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
 
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
     EXPECT_EQ(h.editor->state, StateExport);
-    EXPECT_EQ(bufferText(h.editor->buffers.location), "Projects/meadow"); // starts at the level folder
-    setBuffer(h.editor->buffers.location, "Projects/meadow/ground.tmap");
+    // Starts with the map's name in the level folder.
+    EXPECT_EQ(bufferText(h.editor->buffers.exportName), "Projects/meadow/ground.tmap");
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateNone);
     const std::vector<std::uint8_t> bytes = orntest::readBytes("Projects/meadow/ground.tmap");
@@ -359,7 +371,7 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
 
 TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
-    setBuffer(h.editor->buffers.location, "Projects/meadow/no/such/folder/ground.tmap");
+    setBuffer(h.editor->buffers.exportName, "Projects/meadow/no/such/folder/ground.tmap");
     h.frames(1);
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateExport);

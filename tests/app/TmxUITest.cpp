@@ -47,7 +47,7 @@ protected:
         const auto& names = e().files.names;
         const auto found = std::find(names.begin(), names.end(), name);
         ASSERT_NE(found, names.end()) << name;
-        e().files.activate(static_cast<std::size_t>(found - names.begin()), e().state);
+        e().state = e().files.activate(static_cast<std::size_t>(found - names.begin()));
     }
 };
 

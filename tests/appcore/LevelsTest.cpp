@@ -5,7 +5,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "app/core/Levels.h"
+#include "scene/Scene.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,14 +60,53 @@ TEST(LevelList, FoldersOnlyWithTheProjectFileTime) {
     EXPECT_TRUE(orn::listLevels("NoSuchFolder").empty());
 }
 
+// Project files whose times are whole seconds (copied from archives, with
+// "cp -p" or "touch") are listed in the minute they were written.
+TEST(LevelList, WholeSecondTimesStayInTheirMinute) {
+    orntest::TempDir dir;
+    orntest::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directories("Projects/a");
+    orntest::writeFile("Projects/a.orn", "#1.3\n");
+    struct Case {
+        int day, hour, minute, second;
+        long nanoseconds;
+        const char* shown;
+    } cases[] = {
+        {3, 7, 5, 0, 0, "3/2/2025 07:05"},          // the first instant of the minute
+        {3, 7, 4, 59, 0, "3/2/2025 07:04"},         // the last whole second before it
+        {3, 7, 4, 59, 999999999, "3/2/2025 07:04"}, // the last instant before it
+        {3, 7, 5, 59, 0, "3/2/2025 07:05"},
+        {4, 0, 0, 0, 0, "4/2/2025 00:00"},          // a new day
+        {3, 23, 59, 59, 0, "3/2/2025 23:59"},
+    };
+    for (const Case& c : cases) {
+        std::tm local{};
+        local.tm_mday = c.day;
+        local.tm_mon = 1;
+        local.tm_year = 125;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        const timespec times[2] = {{std::mktime(&local), c.nanoseconds}, {std::mktime(&local), c.nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "Projects/a.orn", times, 0), 0);
+        const auto levels = orn::listLevels();
+        ASSERT_EQ(levels.size(), 1u);
+        EXPECT_EQ(levels[0].label, std::string("Projects/a\t") + c.shown);
+    }
+}
+
 TEST(LevelCreation, RefusalsAndSuccess) {
     orntest::TempDir dir;
     orntest::ScopedCwd cwd(dir.path());
     std::filesystem::create_directories("Projects/old");
     orntest::writeFile("Projects/old.orn", "#1.3\n");
     std::filesystem::create_directories("Projects/empty");
+    const std::size_t longest = orn::maxLevelNameLength();
+    EXPECT_GT(longest, 100u);
+    EXPECT_LE(longest, orn::MaxLevelNameLength);
     struct Case {
-        const char* name;
+        std::string name;
         orn::LevelCreation result;
     } cases[] = {{"", orn::LevelCreation::Empty},
                  {"old", orn::LevelCreation::Exists},
@@ -72,7 +115,13 @@ TEST(LevelCreation, RefusalsAndSuccess) {
                  {"..", orn::LevelCreation::BadName},
                  {"empty", orn::LevelCreation::Created}, // a folder without a project file is used
                  {"new level", orn::LevelCreation::BadName}, // its files could not be stored
-                 {"new_level", orn::LevelCreation::Created}};
+                 {"new_level", orn::LevelCreation::Created},
+                 // The project file and the files written beside it while
+                 // saving must fit the file system's 255-byte names.
+                 {std::string(longest, 'n'), orn::LevelCreation::Created},
+                 {std::string(longest + 1, 'o'), orn::LevelCreation::BadName},
+                 {std::string(252, 'p'), orn::LevelCreation::BadName},
+                 {std::string(255, 'q'), orn::LevelCreation::BadName}};
     for (const Case& c : cases) {
         std::string path, message;
         EXPECT_EQ(orn::createLevel(c.name, path, message), c.result) << c.name;
@@ -83,6 +132,12 @@ TEST(LevelCreation, RefusalsAndSuccess) {
             EXPECT_FALSE(message.empty()) << c.name;
         }
     }
+    EXPECT_FALSE(std::filesystem::exists("Projects/" + std::string(longest + 1, 'o')));
+
+    // A level with the longest name accepted can be saved.
+    bool off = false;
+    Scene scene(nullptr, &off, &off, &off);
+    EXPECT_TRUE(scene.save("Projects/" + std::string(longest, 'n')));
 }
 
 } // namespace

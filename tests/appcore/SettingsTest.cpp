@@ -87,17 +87,26 @@ TEST(SettingsText, AnyWhitespaceSeparatesValues) {
     expectSameFile(read, cameraAndLayoutExample());
 }
 
-TEST(SettingsText, FontSizeFollowsTheScale) {
+TEST(SettingsText, FontSizeFollowsTheScaleWithinTheSlidersRange) {
+    // A usable scale outside what the "Font size" slider offers (12 to 24
+    // pixels) is brought to the nearest end of it, and reading goes on.
     struct Case {
         const char* scale;
+        float uiScale;
         int pixels;
     };
-    for (const Case& c : {Case{"1", 16}, Case{"1.25", 20}, Case{"0.9", 14}, Case{"1.125", 18}, Case{"0.75", 12}}) {
+    for (const Case& c : {Case{"1", 1.f, 16}, Case{"1.25", 1.25f, 20}, Case{"0.9", 0.9f, 14},
+                          Case{"1.125", 1.125f, 18}, Case{"0.75", 0.75f, 12}, Case{"1.5", 1.5f, 24},
+                          Case{"3", 1.5f, 24}, Case{"40", 1.5f, 24}, Case{"0.5", 0.75f, 12},
+                          Case{"0.74", 0.75f, 12}}) {
         SettingsFile read;
         read.settings.fontPixelSize = 99;
-        ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 0 0 0 0 0 0 0", read));
+        ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 1 0 0 0 0 0 1", read)) << c.scale;
+        EXPECT_EQ(read.settings.uiScale, c.uiScale) << "scale " << c.scale;
         EXPECT_EQ(read.settings.fontPixelSize, c.pixels) << "scale " << c.scale;
         EXPECT_EQ(fontPixelSizeForScale(read.settings.uiScale), c.pixels);
+        EXPECT_TRUE(read.settings.showFileImages) << "the value after the scale is read";
+        EXPECT_TRUE(read.settings.verticalSync) << "the last value is read";
     }
     for (int pixels = 12; pixels <= 24; ++pixels)
         EXPECT_EQ(fontPixelSizeForScale(uiScaleForFontPixelSize(pixels)), pixels) << "slider value " << pixels;

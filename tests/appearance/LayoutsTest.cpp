@@ -140,6 +140,30 @@ TEST(LayoutFiles, RewriteInPlaceAndSkipWhatCannotBeOpened) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
 }
 
+TEST(LayoutFiles, LiveInTheChosenFolderNotTheWorkingFolder) {
+    struct Reset {
+        ~Reset() { setLayoutFolder(""); }
+    } reset;
+    orntest::TempDir dir;
+    orntest::ScopedCwd cwd(dir.path());
+    const std::string config = dir.file("config");
+    std::filesystem::create_directory(config);
+    for (const char* folder : {"config", "config/"}) {
+        setLayoutFolder(dir.file(folder));
+        EXPECT_EQ(layoutFileName(1), config + "/Custom_layout1.ini") << folder;
+        EXPECT_EQ(layoutFileName(3), "") << folder;
+    }
+    // The rewrite after a window re-creation changes the files of that folder
+    // and leaves a file of the same name in the working folder alone.
+    orntest::writeFile(config + "/Level_layout.ini", ImGuiLayout);
+    orntest::writeFile("Level_layout.ini", ImGuiLayout);
+    rewriteLayoutFiles(toFullHd());
+    EXPECT_EQ(orntest::readFile(config + "/Level_layout.ini"), ImGuiLayoutFullHd);
+    EXPECT_EQ(orntest::readFile("Level_layout.ini"), ImGuiLayout);
+    setLayoutFolder("");
+    EXPECT_EQ(layoutFileName(0), "Level_layout.ini");
+}
+
 TEST(LayoutFiles, NamesAndWholeFileReading) {
     EXPECT_EQ(layoutFileName(0), "Level_layout.ini");
     EXPECT_EQ(layoutFileName(1), "Custom_layout1.ini");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <vector>
@@ -153,6 +154,51 @@ TEST_F(BindingWindow, ClickShorterThanAFrameIsStillSeen) {
     ImGui::SFML::Update(window, sf::milliseconds(16));
     EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
     ImGui::EndFrame();
+}
+
+// Fast clicks (a double-click sent by a tool, or a slow frame) put several
+// presses and releases into one frame's events. ImGui sees one change of a
+// button per frame, so none of the clicks is lost and a double-click stays one.
+TEST_F(BindingWindow, EveryClickReachesImGuiWhateverFramesTheEventsFallIn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> frames; // per frame: 'p' press, 'r' release of the left button
+        std::string downPerFrame;        // io.MouseDown[0] in each frame, '1' or '0'
+    } cases[] = {
+        {"one click per frame", {"pr", "pr", "", "", ""}, "10100"},
+        {"both clicks in one frame", {"prpr", "", "", "", ""}, "10100"},
+        {"click, then press and hold", {"pr", "p", "", "", "r", ""}, "101100"},
+        {"release and press again in one frame", {"p", "rp", "", "", "r", ""}, "101100"},
+    };
+    sf::Event move;
+    move.type = sf::Event::MouseMoved;
+    move.mouseMove = {30, 40};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImGui::SFML::ProcessEvent(move);
+        // Long enough apart (0.4 s) that no click pairs with one of the case before.
+        for (int i = 0; i < 25; ++i)
+            frame([] {});
+        std::string down;
+        int doubleClicks = 0;
+        int clicks = 0;
+        for (const std::string& events : c.frames) {
+            for (char e : events) {
+                sf::Event button;
+                button.type = e == 'p' ? sf::Event::MouseButtonPressed : sf::Event::MouseButtonReleased;
+                button.mouseButton = {sf::Mouse::Left, 30, 40};
+                ImGui::SFML::ProcessEvent(button);
+            }
+            frame([&] {
+                down += ImGui::GetIO().MouseDown[0] ? '1' : '0';
+                clicks += ImGui::IsMouseClicked(ImGuiMouseButton_Left) ? 1 : 0;
+                doubleClicks += ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) ? 1 : 0;
+            });
+        }
+        EXPECT_EQ(down, c.downPerFrame);
+        EXPECT_EQ(clicks, 2);
+        EXPECT_EQ(doubleClicks, 1);
+    }
 }
 
 TEST_F(BindingWindow, InitTakesOnePerContextAndShutdownLeavesTheContextToItsOwner) {

@@ -153,6 +153,19 @@ TEST_F(ThemeTest, EditorFontReplacesTheAtlas) {
     EXPECT_EQ(io.FontDefault, nullptr) << "the old default font was freed with the atlas";
     EXPECT_EQ(builtFontSizes(), std::vector<float>{18.f});
     EXPECT_STREQ(io.Fonts->ConfigData[0].Name, "Montserrat.ttf, 18px");
+
+    // File names in other Latin scripts, with typographic punctuation and
+    // currency signs, are drawn with the font's own glyphs, not as boxes.
+    const ImFont* editorFont = io.Fonts->Fonts[0];
+    struct Glyph {
+        ImWchar code;
+        const char* what;
+    } glyphs[] = {{'A', "A"},           {0x00E9, "e acute"},    {0x00FC, "u umlaut"},
+                  {0x00DF, "sharp s"},  {0x0142, "l stroke"},   {0x0219, "s comma below"},
+                  {0x1EA1, "a dot below"}, {0x2013, "en dash"}, {0x201E, "low quotation mark"},
+                  {0x20AC, "euro sign"}};
+    for (const Glyph& g : glyphs)
+        EXPECT_NE(editorFont->FindGlyphNoFallback(g.code), nullptr) << g.what;
 }
 
 TEST_F(ThemeTest, MissingFontFallsBackToTheBuiltInFont) {

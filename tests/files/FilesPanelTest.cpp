@@ -205,9 +205,7 @@ TEST_F(FilesPanel, EnteringAFolderAndGoingBackKeepPathsAndDepthTogether) {
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(files.names.size(), 2u);
 
-    int state = 0;
-    files.activate(indexOf("rocks"), state); // double-click on a folder
-    EXPECT_EQ(state, 0);
+    EXPECT_EQ(files.activate(indexOf("rocks")), StateNone); // double-click on a folder
     EXPECT_EQ(files.selectedKind, static_cast<int>(FileKind::Folder));
     EXPECT_EQ(files.currentFolder, root + "/rocks");
     EXPECT_EQ(files.relativeFolder, "Projects/forest/rocks");
@@ -294,9 +292,7 @@ TEST_F(FilesPanel, DoubleClickAndDragByKind) {
         ASSERT_LT(n, files.names.size());
         files.selectedFile = "before";
         files.selectedKind = -1;
-        int state = 0;
-        files.activate(n, state);
-        EXPECT_EQ(state, c.state);
+        EXPECT_EQ(files.activate(n), c.state);
         EXPECT_EQ(files.selectedKind, static_cast<int>(files.kinds[n]));
         EXPECT_EQ(files.selectedFile, c.selected ? std::string(c.name) : std::string("before"));
 

@@ -60,10 +60,9 @@ TEST(PanelSections, UpAndDownWalkTheApplicableSectionsWithWrapAround) {
 
 TEST(PanelClamps, FieldsAreClampedNotRejected) {
     Registry<Asset> assets;
-    Registry<Object> items;
     bool multiple = false;
     std::string errors;
-    P panel(&assets, &items, &multiple, &errors);
+    P panel(&assets, nullptr, &multiple, &errors);
     panel.layer = 250;
     panel.mapSize[0] = 0; // typed: clamped once entered (below)
     panel.mapSize[1] = 900;
@@ -109,9 +108,11 @@ protected:
         asset.texture.create(w, h);
         return &asset.texture;
     }
-    void setBufferText(const std::string& text) {
-        panel.nameBuffer.assign(256, '\0');
-        panel.nameBuffer.replace(0, text.size(), text);
+    // The text of the "Item Name" field: what was typed, then zeros.
+    static std::string typed(const std::string& text) {
+        std::string field(256, '\0');
+        field.replace(0, text.size(), text);
+        return field;
     }
     bool autoUpdate = false, quiet = false, multiple = false;
     TransformType gizmo;
@@ -124,20 +125,22 @@ TEST_F(PanelWithScene, RenameReplacesSpacesAndRefusesATakenName) {
     scene.createItem("rock", KindSprite);
     scene.items["tree"].selected = true;
     scene.select("tree", KindSprite);
-    setBufferText("my tree");
-    EXPECT_TRUE(panel.renameFromBuffer());
+    const unsigned shownBefore = panel.loadStamp;
+    EXPECT_TRUE(panel.rename(typed("my tree")));
     EXPECT_TRUE(panel.nameChanged);
     EXPECT_TRUE(scene.items.contains("my_tree"));
     EXPECT_FALSE(scene.items.contains("tree"));
-    EXPECT_EQ(panel.nameBuffer.size(), 256u);
+    EXPECT_EQ(panel.itemName, "my_tree");
+    EXPECT_NE(panel.loadStamp, shownBefore); // the field shows the new name
 
     panel.nameChanged = false;
-    setBufferText("rock");
-    EXPECT_FALSE(panel.renameFromBuffer());
+    const unsigned shownAfterRename = panel.loadStamp;
+    EXPECT_FALSE(panel.rename(typed("rock")));
     EXPECT_FALSE(panel.nameChanged);
     EXPECT_TRUE(scene.items.contains("my_tree"));
     EXPECT_TRUE(scene.items.contains("rock"));
-    EXPECT_EQ(panel.nameBuffer.substr(0, 7), "my_tree"); // the field shows the name it kept
+    EXPECT_EQ(panel.itemName, "my_tree");                // the field shows the name it kept
+    EXPECT_NE(panel.loadStamp, shownAfterRename);
 }
 
 TEST_F(PanelWithScene, SpriteRectangleFollowsANewTextureOnlyWhenItCoveredTheOldOne) {
@@ -172,7 +175,7 @@ TEST_F(PanelWithScene, LoadThenApplyCopiesTheValuesBack) {
     panel.commitMapSize(); // entered in the field
     panel.tileSize[0] = 8;
     panel.itemChanged = true;
-    panel.applyTo(item);
+    scene.applyPanelValues();
     EXPECT_FALSE(panel.itemChanged);
     EXPECT_FLOAT_EQ(item.tileMap->getPosition().x, 12.5f);
     EXPECT_FLOAT_EQ(item.tileMap->getRotation(), 30.f);
@@ -190,7 +193,7 @@ TEST_F(PanelWithScene, LoadThenApplyCopiesTheValuesBack) {
     panel.gap = 2;
     panel.chosenTexture = strip;
     panel.textureName = "strip";
-    panel.applyTo(item);
+    scene.applyPanelValues();
     EXPECT_EQ(item.texture, strip);
     EXPECT_EQ(item.tileMap->texture, strip);
     EXPECT_EQ(panel.palette.size(), 5u);
@@ -213,7 +216,7 @@ TEST_F(PanelWithScene, AnUnrelatedEditNeverCutsALargeMap) {
     EXPECT_EQ(panel.mapSize[1], 1000);
     panel.layer = 3; // only the Z layer changes
     panel.itemChanged = true;
-    panel.applyTo(item);
+    scene.applyPanelValues();
     EXPECT_EQ(item.layer, 3);
     EXPECT_EQ(map.width, 1000u);
     EXPECT_EQ(map.height, 1000u);
@@ -238,7 +241,7 @@ TEST_F(PanelWithScene, AnUnrelatedEditNeverCutsALargeMap) {
         panel.commitMapSize(); // Enter in the field
         panel.clampInputs();
         panel.itemChanged = true;
-        panel.applyTo(item);
+        scene.applyPanelValues();
         EXPECT_EQ(map.width, c.width) << c.what;
         EXPECT_EQ(map.height, c.height) << c.what;
         EXPECT_EQ(panel.mapSize[0], static_cast<std::int32_t>(c.width)) << c.what;
@@ -246,7 +249,7 @@ TEST_F(PanelWithScene, AnUnrelatedEditNeverCutsALargeMap) {
         // A later unrelated edit leaves the size as it is.
         panel.layer = 4;
         panel.itemChanged = true;
-        panel.applyTo(item);
+        scene.applyPanelValues();
         EXPECT_EQ(map.width, c.width) << c.what;
         EXPECT_EQ(map.height, c.height) << c.what;
     }

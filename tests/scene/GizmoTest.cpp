@@ -1,6 +1,8 @@
 // The transform gizmo: tool keys, handle placement, and the drag maths.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "scene/InputState.h"
 #include "scene/TransformType.h"
 #include "support/TempDir.h"
@@ -101,6 +103,73 @@ TEST_F(GizmoFixture, DragMaths) {
         EXPECT_EQ(gizmo.activeHandle, -1) << c.what; // the frame a drag ends
         frame(false, c.grab + c.moveBy);
         EXPECT_EQ(gizmo.activeHandle, -2) << c.what; // from now on picking may happen
+    }
+}
+
+// A scale drag as the Main view applies it: the factors of every frame are
+// multiplied into the item's scale. Returns the scale after pressing at
+// `grab`, moving through `path` (one point per frame) and releasing.
+sf::Vector2f scaleAfterDrag(TransformType& gizmo, sf::Vector2f anchor, sf::Vector2f grab,
+                            const std::vector<sf::Vector2f>& path) {
+    sf::Transformable item;
+    item.setScale(2.f, 3.f);
+    InputState& input = InputState::get();
+    auto frame = [&](bool left, sf::Vector2f cursor) {
+        input.resetPass();
+        input.mouseDown[sf::Mouse::Left] = left;
+        gizmo.update(true, anchor, cursor, 1.f);
+        if (gizmo.scaleFactor != sf::Vector2f(1.f, 1.f))
+            item.scale(gizmo.scaleFactor);
+        gizmo.resetResults();
+    };
+    frame(false, grab);
+    frame(true, grab);
+    EXPECT_GE(gizmo.activeHandle, 0);
+    for (const sf::Vector2f& point : path)
+        frame(true, point);
+    frame(false, path.empty() ? grab : path.back());
+    return item.getScale();
+}
+
+// The scale follows the cursor's offset from the press, not the number of
+// frames it took to get there.
+TEST_F(GizmoFixture, ScaleDependsOnlyOnTheMousePath) {
+    struct Case {
+        const char* what;
+        sf::Vector2f grab;   // a point on the handle
+        sf::Vector2f moveBy; // offset of the cursor at the end of the drag
+        sf::Vector2f factor; // the item's scale is multiplied by this
+    } cases[] = {
+        {"centre square", {125, 125}, {20, 20}, {3, 3}},
+        {"centre square, right only", {125, 125}, {10, 0}, {1.5f, 1.5f}},
+        {"horizontal arrow", {150, 100}, {20, 7}, {3, 1}},
+        {"vertical arrow", {100, 150}, {7, -5}, {1, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        for (int frames : {1, 2, 8}) {
+            gizmo.mode = TransformType::Scale;
+            gizmo.activeHandle = -5;
+            std::vector<sf::Vector2f> path;
+            for (int i = 1; i <= frames; ++i)
+                path.push_back(c.grab + c.moveBy * (static_cast<float>(i) / static_cast<float>(frames)));
+            const sf::Vector2f scale = scaleAfterDrag(gizmo, anchor, c.grab, path);
+            EXPECT_NEAR(scale.x, 2.f * c.factor.x, 1e-4f) << c.what << ", " << frames << " frames";
+            EXPECT_NEAR(scale.y, 3.f * c.factor.y, 1e-4f) << c.what << ", " << frames << " frames";
+        }
+    }
+
+    // Out and back to the press point: the scale is what it was, also after
+    // passing the point where the factor is zero.
+    const std::vector<std::vector<sf::Vector2f>> returns = {
+        {{135, 135}, {145, 145}, {125, 125}},
+        {{140, 100}, {130, 100}, {120, 100}, {135, 100}, {150, 100}},
+    };
+    for (const auto& path : returns) {
+        gizmo.mode = TransformType::Scale;
+        gizmo.activeHandle = -5;
+        const sf::Vector2f scale = scaleAfterDrag(gizmo, anchor, path.back(), path);
+        EXPECT_NEAR(scale.x, 2.f, 1e-4f);
+        EXPECT_NEAR(scale.y, 3.f, 1e-4f);
     }
 }
 

@@ -1,5 +1,10 @@
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 
 #include "scene/TileMapLines.h"
 
@@ -76,6 +81,77 @@ TEST(Grid, RebuildsOnlyWhenTheViewOrTheStepChanged) {
     EXPECT_FALSE(grid.forceRebuild);
     EXPECT_FALSE(grid.update(view, 20, 20));
     EXPECT_EQ(grid.rebuildCount(), 3u);
+}
+
+// Number of separate runs of grid-coloured pixels along a row (or a column)
+// of `shot`: each run is one line crossing it.
+int linesCrossing(const sf::Image& shot, bool alongRow, unsigned at, sf::Color background) {
+    const sf::Vector2u size = shot.getSize();
+    const unsigned length = alongRow ? size.x : size.y;
+    int runs = 0;
+    bool inLine = false;
+    for (unsigned i = 0; i < length; ++i) {
+        const sf::Color c = alongRow ? shot.getPixel(i, at) : shot.getPixel(at, i);
+        const bool line = c != background;
+        if (line && !inLine)
+            ++runs;
+        inLine = line;
+    }
+    return runs;
+}
+
+// Grid coordinates (multiples of `every`) in [from, to).
+int multiplesBetween(float from, float to, int every) {
+    int count = 0;
+    for (long long c = static_cast<long long>(std::floor(from / every)) * every; c < to; c += every)
+        if (c >= from)
+            ++count;
+    return count;
+}
+
+// The grid drawn as the Main view draws it: lines in both directions at every
+// zoom the view offers, wherever the camera is.
+TEST(Grid, RenderedLinesCrossTheViewAtEveryZoom) {
+    const sf::Color background(16, 16, 16);
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(400, 300));
+    struct Camera {
+        sf::Vector2f centre;
+    } cameras[] = {{{0.f, 0.f}}, {{37.f, -23.f}}, {{123456.f, -98765.f}}};
+    for (float zoom : {0.1f, 0.26f, 0.45f, 0.7f, 1.f, 1.4f, 1.5f, 3.f, 6.f, 10.f}) {
+        for (const Camera& camera : cameras) {
+            TileMapLines grid;
+            float zoomValue = zoom;
+            grid.prepare(&zoomValue);
+            sf::View view(camera.centre, sf::Vector2f(400.f * zoom, 300.f * zoom));
+            grid.update(view, 10, 10);
+            target.setView(view);
+            target.clear(background);
+            target.draw(grid);
+            target.display();
+            const sf::Image shot = target.getTexture().copyToImage();
+
+            // Lines drawn at this zoom: every step, or every step x step (and
+            // the axes) once the minor lines are left out.
+            const int every = zoom < 1.5f ? 10 : 100;
+            const float left = camera.centre.x - 200.f * zoom, top = camera.centre.y - 150.f * zoom;
+            const int columns = multiplesBetween(left, left + 400.f * zoom, every);
+            const int rows = multiplesBetween(top, top + 300.f * zoom, every);
+            // A probe row may lie on a line of the other direction; the
+            // median of five rows (and columns) does not.
+            auto median = [&](bool alongRow) {
+                std::vector<int> counts;
+                for (unsigned at : {1u, 77u, 150u, 223u, 298u})
+                    counts.push_back(linesCrossing(shot, alongRow, at, background));
+                std::sort(counts.begin(), counts.end());
+                return counts[2];
+            };
+            const int vertical = median(true);
+            const int horizontal = median(false);
+            EXPECT_NEAR(vertical, columns, 1) << "zoom " << zoom << ", camera at x " << camera.centre.x;
+            EXPECT_NEAR(horizontal, rows, 1) << "zoom " << zoom << ", camera at x " << camera.centre.x;
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +191,34 @@ TEST_F(ProjectFixture, TheWriterWritesOnlyLinesItsReaderReadsBack) {
     EXPECT_EQ(third->items.size(), items);
     ASSERT_TRUE(third->save("Projects/third"));
     EXPECT_EQ(text("third"), text("again"));
+}
+
+// A level opened shows its shaders with the values stored with the items,
+// without the user pressing "Apply".
+TEST_F(ProjectFixture, StoredShaderValuesReachTheProgramWhenTheLevelOpens) {
+    orntest::writeFile("Projects/lvl/red.glsl",
+                       "uniform float gain;\nvoid main() { gl_FragColor = vec4(gain, 0.0, 0.0, 1.0); }\n");
+    auto first = makeScene();
+    ASSERT_TRUE(first->createFromFile("", "Projects/lvl/red.glsl", KindFragmentShader));
+    ASSERT_TRUE(first->createFromFile("s", "Projects/lvl/t.png", KindSprite));
+    Object& sprite = first->items["s"];
+    sprite.fragmentShader = first->assets.find("lvl/red.glsl");
+    const float gain = 0.5f;
+    sprite.fragmentValues.resize(4);
+    std::memcpy(sprite.fragmentValues.data(), &gain, 4);
+    ASSERT_TRUE(first->save("Projects/lvl"));
+
+    auto second = makeScene();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(second->load("Projects/lvl.orn"));
+    testing::internal::GetCapturedStdout();
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(4, 4));
+    target.clear(sf::Color::Black);
+    sf::RectangleShape quad(sf::Vector2f(4.f, 4.f));
+    target.draw(quad, sf::RenderStates(&second->items["s"].shader));
+    target.display();
+    EXPECT_NEAR(target.getTexture().copyToImage().getPixel(2, 2).r, 128, 1);
 }
 
 TEST_F(ProjectFixture, EmptyAssetLineReadsAsNoneAndShiftsIndices) {

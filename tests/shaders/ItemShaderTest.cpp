@@ -231,6 +231,70 @@ TEST_F(ItemShaderGl, BothStagesTakeValuesFromTheirOwnBuffers) {
     expectColour(renderProbe(item), 48, 96, 191);
 }
 
+// A freshly built program starts with every uniform at zero: the item's
+// stored values must reach it with the build, whichever way it is built
+// (level opened, stage chosen, shader reloaded).
+TEST_F(ItemShaderGl, BuildingAProgramSendsTheStoredValues) {
+    Asset vertex;
+    Asset fragment;
+    Asset colour;
+    shaderAsset(vertex, "shade.vert", ShadeVertex, 5);
+    shaderAsset(fragment, "gain.frag", GainFragment, 4);
+    shaderAsset(colour, "colour.frag", ColourFromUniforms, 4);
+    struct Case {
+        const char* what;
+        bool withVertex;
+        bool captured; // loadItemShader (inside a capture) or buildItemShader
+        int r, g, b;
+    } cases[] = {
+        {"fragment stage, captured build", false, true, 128, 32, 10},
+        {"fragment stage, plain build", false, false, 128, 32, 10},
+        {"both stages, captured build", true, true, 48, 96, 191},
+        {"both stages, plain build", true, false, 48, 96, 191},
+    };
+    for (const Case& c : cases) {
+        Object item;
+        if (c.withVertex) {
+            item.vertexShader = &vertex;
+            item.fragmentShader = &fragment;
+            resizeValues(item.vertexValues, vertex.uniformBytes);
+            resizeValues(item.fragmentValues, fragment.uniformBytes);
+            putFloat(item.vertexValues, 0, 0.25f);
+            putFloat(item.vertexValues, 4, 0.5f);
+            putFloat(item.vertexValues, 8, 1.0f);
+            putFloat(item.vertexValues, 12, 1.0f);
+            putFloat(item.fragmentValues, 0, 0.75f);
+        } else {
+            item.fragmentShader = &colour;
+            resizeValues(item.fragmentValues, colour.uniformBytes);
+            item.fragmentValues[0] = 1;
+            putFloat(item.fragmentValues, 1, 0.5f);
+            putInt(item.fragmentValues, 13, 32);
+            putInt(item.fragmentValues, 17, 10);
+        }
+        std::string errorText;
+        testing::internal::CaptureStdout();
+        const bool built = c.captured ? loadItemShader(errorText, item) : buildItemShader(item);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(built) << c.what << ": " << errorText;
+        SCOPED_TRACE(c.what);
+        expectColour(renderProbe(item), c.r, c.g, c.b);
+    }
+
+    // A declared uniform the compiler dropped (the code never reads it) is
+    // no build error: sending its value does not reach the error text.
+    Asset unused;
+    shaderAsset(unused, "unused.frag", "uniform float unused;\nvoid main() { gl_FragColor = vec4(1.0); }\n", 4);
+    Object item;
+    item.fragmentShader = &unused;
+    resizeValues(item.fragmentValues, unused.uniformBytes);
+    std::string errorText = "left over";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(loadItemShader(errorText, item));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(errorText, "");
+}
+
 TEST_F(ItemShaderGl, TimeReachesOnlyProgramsThatDeclareIt) {
     Asset fragment;
     shaderAsset(fragment, "time.frag", TimeFragment, 4);

@@ -252,7 +252,8 @@ TEST(ErrorCaptureTest, CapturesReplacesEchoesAndRestores) {
     EXPECT_EQ(echoed, target + "\n");
     EXPECT_EQ(sf::err().rdbuf(), std::cerr.rdbuf());
 
-    // A capture in which nothing is reported clears the text.
+    // A capture in which nothing is reported clears the text and writes
+    // nothing: a level load opens one capture per item.
     testing::internal::CaptureStdout();
     {
         ErrorCapture capture(target);
@@ -260,7 +261,7 @@ TEST(ErrorCaptureTest, CapturesReplacesEchoesAndRestores) {
         sf::err() << "(written after the capture closed)" << std::endl; // to standard error
         capture.close(); // closing twice changes nothing
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(target.empty());
     EXPECT_EQ(sf::err().rdbuf(), std::cerr.rdbuf());
 }

@@ -30,11 +30,32 @@ bool EditorHarness::restart() {
 }
 
 bool EditorHarness::clickWidget(const std::string& window, const std::string& label) {
+    sf::Vector2i centre;
+    if (!widgetCentre(window, label, centre))
+        return false;
+    click(centre.x, centre.y);
+    return true;
+}
+
+bool EditorHarness::widgetCentre(const std::string& window, const std::string& label, sf::Vector2i& centre) const {
     ImVec2 min, max;
     if (!uiprobe::rect(window, label, min, max))
         return false;
-    click(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
+    centre = sf::Vector2i(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
     return true;
+}
+
+void EditorHarness::drag(sf::Vector2i from, sf::Vector2i to) {
+    mouseMove(from.x, from.y);
+    frames(2);
+    mouseDown(from.x, from.y);
+    frames(2);
+    for (int i = 1; i <= 8; ++i) {
+        mouseMove(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+        frames(1);
+    }
+    mouseUp(to.x, to.y);
+    frames(2);
 }
 
 EditorHarness::~EditorHarness() {
@@ -166,17 +187,13 @@ void EditorHarness::openNewLevel(const std::string& name) {
 }
 
 sf::Vector2i EditorHarness::viewCentre() const {
-    const sf::FloatRect r = editor->viewRect;
+    const sf::FloatRect r = editor->camera.imageRect;
     return sf::Vector2i(static_cast<int>(r.left + r.width / 2.f), static_cast<int>(r.top + r.height / 2.f));
 }
 
 sf::Vector2i EditorHarness::worldToWindow(const sf::Vector2f& world) const {
-    const sf::FloatRect r = editor->viewRect;
-    const sf::Vector2f size = editor->mainView.getSize();
-    const sf::Vector2f centre = editor->mainView.getCenter();
-    const float x = (world.x - (centre.x - size.x * 0.5f)) / size.x * r.width + r.left;
-    const float y = (world.y - (centre.y - size.y * 0.5f)) / size.y * r.height + r.top;
-    return sf::Vector2i(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    const sf::Vector2f window = editor->camera.worldToWindow(world);
+    return sf::Vector2i(static_cast<int>(std::floor(window.x)), static_cast<int>(std::floor(window.y)));
 }
 
 } // namespace orntest

@@ -44,6 +44,11 @@ public:
     // Clicks the centre of a widget recorded in the last frame (see
     // app/UiProbe.h); false when no such widget was drawn.
     bool clickWidget(const std::string& window, const std::string& label);
+    // Centre of a widget recorded in the last frame; false when none was.
+    bool widgetCentre(const std::string& window, const std::string& label, sf::Vector2i& centre) const;
+    // Presses at `from`, moves to `to` in steps and releases there: a drag
+    // and drop as a user makes it.
+    void drag(sf::Vector2i from, sf::Vector2i to);
     // Shuts the editor down and starts a new one in the same working folder.
     bool restart();
 

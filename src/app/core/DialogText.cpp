@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/core/EditorState.h"
+
 namespace orn {
 
 sf::Vector2f shaderErrorDialogSize(const std::string& text) {
@@ -20,25 +22,25 @@ sf::Vector2f shaderErrorDialogSize(const std::string& text) {
 
 sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     switch (state) {
-    case 1: return {500.f, 200.f};           // Add item
-    case 3: return {300.f, 140.f};           // Save
-    case 4: return {500.f, 300.f};           // Settings
-    case 5: return {500.f, 180.f};           // New object
-    case 6: return {300.f, 100.f};           // Unknown file
-    case 7: return {500.f, 500.f};           // Set origin
-    case 8: return {500.f * 1.3f, 300.f * 1.3f}; // Setup
-    case 9: return {400.f, 150.f};           // Save shader as image
-    case 10: return shaderErrorDialogSize(shaderErrorText);
-    case 11: return {430.f, 140.f};          // About
-    case 12: return {400.f, 120.f};          // Export
-    case 13:
-    case 14: return {400.f, 120.f};          // Import
-    case 15: return {500.f, 140.f};          // Add ext. item
-    case 16: return {430.f, 200.f};          // New update!
-    case 17: return {560.f, 380.f};          // Import TMX
-    case 18:
-    case 19: return {480.f, 120.f};          // Export TMX
-    case 20: return {500.f, 220.f};          // Load report
+    case StateAddItem: return {500.f, 200.f};
+    case StateSave: return {300.f, 140.f};
+    case StateSettings: return {500.f, 300.f};
+    case StateNewObject: return {500.f, 180.f};
+    case StateUnknownFile: return {300.f, 100.f};
+    case StateSetOrigin: return {500.f, 500.f};
+    case StateSetup: return {500.f * 1.3f, 300.f * 1.3f};
+    case StateShaderImage: return {400.f, 150.f};
+    case StateShaderError: return shaderErrorDialogSize(shaderErrorText);
+    case StateAbout: return {430.f, 140.f};
+    case StateExport: return {400.f, 120.f};
+    case StateImport:
+    case StateImportDropped: return {400.f, 120.f};
+    case StateAddExternal: return {500.f, 140.f};
+    case StateUpdate: return {430.f, 200.f};
+    case StateImportTmx: return {560.f, 380.f};
+    case StateExportTmx:
+    case StateExportAllTmx: return {480.f, 120.f};
+    case StateLoadReport: return {500.f, 220.f};
     default: return {0.f, 0.f};
     }
 }

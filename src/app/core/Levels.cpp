@@ -1,9 +1,14 @@
 #include "app/core/Levels.h"
 
+#include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "files/FileTime.h"
 
 namespace orn {
 
@@ -19,17 +24,27 @@ std::string formatLevelTime(const std::tm& local) {
 namespace {
 
 bool fileTime(const fs::path& file, std::tm& local) {
-    std::error_code ec;
-    const auto written = fs::last_write_time(file, ec);
-    if (ec)
+    long long written = 0;
+    if (!fileentries::lastWriteSeconds(file.string(), written))
         return false;
-    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-        written - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    const std::time_t seconds = static_cast<std::time_t>(written);
     return localtime_r(&seconds, &local) != nullptr;
 }
 
 } // namespace
+
+std::size_t maxLevelNameLength(const std::string& projects) {
+    // Room kept for ".orn" and the longer names of the files written beside
+    // the project file while it is saved.
+    constexpr std::size_t companionRoom = 255 - MaxLevelNameLength;
+    const long nameMax = ::pathconf(projects.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) // no limit known (or the folder is not there yet): the common one
+        return MaxLevelNameLength;
+    const std::size_t fits = static_cast<std::size_t>(nameMax) > companionRoom
+                                 ? static_cast<std::size_t>(nameMax) - companionRoom
+                                 : 1;
+    return std::min(fits, MaxLevelNameLength);
+}
 
 std::vector<LevelEntry> listLevels(const std::string& projects) {
     std::vector<LevelEntry> levels;
@@ -56,35 +71,48 @@ std::vector<LevelEntry> listLevels(const std::string& projects) {
     return levels;
 }
 
-LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
-                          const std::string& projects) {
-    message.clear();
-    if (name.empty())
-        return LevelCreation::Empty;
+bool checkLevelName(const std::string& name, std::string& message) {
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
         message = "A level name cannot contain '/' or '\\'.";
-        return LevelCreation::BadName;
+        return false;
     }
     // The project file stores the paths of the level's files as single words:
     // a level whose folder name holds white space could use none of its files.
     for (char c : name) {
         if (std::isspace(static_cast<unsigned char>(c))) {
             message = "A level name cannot contain spaces: use '_' or '-' instead.";
-            return LevelCreation::BadName;
+            return false;
         }
     }
     if (name == "." || name == "..") {
         message = "\"" + name + "\" cannot be a level name.";
-        return LevelCreation::BadName;
+        return false;
     }
+    return true;
+}
+
+LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
+                          const std::string& projects) {
+    message.clear();
+    if (name.empty())
+        return LevelCreation::Empty;
+    if (!checkLevelName(name, message))
+        return LevelCreation::BadName;
     const std::string candidate = projects + "/" + name;
     std::error_code ec;
+    fs::create_directory(projects, ec); // the folder of levels may have gone since start-up
+    ec.clear();
+    // A name the project file cannot carry would make every save fail.
+    const std::size_t longest = maxLevelNameLength(projects);
+    if (name.size() > longest) {
+        message = "The level name is too long for the project file's name: use at most " +
+                  std::to_string(longest) + " characters.";
+        return LevelCreation::BadName;
+    }
     if (fs::exists(candidate + ".orn", ec)) {
         message = "The level \"" + name + "\" exists already: open it from the list below.";
         return LevelCreation::Exists;
     }
-    fs::create_directory(projects, ec); // the folder of levels may have gone since start-up
-    ec.clear();
     fs::create_directory(candidate, ec);
     if (ec || !fs::is_directory(candidate, ec)) {
         message = "The folder \"" + candidate + "\" could not be created.";

@@ -1,6 +1,7 @@
 #pragma once
 // Levels on disk: a level named N is the folder "Projects/N" (the level's
 // files) and the project file "Projects/N.orn" beside it.
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -22,11 +23,25 @@ struct LevelEntry {
 // that cannot be read gives an empty list.
 std::vector<LevelEntry> listLevels(const std::string& projects = ProjectsFolder);
 
+// Whether `name` (not empty) can name a level: no path separator, no white
+// space, not "." or "..". `message` says why not.
+bool checkLevelName(const std::string& name, std::string& message);
+
+// Longest level name (in bytes) "Create new" accepts where file names may
+// have 255 bytes: the project file "<name>.orn" and the files written beside
+// it while saving (the temporary "<name>.orn.saving", for example) must fit,
+// with room to spare for such companions.
+constexpr std::size_t MaxLevelNameLength = 231;
+// The longest level name for the file system holding `projects`: at most
+// MaxLevelNameLength, less where that file system allows shorter file names.
+std::size_t maxLevelNameLength(const std::string& projects = ProjectsFolder);
+
 enum class LevelCreation { Created, Empty, Exists, BadName, Failed };
 
 // "Create new": checks the typed name and creates the level folder. An empty
 // name does nothing; a level whose project file exists is never overwritten;
-// names with a path separator or that the file system refuses create nothing.
+// names with a path separator, names too long for the project file's name and
+// names that the file system refuses create nothing.
 // On success `path` is "Projects/<name>". `message` explains a refusal.
 LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
                           const std::string& projects = ProjectsFolder);

@@ -39,6 +39,12 @@ inline constexpr std::array<const char*, 3> AssetTypeNames = {"Tilemap", "Sprite
 inline constexpr std::array<const char*, 2> ShaderTypeNames = {"Fragment", "Vertex"};
 inline constexpr std::array<const char*, 3> ThemeNames = {"Turquoise leaf", "Dark", "Classic"};
 
+// The entries of ItemKindNames, ExternalItemNames and AssetTypeNames, as the
+// dialogs' choices hold them.
+enum ItemKindChoice : int { SpriteChoice = 0, TileMapChoice = 1, ParticleSystemChoice = 2 };
+enum ExternalItemChoice : int { WhiteTextureChoice = 0, TestTextureChoice = 1 };
+enum AssetTypeChoice : int { TileMapAsset = 0, SpriteAsset = 1, TextureAsset = 2 };
+
 // Name of the dialog opened by `state`, or nullptr for 0 and unknown states.
 inline const char* dialogName(int state) {
     if (state < 1 || state > static_cast<int>(DialogNames.size()))

@@ -2,6 +2,7 @@
 
 #include "app/core/Names.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <istream>
@@ -124,10 +125,14 @@ bool parseSettings(std::istream& in, SettingsFile& file) {
     }
 
     reader.readFlag(s.borderless);
-    // The scale must give a font of at least one pixel.
-    reader.read(s.uiScale, [](float v) {
-        return std::isfinite(v) && fontPixelSizeForScale(v) >= 1 && fontPixelSizeForScale(v) < INT_MAX;
-    });
+    // The scale must give a font of at least one pixel. A scale far from the
+    // slider's range (3 or 40 makes every panel larger than the window) is
+    // brought to the nearest scale the slider offers.
+    if (reader.read(s.uiScale, [](float v) {
+            return std::isfinite(v) && fontPixelSizeForScale(v) >= 1 && fontPixelSizeForScale(v) < INT_MAX;
+        }))
+        s.uiScale = std::clamp(s.uiScale, uiScaleForFontPixelSize(MinFontPixelSize),
+                               uiScaleForFontPixelSize(MaxFontPixelSize));
     reader.readFlag(s.showFileImages);
     reader.readFlag(s.autoUpdateShaders);
 

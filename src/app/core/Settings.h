@@ -20,6 +20,10 @@ namespace orn {
 
 // Font pixel size used when the UI scale is 1; the two are tied by this factor.
 constexpr int BaseFontPixelSize = 16;
+// The font sizes the "Font size" slider offers; a UI scale read from the file
+// is kept to the scales they give (0.75 to 1.5).
+constexpr int MinFontPixelSize = 12;
+constexpr int MaxFontPixelSize = 24;
 
 struct EditorSettings {
     int layoutIndex = 0;              // active window layout, index into LayoutNames
@@ -55,7 +59,8 @@ std::string formatSettings(const SettingsFile& file);
 // not positive, a theme or layout index outside its table); the values read
 // before it are kept in `file`, that value and every later one keep what
 // `file` held before (the defaults at start-up). Width and height are taken
-// together. fontPixelSize is recomputed from the UI scale in every case.
+// together. A usable UI scale outside the slider's range is brought to its
+// nearest end. fontPixelSize is recomputed from the UI scale in every case.
 // Returns true when every value was read.
 bool parseSettings(std::istream& in, SettingsFile& file);
 bool parseSettings(const std::string& text, SettingsFile& file);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "scene/Camera.h"
+
 namespace orn {
 
 std::string formatTruncated(float value, int decimals) {
@@ -39,8 +41,10 @@ std::string formatTruncated(float value, int decimals) {
 
 sf::Vector2f worldUnderMouse(sf::Vector2f mouse, const sf::FloatRect& imageRect, sf::Vector2f centre,
                              sf::Vector2f size) {
-    return {centre.x - size.x / 2.f + (mouse.x - imageRect.left) / imageRect.width * size.x,
-            centre.y - size.y / 2.f + (mouse.y - imageRect.top) / imageRect.height * size.y};
+    sf::View view;
+    view.setCenter(centre);
+    view.setSize(size);
+    return mapWindowToWorld(mouse, imageRect, view);
 }
 
 float gridPosition(float world, int gridStep) {

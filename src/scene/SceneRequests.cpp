@@ -1,0 +1,96 @@
+// The steps of the scene's frame update that carry out what the Properties
+// panel asked for during the frame (its request fields), and the particle
+// update. None of them needs a window: each hands the request to the level's
+// edits and clears it.
+#include <chrono>
+
+#include "particles/ParticleSystem.h"
+#include "scene/Scene.h"
+#include "shaders/Uniforms.h"
+#include "tilemap/TileMap.h"
+
+TileMap* Scene::selectedTileMap() { return selectedKind == KindTileMap ? selectedItem().tileMap.get() : nullptr; }
+
+void Scene::checkShaderFilesEverySecond() {
+    if (!autoUpdateShaders || !*autoUpdateShaders || reloadTimer.getElapsedTime() <= sf::seconds(1.f))
+        return;
+    reloadTimer.restart();
+    const long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!edits.checkShaderFiles(now, quietAutoUpdate && *quietAutoUpdate).empty())
+        properties.applyUniforms = true;
+}
+
+void Scene::rebuildReloadedShaders() {
+    if (!properties.fragmentReloaded && !properties.vertexReloaded)
+        return;
+    for (const Asset* asset : {properties.fragmentShader, properties.vertexShader})
+        if (const std::string* name = assets.nameOf(asset))
+            edits.rebuildShaderUsers(*name);
+    properties.fragmentReloaded = false;
+    properties.vertexReloaded = false;
+    properties.applyUniforms = true;
+}
+
+void Scene::followRename() {
+    if (!properties.nameChanged)
+        return;
+    selectedName = properties.itemName;
+    refreshProperties();
+    properties.nameChanged = false;
+}
+
+void Scene::fillAndReplaceTiles() {
+    using ReplaceState = PropertiesPanel::ReplaceState;
+    TileMap* map = selectedTileMap();
+    if (properties.clearRequested) {
+        if (map)
+            edits.fillTiles(selectedName, static_cast<std::uint16_t>(properties.selectedTile));
+        properties.clearRequested = false;
+    }
+    if (properties.replaceState == ReplaceState::Ready) {
+        if (map)
+            edits.replaceTiles(selectedName, static_cast<std::uint16_t>(properties.replaceFrom),
+                               static_cast<std::uint16_t>(properties.selectedTile));
+        properties.replaceState = ReplaceState::Idle;
+    }
+}
+
+void Scene::sendUniformValues() {
+    if (!properties.applyUniforms)
+        return;
+    properties.applyUniforms = false;
+    if (!isAssetKind(selectedKind))
+        if (Object* item = items.find(selectedName))
+            applyItemUniforms(*item);
+}
+
+void Scene::shiftTiles() {
+    if (properties.moveRequest == TileShift::None)
+        return;
+    if (selectedTileMap())
+        edits.shiftTiles(selectedName, properties.moveRequest);
+    properties.moveRequest = TileShift::None;
+}
+
+void Scene::applyPanelValues() {
+    if (!isAssetKind(selectedKind) && selectedKind != KindNone && items.contains(selectedName)) {
+        const EditResult result = edits.applyItemValues(selectedName, properties.itemValues());
+        // A new texture, texture tile size or gap changes what the panel
+        // shows (the palette, the texture's name).
+        if (result.aspects & (ItemAspect::Texture | ItemAspect::TilePalette))
+            refreshProperties();
+    }
+    properties.itemChanged = false;
+    properties.mapSizeEntered = false;
+}
+
+void Scene::updateParticleSystems(sf::Time frameTime) {
+    for (auto& [name, item] : items) {
+        if (!item.particleSystem)
+            continue;
+        item.particleSystem->updateEnabled = updateParticles;
+        if (updateParticles && item.visible && !item.particleSystem->useThread)
+            item.particleSystem->update(frameTime);
+    }
+}

@@ -1,0 +1,533 @@
+// The editor installed as a desktop application: what `cmake --install` puts
+// in place (at any prefix, under DESTDIR), the desktop entry, the file type of
+// ".orn" files, the manual page, the installed editor started from another
+// folder with a fresh home, and the Debian package made by CPack.
+//
+// Needs the build folder built (the install rules use its files), and the
+// tools the project installs: desktop-file-validate, xmllint,
+// update-mime-database, groff, dpkg-deb, and a display for the editor.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* WindowTitle = "ORN v.1.3.1";
+constexpr const char* Version = "1.3.1";
+const int IconSizes[] = {16, 22, 24, 32, 48, 64, 128};
+
+// ---- running commands ----
+
+std::string shellWord(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs `command` with /bin/sh; its output and errors are kept apart.
+Ran run(const std::string& command) {
+    orntest::TempDir scratch;
+    const std::string out = scratch.file("out"), err = scratch.file("err");
+    const int raw = std::system(("( " + command + " ) >" + shellWord(out) + " 2>" + shellWord(err)).c_str());
+    Ran ran;
+    ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    ran.out = orntest::readFile(out);
+    ran.err = orntest::readFile(err);
+    return ran;
+}
+
+// Installs the build folder at `prefix`, under `destdir` when given.
+void install(const fs::path& prefix, const fs::path& destdir = {}) {
+    const std::string env = destdir.empty() ? "" : "DESTDIR=" + shellWord(destdir.string()) + " ";
+    const Ran ran = run(env + shellWord(ORN_CMAKE_COMMAND) + " --install " + shellWord(ORN_BINARY_DIR) + " --prefix " +
+                        shellWord(prefix.string()));
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+}
+
+// Every file an installation holds, relative to its prefix.
+std::vector<std::string> installedFiles() {
+    std::vector<std::string> files = {"bin/orn",
+                                      "share/applications/orn.desktop",
+                                      "share/mime/packages/orn.xml",
+                                      "share/man/man1/orn.1.gz",
+                                      "share/doc/orn/README.md",
+                                      "share/doc/orn/Montserrat-OFL.txt",
+                                      "share/doc/orn/docs/screenshot.png",
+                                      "share/doc/orn/docs/guide.md"};
+    for (const char* picture : {"setup", "new-sprite", "sprite", "tiles", "particles", "shader", "export"})
+        files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
+    for (const char* resource : {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png",
+                                 "arrows.png", "Rotate.png"})
+        files.push_back(std::string("share/orn/Res/") + resource);
+    for (int size : IconSizes) {
+        const std::string folder = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size);
+        files.push_back(folder + "/apps/orn.png");
+        files.push_back(folder + "/mimetypes/application-x-orn-project.png");
+    }
+    return files;
+}
+
+std::set<std::string> filesUnder(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory())
+            files.insert(fs::relative(entry.path(), root).string());
+    return files;
+}
+
+// The "key=value" lines of a desktop entry's main group.
+std::map<std::string, std::string> desktopKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && line[0] != '#' && line[0] != '[')
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+// ---- an installation shared by the checks of one test ----
+
+class Installed : public ::testing::Test {
+protected:
+    orntest::TempDir dir;
+    fs::path prefix = dir.path() / "prefix";
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(install(prefix)); }
+    std::string file(const std::string& relative) const { return (prefix / relative).string(); }
+};
+
+TEST(Install, EveryFileAtAnyPrefixAndUnderDestdir) {
+    struct Case {
+        const char* what;
+        bool destdir;
+        const char* prefix; // under the test's folder unless DESTDIR is used
+    } cases[] = {{"a prefix of its own", false, "usr-local"}, {"staged under DESTDIR", true, "/opt/orn-staged-test"}};
+    for (const Case& c : cases) {
+        orntest::TempDir dir;
+        const fs::path stage = dir.path() / "stage";
+        const fs::path prefix = c.destdir ? fs::path(c.prefix) : dir.path() / c.prefix;
+        ASSERT_NO_FATAL_FAILURE(install(prefix, c.destdir ? stage : fs::path()));
+        // Under DESTDIR everything lands below the stage, at the prefix's place.
+        const fs::path root = c.destdir ? stage / fs::path(c.prefix).relative_path() : prefix;
+        if (c.destdir) {
+            EXPECT_EQ(filesUnder(stage).size(), filesUnder(root).size()) << "files outside the prefix";
+            EXPECT_FALSE(fs::exists(c.prefix)) << "installed at the prefix itself, not under DESTDIR";
+        }
+        const std::set<std::string> present = filesUnder(root);
+        for (const std::string& f : installedFiles())
+            EXPECT_TRUE(present.count(f)) << c.what << ": " << f;
+        EXPECT_EQ(present.size(), installedFiles().size()) << c.what << ": files not in the list";
+        const fs::perms binary = fs::status(root / "bin/orn").permissions();
+        EXPECT_NE(binary & fs::perms::others_exec, fs::perms::none) << c.what;
+        EXPECT_GT(fs::file_size(root / "share/orn/Res/Montserrat.ttf"), 100000u) << c.what;
+    }
+}
+
+TEST_F(Installed, IconsHaveTheirSizesAndTheInstalledProgramRunsWhereItIs) {
+    for (int size : IconSizes) {
+        for (const char* kind : {"apps/orn.png", "mimetypes/application-x-orn-project.png"}) {
+            const std::string path =
+                file("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/" + kind);
+            sf::Image icon;
+            ASSERT_TRUE(icon.loadFromFile(path)) << path;
+            EXPECT_EQ(icon.getSize(), sf::Vector2u(size, size)) << path;
+            // The logo's middle is opaque at every size, its corners clear.
+            EXPECT_EQ(icon.getPixel(size / 2, size / 2).a, 255) << path;
+            EXPECT_LT(icon.getPixel(0, 0).a, 128) << path;
+        }
+    }
+    const Ran version = run(shellWord(file("bin/orn")) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("orn ") + Version + "\n");
+    const Ran bad = run(shellWord(file("bin/orn")) + " --no-such-option");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("Usage: orn"), std::string::npos) << bad.err;
+}
+
+TEST_F(Installed, DesktopEntryValidatesAndOpensOrnFiles) {
+    const std::string entry = file("share/applications/orn.desktop");
+    const Ran validate = run("desktop-file-validate " + shellWord(entry));
+    EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
+    EXPECT_EQ(validate.out + validate.err, "") << "no warnings or hints either";
+
+    auto keys = desktopKeys(orntest::readFile(entry));
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Exec"], "orn %f");
+    EXPECT_EQ(keys["MimeType"], "application/x-orn-project;");
+    EXPECT_EQ(keys["Icon"], "orn");
+    EXPECT_TRUE(fs::exists(file("share/icons/hicolor/48x48/apps/orn.png")));
+}
+
+TEST_F(Installed, MimeTypeIsValidXmlNamingOrnFiles) {
+    const std::string xml = file("share/mime/packages/orn.xml");
+    const Ran wellFormed = run("xmllint --noout " + shellWord(xml));
+    EXPECT_EQ(wellFormed.status, 0) << wellFormed.err;
+    const std::string query = "xmllint --xpath \"string(/*[local-name()='mime-info']/*[local-name()='mime-type']/";
+    EXPECT_EQ(run(query + "@type)\" " + shellWord(xml)).out, "application/x-orn-project\n");
+    EXPECT_EQ(run(query + "*[local-name()='glob']/@pattern)\" " + shellWord(xml)).out, "*.orn\n");
+    EXPECT_EQ(run("xmllint --xpath \"namespace-uri(/*)\" " + shellWord(xml)).out,
+              "http://www.freedesktop.org/standards/shared-mime-info\n");
+
+    // shared-mime-info itself accepts it: the database built from the
+    // installed folder maps "*.orn" to the type the desktop entry handles.
+    // (Run as for a folder of the data path, so it has nothing to warn of but the file.)
+    const Ran update = run("XDG_DATA_DIRS=" + shellWord(file("share")) + " update-mime-database " +
+                           shellWord(file("share/mime")));
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.err, "");
+    EXPECT_NE(orntest::readFile(file("share/mime/globs2")).find(":application/x-orn-project:*.orn"),
+              std::string::npos);
+    EXPECT_NE(orntest::readFile(file("share/mime/application/x-orn-project.xml")).find("ORN level"),
+              std::string::npos);
+}
+
+// The inputs of README's key table ("## Keyboard and mouse").
+std::vector<std::string> readmeKeys() {
+    std::ifstream in(std::string(ORN_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> keys;
+    std::string line;
+    bool inside = false;
+    int row = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0)
+            inside = line == "## Keyboard and mouse";
+        else if (inside && line.rfind("|", 0) == 0 && ++row > 2) {
+            std::string cell = line.substr(1, line.find('|', 1) - 1);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            keys.push_back(cell);
+        }
+    }
+    return keys;
+}
+
+TEST_F(Installed, ManPageFormatsCleanlyAndNamesEveryOptionAndKey) {
+    const Ran man = run("zcat " + shellWord(file("share/man/man1/orn.1.gz")) +
+                        " | groff -k -man -Tutf8 -ww -rLL=250n -P-cbou");
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.err, "") << "formatter warnings";
+    // The formatter prints '-' as a hyphen or minus sign glyph.
+    std::string text = std::regex_replace(man.out, std::regex("\xE2\x80\x90|\xE2\x88\x92"), "-");
+    text = std::regex_replace(text, std::regex(" +"), " ");
+    for (const char* part : {"NAME", "SYNOPSIS", "OPTIONS", "FILES", "KEYS", "~/.local/share/orn", "~/.config/orn",
+                             "sett.txt", "Level_layout.ini", Version})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+
+    const std::vector<std::string> keys = readmeKeys();
+    ASSERT_GT(keys.size(), 10u) << "README's key table was not found";
+    for (const std::string& key : keys)
+        EXPECT_NE(text.find(key), std::string::npos) << "README key missing from the manual: " << key;
+
+    const std::string help = run(shellWord(file("bin/orn")) + " --help").out;
+    const std::regex option("(^|[ ,|])(--?[a-z][a-z-]*)");
+    int options = 0;
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
+        ++options;
+        EXPECT_NE(text.find((*it)[2].str()), std::string::npos) << "option missing from the manual: " << (*it)[2];
+    }
+    EXPECT_GE(options, 3) << help;
+}
+
+// ---- the installed editor as the desktop starts it ----
+
+// The editor's top-level window on the display, once it is shown.
+Window findEditorWindow(Display* display) {
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (std::strcmp(name, WindowTitle) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// What the window manager sends when the user closes a window.
+void sendCloseRequest(Display* display, Window window) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+struct EditorRun {
+    bool exited = false;
+    int status = -1;
+    std::string err;
+};
+
+// Starts `program` in `folder` with the environment of this test except for
+// `overrides` (an empty value unsets the variable), closes its window once
+// it shows (as the window's close button does in the Setup dialog), and
+// waits for the process to end.
+EditorRun runInstalledEditor(const std::string& program, const std::vector<std::string>& arguments,
+                             const fs::path& folder, const std::map<std::string, std::string>& overrides) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!overrides.count(entry.substr(0, entry.find('='))))
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : overrides)
+        if (!value.empty())
+            environment.push_back(name + "=" + value);
+    const std::string errors = (folder.parent_path() / "editor-stderr.txt").string();
+
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0 || !std::freopen(errors.c_str(), "w", stderr))
+            _exit(99);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(98);
+    }
+    EditorRun result;
+    Display* display = XOpenDisplay(nullptr);
+    int status = 0;
+    bool ended = false;
+    // Generous deadlines: the first start on a loaded machine with a software
+    // OpenGL driver can take a while. Only a hang runs into them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool closeSent = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended && display && !closeSent) {
+            if (const Window window = findEditorWindow(display)) {
+                sendCloseRequest(display, window);
+                closeSent = true;
+            }
+        }
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        result.exited = WIFEXITED(status);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (display)
+        XCloseDisplay(display);
+    result.err = orntest::readFile(errors);
+    return result;
+}
+
+TEST_F(Installed, EditorStartedElsewhereKeepsItsFoldersPerUser) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the editor needs a display";
+    const fs::path home = dir.path() / "home";
+    const fs::path xdg = dir.path() / "xdg";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> arguments;
+        fs::path data, config;
+        const char* error; // part of what the editor tells the terminal, or empty
+    } cases[] = {
+        {"XDG variables unset", {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}}, {},
+         home / ".local/share/orn", home / ".config/orn", ""},
+        {"XDG variables set",
+         {{"HOME", home.string()},
+          {"XDG_DATA_HOME", (xdg / "data").string()},
+          {"XDG_CONFIG_HOME", (xdg / "config").string()}},
+         {},
+         xdg / "data/orn",
+         xdg / "config/orn",
+         ""},
+        {"a level that is not there",
+         {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}},
+         {(dir.path() / "Projects/gone.orn").string()},
+         home / ".local/share/orn",
+         home / ".config/orn",
+         "does not exist"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home);
+        fs::remove_all(xdg);
+        fs::create_directories(home);
+        const fs::path start = dir.path() / "start";
+        fs::remove_all(start);
+        fs::create_directories(start);
+
+        const EditorRun ran = runInstalledEditor(file("bin/orn"), c.arguments, start, c.environment);
+        ASSERT_TRUE(ran.exited) << c.what << ": the editor did not end after its window was closed\n" << ran.err;
+        EXPECT_EQ(ran.status, 0) << c.what << "\n" << ran.err;
+        if (*c.error) {
+            EXPECT_NE(ran.err.find(c.error), std::string::npos) << c.what << "\n" << ran.err;
+        }
+
+        EXPECT_TRUE(fs::is_directory(c.data / "Projects")) << c.what;
+        EXPECT_TRUE(fs::is_symlink(c.data / "Res")) << c.what;
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(c.data / "Res", prefix / "share/orn/Res", ec)) << c.what;
+        EXPECT_EQ(orntest::readFile((c.config / "sett.txt").string()), "0 1280 720 0 1 0 0 0 0 0 0 0 ") << c.what;
+        EXPECT_TRUE(fs::is_regular_file(c.config / "Level_layout.ini")) << c.what;
+        EXPECT_TRUE(fs::is_empty(start)) << c.what << ": the start folder is left alone";
+    }
+}
+
+// ---- the Debian package ----
+
+TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
+    orntest::TempDir dir;
+    const Ran cpack = run("cd " + shellWord(dir.path().string()) + " && " + shellWord(ORN_CPACK_COMMAND) +
+                          " -G DEB --config " + shellWord(std::string(ORN_BINARY_DIR) + "/CPackConfig.cmake") + " -B " +
+                          shellWord((dir.path() / "out").string()));
+    ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
+    const std::string printed = run("dpkg --print-architecture").out;
+    const std::string arch = printed.substr(0, printed.find('\n'));
+    const fs::path deb = dir.path() / "out" / ("orn_" + std::string(Version) + "_" + arch + ".deb");
+    ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.out;
+
+    // Control fields.
+    auto field = [&](const std::string& name) {
+        std::string value = run("dpkg-deb -f " + shellWord(deb.string()) + " " + name).out;
+        return value.substr(0, value.find_last_not_of('\n') + 1);
+    };
+    EXPECT_EQ(field("Package"), "orn");
+    EXPECT_EQ(field("Version"), Version);
+    EXPECT_EQ(field("Architecture"), arch);
+    EXPECT_EQ(field("Section"), "graphics");
+    const std::string description = field("Description");
+    EXPECT_EQ(description.rfind("editor for 2D game levels", 0), 0u) << description;
+    EXPECT_NE(description.find("\n ORN is a desktop editor"), std::string::npos) << description;
+    EXPECT_EQ(description.find("\n ;"), std::string::npos) << "a line made a list item: " << description;
+    const std::string depends = field("Depends");
+    std::set<std::string> dependencies; // the package names, without versions
+    for (std::size_t at = 0; at < depends.size();) {
+        const std::size_t end = std::min(depends.find(", ", at), depends.size());
+        const std::string entry = depends.substr(at, end - at);
+        dependencies.insert(entry.substr(0, entry.find(' ')));
+        at = end + 2;
+    }
+
+    // The contents: the installation under /usr, nothing else.
+    std::set<std::string> contents;
+    std::istringstream listing(run("dpkg-deb -c " + shellWord(deb.string())).out);
+    std::string line;
+    while (std::getline(listing, line)) {
+        const auto at = line.find("./");
+        if (at != std::string::npos && line.back() != '/')
+            contents.insert(line.substr(at + 2));
+    }
+    for (const std::string& f : installedFiles())
+        EXPECT_TRUE(contents.count("usr/" + f)) << f;
+    EXPECT_EQ(contents.size(), installedFiles().size());
+
+    // Installed into a throw-away root, the program runs from there.
+    const fs::path root = dir.path() / "root";
+    ASSERT_EQ(run("dpkg -x " + shellWord(deb.string()) + " " + shellWord(root.string())).status, 0);
+    const Ran version = run(shellWord((root / "usr/bin/orn").string()) + " --version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("orn ") + Version + "\n");
+    EXPECT_EQ(run("desktop-file-validate " + shellWord((root / "usr/share/applications/orn.desktop").string())).status,
+              0);
+
+    // Every shared library the program needs comes from a package it depends on.
+    const Ran needed = run("objdump -p " + shellWord((root / "usr/bin/orn").string()) + " | awk '/NEEDED/ {print $2}'");
+    ASSERT_EQ(needed.status, 0);
+    // Where the dynamic linker finds each library ("\tlibz.so.1 (libc6,x86-64) => /lib/.../libz.so.1").
+    std::map<std::string, std::string> cache;
+    std::istringstream cacheLines(run("ldconfig -p").out);
+    while (std::getline(cacheLines, line)) {
+        const auto arrow = line.find(" => ");
+        std::istringstream words(line);
+        std::string soname;
+        if (arrow != std::string::npos && (words >> soname) && !cache.count(soname))
+            cache[soname] = line.substr(arrow + 4);
+    }
+    // The files as dpkg knows them: with a merged /usr, a library under
+    // /usr/lib may be registered under /lib.
+    std::map<std::string, std::string> fileOfLibrary;
+    std::string queries;
+    std::istringstream libraries(needed.out);
+    std::string library;
+    while (std::getline(libraries, library)) {
+        ASSERT_TRUE(cache.count(library)) << library << " is not known to the dynamic linker";
+        const std::string file = fs::canonical(cache[library]).string();
+        fileOfLibrary[library] = file;
+        queries += " " + shellWord(file) + " " + shellWord(std::regex_replace(file, std::regex("^/usr/lib/"), "/lib/"));
+    }
+    std::map<std::string, std::string> owners; // file -> package
+    std::istringstream owned(run("dpkg -S" + queries).out);
+    while (std::getline(owned, line)) {
+        const auto colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        const std::string package = line.substr(0, line.find_first_of(":,"));
+        owners[line.substr(colon + 2)] = package;
+    }
+    int checked = 0;
+    for (const auto& [name, file] : fileOfLibrary) {
+        std::string package = owners[file];
+        if (package.empty())
+            package = owners[std::regex_replace(file, std::regex("^/usr/lib/"), "/lib/")];
+        ASSERT_FALSE(package.empty()) << name << " at " << file << " belongs to no package";
+        EXPECT_TRUE(dependencies.count(package))
+            << name << " comes from " << package << ", which Depends does not name: " << depends;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5) << needed.out;
+    for (const char* sfml : {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5", "libsfml-network2.5"})
+        EXPECT_TRUE(dependencies.count(sfml)) << depends;
+}
+
+} // namespace

@@ -9,7 +9,8 @@
 //        and "dungeon.png"; update, the update notice with a long About text;
 //        load-report, the report of a level whose file repeated a name;
 //        settings-current, add-item-missing, shader-image-zero, dialogs
-//        showing their refusal message) writes the picture of the README;
+//        showing their refusal message; export-replace, Export asking before
+//        it replaces a file) writes the picture of the README;
 //        orn_screenshot --guide <folder> writes the pictures of the user
 //        guide (docs/guide.md) into the folder, one per step of a first level.
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <unistd.h>
 
@@ -239,6 +241,14 @@ int readmeShot(int argc, char** argv) {
         } else if (dialog == "shader-image-zero") {
             editor.state = StateShaderImage;
             editor.buffers.message = "Give the image a width and a height above 0.";
+        } else if (dialog == "export-replace") {
+            // Export of the selected tile map onto a file that is there: the question it asks.
+            const std::string path = editor.files.relativeFolder + "/taken.tmap";
+            std::ofstream(path) << "taken";
+            setBuffer(editor.buffers.exportName, path);
+            editor.buffers.exportPrepared = true;
+            editor.replaceQuestion.ask(StateExport, path);
+            editor.state = StateExport;
         }
         editor.buffers.messageState = editor.state;
         for (int i = 0; i < 40; ++i)

@@ -78,23 +78,9 @@ protected:
     // ImGui's double-click time, measured on the frame time the harness steps.
     static sf::Time doubleClickTime() { return sf::seconds(ImGui::GetIO().MouseDoubleClickTime); }
 
-    // A quick double-click on "Clear [Double click]" (each click's press and
-    // release arrive within one frame, the second click in the next frame),
-    // after a pause of editor time long enough that an earlier click elsewhere
-    // cannot pair with the first one. The presses reach ImGui two frames
-    // apart, well within its double-click time.
+    // A quick double-click on "Clear [Double click]".
     void doubleClickClear() {
-        h.stall(2.f * doubleClickTime());
-        ImVec2 min, max;
-        ASSERT_TRUE(uiprobe::rect("Properties", "Clear [Double click]", min, max));
-        const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
-        h.mouseMove(x, y);
-        h.frames(2);
-        for (int click = 0; click < 2; ++click) {
-            h.mouseDown(x, y);
-            h.mouseUp(x, y);
-            h.frames(1);
-        }
+        ASSERT_TRUE(h.doubleClickWidget("Properties", "Clear [Double click]"));
         h.frames(3);
     }
 

@@ -29,7 +29,7 @@
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/ProjectData.h"
-#include "scene/Scene.h"
+#include "runtime/LevelModel.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
@@ -115,7 +115,7 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-bool Scene::save(const std::string& projectPath) {
+bool LevelModel::save(const std::string& projectPath) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
@@ -156,7 +156,15 @@ namespace {
 
 // The asset lines into the registry. Slot i is the asset of line i (none for
 // empty and unknown lines): item lines refer to assets by that position.
-std::vector<Asset*> applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines) {
+// A path of the file as the platform opens it, under `root` unless it is absolute.
+std::string underRoot(const std::string& root, const std::string& path) {
+    if (root.empty() || path.empty() || path.front() == '/')
+        return path;
+    return root.back() == '/' ? root + path : root + "/" + path;
+}
+
+std::vector<Asset*> applyAssetLines(LevelModel& scene, const std::vector<projectfile::AssetLine>& lines,
+                                    const std::string& root) {
     std::vector<Asset*> slots(lines.size(), nullptr);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const projectfile::AssetLine& line = lines[i];
@@ -166,8 +174,9 @@ std::vector<Asset*> applyAssetLines(Scene& scene, const std::vector<projectfile:
         }
         if (line.kind != KindTexture && !isShaderKind(line.kind))
             continue; // not an asset kind: nothing to refer to
-        const std::string path = platformPath(line.path);
-        Asset& asset = scene.assets[Scene::assetKey(path, 65535)];
+        const std::string stored = platformPath(line.path);
+        const std::string path = underRoot(root, stored);
+        Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
@@ -218,7 +227,7 @@ void applyParticleData(Object& item, const projectfile::ItemLine& line) {
 // One item line: the entry of its name (created or updated), its drawable,
 // asset references with their uniform values, the common fields and the
 // transform, then the data of its kind.
-void applyItemLine(Scene& scene, projectfile::ItemLine& line, const std::vector<Asset*>& slots) {
+void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const std::vector<Asset*>& slots) {
     auto slotOfKind = [&](int index, int kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
             return nullptr;
@@ -271,7 +280,7 @@ void applyItemLine(Scene& scene, projectfile::ItemLine& line, const std::vector<
 
 } // namespace
 
-bool Scene::load(const std::string& fileName) {
+bool LevelModel::load(const std::string& fileName, const std::string& rootFolder) {
     std::ifstream in;
     if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
         return false;
@@ -283,7 +292,7 @@ bool Scene::load(const std::string& fileName) {
     if (!projectfile::parse(in, size, data))
         return false; // not a project file of this version: the scene is unchanged
 
-    const std::vector<Asset*> slots = applyAssetLines(*this, data.assets);
+    const std::vector<Asset*> slots = applyAssetLines(*this, data.assets, rootFolder);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, slots);
     return data.complete;

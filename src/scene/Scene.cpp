@@ -19,11 +19,7 @@ Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allow
       quietAutoUpdate(quiet),
       gizmo(gizmoRef) {}
 
-Scene::~Scene() {
-    // Items go first: particle threads stop before anything they might touch.
-    items.clear();
-    assets.clear();
-}
+Scene::~Scene() = default;
 
 // ---- selection ------------------------------------------------------------
 
@@ -158,26 +154,6 @@ void Scene::setOrigin(const sf::Vector2f& point) {
 }
 
 // ---- creation -------------------------------------------------------------
-
-std::string Scene::assetKey(const std::string& path, std::size_t maxRemovals) {
-    // Characters leave the front one at a time until a separator has gone.
-    std::size_t removed = 0;
-    while (removed < path.size() && removed < maxRemovals) {
-        const char c = path[removed++];
-        if (c == '/' || c == '\\')
-            break;
-    }
-    return path.substr(removed);
-}
-
-bool Scene::pathIsStorable(const std::string& path) {
-    if (path.empty())
-        return false;
-    for (char c : path)
-        if (std::isspace(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
 
 namespace {
 
@@ -349,29 +325,5 @@ void Scene::draw(sf::RenderTarget& target, sf::RenderStates states) const {
             target.draw(*item, sf::RenderStates::Default);
         return;
     }
-    // Items in layer order (-128 ... 126), registry order within a layer. The
-    // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
-    // Counting sort by layer: stable, and no allocation once the list has grown.
-    std::size_t perLayer[257] = {};
-    std::size_t count = 0;
-    for (const auto& [name, item] : items)
-        if (item.visible && item.layer < 127) {
-            ++perLayer[item.layer + 129];
-            ++count;
-        }
-    for (int i = 1; i < 257; ++i)
-        perLayer[i] += perLayer[i - 1];
-    drawOrder.resize(count);
-    for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (item.visible && item.layer < 127)
-            drawOrder[perLayer[item.layer + 128]++] = &item;
-    const float seconds = shaderClock.getElapsedTime().asSeconds();
-    for (Object* item : drawOrder) {
-        // Sending "time" changes the item's program, not the scene's content.
-        if (animateShaders)
-            applyTimeUniform(*item, seconds);
-        sf::RenderStates itemStates = states;
-        itemStates.shader = item->hasShader() ? &item->shader : nullptr;
-        target.draw(*item, itemStates);
-    }
+    drawItems(target, states);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Scene: the level being edited.
 //
-// It owns every item (Object: sprite, tile map, particle system) and every asset
-// (Asset: texture, fragment shader, vertex shader) in two registries keyed by
-// unique names, remembers the selection, holds the Properties panel's state,
-// and draws the items by z layer (-128 ... 126; layer 127 is never drawn) in
-// registry order with each item's blend mode and shader.
+// The level itself — every item (Object: sprite, tile map, particle system),
+// every asset (Asset: texture, fragment shader, vertex shader), the project
+// file's reader and writer and the drawing — is the LevelModel games load
+// too (runtime/LevelModel.h). The Scene adds what editing needs: the
+// selection, the Properties panel's state, the edit operations and the
+// per-frame update; in tile edit mode it draws only the map being edited.
 //
 // Index:
 //   registries and selection state
@@ -15,16 +16,16 @@
 //   edits: every change the user makes goes through `edits` (LevelEdits.h);
 //          the operations above are the pieces those edits and the project
 //          reader are made of
-//   project file: save / load (ProjectFile.cpp)
+//   project file: save / load (LevelModel, ProjectFile.cpp)
 //   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
-#include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Clock.hpp>
 #include <string>
 #include <vector>
 
 #include "properties/PropertiesPanel.h"
+#include "runtime/LevelModel.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/LevelEdits.h"
@@ -35,19 +36,16 @@ class Camera;
 class TileMap;
 class TransformType;
 
-class Scene : public sf::Drawable {
+class Scene : public LevelModel {
 public:
     Scene(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs);
     ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Registry<Object> items;
-    Registry<Asset> assets;
     LevelEdits edits;               // every change to the level goes through these
     std::string selectedName;
     PropertiesPanel properties;
-    sf::Clock shaderClock;          // source of the "time" uniform; never restarted
     sf::Clock reloadTimer;          // paces the shader-file poll
     bool* autoUpdateShaders;        // editor setting "Auto update shaders"
     bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
@@ -57,9 +55,7 @@ public:
     sf::Vector2f lastMouse;         // mouse window position of the previous frame
     TransformType* gizmo;
     sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
-    bool animateShaders = true;     // Main view "Animate shaders"
     bool updateParticles = true;    // Main view "Update particles"
-    std::string shaderErrorText;    // what the graphics library printed during the last shader build
     int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
 
@@ -113,14 +109,6 @@ public:
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
 
-    // ---- project file ----
-    // Writes projectPath + ".orn" through a temporary file that replaces the old
-    // one only when completely written. False (old file intact) on any failure.
-    bool save(const std::string& projectPath);
-    // Reads a project file into the scene (adding to the registries). False
-    // when nothing was read, or not all the lines the file announces.
-    bool load(const std::string& fileName);
-
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     // The steps in the order the frame needs them; each sees what the steps
     // before it did.
@@ -131,14 +119,6 @@ public:
     // contains the point; nullptr and no name when nothing is hit.
     Object* pickItem(const sf::Vector2f& worldPoint, std::string* name = nullptr);
 
-    // The key under which an asset loaded from `path` is registered: the path
-    // without everything up to and including its first slash or backslash
-    // (at most `maxRemovals` characters removed); empty without any separator.
-    static std::string assetKey(const std::string& path, std::size_t maxRemovals = 256);
-    // Whether a file path can be stored in a project file (one token: not
-    // empty, no whitespace). Files with other paths are refused as assets.
-    static bool pathIsStorable(const std::string& path);
-
     // Sets the selection highlight of an item (yellow outline of the drawable's size).
     static void setHighlight(Object& item);
 
@@ -147,7 +127,6 @@ protected:
 
 private:
     Object emptyItem; // what selectedItem() returns when no item is selected
-    mutable std::vector<Object*> drawOrder; // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
 
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).

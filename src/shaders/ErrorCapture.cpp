@@ -4,8 +4,20 @@
 
 #include <iostream>
 
+namespace {
+bool echoing = true; // main thread only, as every capture
+} // namespace
+
+ErrorCapture::Silence::Silence() : wasEchoing(echoing) {
+    echoing = false;
+}
+
+ErrorCapture::Silence::~Silence() {
+    echoing = wasEchoing;
+}
+
 ErrorCapture::ErrorCapture(std::string& target) : target(target) {
-    sf::err().rdbuf(captured.rdbuf());
+    previous = sf::err().rdbuf(captured.rdbuf());
 }
 
 ErrorCapture::~ErrorCapture() {
@@ -17,12 +29,12 @@ void ErrorCapture::close() {
         return;
     open = false;
     sf::err().flush();
-    sf::err().rdbuf(std::cerr.rdbuf());
+    sf::err().rdbuf(previous ? previous : std::cerr.rdbuf());
     // A failed write while capturing must not keep the stream silent later.
     sf::err().clear();
     target = captured.str();
     // Loading a level opens one capture per item: echo (and flush) only what
     // was reported, not an empty line for every clean build.
-    if (!target.empty())
+    if (!target.empty() && echoing)
         std::cout << target << std::endl;
 }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         frameLimit = std::strtol(argv[3], nullptr, 10);
 
     sf::RenderWindow window(sf::VideoMode(1280, 720), "play");
-    window.setVerticalSyncEnabled(true);
+    window.setFramerateLimit(60);
 
     // Files the level names are found relative to the folder holding its
     // "Projects" folder (loadFromFile takes another root as its second argument).

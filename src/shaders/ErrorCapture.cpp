@@ -5,7 +5,8 @@
 #include <iostream>
 
 namespace {
-bool echoing = true; // main thread only, as every capture
+bool echoing = true;  // main thread only, as every capture
+int openCaptures = 0; // captures open now, the enclosing ones included
 } // namespace
 
 ErrorCapture::Silence::Silence() : wasEchoing(echoing) {
@@ -17,7 +18,10 @@ ErrorCapture::Silence::~Silence() {
 }
 
 ErrorCapture::ErrorCapture(std::string& target) : target(target) {
-    previous = sf::err().rdbuf(captured.rdbuf());
+    // Inside another capture, that one gets the stream back when this closes.
+    std::streambuf* current = sf::err().rdbuf(captured.rdbuf());
+    previous = openCaptures > 0 ? current : nullptr;
+    ++openCaptures;
 }
 
 ErrorCapture::~ErrorCapture() {
@@ -28,6 +32,7 @@ void ErrorCapture::close() {
     if (!open)
         return;
     open = false;
+    --openCaptures;
     sf::err().flush();
     sf::err().rdbuf(previous ? previous : std::cerr.rdbuf());
     // A failed write while capturing must not keep the stream silent later.

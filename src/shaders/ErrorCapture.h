@@ -37,7 +37,7 @@ public:
 
 private:
     std::string& target;
-    std::streambuf* previous = nullptr;
+    std::streambuf* previous = nullptr; // the enclosing capture's buffer, if any
     std::ostringstream captured;
     bool open = true;
 };

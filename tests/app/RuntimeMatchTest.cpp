@@ -20,7 +20,7 @@ constexpr unsigned ParticleSeed = 20;
 constexpr int ParticleSteps = 40;
 const sf::Time ParticleStep = sf::microseconds(16667);
 
-struct Camera {
+struct Shot {
     float x, y, zoom, time;
 };
 
@@ -51,11 +51,11 @@ TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
     for (int i = 0; i < ParticleSteps; ++i)
         level.update(ParticleStep);
 
-    const Camera cameras[] = {{orntest::FixtureCenterX, orntest::FixtureCenterY, orntest::FixtureZoom, 0.f},
+    const Shot cameras[] = {{orntest::FixtureCenterX, orntest::FixtureCenterY, orntest::FixtureZoom, 0.f},
                               {0.f, 0.f, 1.f, 0.7f},
                               {-80.f, -40.f, 0.3f, 2.f},
                               {30.f, 0.f, 2.5f, 5.f}};
-    for (const Camera& c : cameras) {
+    for (const Shot& c : cameras) {
         h.editor->camera.centreOn({c.x, c.y});
         h.editor->camera.zoom = c.zoom;
         h.editor->camera.view.setSize(h.editor->camera.imageRect.width * c.zoom,

@@ -39,6 +39,7 @@ void setBuffer(std::string& buffer, const std::string& text) {
 Editor::Editor()
     : files(textures, texts, fonts),
       scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
+    scene.useTimeSource(timeSource);
     const UpdateServer server = configuredUpdateServer();
     updateHostScrambled = scrambleText(server.host);
     updatePathScrambled = scrambleText(server.path);
@@ -288,7 +289,7 @@ bool Editor::checkForUpdate() {
     server.host = unscrambleText(updateHostScrambled);
     server.path = unscrambleText(updatePathScrambled);
     server.port = updatePort;
-    return ::checkForUpdate(server, updateInfo, sf::seconds(1.f));
+    return ::checkForUpdate(server, updateInfo, updateWait);
 }
 
 // ---- levels -----------------------------------------------------------------------

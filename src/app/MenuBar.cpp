@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
+#include "app/UiProbe.h"
 #include "app/core/Names.h"
 #include "app/core/StatusText.h"
 #include "appearance/LayoutsUI.h"
@@ -24,7 +25,9 @@ void Editor::drawMenuBar() {
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
     const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
                           state != StateUpdate;
-    if (ImGui::MenuItem(saveLabel) || shortcut)
+    const bool saveClicked = ImGui::MenuItem(saveLabel);
+    uiprobe::note(saveLabel);
+    if (saveClicked || shortcut)
         saveProject();
 
     if (ImGui::MenuItem("Settings"))

@@ -15,7 +15,6 @@
 // declares "time" gets the seconds of `shaderClock` (or `fixedShaderTime`)
 // while `animateShaders` is on.
 #include <SFML/Graphics/Drawable.hpp>
-#include <SFML/System/Clock.hpp>
 #include <SFML/System/Time.hpp>
 #include <optional>
 #include <string>
@@ -25,6 +24,8 @@
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
+#include "scene/SpriteBatch.h"
+#include "scene/TimeSource.h"
 
 class LevelModel : public sf::Drawable {
 public:
@@ -35,7 +36,7 @@ public:
 
     Registry<Object> items;
     Registry<Asset> assets;
-    sf::Clock shaderClock;                // source of the "time" uniform; never restarted
+    orn::Stopwatch shaderClock;           // source of the "time" uniform; never restarted
     std::optional<float> fixedShaderTime; // when set, "time" is this many seconds instead of the clock's
     bool animateShaders = true;           // "time" is sent while drawing (Main view "Animate shaders")
     std::string shaderErrorText;          // what the graphics library printed during the last shader build
@@ -76,4 +77,5 @@ protected:
 
 private:
     mutable std::vector<Object*> drawOrder; // reused by drawItems()
+    mutable SpriteBatch spriteBatch;        // reused by drawItems()
 };

@@ -19,6 +19,11 @@ Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allow
       quietAutoUpdate(quiet),
       gizmo(gizmoRef) {}
 
+void Scene::useTimeSource(const orn::TimeSource& source) {
+    shaderClock.use(source);
+    reloadTimer.use(source);
+}
+
 Scene::~Scene() = default;
 
 // ---- selection ------------------------------------------------------------

@@ -20,7 +20,6 @@
 //   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
 #include <SFML/Graphics/View.hpp>
-#include <SFML/System/Clock.hpp>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,8 @@
 #include "scene/LevelEdits.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
+#include "scene/SpriteBatch.h"
+#include "scene/TimeSource.h"
 
 class Camera;
 class TileMap;
@@ -46,7 +47,7 @@ public:
     LevelEdits edits;               // every change to the level goes through these
     std::string selectedName;
     PropertiesPanel properties;
-    sf::Clock reloadTimer;          // paces the shader-file poll
+    orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
     bool* autoUpdateShaders;        // editor setting "Auto update shaders"
     bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
     bool pressInView = false;       // the current left press began over the Main view
@@ -58,6 +59,10 @@ public:
     bool updateParticles = true;    // Main view "Update particles"
     int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+
+    // Reads the "time" uniform, the shader-file check's pacing and its
+    // calendar from `source` (the editor's time) from now on.
+    void useTimeSource(const orn::TimeSource& source);
 
     // ---- selection ----
     // The selected item; a default, empty item when an asset (or nothing

@@ -118,7 +118,7 @@ public:
     }
 
     void look() {
-        editor.mainView.setCenter(CameraCentre);
+        editor.camera.centreOn(CameraCentre);
         for (int i = 0; i < 5; ++i)
             editor.pass();
     }
@@ -127,8 +127,8 @@ public:
         look();
         for (auto _ : state)
             timedFrame(editor);
-        state.counters["view_w"] = editor.imageSize.x;
-        state.counters["view_h"] = editor.imageSize.y;
+        state.counters["view_w"] = editor.camera.imageRect.width;
+        state.counters["view_h"] = editor.camera.imageRect.height;
     }
 
     Workspace workspace; // before the editor, which reads its resources from there

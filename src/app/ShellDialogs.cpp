@@ -1,5 +1,5 @@
 // Small dialogs of the application shell: the save prompt, About, the update
-// notice and "Unknown file".
+// notice, "Unknown file" and the report of a level not read completely.
 #include <algorithm>
 #include <imgui.h>
 
@@ -21,7 +21,7 @@ void Editor::drawSaveDialog() {
         if (saveProject())
             close();
         else
-            setDialogMessage("The level could not be saved.");
+            setDialogMessage("The level could not be saved: " + lastSaveReason + ".");
     }
     ImGui::SameLine();
     const bool discard = ImGui::Button("Don't save");
@@ -84,4 +84,28 @@ void Editor::drawUnknownFileDialog() {
     uiprobe::note("OK");
     if (ok || InputState::get().pressed(sf::Keyboard::Return))
         state = StateNone;
+}
+
+void Editor::drawLoadReportDialog() {
+    const std::string file = projectPath + ".orn";
+    const std::string heading = loadReportDropsData ? "Not everything in \"" + file + "\" was read:"
+                                                    : "Notes on \"" + file + "\":";
+    ImGui::TextWrapped("%s", heading.c_str());
+    const bool keepsCopy = loadReportDropsData && !levelBackup.empty();
+    const float below = ImGui::GetFrameHeightWithSpacing() + (keepsCopy ? 2.f * ImGui::GetTextLineHeightWithSpacing() : 0.f);
+    ImGui::BeginChild("##lines", ImVec2(0.f, -below), true, ImGuiWindowFlags_HorizontalScrollbar);
+    for (const std::string& line : loadReportLines)
+        ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+    ImGui::EndChild();
+    if (keepsCopy) {
+        const std::string copy = "The file as it is now is kept as \"" + file + ".bak\" when you first save.";
+        ImGui::TextWrapped("%s", copy.c_str());
+    }
+    const bool ok = ImGui::Button("OK");
+    uiprobe::note("OK");
+    InputState& input = InputState::get();
+    if (ok || input.pressed(sf::Keyboard::Return) || input.pressed(sf::Keyboard::Escape)) {
+        loadReportPending = false;
+        state = StateNone;
+    }
 }

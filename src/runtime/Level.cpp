@@ -11,10 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include "files/Files.h"
-#include "files/RegularFile.h"
+#include "io/BoundedReader.h"
+#include "io/ImageLoading.h"
 #include "particles/ParticleSystem.h"
 #include "runtime/LevelModel.h"
+#include "scene/LoadReport.h"
 #include "shaders/ErrorCapture.h"
 #include "shaders/ItemShader.h"
 #include "tilemap/TileMap.h"
@@ -52,23 +53,6 @@ std::string defaultRoot(const std::string& projectFile) {
     return folder.has_parent_path() ? folder.parent_path().string() : std::string(".");
 }
 
-// Whether the file starts like a project file of the version this reader knows.
-bool looksLikeLevel(const std::string& path, std::string& why) {
-    std::ifstream in;
-    if (!fileentries::openRegularFile(in, path, std::ios::binary)) {
-        std::error_code ec;
-        why = fs::exists(path, ec) ? "not a readable file" : "no such file";
-        return false;
-    }
-    std::string marker;
-    in >> marker;
-    if (marker != "#1.3") {
-        why = "not an ORN level of version 1.3";
-        return false;
-    }
-    return true;
-}
-
 void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>& brokenShaders) {
     for (auto& [name, asset] : model.assets) {
         if (asset.kind == KindTexture) {
@@ -81,11 +65,11 @@ void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>&
             }
             sf::Image image;
             std::string why;
-            fileentries::loadImageChecked(asset.path, image, &why);
+            fileio::loadImageChecked(asset.path, image, &why);
             result.problems.push_back({LoadProblem::Kind::UnreadableImage, asset.path,
                                        "unreadable image: " + asset.path + (why.empty() ? "" : " (" + why + ")")});
         } else if (isShaderKind(asset.kind)) {
-            if (!fileentries::isRegularFile(asset.path)) {
+            if (!fileio::isRegularFile(asset.path)) {
                 brokenShaders.insert(&asset);
                 result.problems.push_back({LoadProblem::Kind::MissingFile, asset.path, "missing file: " + asset.path});
                 continue;
@@ -141,23 +125,39 @@ LoadResult Level::loadFromFile(const std::string& projectFile, const std::string
     LoadResult result;
     impl = std::make_unique<Impl>();
     const ErrorCapture::Silence quiet; // the problems are the result, not text on the game's streams
-    std::string why;
-    if (!looksLikeLevel(projectFile, why)) {
-        result.problems.push_back({LoadProblem::Kind::Unreadable, projectFile, projectFile + ": " + why});
-        return result;
-    }
     LevelModel& model = impl->model;
     const std::string root = rootFolder.empty() ? defaultRoot(projectFile) : rootFolder;
     std::string buildLog;
+    LoadReport report;
     bool complete = false;
     {
         // The graphics library's complaints become the problems listed below,
         // not text on the game's error stream.
         ErrorCapture capture(buildLog);
-        complete = model.load(projectFile, root);
+        complete = model.load(projectFile, root, &report);
+    }
+    if (report.refused || (!complete && model.items.empty() && model.assets.empty() && report.notes.empty())) {
+        // Nothing was read: the reader refused the file, or there is none.
+        std::error_code ec;
+        const std::string why = report.refused ? report.refusal : fs::exists(projectFile, ec) ? "not a readable file"
+                                                                                                : "no such file";
+        impl = std::make_unique<Impl>();
+        result.problems.push_back({LoadProblem::Kind::Unreadable, projectFile, projectFile + ": " + why});
+        return result;
     }
     result.opened = true;
-    if (!complete)
+    // What the reader left out, line by line. Its other notes (textures and
+    // shaders that could not be read, files outside the root) are reported
+    // below by kind, or are not problems for a game.
+    bool leftOut = false;
+    for (const LoadNote& note : report.notes) {
+        if (!note.dropped)
+            continue;
+        leftOut = true;
+        result.problems.push_back({LoadProblem::Kind::DroppedItem, projectFile,
+                                   projectFile + ":" + std::to_string(note.line) + ": left out: " + note.text});
+    }
+    if (!complete && !leftOut)
         result.problems.push_back({LoadProblem::Kind::DroppedItem, projectFile,
                                    projectFile + ": the file ends before every line it announces; the rest was left out"});
     std::set<const Asset*> brokenShaders;

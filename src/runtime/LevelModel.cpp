@@ -18,6 +18,26 @@ float LevelModel::shaderTime() const {
     return fixedShaderTime ? *fixedShaderTime : shaderClock.getElapsedTime().asSeconds();
 }
 
+namespace {
+
+std::uint64_t& textureBudget() {
+    static std::uint64_t budget = LevelModel::DefaultTextureMemoryBudget;
+    return budget;
+}
+
+} // namespace
+
+std::uint64_t LevelModel::textureMemoryBudget() { return textureBudget(); }
+
+void LevelModel::setTextureMemoryBudget(std::uint64_t bytes) { textureBudget() = bytes; }
+
+std::uint64_t LevelModel::textureMemory() const {
+    std::uint64_t bytes = 0;
+    for (const auto& [name, asset] : assets)
+        bytes += std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
+    return bytes;
+}
+
 std::string LevelModel::assetKey(const std::string& path, std::size_t maxRemovals) {
     // Characters leave the front one at a time until a separator has gone.
     std::size_t removed = 0;

@@ -16,12 +16,14 @@
 // while `animateShaders` is on.
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/System/Time.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
+#include "scene/LoadReport.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
 #include "scene/SpriteBatch.h"
@@ -45,15 +47,21 @@ public:
     float shaderTime() const;
 
     // ---- project file (ProjectFile.cpp) ----
-    // Writes projectPath + ".orn" through a temporary file that replaces the old
-    // one only when completely written. False (old file intact) on any failure.
-    bool save(const std::string& projectPath);
-    // Reads a project file into the level (adding to the registries). The
-    // files it names are opened relative to `rootFolder` (the working folder
-    // when empty, as in the editor); the paths stored in the assets are then
-    // the ones opened. False when nothing was read, or not all the lines the
-    // file announces.
-    bool load(const std::string& fileName, const std::string& rootFolder = std::string());
+    // Writes projectPath + ".orn" with the safe writer (io/SafeWriter.h),
+    // first removing temporary files a killed save left. False (old file
+    // intact) on any failure, with the reason.
+    bool save(const std::string& projectPath, std::string* reason = nullptr);
+    // Reads a project file into the level (adding to the registries). True
+    // when the whole file was read. `report` gets what was not read or was
+    // changed, line by line, the files outside the working folder it names,
+    // and whether the file was refused as a whole (then nothing in the level
+    // changed); see LoadReport.h.
+    bool load(const std::string& fileName, LoadReport* report = nullptr);
+    // The same, with the files the level names opened relative to
+    // `rootFolder` (the working folder when empty, as in the editor); the
+    // paths stored in the assets are then the ones opened, the names the
+    // same as with any root.
+    bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,
@@ -71,6 +79,15 @@ public:
     // Whether a file path can be stored in a project file (one token: not
     // empty, no whitespace). Files with other paths are refused as assets.
     static bool pathIsStorable(const std::string& path);
+
+    // ---- texture memory ----
+    // Bytes the textures of the level's texture assets take (4 per pixel).
+    std::uint64_t textureMemory() const;
+    // What they may take together: a texture that would go beyond it is not
+    // loaded (a level opens without it and says so). 1 GiB unless changed.
+    static std::uint64_t textureMemoryBudget();
+    static void setTextureMemoryBudget(std::uint64_t bytes);
+    static constexpr std::uint64_t DefaultTextureMemoryBudget = std::uint64_t(1) << 30;
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override { drawItems(target, states); }

@@ -20,6 +20,7 @@
 //   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
 #include <SFML/Graphics/View.hpp>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/LevelEdits.h"
+#include "scene/LoadReport.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
 #include "scene/SpriteBatch.h"

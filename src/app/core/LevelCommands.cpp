@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "io/ImageWriter.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
@@ -185,8 +186,9 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
                   << "\n";
         return ExitFailed;
     }
-    if (!image.saveToFile(options.output)) {
-        std::cerr << "orn render: could not write " << options.output << "\n";
+    // Written safely: a failed write leaves no cut-off image and keeps an older one.
+    if (const fileio::WriteResult written = fileio::saveImage(image, options.output); !written) {
+        std::cerr << "orn render: could not write " << options.output << ": " << written.reason << "\n";
         return ExitFailed;
     }
     return 0;
@@ -248,8 +250,9 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
         if (std::filesystem::exists(stripFile, ec))
             std::cerr << "orn convert: " << stripFile << " exists and was kept; the indices refer to the strip of \""
                       << plan.strips[chosen->strip].tilesetName << "\"\n";
-        else if (!plan.strips[chosen->strip].image.saveToFile(stripFile))
-            std::cerr << "orn convert: could not write the tile strip " << stripFile << "\n";
+        else if (const fileio::WriteResult written = fileio::saveImage(plan.strips[chosen->strip].image, stripFile);
+                 !written)
+            std::cerr << "orn convert: could not write the tile strip " << stripFile << ": " << written.reason << "\n";
     }
     return 0;
 }

@@ -14,22 +14,25 @@
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <locale>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 #include "app/core/Names.h"
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
 #include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
+#include "runtime/LevelModel.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/Naming.h"
 #include "scene/ProjectData.h"
-#include "runtime/LevelModel.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
@@ -42,16 +45,33 @@ namespace {
 // ("nan", "inf") is written as 0 so the file stays loadable.
 float storable(float value) { return std::isfinite(value) ? value : 0.f; }
 
+// Whether an asset's line names it: an asset whose path is not one token
+// (or that has none) is written as an empty line, which the reader takes as
+// no asset, so nothing refers to it.
+bool lineNamesAsset(const Asset& asset) {
+    return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
+}
+
 int assetIndex(const Registry<Asset>& assets, int kind, const void* target, bool byTexture) {
     if (!target)
         return -1;
     int index = 0;
     for (const auto& [name, asset] : assets) {
         if (asset.kind == kind && (byTexture ? static_cast<const void*>(&asset.texture) : &asset) == target)
-            return index;
+            return lineNamesAsset(asset) ? index : -1;
         ++index;
     }
     return -1;
+}
+
+// An item's name as one token: white space (which no dialog lets in, but a
+// registry name may hold) becomes '_'. The reader gives a name that is then
+// taken the next free one.
+std::string storableName(std::string name) {
+    for (char& c : name)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind, const Asset* asset,
@@ -83,10 +103,11 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
 
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t || !isItemKind(item.kind))
+    if (!t)
         return false; // an entry without a drawable holds nothing to store
-    out << name << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b) << ' '
-        << int(item.color.a) << ' ' << item.kind << ' ';
+    // The kind written is the one whose data follows: what the drawable is.
+    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+        << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
@@ -120,6 +141,10 @@ bool LevelModel::save(const std::string& projectPath, std::string* reason) {
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
     for (const auto& [name, asset] : assets) {
+        if (!lineNamesAsset(asset)) {
+            out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
+            continue;
+        }
         const bool texture = asset.kind == KindTexture;
         out << asset.kind << ' ' << asset.path << ' ' << (texture && asset.texture.isSmooth() ? 1 : 0) << ' '
             << (texture && asset.texture.isRepeated() ? 1 : 0) << "\n";
@@ -287,6 +312,33 @@ void applyParticleData(Object& item, const projectfile::ItemLine& line, LoadRepo
         item.particleSystem->setTexture(item.texture);
 }
 
+// How a report names an item's kind.
+const char* kindName(int kind) {
+    return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
+}
+
+// A name that is already taken (twice in the file, or by an item of the
+// scene) gets the next name free in both, so no line is merged into another
+// item. Each rename is a note of the report: the next save writes the new name.
+void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+    std::unordered_set<std::string> namesInFile;
+    for (const projectfile::ItemLine& line : lines)
+        namesInFile.insert(line.name);
+    std::unordered_set<std::string> used; // names of the lines before this one
+    auto taken = [&](const std::string& name) {
+        return scene.items.contains(name) || namesInFile.count(name) != 0 || used.count(name) != 0;
+    };
+    for (projectfile::ItemLine& line : lines) {
+        if (scene.items.contains(line.name) || used.count(line.name) != 0) {
+            const std::string renamed = naming::freeName(line.name, taken);
+            notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
+                                      kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        }
+        used.insert(line.name);
+    }
+}
+
 // One item line: the entry of its name (created or updated), its drawable,
 // asset references with their uniform values, the common fields and the
 // transform, then the data of its kind. What the line names but cannot be
@@ -384,6 +436,7 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
         return false; // not a project file of this version: the scene is unchanged
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
+    renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
     // The file as it was, for a copy beside it before the first save over it.

@@ -180,7 +180,9 @@ bool makeDrawable(Object& item, int kind) {
 } // namespace
 
 bool Scene::createItem(const std::string& name, int kind) {
-    if (!isItemKind(kind) || name.empty())
+    // An item of another kind is never turned into this one: its kind would
+    // disagree with its drawable, and the project file could not hold it.
+    if (!isItemKind(kind) || name.empty() || nameTakenByOtherKind(name, kind))
         return false;
     Object& item = items[name];
     item.layer = 0;
@@ -189,12 +191,21 @@ bool Scene::createItem(const std::string& name, int kind) {
     return makeDrawable(item, kind);
 }
 
+bool Scene::nameTakenByOtherKind(const std::string& name, int kind) const {
+    const Object* item = items.find(name);
+    if (!item)
+        return false;
+    // What the item holds decides; the kind field only counts without a drawable.
+    const int held = item->hasDrawable() ? item->drawableKind() : item->kind;
+    return isItemKind(held) && held != kind;
+}
+
 bool Scene::createFromFile(const std::string& name, const std::string& path, int kind) {
     const std::uint64_t used = textureMemory();
     const std::uint64_t allowed = used < textureMemoryBudget() ? textureMemoryBudget() - used : 0;
     const std::string key = assetKey(path);
     if (isItemKind(kind)) {
-        if (name.empty() || !pathIsStorable(path))
+        if (name.empty() || !pathIsStorable(path) || nameTakenByOtherKind(name, kind))
             return false;
         Object& item = items[name];
         item.layer = 0;

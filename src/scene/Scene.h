@@ -94,6 +94,9 @@ public:
     // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
     // item's current texture. True when a drawable was created.
     bool createItem(const std::string& name, int kind);
+    // Whether `name` is an item of another kind than `kind` (creating `kind`
+    // under that name is refused).
+    bool nameTakenByOtherKind(const std::string& name, int kind) const;
     // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
     // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
     bool createFromFile(const std::string& name, const std::string& path, int kind);

@@ -84,6 +84,7 @@ void Scene::applyPanelValues() {
             refreshProperties();
     }
     properties.itemChanged = false;
+    properties.mapSizeEntered = false;
 }
 
 void Scene::updateParticleSystems(sf::Time frameTime) {

@@ -110,6 +110,25 @@ protected:
     std::uint16_t tile(unsigned x, unsigned y) const { return map->tiles[x][y]; }
 };
 
+// An imported map of 1000 x 1000 (beyond the "Map size" field's range) shown
+// in the General section keeps its size when only the Z layer changes.
+TEST_F(TileEditingUI, ALargeMapKeepsItsSizeThroughAnEditOfTheLayer) {
+    map->resize({1000, 1000});
+    map->tiles[999][999] = 5;
+    scene().refreshProperties();
+    panel().openSections = 1u << PropertiesPanel::General;
+    h.frames(2);
+    EXPECT_EQ(panel().mapSize[0], 1000);
+    EXPECT_EQ(panel().mapSize[1], 1000);
+    panel().layer = 9;
+    panel().itemChanged = true;
+    h.frames(2);
+    EXPECT_EQ(scene().items["ground"].layer, 9);
+    EXPECT_EQ(map->width, 1000u);
+    EXPECT_EQ(map->height, 1000u);
+    EXPECT_EQ(tile(999, 999), 5);
+}
+
 TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
     // Edit mode shows the map untransformed around its middle.
@@ -343,8 +362,8 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
 
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
     EXPECT_EQ(h.editor->state, StateExport);
-    EXPECT_EQ(bufferText(h.editor->buffers.location), "Projects/meadow"); // starts at the level folder
-    setBuffer(h.editor->buffers.location, "Projects/meadow/ground.tmap");
+    // Starts with the map's name in the level folder.
+    EXPECT_EQ(bufferText(h.editor->buffers.exportName), "Projects/meadow/ground.tmap");
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateNone);
     const std::vector<std::uint8_t> bytes = orntest::readBytes("Projects/meadow/ground.tmap");
@@ -379,7 +398,7 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
 
 TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
-    setBuffer(h.editor->buffers.location, "Projects/meadow/no/such/folder/ground.tmap");
+    setBuffer(h.editor->buffers.exportName, "Projects/meadow/no/such/folder/ground.tmap");
     h.frames(1);
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateExport);

@@ -200,6 +200,8 @@ bool Editor::pass() {
     drawMenuBar();
     drawMainView(renderTexture);
     scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
+    editorTime += frameTime;
+    autosave.update(scene, editorTime);
     if (!scene.shaderErrorText.empty())
         state = StateShaderError;
     else if (state == StateShaderError)
@@ -221,6 +223,7 @@ bool Editor::pass() {
 }
 
 void Editor::shutDown() {
+    autosave.wait();
     saveSettings();
     if (imguiContext) {
         orn::saveLayout(settings.layoutIndex);
@@ -297,18 +300,36 @@ void Editor::openLevel(const std::string& path, bool load) {
     projectPath = path;
     state = StateNone;
     files.open(projectPath, settings.showFileImages);
-    if (load) {
-        scene.load(projectPath + ".orn");
-        setTitle(orn::WindowTitle);
-    }
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
+    autosave.start(projectPath, editorTime);
+    // Work the last run did not save is offered before the saved level opens.
+    if (load && orn::recoveryIsNewer(projectPath)) {
+        state = StateRecover;
+        return;
+    }
+    if (load)
+        loadLevel(projectPath + ".orn", false);
+}
+
+void Editor::loadLevel(const std::string& fileName, bool recovered) {
+    scene.load(fileName);
+    setTitle(orn::WindowTitle);
+    scene.edits.history.clear();
+    // A recovered level is not the saved one until the user saves it.
+    if (recovered)
+        scene.edits.history.markNeverClean();
+    autosave.start(projectPath, editorTime);
 }
 
 bool Editor::saveProject() {
     const bool saved = !projectPath.empty() && scene.save(projectPath);
     lastSaveFailed = !saved;
     timeSinceSave = sf::Time::Zero;
+    if (saved) {
+        scene.edits.history.markClean();
+        autosave.removeRecovery();
+    }
     return saved;
 }
 
@@ -394,6 +415,7 @@ void Editor::drawDialogs() {
     case StateImportTmx: drawImportTmxDialog(); break;
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateRecover: drawRecoverDialog(); break;
     default: break; // "Open": only the common frame
     }
 

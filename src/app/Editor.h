@@ -33,6 +33,7 @@
 #include "app/core/EditorState.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
+#include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/TileMapLines.h"
@@ -91,8 +92,12 @@ public:
 
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
     bool saveProject();
-    // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
+    // Opens a level folder: the Files panel, the scene (when `load`), the
+    // buffers. A newer recovery file is offered first ("Recover level").
     void openLevel(const std::string& path, bool load);
+    // Reads `fileName` into the scene; the history starts afresh, and a
+    // `recovered` level starts with unsaved changes.
+    void loadLevel(const std::string& fileName, bool recovered);
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
@@ -113,6 +118,11 @@ public:
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
     std::string projectPath;
+    // Autosave of the open level; it runs on the editor's time, the sum of
+    // the frame durations.
+    orn::Autosave autosave;
+    sf::Time editorTime;
+    bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
     bool fontRebuildRequested = false;
@@ -195,6 +205,7 @@ private:
     void finishNewObject();
     void drawSetOriginDialog();
     void drawSaveDialog();
+    void drawRecoverDialog();
     void drawAboutDialog();
     void drawUpdateDialog();
     void drawUnknownFileDialog();

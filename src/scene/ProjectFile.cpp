@@ -115,7 +115,7 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-bool Scene::save(const std::string& projectPath) {
+std::string Scene::projectText() const {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
@@ -131,7 +131,11 @@ bool Scene::save(const std::string& projectPath) {
         if (writeItem(lines, assets, name, item))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
-    const std::string text = out.str();
+    return out.str();
+}
+
+bool Scene::save(const std::string& projectPath) {
+    const std::string text = projectText();
 
     // Write beside the old file, flush it to disk, then replace the old one.
     const std::string target = projectPath + ".orn";

@@ -23,5 +23,6 @@ enum EditorStateValue : int {
     StateUpdate = 16,
     StateImportTmx = 17,      // a TMX map of the level folder into tile maps
     StateExportTmx = 18,      // the selected tile map as a TMX map
-    StateExportAllTmx = 19    // every tile map of the level as one TMX map
+    StateExportAllTmx = 19,   // every tile map of the level as one TMX map
+    StateRecover = 20         // a level being opened has a newer recovery file
 };

@@ -5,12 +5,7 @@ source "$(dirname "$0")/scripts/common.sh"
 
 install_missing_packages
 fetch_font
-build_editor -DORN_BUILD_TESTS=ON
-
-cd "$BUILD_DIR"
-# A test process that cannot reach the X server at all (rare, under load) is
-# tried once more; a test that fails is a failure.
-with_display ctest --output-on-failure -j2 --timeout 600 --repeat until-pass:2
+run_normal_suite
 
 # ---- The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with clang; the same build holds the fuzz targets (run last).
@@ -20,8 +15,6 @@ cmake -S "$ORN_ROOT" -B "$SANITIZE_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
     -DORN_SANITIZE=address,undefined -DORN_BUILD_FUZZ=ON -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$SANITIZE_DIR" -j"$(nproc)"
 cd "$SANITIZE_DIR"
-# No second tries from here on: a sanitizer report that shows only sometimes
-# is still a report.
 with_display env LD_PRELOAD="$(mesa_software_driver)" ctest --output-on-failure -j2 --timeout 900
 
 # ---- The threaded tests (particle systems and their workers, the Files

@@ -1,7 +1,8 @@
 // Tile-map costs on a 500 x 500 map (the largest the Properties panel allows):
-// a full geometry rebuild with upload, one painted tile patched in place versus
-// the same paint followed by a full rebuild, and the tile-map file in both
-// directions. Vertex buffers need a display: run under xvfb-run -a.
+// a full geometry rebuild with upload (every vertex changes: the colour
+// alternates), the same for a 2000 x 2000 map, one painted tile patched in
+// place versus the same paint followed by a full rebuild, and the tile-map
+// file in both directions. Vertex buffers need a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <SFML/Window/Context.hpp>
@@ -23,13 +24,13 @@ sf::Context& glContext() {
     return context;
 }
 
-void fillMap(TileMap& map) {
-    map.resize(sf::Vector2u(Side, Side));
+void fillMap(TileMap& map, unsigned side = Side) {
+    map.resize(sf::Vector2u(side, side));
     map.tileWidth = map.tileHeight = 16;
     map.textureTileWidth = map.textureTileHeight = 16;
     map.textureGap = 1;
-    for (unsigned x = 0; x < Side; ++x)
-        for (unsigned y = 0; y < Side; ++y)
+    for (unsigned x = 0; x < side; ++x)
+        for (unsigned y = 0; y < side; ++y)
             map.tiles[x][y] = static_cast<std::uint16_t>((x * 31 + y * 17) % 12);
     map.needsRebuild = true;
 }
@@ -39,19 +40,25 @@ std::string tempFile(const char* name) {
         .string();
 }
 
-void BM_Rebuild500(benchmark::State& state) {
+void fullRebuilds(benchmark::State& state, unsigned side) {
     glContext();
     TileMap map;
-    fillMap(map);
-    map.rebuild();  // the buffer exists from here on, as after the first frame
+    fillMap(map, side);
+    map.rebuild();  // the buffers exist from here on, as after the first frame
+    bool odd = false;
     for (auto _ : state) {
+        odd = !odd;
+        map.color = odd ? sf::Color(250, 250, 250) : sf::Color::White;
         map.needsRebuild = true;
         map.rebuild();
-        benchmark::DoNotOptimize(map.vertices.getVertexCount());
     }
-    state.counters["vertices"] = static_cast<double>(map.vertices.getVertexCount());
+    state.counters["vertices"] = static_cast<double>(side) * side * 6;
 }
+
+void BM_Rebuild500(benchmark::State& state) { fullRebuilds(state, Side); }
+void BM_Rebuild2000(benchmark::State& state) { fullRebuilds(state, 2000); }
 BENCHMARK(BM_Rebuild500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One frame of a paint stroke: the mouse moves to the next cell and paints it.
 // Patched: only that tile's six vertices are rewritten and uploaded.

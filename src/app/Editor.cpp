@@ -39,6 +39,7 @@ void setBuffer(std::string& buffer, const std::string& text) {
 Editor::Editor()
     : files(textures, texts, fonts),
       scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
+    scene.useTimeSource(timeSource);
     const UpdateServer server = configuredUpdateServer();
     updateHostScrambled = scrambleText(server.host);
     updatePathScrambled = scrambleText(server.path);
@@ -200,8 +201,7 @@ bool Editor::pass() {
     drawMenuBar();
     drawMainView(renderTexture);
     scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
-    editorTime += frameTime;
-    autosave.update(scene, editorTime);
+    autosave.update(scene, timeSource.now());
     if (!scene.shaderErrorText.empty())
         state = StateShaderError;
     else if (state == StateShaderError)
@@ -291,7 +291,7 @@ bool Editor::checkForUpdate() {
     server.host = unscrambleText(updateHostScrambled);
     server.path = unscrambleText(updatePathScrambled);
     server.port = updatePort;
-    return ::checkForUpdate(server, updateInfo, sf::seconds(1.f));
+    return ::checkForUpdate(server, updateInfo, updateWait);
 }
 
 // ---- levels -----------------------------------------------------------------------
@@ -302,7 +302,7 @@ void Editor::openLevel(const std::string& path, bool load) {
     files.open(projectPath, settings.showFileImages);
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
-    autosave.start(projectPath, editorTime);
+    autosave.start(projectPath, timeSource.now());
     // Work the last run did not save is offered before the saved level opens.
     if (load && orn::recoveryIsNewer(projectPath)) {
         state = StateRecover;
@@ -319,7 +319,7 @@ void Editor::loadLevel(const std::string& fileName, bool recovered) {
     // A recovered level is not the saved one until the user saves it.
     if (recovered)
         scene.edits.history.markNeverClean();
-    autosave.start(projectPath, editorTime);
+    autosave.start(projectPath, timeSource.now());
 }
 
 bool Editor::saveProject() {

@@ -22,7 +22,6 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/View.hpp>
-#include <SFML/System/Clock.hpp>
 #include <array>
 #include <deque>
 #include <memory>
@@ -36,6 +35,7 @@
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
+#include "scene/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
 #include "update/UpdateCheck.h"
@@ -118,10 +118,8 @@ public:
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
     std::string projectPath;
-    // Autosave of the open level; it runs on the editor's time, the sum of
-    // the frame durations.
+    // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
-    sf::Time editorTime;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
@@ -135,10 +133,15 @@ public:
     std::string updateHostScrambled;
     std::string updatePathScrambled;
     unsigned short updatePort = 0;
+    sf::Time updateWait = sf::seconds(1.f); // how long the check waits for the answer
     UpdateInfo updateInfo;
 
+    // The editor's time: real in the program; tests drive it by hand. Every
+    // clock below and the scene's read it.
+    orn::TimeSource timeSource;
+
     // Menu bar: frame clock and time since the last save; the last save's result.
-    sf::Clock menuClock;
+    orn::Stopwatch menuClock{timeSource};
     bool menuClockStarted = false;
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
@@ -147,7 +150,7 @@ public:
     // Frame loop.
     bool fullscreen = false;
     int dialogShownLastFrame = StateNone; // the dialog drawn in the previous frame (its content sizes it)
-    sf::Clock frameClock;
+    orn::Stopwatch frameClock{timeSource};
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;
     ImGuiContext* imguiContext = nullptr; // made in startUp, destroyed by releaseImGui

@@ -26,7 +26,9 @@ void Editor::drawMenuBar() {
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
     const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
                           state != StateUpdate;
-    if (ImGui::MenuItem(saveLabel) || shortcut)
+    const bool saveClicked = ImGui::MenuItem(saveLabel);
+    uiprobe::note(saveLabel);
+    if (saveClicked || shortcut)
         saveProject();
 
     if (ImGui::MenuItem("Settings"))

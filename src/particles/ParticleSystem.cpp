@@ -216,50 +216,38 @@ inline void advance(Particle& p, const Motion& m)
 }
 
 // Growing list: one pass that ages every particle, drops the expired run at
-// the front (compacting the rest towards the front as it goes), moves the
-// others and places their vertices. Returns how many were dropped.
+// the front, moves the others and places their vertices. The particles stay
+// in their slots; their vertices, all rewritten anyway, are written that run's
+// length further forward, so the vertex array always begins with the first
+// live particle. Returns how many were dropped.
 template <int N>
-std::size_t advanceList(std::vector<Particle>& particles, std::vector<sf::Vertex>& vertices,
-                        sf::Int64 dt, const Motion& m)
+std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& m)
 {
     const UnitShape& unit = unitShape(N);
     const std::size_t count = particles.size();
-    Particle* base = particles.data();
     sf::Vertex* verts = vertices.data();
 
     // The expired run at the front: aged, counted, dropped.
     std::size_t dropped = 0;
-    std::size_t first = 0;
-    for (; first < count; ++first) {
-        base[first].life -= dt;
-        if (base[first].life > 0)
+    for (; dropped < count; ++dropped) {
+        particles[dropped].life -= dt;
+        if (particles[dropped].life > 0)
             break;
-        ++dropped;
     }
     // Everything after it stays, even a particle whose life has run out
-    // behind one that still lives.
-    if (dropped == 0) {
-        for (std::size_t i = first; i < count; ++i) {
-            Particle& p = base[i];
-            if (i != first)
+    // behind one that still lives. The first of them is aged already.
+    const std::size_t first = dropped;
+    particles.forRuns(first, [&](Particle* run, std::size_t length, std::size_t index) {
+        for (std::size_t k = 0; k < length; ++k, ++index) {
+            Particle& p = run[k];
+            if (index != first)
                 p.life -= dt;
             advance(p, m);
-            placeVertices<N>(p, unit, verts + i * N);
+            // Read before written: the target lies `dropped` particles back.
+            placeVertices<N>(p, unit, verts + index * N, verts + (index - dropped) * N);
         }
-        return 0;
-    }
-    // Moving towards the front: each particle is read once, advanced in a
-    // local copy and written once to its new slot; its vertices are written
-    // to the new slot with the texture coordinates they had.
-    for (std::size_t i = first; i < count; ++i) {
-        Particle p = base[i];
-        if (i != first)
-            p.life -= dt;
-        advance(p, m);
-        const std::size_t to = i - dropped;
-        base[to] = p;
-        placeVertices<N>(p, unit, verts + i * N, verts + to * N);
-    }
+    });
+    particles.dropFront(dropped);
     return dropped;
 }
 
@@ -267,28 +255,28 @@ std::size_t advanceList(std::vector<Particle>& particles, std::vector<sf::Vertex
 // their last state), moves the others and places their vertices. Returns the
 // number that died and the lowest index among them.
 template <int N>
-std::size_t advancePool(std::vector<Particle>& particles, std::vector<sf::Vertex>& vertices,
+std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertices,
                         sf::Int64 dt, const Motion& m, std::size_t& lowestDead)
 {
     const UnitShape& unit = unitShape(N);
-    const std::size_t count = particles.size();
-    Particle* base = particles.data();
     sf::Vertex* verts = vertices.data();
     std::size_t died = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        Particle& p = base[i];
-        if (!p.alive)
-            continue;
-        p.life -= dt;
-        if (p.life <= 0) {
-            p.alive = false;
-            if (died++ == 0)
-                lowestDead = i;
-            continue;
+    particles.forRuns(0, [&](Particle* run, std::size_t length, std::size_t index) {
+        for (std::size_t k = 0; k < length; ++k, ++index) {
+            Particle& p = run[k];
+            if (!p.alive)
+                continue;
+            p.life -= dt;
+            if (p.life <= 0) {
+                p.alive = false;
+                if (died++ == 0)
+                    lowestDead = index;
+                continue;
+            }
+            advance(p, m);
+            placeVertices<N>(p, unit, verts + index * N);
         }
-        advance(p, m);
-        placeVertices<N>(p, unit, verts + i * N);
-    }
+    });
     return died;
 }
 
@@ -355,6 +343,46 @@ sf::Transform Particle::getTransform() const
     return t.getTransform();
 }
 
+// ------------------------------------------------------------ ParticleList
+
+void ParticleList::reserve(std::size_t slots)
+{
+    if (slots <= slots_.size())
+        return;
+    std::vector<Particle> grown(slots);
+    for (std::size_t i = 0; i < count_; ++i)
+        grown[i] = (*this)[i];
+    slots_.swap(grown);
+    head_ = 0;
+}
+
+void ParticleList::emplace_back()
+{
+    if (count_ == slots_.size())
+        reserve(std::max<std::size_t>(1, count_ * 2));
+    (*this)[count_++] = Particle();
+}
+
+void ParticleList::dropFront(std::size_t n)
+{
+    n = std::min(n, count_);
+    head_ = n == count_ ? 0 : slot(n);
+    count_ -= n;
+}
+
+void ParticleList::resize(std::size_t n)
+{
+    slots_.assign(n, Particle());
+    head_ = 0;
+    count_ = n;
+}
+
+void ParticleList::release()
+{
+    std::vector<Particle>().swap(slots_);
+    head_ = count_ = 0;
+}
+
 // ---------------------------------------------------------- ParticleSystem
 
 ParticleSystem::ParameterLock::ParameterLock(const ParticleSystem& system)
@@ -373,7 +401,7 @@ ParticleSystem::~ParticleSystem()
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     vertexBuffer.reset();
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
-    std::vector<Particle>().swap(particles);
+    particles.release();
     std::vector<sf::Vertex>().swap(vertices);
     setMemoryShare(0);
 }
@@ -674,7 +702,6 @@ void ParticleSystem::simulate(sf::Time dt)
     if (drawNewestOnTop) {
         const std::size_t dropped = dispatchByVertexCount<ListPass>(n, particles, vertices, dtUs, m);
         if (dropped != 0) {
-            particles.resize(particles.size() - dropped);
             vertices.resize(particles.size() * static_cast<std::size_t>(n));
             activeCount -= static_cast<std::uint32_t>(std::min<std::size_t>(dropped, activeCount));
         }
@@ -702,9 +729,19 @@ void ParticleSystem::uploadVertices()
         vertexBuffer = std::make_unique<sf::VertexBuffer>(drawnPrimitiveFor(particleType), sf::VertexBuffer::Stream);
     }
     vertexBuffer->setPrimitiveType(drawnPrimitiveFor(particleType));
-    if (vertexBuffer->getVertexCount() != vertices.size())
-        vertexBuffer->create(vertices.size());
-    vertexBuffer->update(vertices.data());
+    // The buffer keeps its storage while the vertices fit: room for as many
+    // as the vertex array holds, and one more, since SFML gives a buffer new
+    // storage (which the driver allocates and clears) whenever an update from
+    // its start covers all of it. Only the vertices in use are drawn.
+    // A buffer more than twice that size (the array was given back) shrinks.
+    const std::size_t count = vertices.size();
+    const std::size_t room = std::max(count, vertices.capacity()) + 1;
+    if (vertexBuffer->getVertexCount() <= count || vertexBuffer->getVertexCount() / 2 > room) {
+        uploadedCount_ = 0;
+        if (!vertexBuffer->create(room))
+            return;
+    }
+    uploadedCount_ = vertexBuffer->update(vertices.data(), count, 0) ? count : 0;
 }
 
 // ------------------------------------------------------- clear, pool, texture
@@ -729,7 +766,7 @@ bool ParticleSystem::resetPool()
     // the system holds is exactly its share of the process-wide budget.
     std::size_t count = capacity();
     if (particles.capacity() != count || vertices.capacity() != count * perParticle) {
-        std::vector<Particle>().swap(particles);
+        particles.release();
         std::vector<sf::Vertex>().swap(vertices);
         setMemoryShare(0);
         count = capacity();
@@ -741,7 +778,7 @@ bool ParticleSystem::resetPool()
         particles.resize(count);
         vertices.resize(count * perParticle);
     } catch (const std::bad_alloc&) {
-        std::vector<Particle>().swap(particles);
+        particles.release();
         std::vector<sf::Vertex>().swap(vertices);
         setMemoryShare(0);
         return false;
@@ -775,8 +812,8 @@ void ParticleSystem::draw(sf::RenderTarget& target, sf::RenderStates states) con
     if (vertices.empty())
         return;
     if (buffersUsable()) {
-        if (vertexBuffer)
-            target.draw(*vertexBuffer, states);
+        if (vertexBuffer && uploadedCount_ > 0)
+            target.draw(*vertexBuffer, 0, uploadedCount_, states);
     } else {
         target.draw(vertices.data(), vertices.size(), drawnPrimitiveFor(particleType), states);
     }
@@ -793,6 +830,7 @@ void ParticleSystem::threadLoop()
         const sf::Time dt = sinceLast.restart();
         if (updateEnabled)
             update(dt);
+        ++threadPasses;
         {
             std::lock_guard<std::mutex> lock(threadMutex_);
             if (!useThread) {

@@ -7,6 +7,7 @@
 //
 // Index of this file:
 //   Particle              one particle (position, rotation, size, colours, life)
+//   ParticleList          the particles of a system, in order
 //   ParticleSystem        the system: parameters, runtime state, operations
 //     - parameters        public fields, guarded by updateMutex (see "Threads")
 //     - runtime state     particles, vertices, timers, thread flags
@@ -33,12 +34,16 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace sf {
@@ -76,6 +81,92 @@ public:
     sf::Transform getTransform() const;
 };
 
+// The particles of a system, in order. The growing-list layout keeps its live
+// particles here in creation order: new ones join at the back and expired ones
+// leave from the front while the others stay where they are (the slots form a
+// ring), so an update does not move every survivor. The pool layout keeps its
+// fixed slots here, in slot order.
+class ParticleList {
+public:
+    template <bool Const>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Particle;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const Particle*, Particle*>;
+        using reference = std::conditional_t<Const, const Particle&, Particle&>;
+        using List = std::conditional_t<Const, const ParticleList, ParticleList>;
+        Iterator(List* list, std::size_t index) : list_(list), index_(index) {}
+        reference operator*() const { return (*list_)[index_]; }
+        pointer operator->() const { return &(*list_)[index_]; }
+        Iterator& operator++() { ++index_; return *this; }
+        Iterator operator++(int) { Iterator before = *this; ++index_; return before; }
+        bool operator==(const Iterator& other) const { return index_ == other.index_ && list_ == other.list_; }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
+    private:
+        List* list_;
+        std::size_t index_;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Slots held: the particles the list takes before it must grow.
+    std::size_t capacity() const { return slots_.size(); }
+    Particle& operator[](std::size_t i) { return slots_[slot(i)]; }
+    const Particle& operator[](std::size_t i) const { return slots_[slot(i)]; }
+    Particle& at(std::size_t i) { check(i); return (*this)[i]; }
+    const Particle& at(std::size_t i) const { check(i); return (*this)[i]; }
+    Particle& front() { return (*this)[0]; }
+    const Particle& front() const { return (*this)[0]; }
+    Particle& back() { return (*this)[count_ - 1]; }
+    const Particle& back() const { return (*this)[count_ - 1]; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, count_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count_}; }
+
+    // Holds at least `slots` slots; the particles keep their order.
+    void reserve(std::size_t slots);
+    // Appends a default particle, growing (doubling) when every slot is taken.
+    void emplace_back();
+    // Removes the first `n` particles; the others do not move.
+    void dropFront(std::size_t n);
+    // `n` default particles in slots 0 ... n - 1 (the pool).
+    void resize(std::size_t n);
+    // No particles; the slots stay.
+    void clear() { head_ = count_ = 0; }
+    // No particles and no slots.
+    void release();
+    // Calls f(particles, count, index of the first) for the particles from
+    // index `from` to the end, as at most two runs of consecutive slots, in order.
+    template <typename F>
+    void forRuns(std::size_t from, F&& f) {
+        if (from >= count_)
+            return;
+        const std::size_t start = slot(from), left = count_ - from;
+        const std::size_t first = std::min(left, slots_.size() - start);
+        f(&slots_[start], first, from);
+        if (first < left)
+            f(&slots_[0], left - first, from + first);
+    }
+
+private:
+    std::size_t slot(std::size_t i) const {
+        const std::size_t s = head_ + i;
+        return s < slots_.size() ? s : s - slots_.size();
+    }
+    void check(std::size_t i) const {
+        if (i >= count_)
+            throw std::out_of_range("no particle at that index");
+    }
+    std::vector<Particle> slots_;
+    std::size_t head_ = 0;    // slot of the first particle
+    std::size_t count_ = 0;
+};
+
 class ParticleSystem : public sf::Drawable, public sf::Transformable {
 public:
     // Primitive type indices of `particleType`; names in PrimitiveTypeNames.
@@ -96,7 +187,7 @@ public:
     std::thread thread;                         // runs threadLoop while useThread is on
     std::vector<sf::Vertex> vertices;           // verticesPerParticle() per particle, in particle order
     std::unique_ptr<sf::VertexBuffer> vertexBuffer;  // Stream usage; created on the first upload
-    std::vector<Particle> particles;
+    ParticleList particles;
     std::atomic<sf::Time> updateTime{sf::Time::Zero};   // duration of the last update
     sf::Time spawnTimer;                        // time left until the next automatic spawn
     std::uint32_t activeCount = 0;              // live particles (meaningful in the pool layout)
@@ -126,6 +217,11 @@ public:
     std::atomic<bool> useThread{false};         // not saved
     std::atomic<bool> updateEnabled{true};      // the Main view's "Update particles"
     std::atomic<bool> threadStopped{false};     // threadLoop has returned
+    // Passes threadLoop has finished (each after its update, or after leaving
+    // it out while updating is off), over all the workers of this system. Of
+    // two passes counted after a change, the second began after it: a way to
+    // know that the worker has seen the change.
+    std::atomic<std::uint64_t> threadPasses{0};
     sf::Time createForTimer;                    // remaining time of "Create particle" spawning
 
     // ---- set-up ----
@@ -242,4 +338,5 @@ private:
     std::size_t memoryShare_ = 0;         // bytes of the budget held (under updateMutex)
     std::mutex threadMutex_;              // serialises launching and the loop's exit
     std::size_t firstFreeHint_ = 0;       // pool: no dead particle below this index
+    std::size_t uploadedCount_ = 0;       // vertices in vertexBuffer from the last upload (under drawMutex)
 };

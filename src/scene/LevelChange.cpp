@@ -430,6 +430,22 @@ TileCells::fromStroke(const std::string& mapName, const std::vector<std::pair<st
     }
     if (cells->cells.empty())
         return nullptr;
+    const std::size_t total = static_cast<std::size_t>(map.width) * map.height;
+    if (wholeIsSmaller(cells->cells.size(), total)) {
+        // Most of the map: the grids before and after cost less.
+        std::vector<std::uint16_t> before, after;
+        before.reserve(total);
+        after.reserve(total);
+        for (std::uint32_t x = 0; x < map.width; ++x)
+            after.insert(after.end(), map.tiles[x].begin(), map.tiles[x].end());
+        before = after;
+        for (std::size_t i = 0; i < cells->cells.size(); ++i)
+            before[cells->cells[i]] = cells->oldCells[i];
+        cells->whole = true;
+        cells->cells = std::vector<std::uint32_t>();
+        cells->oldCells = std::move(before);
+        cells->newCells = std::move(after);
+    }
     return cells;
 }
 

@@ -116,23 +116,38 @@ bool Object::forgetAsset(const Asset& asset) {
     return changed;
 }
 
-void Object::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    states.blendMode = blendMode;
+void Object::updateOutline() const {
+    sf::Vector2f size;
+    float thickness = 0.f;
     if (sprite) {
         const sf::IntRect rect = sprite->getTextureRect();
-        outline.setSize(sf::Vector2f(static_cast<float>(rect.width), static_cast<float>(rect.height)));
-        outline.setOutlineThickness(outlineThickness(sprite->getScale()));
-        target.draw(*sprite, states);
+        size = sf::Vector2f(static_cast<float>(rect.width), static_cast<float>(rect.height));
+        thickness = outlineThickness(sprite->getScale());
     } else if (tileMap) {
-        outline.setSize(sf::Vector2f(static_cast<float>(tileMap->width) * static_cast<float>(tileMap->tileWidth),
-                                     static_cast<float>(tileMap->height) * static_cast<float>(tileMap->tileHeight)));
-        outline.setOutlineThickness(outlineThickness(tileMap->getScale()));
-        target.draw(*tileMap, states);
-    } else if (particleSystem) {
-        outline.setSize(sf::Vector2f(0.f, 0.f));
-        outline.setOutlineThickness(0.f);
-        target.draw(*particleSystem, states);
+        size = sf::Vector2f(static_cast<float>(tileMap->width) * static_cast<float>(tileMap->tileWidth),
+                            static_cast<float>(tileMap->height) * static_cast<float>(tileMap->tileHeight));
+        thickness = outlineThickness(tileMap->getScale());
+    } else if (!particleSystem) {
+        return;
     }
+    // Each setter rebuilds the shape's points: skipped when nothing changed,
+    // which is every frame but those where the item was resized or scaled.
+    if (outline.getSize() != size)
+        outline.setSize(size);
+    if (outline.getOutlineThickness() != thickness)
+        outline.setOutlineThickness(thickness);
+}
+
+void Object::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+    states.blendMode = blendMode;
+    updateOutline();
+    if (sprite)
+        target.draw(*sprite, states);
+    else if (tileMap)
+        // Only a vertex shader can put tiles outside the view onto the screen.
+        tileMap->drawTo(target, states, !(states.shader && vertexShader));
+    else if (particleSystem)
+        target.draw(*particleSystem, states);
     if (selected && !(tileMap && tileMap->editView)) {
         sf::RenderStates outlineStates;
         outlineStates.transform = states.transform * drawableTransform();

@@ -63,6 +63,11 @@ public:
     // that texture or shader. Returns whether anything pointed at it.
     bool forgetAsset(const Asset& asset);
 
+    // Gives `outline` the drawable's size and a thickness of about 6 world
+    // units at the drawable's scale (none for a particle system). Drawing
+    // calls it; the shape is recomputed only when either value changed.
+    void updateOutline() const;
+
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 };

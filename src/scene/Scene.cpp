@@ -19,6 +19,11 @@ Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allow
       quietAutoUpdate(quiet),
       gizmo(gizmoRef) {}
 
+void Scene::useTimeSource(const orn::TimeSource& source) {
+    shaderClock.use(source);
+    reloadTimer.use(source);
+}
+
 Scene::~Scene() {
     // Items go first: particle threads stop before anything they might touch.
     items.clear();
@@ -366,12 +371,23 @@ void Scene::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         if (item.visible && item.layer < 127)
             drawOrder[perLayer[item.layer + 128]++] = &item;
     const float seconds = shaderClock.getElapsedTime().asSeconds();
+    spriteBatch.begin(target);
     for (Object* item : drawOrder) {
         // Sending "time" changes the item's program, not the scene's content.
-        if (animateShaders)
+        if (animateShaders && item->hasShader())
             applyTimeUniform(*item, seconds);
+        // Runs of unselected sprites without shaders go through the batch,
+        // which draws consecutive ones of one texture and blend mode together.
+        // A selected sprite is drawn on its own: its highlight follows it.
+        if (item->sprite && !item->hasShader() && !item->selected) {
+            item->updateOutline(); // picking reads it
+            spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
+            continue;
+        }
+        spriteBatch.flush(target);
         sf::RenderStates itemStates = states;
         itemStates.shader = item->hasShader() ? &item->shader : nullptr;
         target.draw(*item, itemStates);
     }
+    spriteBatch.flush(target);
 }

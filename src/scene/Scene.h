@@ -20,7 +20,6 @@
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
-#include <SFML/System/Clock.hpp>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,8 @@
 #include "scene/LevelEdits.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
+#include "scene/SpriteBatch.h"
+#include "scene/TimeSource.h"
 
 class Camera;
 class TileMap;
@@ -47,8 +48,8 @@ public:
     LevelEdits edits;               // every change to the level goes through these
     std::string selectedName;
     PropertiesPanel properties;
-    sf::Clock shaderClock;          // source of the "time" uniform; never restarted
-    sf::Clock reloadTimer;          // paces the shader-file poll
+    orn::Stopwatch shaderClock;     // source of the "time" uniform; never restarted
+    orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
     bool* autoUpdateShaders;        // editor setting "Auto update shaders"
     bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
     bool pressInView = false;       // the current left press began over the Main view
@@ -62,6 +63,10 @@ public:
     std::string shaderErrorText;    // what the graphics library printed during the last shader build
     int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+
+    // Reads the "time" uniform, the shader-file check's pacing and its
+    // calendar from `source` (the editor's time) from now on.
+    void useTimeSource(const orn::TimeSource& source);
 
     // ---- selection ----
     // The selected item; a default, empty item when an asset (or nothing
@@ -156,6 +161,7 @@ protected:
 private:
     Object emptyItem; // what selectedItem() returns when no item is selected
     mutable std::vector<Object*> drawOrder; // reused by draw()
+    mutable SpriteBatch spriteBatch;        // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
 
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).

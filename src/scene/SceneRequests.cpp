@@ -15,8 +15,10 @@ void Scene::checkShaderFilesEverySecond() {
     if (!autoUpdateShaders || !*autoUpdateShaders || reloadTimer.getElapsedTime() <= sf::seconds(1.f))
         return;
     reloadTimer.restart();
+    // The calendar of the editor's time: a file counts as just written when
+    // its time is within a second of it.
     const long long now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::chrono::floor<std::chrono::seconds>(reloadTimer.source().calendarNow().time_since_epoch()).count();
     if (!edits.checkShaderFiles(now, quietAutoUpdate && *quietAutoUpdate).empty())
         properties.applyUniforms = true;
 }

@@ -7,15 +7,25 @@
 // horizontally and [0, textureTileHeight) vertically. On screen every tile is
 // tileWidth x tileHeight world units, independent of its size in the texture.
 //
-// Geometry is rebuilt lazily: whoever changes color, the tile sizes, the gap or
-// a tile sets `needsRebuild`, and the next draw rebuilds the vertex array and
-// uploads it to a dynamic vertex buffer (re-created only when the vertex count
-// changes). setTile() changes one tile and patches just its six vertices, so a
-// paint stroke on a large map does not rebuild the whole geometry.
+// Geometry lives in chunks, each a run of whole columns (about 16,384 tiles:
+// 32 columns of a 500-row map, 8 of a 2000-row one) with a vertex buffer of
+// its own holding six vertices per tile, column by column, so a chunk's tiles
+// are drawn in the map's own column-by-column order. A frame builds and draws
+// only the chunks in the target's view, and in each of them only the visible
+// rows of the visible columns; a map moved by a vertex shader is drawn whole.
+// The cost of a frame thus follows what is on screen, not the map's size.
+//
+// Whoever changes color, the tile sizes, the gap or a tile sets
+// `needsRebuild`. The next draw then compares each chunk it shows with the
+// tiles the chunk was built from and rewrites only the tiles that changed
+// (all of them when a size, the gap or the colour changed). setTile() patches
+// one tile's six vertices at once. A chunk's buffer gets its storage when the
+// chunk is first built and keeps it while the map keeps its size: updates
+// write into it without re-creating it.
 //
 // The texture is not owned; its owner (the scene's texture asset) keeps it
 // alive for as long as the map points at it. A tile map owns GL state (its
-// vertex buffer) and is therefore not copyable: copyFrom() copies what defines
+// vertex buffers) and is therefore not copyable: copyFrom() copies what defines
 // the map and leaves the geometry to be rebuilt.
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Drawable.hpp>
@@ -24,10 +34,11 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Transformable.hpp>
-#include <SFML/Graphics/VertexArray.hpp>
-#include <SFML/Graphics/VertexBuffer.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,10 +53,6 @@ public:
     TileMap(const TileMap&) = delete;
     TileMap& operator=(const TileMap&) = delete;
 
-    // Geometry: 6 vertices per tile, stored column by column; tile (x, y)
-    // starts at vertex (x * height + y) * 6. Rebuilt from const draw(), hence mutable.
-    mutable sf::VertexArray vertices;
-    mutable sf::VertexBuffer vertexBuffer;   // copy of `vertices` on the graphics card
     std::uint32_t width = 1;                 // tile columns
     std::uint32_t height = 1;                // tile rows
     std::uint32_t tileWidth = 1;             // world units
@@ -59,8 +66,9 @@ public:
     TileGrid tiles;                          // width columns of height entries
     bool editView = false;                   // draw without the map's own transform
 
-    // Rebuilds `vertices` (and the vertex buffer when vertex buffers are
-    // available) from the grid and clears `needsRebuild`. draw() calls it.
+    // Brings the geometry of the whole map up to date with the grid and the
+    // fields and clears `needsRebuild`. draw() needs no call: it does the same
+    // for the chunks it shows.
     void rebuild() const;
 
     // Sets width and height and reshapes the grid: cells inside both the old and
@@ -69,9 +77,9 @@ public:
     void resize(sf::Vector2u size);
 
     // Sets tiles[x][y] to `tile`. Returns false (and does nothing) when (x, y)
-    // lies outside the grid. When the geometry is current, only that tile's six
-    // vertices are rewritten (in the array and the buffer); otherwise the map
-    // stays marked for rebuild.
+    // lies outside the grid. When the tile's chunk is built and current, only
+    // that tile's six vertices are rewritten; otherwise the chunk catches up
+    // when it is next drawn.
     bool setTile(std::uint32_t x, std::uint32_t y, std::uint16_t tile);
 
     // Whether `tiles` holds exactly width columns of exactly height entries.
@@ -88,6 +96,30 @@ public:
 
     // Texture rectangle of tile index n (left, top, width, height) in texels.
     sf::IntRect tileTextureRect(std::uint16_t n) const;
+
+    // The six vertices tile (x, y) is drawn with, as the fields and the grid
+    // stand: corners top-left, top-right, bottom-right, bottom-left, then
+    // copies of top-left and bottom-right (two triangles), in local units,
+    // each with `color` and texture coordinates of its tile in the strip.
+    std::array<sf::Vertex, 6> tileVertices(std::uint32_t x, std::uint32_t y) const;
+
+    // Draws the map as draw() does (its transform unless editView, its
+    // texture). With `cullToView` only the tiles in the target's view are
+    // built and drawn; without it (the states' shader moves vertices) all.
+    void drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const;
+
+    // What the geometry has done, for tests and benchmarks.
+    struct GeometryStats {
+        std::uint64_t chunksBuilt = 0;      // chunks whose every vertex was written
+        std::uint64_t tilesWritten = 0;     // tiles whose vertices were written (builds and patches)
+        std::uint64_t buffersCreated = 0;   // vertex buffers given (new) storage
+        std::size_t drawCalls = 0;          // of the last draw
+        std::size_t tilesDrawn = 0;         // tiles submitted by the last draw
+    };
+    const GeometryStats& geometryStats() const { return stats; }
+
+    // Chunks are built to hold about this many tiles.
+    static constexpr std::size_t TilesPerChunk = 16384;
 
     // Copies everything that defines the map (transform, sizes, colour,
     // texture pointer, gap, grid, editView) from `other` and marks the
@@ -107,9 +139,33 @@ public:
     bool importFile(const std::string& path);
 
 protected:
+    // Draws the tiles in the target's view; all of them when the states carry
+    // a shader (it may move vertices anywhere).
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
-    // Writes the six vertices of tile (x, y) into `vertices`.
-    void writeTileVertices(std::uint32_t x, std::uint32_t y) const;
+    struct Chunk;
+    // What the geometry was built for: a change of any of it rewrites every tile.
+    struct Layout {
+        std::uint32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+        std::uint32_t textureTileWidth = 0, textureTileHeight = 0, textureGap = 0;
+        sf::Color color;
+        bool operator==(const Layout& other) const;
+    };
+    Layout currentLayout() const;
+    // Handles needsRebuild: marks what the next draw must rebuild or check.
+    void refresh() const;
+    // Makes a chunk's geometry match the grid; false when it could not be built.
+    bool bringUpToDate(Chunk& chunk) const;
+    bool buildChunk(Chunk& chunk) const;
+    bool patchChunk(Chunk& chunk) const;
+    // Writes the vertices of rows [firstRow, endRow) of column x to `out`.
+    void writeColumn(std::uint32_t x, std::uint32_t firstRow, std::uint32_t endRow, sf::Vertex* out) const;
+    // Hands vertices [offset, offset + count) of a chunk to its buffer (or array).
+    bool store(Chunk& chunk, const sf::Vertex* vertices, std::size_t count, std::size_t offset) const;
+
+    mutable std::vector<std::unique_ptr<Chunk>> chunks;
+    mutable std::uint32_t columnsPerChunk = 1;
+    mutable Layout built;                   // what the chunks were laid out and built for
+    mutable GeometryStats stats;
 };

@@ -73,8 +73,7 @@ TEST(Levels, FillSaveRestartReopen) {
 
     // The image dragged from the Files panel onto the Main view near world
     // point (120, 40): "New object" makes a sprite of it at the drop position.
-    h.editor->files.requestRefresh();
-    h.frames(3);
+    ASSERT_TRUE(h.refreshFiles());
     sf::Vector2i file;
     ASSERT_TRUE(h.widgetCentre("Files", "grass.png", file));
     h.editor->buffers.assetTypeIndex = 1;

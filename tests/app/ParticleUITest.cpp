@@ -9,7 +9,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <SFML/System/Sleep.hpp>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include "particles/ParticleSystem.h"
 #include "scene/EntryKind.h"
 #include "support/EditorHarnessUI.h"
+#include "support/Eventually.h"
 
 namespace {
 
@@ -34,6 +34,13 @@ std::vector<sf::Vector2f> vertexPositions(const ParticleSystem& system) {
     for (const sf::Vertex& v : system.vertices)
         out.push_back(v.position);
     return out;
+}
+
+// Waits until the system's worker has finished a whole pass that began after
+// this call (the pass under way may have begun before it).
+bool workerPassAfterNow(const ParticleSystem& system) {
+    const std::uint64_t now = system.threadPasses;
+    return orntest::eventually([&] { return system.threadPasses >= now + 2; });
 }
 
 std::string recordOf(const ParticleSystem& system) {
@@ -255,13 +262,37 @@ TEST_F(ParticleUIFixture, ComboColoursAndCheckboxesChangeTheSystem) {
     EXPECT_FALSE(ps.createOnUpdate);
     ASSERT_TRUE(clickInSection("Use new, separate thread"));
     EXPECT_FALSE(ps.useThread);
-    sf::sleep(sf::milliseconds(100));
-    EXPECT_FALSE(ps.threadRunning());
+    EXPECT_TRUE(orntest::eventually([&] { return !ps.threadRunning(); }));
 
     // "Create particle" spawns at once, even with automatic spawning off.
     ps.clear();
     ASSERT_TRUE(clickInSection("Create particle"));
     EXPECT_GE(ps.liveParticleCount(), 1u);
+}
+
+// A system the frame loop updates ages by the frames' durations in editor
+// time, exactly as one updated by hand with the same durations; a stall of the
+// machine is one long update (handed on a pass late: each pass updates by the
+// duration of the one before).
+TEST_F(ParticleUIFixture, FrameUpdatesAgeSystemsByEditorTime) {
+    ParticleSystem& ps = makeSystem("fx");
+    ParticleSystem byHand;
+    const auto expectSame = [&](const char* when) {
+        EXPECT_EQ(ps.liveParticleCount(), byHand.liveParticleCount()) << when;
+        EXPECT_EQ(ps.spawnTimer, byHand.spawnTimer) << when;
+    };
+    ASSERT_TRUE(h.frames(45));
+    for (int i = 0; i < 45; ++i)
+        byHand.update(h.frameStep);
+    expectSame("after 45 frames");
+    EXPECT_GT(ps.liveParticleCount(), 3u);
+
+    const sf::Time stall = sf::seconds(0.75f);
+    h.stall(stall);
+    ASSERT_TRUE(h.frames(2));
+    byHand.update(h.frameStep);
+    byHand.update(stall + h.frameStep);
+    expectSame("after the stall");
 }
 
 // What stops a system from updating: the Main view's "Update particles"
@@ -278,8 +309,11 @@ class ParticleFreezeTest : public ParticleUIFixture, public ::testing::WithParam
 TEST_P(ParticleFreezeTest, SystemStopsOrKeepsGoing) {
     const FreezeCase& c = GetParam();
     ParticleSystem& ps = makeSystem("fx", c.ownThread);
-    h.frames(10);
-    ASSERT_GT(ps.liveParticleCount(), 0u);
+    // Particles from the frames' updates or from the worker's.
+    ASSERT_TRUE(orntest::eventually([&] {
+        h.frames(1);
+        return ps.liveParticleCount() > 0;
+    }));
 
     // The key goes to the Main view (H) or the Properties panel (V).
     const sf::Vector2i centre = h.viewCentre();
@@ -292,18 +326,24 @@ TEST_P(ParticleFreezeTest, SystemStopsOrKeepsGoing) {
     } else {
         EXPECT_FALSE(scene().items["fx"].visible);
     }
-    sf::sleep(sf::milliseconds(50));   // a worker's update under way finishes
+    // A worker's update under way when the key acted has finished.
+    if (c.ownThread) {
+        ASSERT_TRUE(workerPassAfterNow(ps));
+    }
     const std::vector<sf::Vector2f> before = vertexPositions(ps);
     h.frames(6);
-    sf::sleep(sf::milliseconds(60));
+    if (c.ownThread) {
+        ASSERT_TRUE(workerPassAfterNow(ps)); // the worker had a whole pass to update in
+    }
     const std::vector<sf::Vector2f> after = vertexPositions(ps);
     EXPECT_EQ(after != before, c.keepsUpdating);
 
     // Switched back, every system moves again.
     h.tap(c.key);
-    h.frames(6);
-    sf::sleep(sf::milliseconds(60));
-    EXPECT_NE(vertexPositions(ps), after);
+    EXPECT_TRUE(orntest::eventually([&] {
+        h.frames(1);
+        return vertexPositions(ps) != after;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,11 +386,9 @@ TEST_F(ParticleUIFixture, DuplicateOfThreadedSystemRunsItsOwnThreadAndEitherCanG
         auto lock = source.lockParameters();
         source.createOnUpdate = false;
     }
-    sf::sleep(sf::milliseconds(100));
-    EXPECT_GT(copy.liveParticleCount(), 0u);
+    EXPECT_TRUE(orntest::eventually([&] { return copy.liveParticleCount() > 0; }));
     const std::vector<sf::Vector2f> copyBefore = vertexPositions(copy);
-    sf::sleep(sf::milliseconds(100));
-    EXPECT_NE(vertexPositions(copy), copyBefore);
+    EXPECT_TRUE(orntest::eventually([&] { return vertexPositions(copy) != copyBefore; }));
 
     // Delete the copy (Ctrl+Delete on the selection): the source runs on.
     copyItem.selected = true;
@@ -363,10 +401,9 @@ TEST_F(ParticleUIFixture, DuplicateOfThreadedSystemRunsItsOwnThreadAndEitherCanG
         auto lock = source.lockParameters();
         source.createOnUpdate = true;
     }
-    sf::sleep(sf::milliseconds(100));
+    EXPECT_TRUE(orntest::eventually([&] { return source.liveParticleCount() > 0; }));
     const std::vector<sf::Vector2f> sourceBefore = vertexPositions(source);
-    sf::sleep(sf::milliseconds(100));
-    EXPECT_NE(vertexPositions(source), sourceBefore);
+    EXPECT_TRUE(orntest::eventually([&] { return vertexPositions(source) != sourceBefore; }));
 
     // And the source goes the same way.
     scene().items["fx"].selected = true;
@@ -417,8 +454,7 @@ TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
 
     // The file dragged from the Files panel onto the Main view opens "New
     // object" for it; the new system goes where the file was dropped.
-    h.editor->files.requestRefresh();
-    h.frames(3);
+    ASSERT_TRUE(h.refreshFiles());
     sf::Vector2i entry;
     ASSERT_TRUE(h.widgetCentre("Files", "fire.part", entry));
     h.drag(entry, h.worldToWindow(sf::Vector2f(120.f, 40.f)));

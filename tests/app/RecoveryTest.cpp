@@ -54,7 +54,7 @@ void editUnsavedLevel(EditorHarness& h) {
 }
 
 // Moves the editor's time on past the autosave interval.
-void stepPastAutosave(EditorHarness& h) { h.editor->editorTime += sf::seconds(orn::Autosave::IntervalSeconds + 1.f); }
+void stepPastAutosave(EditorHarness& h) { h.stall(sf::seconds(orn::Autosave::IntervalSeconds + 1.f)); }
 
 TEST(Recovery, AutosaveWritesTheLevelBesideTheProjectFileAndASaveRemovesIt) {
     EditorHarness h;

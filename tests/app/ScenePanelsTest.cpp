@@ -247,8 +247,7 @@ TEST_F(ScenePanels, TextureDraggedFromTheTreeOntoTheTextureComboIsTaken) {
 TEST_F(ScenePanels, FileDroppedOnTheMainView) {
     Editor& editor = *h.editor;
     image("green.png", sf::Color::Green, 8, 8);
-    editor.files.requestRefresh();
-    h.frames(3);
+    ASSERT_TRUE(h.refreshFiles());
     const sf::Vector2i target = h.viewCentre() + sf::Vector2i(40, 30);
 
     // The "New object" dialog opens for the file, which will be placed where it was dropped.

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <imgui_internal.h>
 
 #include "app/UiProbe.h"
@@ -42,6 +41,14 @@ uniform vec2 offset;
 void main()
 {
     gl_FragColor = vec4(clamp(gain, 0.0, 1.0), useGreen ? 1.0 : 0.0, offset.x, 1.0);
+}
+)";
+
+// Red shows "time" / 8: an eighth of full red per second.
+const char* ClockShader = R"(uniform float time;
+void main()
+{
+    gl_FragColor = vec4(time / 8.0, 0.0, 0.0, 1.0);
 }
 )";
 
@@ -135,17 +142,16 @@ protected:
         return gain;
     }
 
-    // Writes the file as an editor would and runs passes until `done`. The
-    // check sees a write only within about a second of it, so on a busy
-    // machine it can miss one: the file is written again every 30 passes,
-    // the way a user saves once more.
-    bool writeUntil(const std::string& path, const std::string& text, const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            if (i % 30 == 0)
-                orntest::writeFile(path, text);
-            h.frames(1);
-        }
-        return done();
+    // Writes the file as a user saving it just after a second of the
+    // editor's calendar begins, lets a second go by and runs the pass whose
+    // check (the first for over a second) sees the write, a second old. Then
+    // one more pass.
+    void writeAndCheck(const std::string& path, const std::string& text) {
+        ASSERT_TRUE(h.runToNextSecond());
+        orntest::writeFile(path, text);
+        ASSERT_TRUE(h.setFileTime(path));
+        h.stall(sf::seconds(1.f));
+        ASSERT_TRUE(h.frames(2));
     }
 };
 
@@ -240,9 +246,7 @@ TEST_F(ShaderUI, NewObjectPreselectsTheStageTheFileNameTells) {
     orntest::writeFile("Projects/lab/wave.vert", plainVertex);
     orntest::writeFile("Projects/lab/blur.glsl", PassShader);
     Editor& editor = *h.editor;
-    editor.files.requestRefresh();
-    for (int i = 0; i < 600 && (editor.files.busy() || editor.files.names.size() < 6); ++i)
-        h.frames(1);
+    ASSERT_TRUE(h.refreshFiles());
 
     struct Case {
         const char* file;
@@ -271,13 +275,32 @@ TEST_F(ShaderUI, NewObjectPreselectsTheStageTheFileNameTells) {
     }
 }
 
-TEST_F(ShaderUI, TimeReachesTheShaderOnlyWhileAnimating) {
+TEST_F(ShaderUI, TimeIsTheEditorClockAndFreezesWhileNotAnimating) {
+    orntest::writeFile("Projects/lab/clock.glsl", ClockShader);
+    ASSERT_TRUE(scene().createFromFile("", "Projects/lab/clock.glsl", KindFragmentShader));
     scene().animateShaders = false;
-    chooseShader("lab/probe.glsl");
+    chooseShader("lab/clock.glsl");
     h.frames(2);
-    EXPECT_EQ(rendered().b, 0);
+    EXPECT_EQ(rendered().r, 0); // never sent
+
+    // Animating: the seconds on the scene's clock, which runs on editor time.
+    const auto clockRed = [&] { return scene().shaderClock.getElapsedTime().asSeconds() / 8.f * 255.f; };
     scene().animateShaders = true;
-    EXPECT_EQ(rendered().b, 255);
+    h.stall(sf::seconds(2.f));
+    ASSERT_TRUE(h.frames(2));
+    const float sent = clockRed();
+    ASSERT_GT(sent, 2.f / 8.f * 255.f - 1.f);
+    EXPECT_NEAR(rendered().r, sent, 1.5f);
+
+    // Switched off, the shader keeps the last value while the clock runs on;
+    // switched on again, it gets the clock's time.
+    scene().animateShaders = false;
+    h.stall(sf::seconds(3.f));
+    ASSERT_TRUE(h.frames(2));
+    EXPECT_NEAR(rendered().r, sent, 1.5f);
+    scene().animateShaders = true;
+    EXPECT_NEAR(rendered().r, clockRed(), 1.5f);
+    EXPECT_GT(clockRed(), sent + 3.f / 8.f * 255.f - 1.f);
 }
 
 TEST_F(ShaderUI, AutoUpdateRebuildsItemsAndErrorsOpenTheDialogOverAnother) {
@@ -288,8 +311,8 @@ TEST_F(ShaderUI, AutoUpdateRebuildsItemsAndErrorsOpenTheDialogOverAnother) {
     h.editor->settings.autoUpdateShaders = true;
 
     // A uniform added at the end: the buffer grows, keeping its values.
-    ASSERT_TRUE(writeUntil("Projects/lab/probe.glsl", GrownProbeShader,
-                           [&] { return box().fragmentValues.size() == 17; }));
+    writeAndCheck("Projects/lab/probe.glsl", GrownProbeShader);
+    ASSERT_EQ(box().fragmentValues.size(), 17u);
     EXPECT_EQ(probe().uniformNames.back(), "offset");
     EXPECT_EQ(box().fragmentValues[0], 1);
     EXPECT_EQ(gainValue(), 0.5f);
@@ -305,17 +328,51 @@ TEST_F(ShaderUI, AutoUpdateRebuildsItemsAndErrorsOpenTheDialogOverAnother) {
     // its program and values.
     h.editor->state = StateSettings;
     h.frames(1);
-    ASSERT_TRUE(writeUntil("Projects/lab/probe.glsl", BrokenShader,
-                           [&] { return h.editor->state == StateShaderError; }));
+    writeAndCheck("Projects/lab/probe.glsl", BrokenShader);
+    ASSERT_EQ(h.editor->state, StateShaderError);
     EXPECT_NE(scene().shaderErrorText.find("undeclaredThing"), std::string::npos) << scene().shaderErrorText;
     EXPECT_EQ(box().fragmentValues.size(), 17u);
     EXPECT_EQ(probe().uniformNames.size(), 4u);
 
     // A file that compiles again empties the text, which closes the dialog.
-    ASSERT_TRUE(writeUntil("Projects/lab/probe.glsl", ProbeShader, [&] { return scene().shaderErrorText.empty(); }));
-    h.frames(1);
+    writeAndCheck("Projects/lab/probe.glsl", ProbeShader);
+    EXPECT_TRUE(scene().shaderErrorText.empty());
     EXPECT_EQ(h.editor->state, StateNone);
     EXPECT_EQ(box().fragmentValues.size(), 9u);
+}
+
+// Which checks see a broken file, by the time it is dated: a check reads the
+// file times at most once a second and takes a file dated in its own second
+// or the one before (or later) as just written; each check that sees it puts
+// the compiler's message into the error text.
+TEST_F(ShaderUI, FileCheckSeesFilesOfTheLastSecond) {
+    h.editor->settings.autoUpdateShaders = true;
+    const struct {
+        const char* name;
+        sf::Time offset;   // the file's date from just after the start of a second
+        const char* seen;  // by each of the next four checks, one every 1 s + 2 frames
+    } cases[] = {
+        {"written three seconds before", sf::seconds(-3.f), "nnnn"},
+        {"written half a second before", sf::seconds(-0.5f), "nnnn"},
+        {"written now", sf::Time::Zero, "ynnn"},
+        {"dated ten seconds ahead", sf::seconds(10.f), "yyyy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(h.runToNextSecond());
+        orntest::writeFile("Projects/lab/pass.glsl", BrokenShader);
+        ASSERT_TRUE(h.setFileTime("Projects/lab/pass.glsl", c.offset));
+        for (int check = 0; c.seen[check]; ++check) {
+            scene().shaderErrorText.clear();
+            // Over a second since the last check: this pass checks.
+            h.stall(sf::seconds(1.f) + h.frameStep);
+            ASSERT_TRUE(h.frames(1));
+            EXPECT_EQ(!scene().shaderErrorText.empty(), c.seen[check] == 'y') << "check " << check;
+        }
+        scene().shaderErrorText.clear();
+        h.frames(1);
+        ASSERT_EQ(h.editor->state, StateNone);
+    }
 }
 
 TEST_F(ShaderUI, ReloadReportsBrokenAndMissingFilesAndKeepsTheAsset) {
@@ -351,7 +408,8 @@ TEST_F(ShaderUI, ReloadReportsBrokenAndMissingFilesAndKeepsTheAsset) {
     EXPECT_EQ(box().fragmentValues[0], 1);
     scene().shaderErrorText.clear();
     h.editor->settings.autoUpdateShaders = true;
-    ASSERT_TRUE(h.frames(80));
+    h.stall(sf::seconds(1.f) + h.frameStep); // the next pass checks
+    ASSERT_TRUE(h.frames(1));
     EXPECT_TRUE(scene().shaderErrorText.empty());
     EXPECT_EQ(h.editor->state, StateNone);
     EXPECT_EQ(box().fragmentShader, &probe());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <imgui_internal.h>
 
+#include "app/UiProbe.h"
 #include "support/EditorHarnessUI.h"
 #include "support/LocalHttpServer.h"
 #include "update/UpdateCheck.h"
@@ -15,10 +16,14 @@ namespace {
 
 using orntest::EditorHarness;
 
-void pointAt(Editor& editor, const orntest::LocalServer& server) {
+// Points the editor's update check at `server`. A server that answers is
+// waited for as long as a busy machine may need.
+void pointAt(Editor& editor, const orntest::LocalServer& server, bool answers = true) {
     editor.updateHostScrambled = scrambleText("127.0.0.1");
     editor.updatePathScrambled = scrambleText("/orn/version.txt");
     editor.updatePort = server.port;
+    if (answers)
+        editor.updateWait = sf::seconds(60.f);
 }
 
 TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
@@ -35,6 +40,70 @@ TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
     h.tap(sf::Keyboard::S, true);
     EXPECT_TRUE(std::filesystem::exists("Projects/lvl.orn"));
     EXPECT_FALSE(h.editor->lastSaveFailed);
+}
+
+// The label the menu bar's save item shows in the next pass.
+std::string saveLabel(EditorHarness& h) {
+    uiprobe::setRecording(true); // forgets what earlier passes drew
+    h.frames(1);
+    ImVec2 min, max;
+    for (const char* label : {"Save", "Saved", "Save failed"})
+        if (uiprobe::rect("##MainMenuBar", label, min, max))
+            return label;
+    return "";
+}
+
+// After a save the menu says how it went for one second of editor time: the
+// frames' durations count, however long they take on the machine.
+TEST(Shell, SaveLabelShowsTheResultForOneSecondOfEditorTime) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    h.frames(1);
+    EXPECT_EQ(saveLabel(h), "Save");
+    const struct {
+        const char* name;
+        const char* path;
+        const char* label;
+    } cases[] = {
+        {"written", "Projects/lvl", "Saved"},
+        {"not written", "Projects/no/such/folder/lvl", "Save failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.editor->projectPath = c.path;
+        h.keyDown(sf::Keyboard::S, true);
+        h.frames(1); // saves in this pass
+        h.keyUp(sf::Keyboard::S, true);
+        EXPECT_EQ(h.editor->lastSaveFailed, std::string(c.label) == "Save failed");
+        EXPECT_EQ(saveLabel(h), c.label);
+        // The label of the pass 58 frames after the save, then of the one 62 after.
+        ASSERT_TRUE(h.frames(56));
+        EXPECT_EQ(saveLabel(h), c.label);
+        ASSERT_TRUE(h.frames(3));
+        EXPECT_EQ(saveLabel(h), "Save");
+    }
+}
+
+// Every pass takes the harness's step of editor time: the frame duration and
+// ImGui's clock (which times double clicks) follow it, not the machine, and a
+// stall shows as one long frame.
+TEST(Shell, FrameDurationIsEditorTime) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    h.frames(2);
+    const double before = ImGui::GetTime();
+    ASSERT_TRUE(h.frames(30));
+    EXPECT_NEAR(ImGui::GetTime() - before, 30 * h.frameStep.asSeconds(), 1e-5);
+    EXPECT_EQ(h.editor->frameTime, h.frameStep);
+    EXPECT_FLOAT_EQ(ImGui::GetIO().DeltaTime, h.frameStep.asSeconds());
+
+    h.stall(sf::seconds(2.f));
+    ASSERT_TRUE(h.frames(1));
+    EXPECT_EQ(h.editor->frameTime, sf::seconds(2.f) + h.frameStep);
+    ASSERT_TRUE(h.frames(1)); // ImGui gets the previous frame's duration
+    EXPECT_FLOAT_EQ(ImGui::GetIO().DeltaTime, (sf::seconds(2.f) + h.frameStep).asSeconds());
 }
 
 TEST(Shell, UpdateNoticeAtStartLeadsToSetupOnceThenBackToTheLevel) {
@@ -68,12 +137,13 @@ TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {
         ASSERT_TRUE(h.start());
         EXPECT_EQ(h.editor->state, StateSetup);
     }
+    // A server that keeps the connection silent for a minute: start-up goes
+    // on after the check's second, while the server still holds on.
     EditorHarness h;
     orntest::LocalServer silent("", true);
-    pointAt(*h.editor, silent);
-    sf::Clock clock;
+    pointAt(*h.editor, silent, false);
     ASSERT_TRUE(h.start());
-    EXPECT_LT(clock.getElapsedTime().asSeconds(), 3.f);
+    EXPECT_FALSE(silent.finished());
     EXPECT_EQ(h.editor->state, StateSetup);
 }
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "scene/InputState.h"
 #include "support/EditorHarnessUI.h"
+#include "support/Eventually.h"
 
 namespace {
 
@@ -98,9 +98,10 @@ struct ChildResult {
     int status = -1;
 };
 
-// Runs the built editor in `folder`; `interact` runs while it is up.
+// Runs the built editor in `folder`; `interact` runs while it is up. An editor
+// still running after `limit` is killed (and counts as not exited).
 ChildResult runEditor(const std::filesystem::path& folder, const std::function<void(pid_t)>& interact,
-                      std::chrono::seconds limit) {
+                      std::chrono::seconds limit = std::chrono::seconds(orntest::EventuallyLimit)) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0)
@@ -111,15 +112,11 @@ ChildResult runEditor(const std::filesystem::path& folder, const std::function<v
     }
     interact(pid);
     ChildResult result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            result.exited = WIFEXITED(status);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (orntest::eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
+        result.exited = WIFEXITED(status);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -131,7 +128,7 @@ TEST(StartupProcess, MissingRequiredResourceEndsWithZeroAndWritesNothing) {
         orntest::TempDir dir;
         orntest::copyResources(dir.path());
         std::filesystem::remove(dir.path() / missing);
-        const ChildResult result = runEditor(dir.path(), [](pid_t) {}, std::chrono::seconds(20));
+        const ChildResult result = runEditor(dir.path(), [](pid_t) {});
         EXPECT_TRUE(result.exited) << missing;
         EXPECT_EQ(result.status, 0) << missing;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "sett.txt")) << missing;
@@ -146,16 +143,13 @@ TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {
     const ChildResult result = runEditor(
         dir.path(),
         [](pid_t) {
-            // Wait for the window, then press Escape in it.
-            for (int i = 0; i < 100; ++i) {
-                if (std::system("xdotool search --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::system("for w in $(xdotool search --name 'ORN v.1.3.1'); do xdotool key --window $w Escape; done");
-        },
-        std::chrono::seconds(20));
+            // Wait for the window to be shown, then press Escape in it.
+            EXPECT_TRUE(orntest::eventually([] {
+                return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0;
+            }));
+            std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
+                        "xdotool key --window $w Escape; done");
+        });
     // The editor closes on the press; the release then finds no window and
     // the X server keeps Escape down, pressing it in every window the later
     // tests open on this display. Release it there.

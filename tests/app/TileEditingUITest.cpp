@@ -75,13 +75,16 @@ protected:
         return h.worldToWindow(sf::Vector2f(16.f * x + 8.f, 16.f * y + 8.f));
     }
 
+    // ImGui's double-click time, measured on the frame time the harness steps.
+    static sf::Time doubleClickTime() { return sf::seconds(ImGui::GetIO().MouseDoubleClickTime); }
+
     // A quick double-click on "Clear [Double click]" (each click's press and
     // release arrive within one frame, the second click in the next frame),
-    // after a pause long enough that an earlier click elsewhere cannot pair
-    // with the first one. The presses reach ImGui two frames apart, well
-    // within its double-click time even when frames are slow.
+    // after a pause of editor time long enough that an earlier click elsewhere
+    // cannot pair with the first one. The presses reach ImGui two frames
+    // apart, well within its double-click time.
     void doubleClickClear() {
-        h.frames(25);
+        h.stall(2.f * doubleClickTime());
         ImVec2 min, max;
         ASSERT_TRUE(uiprobe::rect("Properties", "Clear [Double click]", min, max));
         const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
@@ -131,8 +134,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_EQ(history.size(), before + 1);
     EXPECT_EQ(history.undoText(), "Paint ground");
     // The painted tile's geometry shows tile 5 of the strip.
-    const std::size_t first = (2 * 4 + 1) * 6;
-    EXPECT_EQ(map->vertices[first].texCoords, sf::Vector2f(40.f, 0.f));
+    EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f, 0.f));
     // Painting picks nothing: the map stays selected and in edit mode.
     EXPECT_EQ(scene().selectedKind, KindTileMap);
     EXPECT_TRUE(panel().editMode);
@@ -186,19 +188,44 @@ TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     EXPECT_EQ(tile(2, 2), 3);
 }
 
-TEST_F(TileEditingUI, ClearNeedsADoubleClick) {
+// A click takes five passes; what lies between two clicks decides whether
+// ImGui sees a double click: frames of the editor's time or one long frame of
+// a stalled machine count alike.
+TEST_F(TileEditingUI, ClearNeedsTwoClicksWithinTheDoubleClickTime) {
     enterEditMode();
     panel().selectedTile = 6;
-    ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
-    h.frames(2);
-    EXPECT_EQ(tile(0, 0), 0);
-    EXPECT_EQ(tile(5, 3), 0);
-
-    doubleClickClear();
-    for (unsigned x = 0; x < 6; ++x)
-        for (unsigned y = 0; y < 4; ++y)
-            EXPECT_EQ(tile(x, y), 6);
-    EXPECT_FALSE(panel().clearRequested);
+    const struct {
+        const char* name;
+        int clicks;
+        sf::Time frames; // of passes between the clicks
+        sf::Time stall;  // without a pass, before the second click
+        bool clears;
+    } cases[] = {
+        {"one click", 1, sf::Time::Zero, sf::Time::Zero, false},
+        {"two clicks in a row", 2, sf::Time::Zero, sf::Time::Zero, true},
+        {"two clicks half the double-click time apart", 2, doubleClickTime() / 2.f, sf::Time::Zero, true},
+        {"two clicks further apart than the double-click time", 2, doubleClickTime(), sf::Time::Zero, false},
+        {"a stall of the double-click time between two clicks", 2, sf::Time::Zero, doubleClickTime(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& column : map->tiles)
+            std::fill(column.begin(), column.end(), 0);
+        map->needsRebuild = true;
+        h.stall(2.f * doubleClickTime()); // no earlier click pairs with these
+        for (int click = 0; click < c.clicks; ++click) {
+            if (click > 0) {
+                ASSERT_TRUE(h.runFor(c.frames));
+                h.stall(c.stall);
+            }
+            ASSERT_TRUE(h.clickWidget("Properties", "Clear [Double click]"));
+        }
+        h.frames(2);
+        for (unsigned x = 0; x < 6; ++x)
+            for (unsigned y = 0; y < 4; ++y)
+                EXPECT_EQ(tile(x, y), c.clears ? 6 : 0) << x << "," << y;
+        EXPECT_FALSE(panel().clearRequested);
+    }
     EXPECT_EQ(scene().edits.history.undoText(), "Fill ground");
 }
 

@@ -41,9 +41,7 @@ protected:
 
     // Double-click on the Files panel's entry `name`.
     void activate(const std::string& name) {
-        e().files.requestRefresh();
-        for (int i = 0; i < 200 && e().files.busy(); ++i)
-            h.frames(1);
+        ASSERT_TRUE(h.refreshFiles());
         const auto& names = e().files.names;
         const auto found = std::find(names.begin(), names.end(), name);
         ASSERT_NE(found, names.end()) << name;

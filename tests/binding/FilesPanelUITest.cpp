@@ -14,6 +14,7 @@
 #include "app/UiProbe.h"
 #include "files/Files.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -46,9 +47,10 @@ protected:
         files.currentFolder = level.path().string();
         files.relativeFolder = "Projects/lvl";
         ASSERT_TRUE(files.refresh());
-        for (int i = 0; i < 3000 && files.busy(); ++i)
+        ASSERT_TRUE(orntest::eventually([&] {
             frame();
-        ASSERT_FALSE(files.busy());
+            return !files.busy();
+        }));
         frame();
     }
 

@@ -1,16 +1,15 @@
 // The Files panel model with its thumbnail worker. These tests render through
 // OpenGL: run them with a display (test.sh starts Xvfb).
 #include "files/Files.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 using orntest::TempDir;
@@ -40,15 +39,12 @@ protected:
         hasFont = fonts["default"].loadFromFile(std::string(ORN_SOURCE_DIR) + "/Res/Montserrat.ttf");
     }
 
-    // Runs frames until the job is over (or a generous limit passes).
+    // Polls as the frames do until the job is over.
     bool waitIdle() {
-        for (int frame = 0; frame < 6000; ++frame) {
+        return orntest::eventually([&] {
             files.poll();
-            if (!files.busy())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return !files.busy();
+        });
     }
 
     std::size_t indexOf(const std::string& name) const {

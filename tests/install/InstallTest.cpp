@@ -24,9 +24,9 @@
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -341,22 +341,22 @@ EditorRun runInstalledEditor(const std::string& program, const std::vector<std::
     EditorRun result;
     Display* display = XOpenDisplay(nullptr);
     int status = 0;
-    bool ended = false;
-    // Generous deadlines: the first start on a loaded machine with a software
-    // OpenGL driver can take a while. Only a hang runs into them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // A generous deadline: the first start on a loaded machine with a software
+    // OpenGL driver can take a while. Only a hang runs into it.
     bool closeSent = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended && display && !closeSent) {
-            if (const Window window = findEditorWindow(display)) {
-                sendCloseRequest(display, window);
-                closeSent = true;
+    const bool ended = orntest::eventually(
+        [&] {
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return true;
+            if (display && !closeSent) {
+                if (const Window window = findEditorWindow(display)) {
+                    sendCloseRequest(display, window);
+                    closeSent = true;
+                }
             }
-        }
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+            return false;
+        },
+        std::chrono::seconds(120));
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

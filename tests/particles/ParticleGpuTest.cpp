@@ -8,12 +8,12 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/VertexBuffer.hpp>
-#include <SFML/System/Sleep.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "support/Eventually.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_P(ParticleDraw, DrawsTheParticlesWhereTheyAre)
     ps.update(sf::seconds(0.01f));
     if (GetParam().buffers) {
         ASSERT_TRUE(ps.vertexBuffer);
-        EXPECT_EQ(ps.vertexBuffer->getVertexCount(), ps.vertices.size());
+        EXPECT_GT(ps.vertexBuffer->getVertexCount(), ps.vertices.size());
         EXPECT_EQ(ps.vertexBuffer->getPrimitiveType(), ParticleSystem::drawnPrimitiveFor(GetParam().type));
         EXPECT_EQ(ps.vertexBuffer->getUsage(), sf::VertexBuffer::Stream);
     }
@@ -160,6 +160,45 @@ INSTANTIATE_TEST_SUITE_P(Paths, ParticleDraw, ::testing::Values(
     DrawCase{true, ParticleSystem::Points}, DrawCase{false, ParticleSystem::Points},
     DrawCase{true, ParticleSystem::QuadsAsTriangles}, DrawCase{false, ParticleSystem::QuadsAsTriangles}));
 
+// Overlapping particles, one spawned per update in a colour of its own, the
+// list running round its slots: the newest is on top, with vertex buffers
+// and without, also after particles expired and the list shrank.
+TEST_F(ParticleGpu, NewestParticleIsOnTopAsTheListRunsRoundItsSlots)
+{
+    const sf::Color colours[] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::Yellow,
+                                 sf::Color::Cyan};
+    for (bool buffers : {true, false}) {
+        SCOPED_TRACE(buffers);
+        ParticleSystem::setVertexBuffersEnabled(buffers);
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(32, 32));
+        ParticleSystem ps;
+        ps.createOnUpdate = false;
+        ps.setParticleType(ParticleSystem::QuadsAsTriangles);
+        ps.maxParticles = 4;
+        ps.lifeTime = 1.f;
+        ps.startSpeed = ps.endSpeed = 0.f;
+        ps.startSize = ps.endSize = 12.f;
+        ps.spawnPosition = {16.f, 16.f};
+        for (int i = 0; i < 13; ++i) {
+            const sf::Color colour = colours[i % 5];
+            ps.startColor = ps.endColor = colour;
+            ps.spawn();
+            ps.update(sf::seconds(0.3f));
+            target.clear(sf::Color::Black);
+            target.draw(ps);
+            target.display();
+            ASSERT_EQ(target.getTexture().copyToImage().getPixel(16, 16), colour) << "spawn " << i;
+        }
+        ps.update(sf::seconds(0.3f));   // the oldest of the three expires
+        ASSERT_EQ(ps.particles.size(), 2u);
+        target.clear(sf::Color::Black);
+        target.draw(ps);
+        target.display();
+        EXPECT_EQ(target.getTexture().copyToImage().getPixel(16, 16), colours[12 % 5]);
+    }
+}
+
 TEST_F(ParticleGpu, WorkerThreadUploadsWhileTheMainThreadDraws)
 {
     sf::RenderTexture target;
@@ -167,17 +206,13 @@ TEST_F(ParticleGpu, WorkerThreadUploadsWhileTheMainThreadDraws)
     ParticleSystem ps;
     ps.spawnCount = 50;
     ps.setUseThread(true);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool uploaded = false;
-    while (!uploaded && std::chrono::steady_clock::now() < end) {
+    EXPECT_TRUE(orntest::eventually([&] {
         target.clear();
         target.draw(ps);
         target.display();
         auto lock = ps.lockParameters();
-        uploaded = ps.vertexBuffer && ps.vertexBuffer->getVertexCount() > 0;
-        sf::sleep(sf::milliseconds(5));
-    }
-    EXPECT_TRUE(uploaded);
+        return ps.vertexBuffer && ps.vertexBuffer->getVertexCount() > 0;
+    }));
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Transformable.hpp>
-#include <SFML/System/Sleep.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "support/Eventually.h"
 
 namespace {
 
@@ -310,6 +310,51 @@ TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront)
     }
 }
 
+// One spawn per update, each particle marked by its x position, living three
+// updates: the list runs round its eight slots several times. After every
+// update the particles are in creation order with their vertices in the same
+// order, and the ones that survived it are where they were.
+TEST(ParticleLayouts, GrowingListKeepsSurvivorsInPlaceAndInOrder)
+{
+    for (int type : {ParticleSystem::Points, ParticleSystem::Lines, ParticleSystem::Triangles,
+                     ParticleSystem::Quads, ParticleSystem::QuadsAsTriangles}) {
+        SCOPED_TRACE(type);
+        auto ps = manualSystem();
+        ps->setParticleType(type);
+        ps->maxParticles = 8;
+        ps->lifeTime = 1.f;
+        ps->startSpeed = ps->endSpeed = 0.f;
+        ps->startSize = ps->endSize = 0.5f;
+        const int n = ps->verticesPerParticle();
+        for (int id = 1; id <= 30; ++id) {
+            ps->spawnPosition = {static_cast<float>(id), 0.f};
+            ASSERT_EQ(ps->spawn(), 1);
+            std::vector<std::pair<float, const Particle*>> before;
+            for (const Particle& p : ps->particles)
+                before.emplace_back(p.position.x, &p);
+            ps->update(secs(0.26f));
+
+            const std::size_t live = ps->particles.size();
+            ASSERT_EQ(live, static_cast<std::size_t>(std::min(id, 3))) << "after spawn " << id;
+            ASSERT_EQ(ps->vertices.size(), live * static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < live; ++i) {
+                const Particle& p = ps->particles[i];
+                EXPECT_EQ(p.position.x, static_cast<float>(id - static_cast<int>(live) + 1 + static_cast<int>(i)));
+                for (const auto& [x, address] : before) {
+                    if (x == p.position.x) {
+                        EXPECT_EQ(address, &p) << "particle " << x << " moved";
+                    }
+                }
+                sf::Vector2f centre;
+                const int corners = n == 6 ? 4 : n;
+                for (int v = 0; v < corners; ++v)
+                    centre += ps->vertices[i * n + v].position;
+                EXPECT_NEAR(centre.x / static_cast<float>(corners), p.position.x, 1e-3f);
+            }
+        }
+    }
+}
+
 TEST(ParticleLayouts, SwitchingDrawNewestOnTopClearsAllParticles)
 {
     auto ps = manualSystem(true);
@@ -603,18 +648,7 @@ TEST(ParticleHostile, ZeroLifeTimeExpiresAtOnce)
 
 // --------------------------------------------------------------- thread
 
-// Waits up to five seconds for `done`.
-template <typename F>
-bool eventually(F done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        sf::sleep(sf::milliseconds(2));
-    }
-    return true;
-}
+using orntest::eventually;
 
 TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff)
 {
@@ -632,9 +666,9 @@ TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff)
     ps.setUseThread(false);
     EXPECT_TRUE(eventually([&] { return ps.threadStopped.load(); }));
     EXPECT_FALSE(ps.threadRunning());
+    ASSERT_TRUE(ps.thread.joinable());
+    ps.thread.join();               // returns: the loop has ended
     const std::size_t count = ps.liveParticleCount();
-    sf::sleep(sf::milliseconds(50));
-    EXPECT_EQ(ps.liveParticleCount(), count);
 
     ps.setUseThread(true);          // can be started again
     EXPECT_TRUE(eventually([&] { return ps.liveParticleCount() > count; }));
@@ -659,7 +693,9 @@ TEST(ParticleThread, PanelWritesAndLayoutSwitchesWhileTheWorkerRuns)
         if (i % 5 == 0)
             ps->createParticles(0.1f);
         ps->updateEnabled = (i % 3) != 0;
-        sf::sleep(sf::milliseconds(3));
+        // The worker finishes a pass between two rounds of changes.
+        const std::uint64_t passes = ps->threadPasses;
+        ASSERT_TRUE(eventually([&] { return ps->threadPasses > passes; }));
     }
     EXPECT_TRUE(ps->threadRunning());
     ps.reset();                     // destroys the system with its worker running

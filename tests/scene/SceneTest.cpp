@@ -215,6 +215,42 @@ TEST_F(SceneFixture, PickTakesTheHighestLayerThenTheEarlierEntry) {
     EXPECT_EQ(scene.pickItem({40, 40}, &hit), nullptr);
 }
 
+// The pick shape is kept between frames and must follow every change of an
+// item's size or scale made in between, for batched and unbatched items alike.
+TEST_F(SceneFixture, OutlineFollowsSizeAndScaleChangesBetweenFrames) {
+    const std::string red = addTexture("red", sf::Color::Red);
+    sprite("plain", red, 0, {0, 0});
+    sprite("chosen", red, 0, {0, 0});
+    scene.items["chosen"].selected = true;
+    scene.select("chosen", KindSprite);
+    scene.createItem("map", KindTileMap);
+    TileMap& map = *scene.items["map"].tileMap;
+
+    const struct {
+        const char* item;
+        void (*change)(Object&);
+        sf::Vector2f size;
+        float thickness;
+    } cases[] = {
+        {"plain", [](Object& o) { o.sprite->setTextureRect({0, 0, 10, 4}); }, {10, 4}, 6.f},
+        {"plain", [](Object& o) { o.sprite->setScale(2.f, 4.f); }, {10, 4}, (0.5f + 0.25f) * 0.5f * 6.f},
+        {"chosen", [](Object& o) { o.sprite->setTextureRect({2, 2, 5, 7}); }, {5, 7}, 6.f},
+        {"chosen", [](Object& o) { o.sprite->setScale(0.5f, 1.f); }, {5, 7}, (2.f + 1.f) * 0.5f * 6.f},
+        {"map", [](Object& o) { o.tileMap->resize({3, 2}); o.tileMap->tileWidth = 8; o.tileMap->tileHeight = 5; },
+         {24, 10}, 6.f},
+        {"map", [](Object& o) { o.tileMap->setScale(3.f, 3.f); }, {24, 10}, 2.f},
+    };
+    map.needsRebuild = true;
+    pixel(0, 0);
+    for (const auto& c : cases) {
+        Object& item = scene.items[c.item];
+        c.change(item);
+        pixel(0, 0);
+        EXPECT_EQ(item.outline.getSize(), c.size) << c.item;
+        EXPECT_FLOAT_EQ(item.outline.getOutlineThickness(), c.thickness) << c.item;
+    }
+}
+
 TEST_F(SceneFixture, AShaderAssetShowsItsSourceWithoutAnyItemUsingIt) {
     const std::string path = "Projects/lvl/tint.glsl";
     const std::string first = "uniform float amount;\nvoid main() { gl_FragColor = vec4(amount); }\n";

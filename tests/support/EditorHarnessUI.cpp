@@ -1,20 +1,33 @@
 #include "support/EditorHarnessUI.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "app/UiProbe.h"
 #include "scene/InputState.h"
+#include "support/Eventually.h"
 
 namespace orntest {
 
 EditorHarness::EditorHarness() {
     copyResources(dir.path());
     cwd = new ScopedCwd(dir.path());
+    makeEditor();
+}
+
+void EditorHarness::makeEditor() {
     InputState::get() = InputState();
+    uiprobe::setRecording(true);
     editor = std::make_unique<Editor>();
     // No update server unless a test points the editor at one.
     editor->updateHostScrambled.clear();
-    uiprobe::setRecording(true);
+    const auto calendar = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                          std::chrono::hours(1);
+    editor->timeSource.setManual(calendar);
 }
 
 bool EditorHarness::restart() {
@@ -22,11 +35,8 @@ bool EditorHarness::restart() {
         editor->close();
     editor->shutDown();
     editor.reset();
-    InputState::get() = InputState();
-    uiprobe::setRecording(true);
-    editor = std::make_unique<Editor>();
-    editor->updateHostScrambled.clear();
-    return editor->startUp();
+    makeEditor();
+    return start();
 }
 
 bool EditorHarness::clickWidget(const std::string& window, const std::string& label) {
@@ -70,13 +80,70 @@ EditorHarness::~EditorHarness() {
     delete cwd;
 }
 
-bool EditorHarness::start() { return editor->startUp(); }
+bool EditorHarness::start() {
+    const bool started = editor->startUp();
+    liftFrameRateLimit();
+    return started;
+}
+
+void EditorHarness::liftFrameRateLimit() {
+    // The limit waits out real time between frames; here every pass is given
+    // its duration, so waiting would only make the tests slower. (A window
+    // made again by the editor gets its limit back.)
+    if (editor->isOpen())
+        editor->setFramerateLimit(0);
+}
 
 bool EditorHarness::frames(int n) {
     bool open = true;
-    for (int i = 0; i < n && open; ++i)
+    for (int i = 0; i < n && open; ++i) {
+        editor->timeSource.advance(frameStep);
         open = editor->pass();
+    }
     return open;
+}
+
+bool EditorHarness::runFor(sf::Time duration) {
+    const sf::Time end = editor->timeSource.now() + duration;
+    bool open = true;
+    while (open && editor->timeSource.now() < end)
+        open = frames(1);
+    return open;
+}
+
+bool EditorHarness::framesUntil(const std::function<bool()>& done) {
+    bool open = true;
+    const bool held = eventually([&] {
+        open = frames(1);
+        return !open || done();
+    });
+    return held && open;
+}
+
+bool EditorHarness::refreshFiles() {
+    editor->files.requestRefresh();
+    return framesUntil([&] { return !editor->files.busy(); });
+}
+
+void EditorHarness::stall(sf::Time duration) { editor->timeSource.advance(duration); }
+
+bool EditorHarness::setFileTime(const std::string& path, sf::Time offset) {
+    // Set on the calendar directly (utimensat takes calendar time), so the
+    // file's time is exactly the one asked for.
+    using namespace std::chrono;
+    const auto when = editor->timeSource.calendarNow() + microseconds(offset.asMicroseconds());
+    const auto whole = floor<seconds>(when);
+    const timespec time{static_cast<time_t>(whole.time_since_epoch().count()),
+                        static_cast<long>(duration_cast<nanoseconds>(when - whole).count())};
+    const timespec times[2] = {time, time};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+bool EditorHarness::runToNextSecond() {
+    const auto now = editor->timeSource.calendarNow();
+    const auto next = std::chrono::floor<std::chrono::seconds>(now) + std::chrono::seconds(1);
+    stall(sf::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(next - now).count()));
+    return frames(1);
 }
 
 namespace {

@@ -2,8 +2,18 @@
 // The in-process editor harness: a real Editor started under the test's
 // display in a temporary working folder (with Res/ copied in), driven frame by
 // frame with synthetic window events that take the same step as real ones.
+//
+// The harness owns the editor's time: the editor's TimeSource runs by hand and
+// every pass takes exactly `frameStep` (ImGui's frame time and double clicks,
+// the frame duration particle systems are updated by, the "Saved" label, the
+// shader-file check and the "time" uniform all follow it), so a test means
+// the same on a fast machine and on a loaded one. Its calendar starts on a
+// whole second an hour ahead of the system's: files a test writes count as
+// written long ago unless the test dates them with setFileTime.
+#include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,10 +32,33 @@ public:
     TempDir dir;
     std::unique_ptr<Editor> editor;
 
-    // Builds the Editor; `configure` may change it before start-up runs.
+    // The editor time each pass takes (a 60 Hz frame).
+    const sf::Time frameStep = sf::microseconds(16667);
+
+    // Runs start-up.
     bool start();
-    // Runs `n` passes of the frame loop; false once the window has closed.
+    // Runs `n` passes of the frame loop, each `frameStep` of editor time
+    // after the one before; false once the window has closed.
     bool frames(int n = 1);
+    // Runs passes until at least `duration` of editor time has gone by.
+    bool runFor(sf::Time duration);
+    // Runs passes until `done()` holds after one, for state another thread
+    // brings about (the Files panel's worker); false when it still does not
+    // after the generous real-time limit of orntest::eventually, or the window
+    // closed.
+    bool framesUntil(const std::function<bool()>& done);
+    // Lists the Files panel's folder again and runs passes until the listing
+    // and its thumbnails are in place.
+    bool refreshFiles();
+    // Lets `duration` of editor time go by without a pass, as when the
+    // machine stalls: the next pass takes that much longer.
+    void stall(sf::Time duration);
+    // Dates file `path` at the editor's calendar time now plus `offset`
+    // (negative: in the past). False when the file's time cannot be set.
+    bool setFileTime(const std::string& path, sf::Time offset = sf::Time::Zero);
+    // Lets the editor's calendar run to the next whole second, then runs one
+    // pass: the calendar then reads that second plus one `frameStep`.
+    bool runToNextSecond();
 
     // Synthetic input (each queued for the next pass).
     void keyDown(sf::Keyboard::Key key, bool control = false, bool shift = false);
@@ -60,6 +93,9 @@ public:
     sf::Vector2i worldToWindow(const sf::Vector2f& world) const;
 
 private:
+    // A new Editor on manual time, no update server, the UI probe recording.
+    void makeEditor();
+    void liftFrameRateLimit();
     ScopedCwd* cwd = nullptr;
 };
 

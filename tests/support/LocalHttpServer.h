@@ -1,7 +1,7 @@
 #pragma once
 // A one-connection HTTP server on 127.0.0.1 for tests of the update check.
 #include <SFML/Network.hpp>
-#include <SFML/System/Clock.hpp>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,7 +12,9 @@ namespace orntest {
 
 // A one-connection HTTP server on 127.0.0.1. It answers with a fixed reply
 // after `delay`, or, when `silent`, accepts and says nothing until it is
-// destroyed. Every wait inside it is bounded, so it always stops by itself.
+// destroyed. Every wait inside it ends when it is destroyed and is bounded by
+// a minute besides, so it always stops by itself; none of them is short
+// enough to run out on a busy machine while a test still expects an answer.
 class LocalServer {
 public:
     LocalServer(std::string reply, bool silent = false, sf::Time delay = sf::Time::Zero)
@@ -34,6 +36,8 @@ public:
     }
 
     bool ok() const { return listening && port != 0; }
+    // The server is done: it answered, closed a silent connection, or gave up.
+    bool finished() const { return done; }
     std::string request() {
         std::lock_guard<std::mutex> lock(mutex);
         return received;
@@ -42,11 +46,25 @@ public:
     unsigned short port = 0;
 
 private:
+    static constexpr std::chrono::seconds Patience{60};
+
+    bool stopRequested() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stopping;
+    }
+
     void serve() {
+        serveConnection();
+        done = true;
+    }
+
+    void serveConnection() {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
         sf::SocketSelector selector;
         selector.add(listener);
-        if (!selector.wait(sf::seconds(5)))
-            return;
+        while (!selector.wait(sf::milliseconds(100)))
+            if (stopRequested() || std::chrono::steady_clock::now() > deadline)
+                return;
         sf::TcpSocket client;
         if (listener.accept(client) != sf::Socket::Done)
             return;
@@ -55,9 +73,9 @@ private:
         sf::SocketSelector reading;
         reading.add(client);
         std::string head;
-        sf::Clock clock;
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 &&
-               clock.getElapsedTime() < sf::seconds(5)) {
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+            if (stopRequested() || std::chrono::steady_clock::now() > deadline)
+                break;
             if (!reading.wait(sf::milliseconds(100)))
                 continue;
             char buffer[1024];
@@ -73,7 +91,7 @@ private:
 
         std::unique_lock<std::mutex> lock(mutex);
         if (silent) {
-            stopSignal.wait_for(lock, std::chrono::seconds(5), [this] { return stopping; });
+            stopSignal.wait_until(lock, deadline, [this] { return stopping; });
             return; // closes the connection without a word
         }
         stopSignal.wait_for(lock, std::chrono::milliseconds(delay.asMilliseconds()), [this] { return stopping; });
@@ -92,6 +110,7 @@ private:
     std::condition_variable stopSignal;
     bool stopping = false;
     std::string received;
+    std::atomic<bool> done{false};
 };
 
 inline std::string httpReply(const std::string& statusLine, const std::string& body) {

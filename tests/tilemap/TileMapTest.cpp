@@ -5,6 +5,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/VertexBuffer.hpp>
 #include <SFML/Window/Context.hpp>
 #include <memory>
 
@@ -116,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(TileMapGL, RebuildLaysOutTilesColumnByColumn) {
+TEST_F(TileMapGL, TileVerticesFollowTheLayout) {
     TileMap map;
     setGrid(map, {{0, 0, 0}, {0, 0, 3}});
     map.tileWidth = 16;
@@ -126,31 +127,25 @@ TEST_F(TileMapGL, RebuildLaysOutTilesColumnByColumn) {
     map.textureGap = 2;
     map.color = sf::Color(200, 100, 50, 255);
     map.rebuild();
-
     EXPECT_FALSE(map.needsRebuild);
-    EXPECT_EQ(map.vertices.getPrimitiveType(), sf::Triangles);
-    ASSERT_EQ(map.vertices.getVertexCount(), 36u);
-    if (sf::VertexBuffer::isAvailable()) {
-        EXPECT_EQ(map.vertexBuffer.getVertexCount(), 36u);
-    }
+    EXPECT_EQ(map.geometryStats().tilesWritten, 6u);
 
-    // Column 1, row 2 holds tile 3: its vertices start at (1 * 3 + 2) * 6.
-    const sf::Vertex* v = &map.vertices[30];
+    // Column 1, row 2 holds tile 3.
+    const auto v = map.tileVertices(1, 2);
     const sf::Vector2f positions[] = {{16, 32}, {32, 32}, {32, 48}, {16, 48}, {16, 32}, {32, 48}};
     const sf::Vector2f texCoords[] = {{30, 0}, {38, 0}, {38, 8}, {30, 8}, {30, 0}, {38, 8}};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(v[k].position, positions[k]);
         EXPECT_EQ(v[k].texCoords, texCoords[k]);
+        EXPECT_EQ(v[k].color, map.color);
     }
-    // Tile 0 at column 0, row 1 starts at vertex 6.
-    EXPECT_EQ(map.vertices[6].position, sf::Vector2f(0, 16));
-    EXPECT_EQ(map.vertices[7].texCoords, sf::Vector2f(8, 0));
-    for (std::size_t i = 0; i < map.vertices.getVertexCount(); ++i)
-        ASSERT_EQ(map.vertices[i].color, map.color) << "vertex " << i;
+    // Tile 0 at column 0, row 1.
+    EXPECT_EQ(map.tileVertices(0, 1)[0].position, sf::Vector2f(0, 16));
+    EXPECT_EQ(map.tileVertices(0, 1)[1].texCoords, sf::Vector2f(8, 0));
 }
 
-TEST_F(TileMapGL, ColourChangeReachesEveryVertexAtNextDraw) {
+TEST_F(TileMapGL, ColourChangeReachesEveryTileAtNextDraw) {
     TileMap map;
     setGrid(map, {{0, 1}, {2, 3}});
     map.tileWidth = map.tileHeight = 16;
@@ -160,14 +155,13 @@ TEST_F(TileMapGL, ColourChangeReachesEveryVertexAtNextDraw) {
     map.color = sf::Color(0, 255, 0);
     map.needsRebuild = true;
     const sf::Image after = render(map);
-    for (std::size_t i = 0; i < map.vertices.getVertexCount(); ++i)
-        ASSERT_EQ(map.vertices[i].color, sf::Color(0, 255, 0)) << "vertex " << i;
-    EXPECT_EQ(after.getPixel(8, 8), sf::Color(0, 255, 0));
-    EXPECT_EQ(after.getPixel(24, 24), sf::Color(0, 255, 0));
+    for (unsigned x = 0; x < 2; ++x)
+        for (unsigned y = 0; y < 2; ++y)
+            EXPECT_EQ(after.getPixel(x * 16 + 8, y * 16 + 8), sf::Color(0, 255, 0)) << x << ", " << y;
 }
 
-// Painting patches one tile's vertices in the array and the buffer; the picture
-// must be the one a full rebuild gives.
+// Painting patches one tile's vertices in its chunk; the picture must be the
+// one a full rebuild gives.
 TEST_F(TileMapGL, PaintedTilesMatchAFullRebuild) {
     TileMap painted;
     setGrid(painted, TileGrid(4, std::vector<std::uint16_t>(4, 0)));
@@ -176,22 +170,20 @@ TEST_F(TileMapGL, PaintedTilesMatchAFullRebuild) {
     painted.texture = &stripTexture();
     render(painted);
     ASSERT_FALSE(painted.needsRebuild);
+    const TileMap::GeometryStats built = painted.geometryStats();
 
     EXPECT_TRUE(paintTile(painted, {20, 4}, 1).changed);   // column 1, row 0
     EXPECT_TRUE(paintTile(painted, {63, 63}, 2).changed);  // column 3, row 3
     EXPECT_TRUE(paintTile(painted, {5, 40}, 3).changed);   // column 0, row 2
-    EXPECT_FALSE(painted.needsRebuild) << "a painted tile should not force a full rebuild";
+    EXPECT_FALSE(painted.needsRebuild) << "a painted tile should not force a rebuild";
     const sf::Image patchedPicture = render(painted);
+    EXPECT_EQ(painted.geometryStats().chunksBuilt, built.chunksBuilt);
+    EXPECT_EQ(painted.geometryStats().tilesWritten, built.tilesWritten + 3);
 
     TileMap fresh;
     fresh.copyFrom(painted);
     const sf::Image freshPicture = render(fresh);
 
-    ASSERT_EQ(painted.vertices.getVertexCount(), fresh.vertices.getVertexCount());
-    for (std::size_t i = 0; i < fresh.vertices.getVertexCount(); ++i) {
-        ASSERT_EQ(painted.vertices[i].position, fresh.vertices[i].position) << "vertex " << i;
-        ASSERT_EQ(painted.vertices[i].texCoords, fresh.vertices[i].texCoords) << "vertex " << i;
-    }
     const sf::Color red = sf::Color::Red, green = sf::Color::Green, blue = sf::Color::Blue,
                     yellow = sf::Color::Yellow;
     const sf::Color expected[4][4] = {// [row][column]
@@ -226,7 +218,7 @@ TEST_F(TileMapGL, EditViewIgnoresTheMapsTransform) {
 }
 
 // A map emptied after it was drawn must not keep showing its old geometry
-// from the vertex buffer.
+// from its vertex buffers.
 TEST_F(TileMapGL, EmptiedMapDrawsNothing) {
     TileMap map;
     setGrid(map, {{0, 0}, {0, 0}});
@@ -237,9 +229,173 @@ TEST_F(TileMapGL, EmptiedMapDrawsNothing) {
         map.resize(size);
         map.needsRebuild = true;
         const sf::Image picture = render(map);
-        EXPECT_EQ(map.vertices.getVertexCount(), 0u);
+        EXPECT_EQ(map.geometryStats().tilesDrawn, 0u);
         EXPECT_EQ(picture.getPixel(8, 8), sf::Color::Black) << size.x << " x " << size.y;
     }
+}
+
+// ---- chunks: what a frame builds and draws ----
+
+class TileChunks : public TileMapGL {
+protected:
+    static constexpr unsigned Width = 96, Height = 64;
+
+    // A map of side x side tiles of 4 x 4 units, the strip's four colours in a pattern.
+    static void fill(TileMap& map, sf::Vector2u size) {
+        map.resize(size);
+        map.tileWidth = map.tileHeight = 4;
+        map.textureTileWidth = map.textureTileHeight = 4;
+        map.texture = &stripTexture();
+        for (unsigned x = 0; x < size.x; ++x)
+            for (unsigned y = 0; y < size.y; ++y)
+                map.tiles[x][y] = static_cast<std::uint16_t>((x / 3 + y * 5 + x * y) % 4);
+        map.needsRebuild = true;
+    }
+
+    static sf::Image picture(const TileMap& map, const sf::View& view, bool plain, bool cull = true) {
+        sf::RenderTexture target;
+        EXPECT_TRUE(target.create(Width, Height));
+        target.clear(sf::Color(9, 9, 9));
+        target.setView(view);
+        if (plain)
+            tiletest::drawPlain(map, target, sf::RenderStates::Default);
+        else
+            map.drawTo(target, sf::RenderStates::Default, cull);
+        target.display();
+        return target.getTexture().copyToImage();
+    }
+
+    static std::size_t differingPixels(const sf::Image& a, const sf::Image& b) {
+        std::size_t differing = 0;
+        for (unsigned y = 0; y < Height; ++y)
+            for (unsigned x = 0; x < Width; ++x)
+                differing += a.getPixel(x, y) != b.getPixel(x, y);
+        return differing;
+    }
+
+    static sf::View view(sf::Vector2f centre, sf::Vector2f size = {Width, Height}, float rotation = 0.f) {
+        sf::View v(centre, size);
+        v.setRotation(rotation);
+        return v;
+    }
+};
+
+TEST_F(TileChunks, AFrameDrawsTheTilesInViewAndTheSamePicture) {
+    const struct {
+        const char* label;
+        sf::Vector2f position;
+        float rotation;
+        sf::Vector2f scale;
+        sf::View view;
+        bool cull;
+        std::size_t minTiles, maxTiles;   // submitted by the frame
+    } cases[] = {
+        {"inside", {0, 0}, 0.f, {1, 1}, view({600, 400}), true, 1, 600},
+        {"rotated map", {100, 50}, 30.f, {1, 1}, view({300, 300}), true, 1, 1500},
+        {"mirrored and scaled map", {900, 0}, 0.f, {-2.f, 1.5f}, view({500, 300}), true, 1, 1500},
+        {"rotated view", {0, 0}, 0.f, {1, 1}, view({400, 300}, {Width, Height}, 45.f), true, 1, 1500},
+        {"corner of the map", {0, 0}, 0.f, {1, 1}, view({0, 0}), true, 1, 600},
+        {"far outside", {0, 0}, 0.f, {1, 1}, view({-500, -500}), true, 0, 0},
+        {"whole map in view", {0, 0}, 0.f, {1, 1}, view({600, 400}, {1400, 1000}), true, 60000, 60000},
+        {"not culled (vertex shader)", {0, 0}, 0.f, {1, 1}, view({600, 400}), false, 60000, 60000},
+    };
+    TileMap map;
+    fill(map, {300, 200});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        map.setPosition(c.position);
+        map.setRotation(c.rotation);
+        map.setScale(c.scale);
+        const sf::Image drawn = picture(map, c.view, false, c.cull);
+        const std::size_t tiles = map.geometryStats().tilesDrawn;
+        EXPECT_GE(tiles, c.minTiles);
+        EXPECT_LE(tiles, c.maxTiles);
+        EXPECT_EQ(differingPixels(drawn, picture(map, c.view, true)), 0u);
+    }
+}
+
+// Each step changes the map between two frames of the whole map: the tiles
+// rewritten, the chunks built whole and the buffers given storage follow
+// what changed, and the picture is the plain one.
+TEST_F(TileChunks, OnlyWhatChangedIsRewritten) {
+    TileMap map;
+    fill(map, {200, 200}); // three chunks: 81, 81 and 38 columns
+    const sf::View whole = view({400, 400}, {820, 820});
+    const struct {
+        const char* label;
+        void (*change)(TileMap&);
+        std::uint64_t chunksBuilt, tilesWritten, buffersCreated;
+    } steps[] = {
+        {"first frame", [](TileMap&) {}, 3, 40000, 3},
+        {"one tile", [](TileMap& m) { m.tiles[100][7] = 3 - m.tiles[100][7] % 4; }, 0, 1, 0},
+        {"a run in one column", [](TileMap& m) { for (int y = 10; y < 50; ++y) m.tiles[5][y] = (m.tiles[5][y] + 1) % 4; }, 0, 40, 0},
+        {"two tiles far apart in a column", [](TileMap& m) { m.tiles[199][0] = 3 - m.tiles[199][0] % 4; m.tiles[199][190] = 3 - m.tiles[199][190] % 4; }, 0, 2, 0},
+        {"nothing, though marked", [](TileMap&) {}, 0, 0, 0},
+        {"colour", [](TileMap& m) { m.color = sf::Color(200, 255, 180); }, 3, 40000, 0},
+        {"tile size", [](TileMap& m) { m.tileWidth = 3; }, 3, 40000, 0},
+        {"fewer rows", [](TileMap& m) { m.resize({200, 150}); }, 2, 30000, 2}, // 109 columns a chunk
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        const TileMap::GeometryStats before = map.geometryStats();
+        step.change(map);
+        map.needsRebuild = true;
+        const sf::Image drawn = picture(map, whole, false);
+        const TileMap::GeometryStats& after = map.geometryStats();
+        EXPECT_EQ(after.chunksBuilt - before.chunksBuilt, step.chunksBuilt);
+        EXPECT_EQ(after.tilesWritten - before.tilesWritten, step.tilesWritten);
+        if (sf::VertexBuffer::isAvailable()) {
+            EXPECT_EQ(after.buffersCreated - before.buffersCreated, step.buffersCreated);
+        }
+        EXPECT_EQ(differingPixels(drawn, picture(map, whole, true)), 0u);
+    }
+}
+
+// A grid cut short behind the map's back (nobody marked it) must not be read
+// past its ends when frames then need chunks built or checked: those chunks
+// are left out, and once the map is marked it draws nothing, as any map whose
+// grid disagrees with its size.
+TEST_F(TileChunks, AGridThatLostItsShapeIsNotReadPastItsEnds) {
+    TileMap map;
+    fill(map, {300, 200});
+    picture(map, view({600, 400}, {1400, 1000}), false); // every chunk built
+    map.tiles[1][3] = 3 - map.tiles[1][3] % 4;
+    map.needsRebuild = true;
+    picture(map, view({100, 100}), false); // the chunks out of view wait to be checked
+    for (auto& column : map.tiles)
+        column.resize(20);
+    map.tiles.resize(150);
+    for (const sf::View& v : {view({100, 100}), view({1100, 700}), view({600, 400}, {1400, 1000})})
+        picture(map, v, false);
+    map.needsRebuild = true;
+    const sf::Image drawn = picture(map, view({100, 100}), false);
+    EXPECT_EQ(map.geometryStats().tilesDrawn, 0u);
+    EXPECT_EQ(drawn.getPixel(Width / 2, Height / 2), sf::Color(9, 9, 9));
+}
+
+// A 2000 x 2000 map builds only the chunks its frames show, each once, with
+// one buffer each.
+TEST_F(TileChunks, ALargeMapBuildsOnlyWhatItShows) {
+    TileMap map;
+    fill(map, {2000, 2000}); // eight columns a chunk
+    picture(map, view({4000, 4000}), false);
+    const TileMap::GeometryStats first = map.geometryStats();
+    EXPECT_GE(first.chunksBuilt, 3u);
+    EXPECT_LE(first.chunksBuilt, 5u);
+    EXPECT_LE(first.tilesDrawn, 1000u);
+
+    // Moving right by the view's width shows new columns: only their chunks are built.
+    picture(map, view({4096, 4000}), false);
+    const TileMap::GeometryStats moved = map.geometryStats();
+    EXPECT_GE(moved.chunksBuilt - first.chunksBuilt, 2u);
+    EXPECT_LE(moved.chunksBuilt - first.chunksBuilt, 4u);
+    // Back again: nothing to build.
+    picture(map, view({4000, 4000}), false);
+    EXPECT_EQ(map.geometryStats().chunksBuilt, moved.chunksBuilt);
+    if (sf::VertexBuffer::isAvailable()) {
+        EXPECT_EQ(map.geometryStats().buffersCreated, moved.chunksBuilt);
+    }
+    EXPECT_EQ(map.geometryStats().tilesWritten, moved.chunksBuilt * 8 * 2000);
 }
 
 TEST_F(TileMapGL, PaletteSpritesShowTheStripTiles) {

@@ -4,34 +4,41 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 #include "update/OpenInBrowser.h"
 
 namespace {
 
-// An opener stand-in that writes its argument count and arguments to a file
-// beside itself (renamed into place so a reader never sees half of it).
+// An opener stand-in that appends its argument count and arguments to a file
+// "args" beside itself, one run after the other (each run's lines are written
+// whole, under a lock, so a reader never sees half of one).
 std::string writeRecordingOpener(const orntest::TempDir& dir) {
     const std::string path = dir.file("opener");
     orntest::writeFile(path,
                        "#!/bin/sh\n"
-                       "out=\"$(dirname \"$0\")/args\"\n"
-                       "printf '%s\\n' \"$#\" > \"$out.tmp\"\n"
-                       "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$out.tmp\"; done\n"
-                       "mv \"$out.tmp\" \"$out\"\n");
+                       "dir=\"$(dirname \"$0\")\"\n"
+                       "{\n"
+                       "  printf '%s\\n' \"$#\"\n"
+                       "  for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
+                       "} > \"$dir/run.$$\"\n"
+                       "flock \"$dir/args.lock\" sh -c 'cat \"$1\" >> \"$2\"' sh \"$dir/run.$$\" \"$dir/args\"\n"
+                       "rm \"$dir/run.$$\"\n");
     ::chmod(path.c_str(), 0755);
     return path;
 }
 
-std::string waitForFile(const std::string& path) {
-    for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return orntest::readFile(path);
+// What the opener has recorded once the run for `lastUrl` is among it.
+std::string recordedUpTo(const orntest::TempDir& dir, const std::string& lastUrl) {
+    std::string recorded;
+    orntest::eventually([&] {
+        recorded = orntest::readFile(dir.file("args"));
+        return recorded.find("[" + lastUrl + "]\n") != std::string::npos;
+    });
+    return recorded;
 }
 
 TEST(OpenInBrowser, AddressIsOneUntouchedArgument) {
@@ -42,7 +49,7 @@ TEST(OpenInBrowser, AddressIsOneUntouchedArgument) {
                             marker + "`|touch " + marker;
 
     ASSERT_TRUE(openWithProgram(opener, url));
-    EXPECT_EQ(waitForFile(dir.file("args")), "1\n[" + url + "]\n");
+    EXPECT_EQ(recordedUpTo(dir, url), "1\n[" + url + "]\n");
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
@@ -53,8 +60,11 @@ TEST(OpenInBrowser, RefusedRequests) {
     EXPECT_FALSE(openWithProgram(opener, "--help"));
     EXPECT_FALSE(openWithProgram(dir.file("no-such-opener"), "https://example.org/"));
     EXPECT_FALSE(openInBrowser(""));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("args"))); // the opener never ran
+    // An accepted request afterwards, as a marker: a run started by a refused
+    // request would have begun before the marker's and show in the record beside it.
+    const std::string last = "https://example.org/last";
+    ASSERT_TRUE(openWithProgram(opener, last));
+    EXPECT_EQ(recordedUpTo(dir, last), "1\n[" + last + "]\n");
 }
 
 } // namespace

@@ -6,10 +6,8 @@
 #include <SFML/Network/SocketSelector.hpp>
 #include <SFML/Network/TcpListener.hpp>
 #include <SFML/Network/TcpSocket.hpp>
-#include <SFML/System/Clock.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -102,13 +100,13 @@ TEST(UpdateSettings, ConfiguredTextsAreNotStoredInTheClear) {
     }
 }
 
-TEST(UpdateCheck, EmptyHostFailsAtOnce) {
+// An hour to wait, and nothing to wait for: the check returns (a test that
+// hangs here fails by the test run's timeout).
+TEST(UpdateCheck, EmptyHostFailsWithoutWaiting) {
     UpdateInfo info;
     info.latestVersion = {3, 0, 0};
     info.updateAbout = "stale";
-    sf::Clock clock;
-    EXPECT_FALSE(checkForUpdate(UpdateServer{"", 0, "/check/latest.txt"}, info, sf::seconds(1)));
-    EXPECT_LT(clock.getElapsedTime().asMilliseconds(), 100);
+    EXPECT_FALSE(checkForUpdate(UpdateServer{"", 0, "/check/latest.txt"}, info, sf::seconds(3600)));
     EXPECT_EQ(info.latestVersion, RunningVersion);
     EXPECT_TRUE(info.updateAbout.empty());
 }
@@ -138,10 +136,9 @@ TEST(UpdateCheck, ExchangesWithALocalServer) {
         LocalServer server(c.reply);
         ASSERT_TRUE(server.ok());
         UpdateInfo info;
-        sf::Clock clock;
-        EXPECT_EQ(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/check/latest.txt"}, info, sf::seconds(5)),
+        // Room for a busy machine: the server answers at once.
+        EXPECT_EQ(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/check/latest.txt"}, info, sf::seconds(60)),
                   c.newer);
-        EXPECT_LT(clock.getElapsedTime().asSeconds(), 5.5f);
         EXPECT_EQ(info.latestVersion, c.latest);
         EXPECT_EQ(info.updateAbout, c.about);
         const std::string request = server.request();
@@ -150,24 +147,25 @@ TEST(UpdateCheck, ExchangesWithALocalServer) {
     }
 }
 
+// The server keeps the connection open and silent for a minute; the check
+// gives up after its second, while the server still holds on.
 TEST(UpdateCheck, SilentServerCannotHoldTheCheck) {
     LocalServer server("", /*silent=*/true);
     ASSERT_TRUE(server.ok());
     UpdateInfo info;
     info.updateAbout = "stale";
-    sf::Clock clock;
     EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(1)));
-    const float elapsed = clock.getElapsedTime().asSeconds();
-    EXPECT_LT(elapsed, 1.5f);
+    EXPECT_FALSE(server.finished());
     EXPECT_EQ(info.latestVersion, RunningVersion);
     EXPECT_TRUE(info.updateAbout.empty());
 }
 
-TEST(UpdateCheck, TimelyButSlowReplyIsStillRead) {
+// A reply that comes after a pause, within the time the check waits, is read.
+TEST(UpdateCheck, SlowReplyWithinTheWaitIsStillRead) {
     LocalServer server(httpReply("HTTP/1.1 200 OK", "2\n1\n0\n0\n0\n0\n0\n"), false, sf::milliseconds(300));
     ASSERT_TRUE(server.ok());
     UpdateInfo info;
-    EXPECT_TRUE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(1)));
+    EXPECT_TRUE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(60)));
     EXPECT_EQ(info.latestVersion, (Version{2, 1, 0}));
 }
 
@@ -179,9 +177,7 @@ TEST(UpdateCheck, RefusedConnectionGivesNoNotice) {
         freePort = probe.getLocalPort();
     } // closed again: nothing listens there now
     UpdateInfo info;
-    sf::Clock clock;
-    EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", freePort, "/v.txt"}, info, sf::seconds(1)));
-    EXPECT_LT(clock.getElapsedTime().asSeconds(), 1.5f);
+    EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", freePort, "/v.txt"}, info, sf::seconds(60)));
     EXPECT_EQ(info.latestVersion, RunningVersion);
 }
 

@@ -328,7 +328,9 @@ void LevelChange::apply(Scene& scene, bool forward) {
     for (const AssetState& state : assets) {
         if (!target(state) || scene.assets.contains(state.name))
             continue;
-        scene.assets[state.name] = target(state)->asset;
+        Asset& asset = scene.assets[state.name];
+        asset = target(state)->asset;
+        asset.selected = false; // the selection is the editor's, not the step's
         scene.assets.moveTo(state.name, state.place);
     }
     for (const ItemState& state : items) {

@@ -8,7 +8,8 @@
 //                                 cells each (counter "MiB"; "steps" kept)
 //   BM_FrameWithAutosave          frames in which autosave writes the level (every
 //                                 timed frame starts a write); "longest_ms" is the
-//                                 longest of them, wall time
+//                                 longest of them and the three after, wall time
+//   BM_FrameWithoutAutosave       the same frames without a write: this machine's baseline
 //   BM_ProjectText                making the level's text on the main thread alone
 //
 // Undo and redo are timed together: per operation is half the reported time.
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/Editor.h"
@@ -135,56 +137,56 @@ void BM_UndoRedoDelete(benchmark::State& state) {
 }
 
 void BM_History200Strokes(benchmark::State& state) {
+    // One iteration: the level is made, then 200 strokes are painted (timed
+    // together; the counters are what matters).
     for (auto _ : state) {
-        state.PauseTiming();
         BigLevel level;
         START_OR_SKIP(level);
-        state.ResumeTiming();
         for (int i = 0; i < 200; ++i)
             level.stroke(static_cast<int>(state.range(0)), static_cast<std::uint16_t>(4 + i % 2));
         const History& history = level.editor.scene.edits.history;
         state.counters["MiB"] = static_cast<double>(history.bytes()) / (1024.0 * 1024.0);
         state.counters["steps"] = static_cast<double>(history.size());
-        state.PauseTiming();
     }
 }
 
-void BM_FrameWithAutosave(benchmark::State& state) {
+// Frames after a change; with `autosave` each timed frame comes 31 seconds of
+// editor time after the last, so autosave makes the level's text and starts a
+// write in it, and the three frames after it run while the worker writes.
+// Without, the same frames with no write: the baseline of this machine.
+void frameAfterChange(benchmark::State& state, bool autosave) {
     BigLevel level;
     START_OR_SKIP(level);
     Editor& editor = level.editor;
     double longest = 0.0;
     int index = 0;
+    const auto timed = [&](const std::function<void()>& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        longest = std::max(longest, ms);
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        // A change, then the autosave interval: the next frame starts a write.
         editor.scene.edits.moveItem("box" + std::to_string(index++ % 2000), {1.f, 0.f});
         editor.scene.edits.history.seal();
-        editor.timeSource.advance(sf::seconds(31.f));
+        editor.timeSource.advance(autosave ? sf::seconds(31.f) : sf::microseconds(16667));
         const unsigned writesBefore = editor.autosave.writesDone();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        editor.pass();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        timed([&] { editor.pass(); });
         state.PauseTiming();
-        longest = std::max(longest, ms);
-        // The next frames run while the worker writes.
-        for (int i = 0; i < 3; ++i) {
-            const auto frameStart = std::chrono::steady_clock::now();
-            level.pass();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - frameStart)
-                                            .count());
-        }
+        for (int i = 0; i < 3; ++i)
+            timed([&] { level.pass(); });
         editor.autosave.wait();
-        if (editor.autosave.writesDone() == writesBefore)
+        if (autosave && editor.autosave.writesDone() == writesBefore)
             state.SkipWithError("autosave did not write");
         state.ResumeTiming();
     }
     state.counters["longest_ms"] = longest;
-    state.counters["file_MiB"] =
-        static_cast<double>(std::filesystem::file_size("Projects/bench.orn.recovery")) / (1024.0 * 1024.0);
 }
+
+void BM_FrameWithAutosave(benchmark::State& state) { frameAfterChange(state, true); }
+void BM_FrameWithoutAutosave(benchmark::State& state) { frameAfterChange(state, false); }
 
 void BM_ProjectText(benchmark::State& state) {
     BigLevel level;
@@ -196,7 +198,8 @@ void BM_ProjectText(benchmark::State& state) {
 BENCHMARK(BM_UndoRedoStroke)->Arg(50)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoRedoDelete)->Arg(KindSprite)->Arg(KindTileMap)->Arg(KindParticleSystem)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_History200Strokes)->Arg(100)->Arg(250000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameWithAutosave)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithAutosave)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithoutAutosave)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,8 @@
 //                                 follow the map's size
 //   BM_FirstFrameAfterImport2000  the frame after a 2000 x 2000 map was read from a tile-map
 //                                 file into the level's map (as the import dialog does)
+//   BM_FrameShaderTab60000Uniforms a sprite whose fragment shader declares 60,000 uniforms,
+//                                 selected, with its shader section open
 //
 // The CPU column is the benchmark thread's own CPU time: it leaves out the
 // software renderer's worker threads (llvmpipe rasterises on threads of its
@@ -211,12 +213,42 @@ void BM_FirstFrameAfterImport2000(benchmark::State& state) {
     }
 }
 
+// A fragment shader declaring `count` float uniforms it does not use.
+void writeManyUniformShader(const std::string& path, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "uniform float u" + std::to_string(i) + ";\n";
+    text += "uniform sampler2D texture;\nvoid main() { gl_FragColor = texture2D(texture, gl_TexCoord[0].xy); }\n";
+    orntest::writeFile(path, text);
+}
+
+void BM_FrameShaderTab60000Uniforms(benchmark::State& state) {
+    BenchEditor bench;
+    START_OR_SKIP(bench);
+    Editor& editor = bench.editor;
+    const std::string box = bench.texture("box", 32, 32, sf::Color(200, 120, 60));
+    writeManyUniformShader("Projects/bench/many.glsl", 60000);
+    if (!editor.scene.createFromFile("s", box, KindSprite) ||
+        !editor.scene.createFromFile("", "Projects/bench/many.glsl", KindFragmentShader)) {
+        state.SkipWithError("the shader was not registered");
+        return;
+    }
+    Object& item = editor.scene.items["s"];
+    item.fragmentShader = editor.scene.assets.find("bench/many.glsl");
+    item.fragmentValues.assign(item.fragmentShader->uniformBytes, 0);
+    item.selected = true;
+    editor.scene.select("s", KindSprite);
+    editor.scene.properties.openSections = 1u << PropertiesPanel::FragmentShader;
+    bench.run(state);
+}
+
 BENCHMARK(BM_FrameEmptyLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame2000Sprites20Layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame10000Sprites20Layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameBigLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameMapAlone)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameAfterImport2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FrameShaderTab60000Uniforms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -112,6 +112,9 @@ void Sizes(benchmark::internal::Benchmark* b)
         b->Args({ParticleSystem::Points, 100000, list});
         b->Args({ParticleSystem::Points, 500000, list});
     }
+    // The largest pools one system may hold (ParticleSystem::maxParticleMemory).
+    b->Args({ParticleSystem::QuadsAsTriangles, 160000, 0});
+    b->Args({ParticleSystem::Points, 490000, 0});
     b->ArgNames({"type", "live", "list"});
     b->Unit(benchmark::kMillisecond);
 }

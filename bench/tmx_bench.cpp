@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "io/SafeWriter.h"
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
 #include "tilemap/TmxFixtures.h"
@@ -43,7 +44,7 @@ struct Fixture {
             "width=\"500\" height=\"500\">\n  " +
             tmxfixture::dataElement(gids, tmxfixture::Encoding::Base64Zlib) + "\n </layer>\n</map>\n";
         map = (folder / "big.tmx").string();
-        orn::writeFileWhole(map, text);
+        fileio::writeFileSafely(map, text);
     }
     ~Fixture() {
         std::error_code ec;

@@ -1,5 +1,5 @@
 // Image loading as the editor does it for textures and thumbnails
-// (fileentries::loadTextureChecked: the checked decode, then the upload).
+// (fileio::loadTextureChecked: the checked decode, then the upload).
 // Needs a display for its OpenGL context.
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Context.hpp>
@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "files/Files.h"
-#include "files/ImageDecoder.h"
+#include "io/ImageDecoder.h"
+#include "io/ImageLoading.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (imagedecoder::structureIsSound(data, size, nullptr) &&
         imagedecoder::statedSize(data, size, statedWidth, statedHeight)) {
         const std::uint64_t pixels = std::uint64_t(statedWidth) * std::uint64_t(statedHeight);
-        const bool accepted = unsigned(statedWidth) <= fileentries::MaxImageSide &&
-                              unsigned(statedHeight) <= fileentries::MaxImageSide &&
-                              pixels <= fileentries::MaxImagePixels;
+        const bool accepted = unsigned(statedWidth) <= fileio::MaxImageSide &&
+                              unsigned(statedHeight) <= fileio::MaxImageSide &&
+                              pixels <= fileio::MaxImagePixels;
         if (accepted && pixels > MaxFuzzedPixels)
             return 0;
     }
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (texture->getSize() != sf::Vector2u(2, 2))
         ORN_FUZZ_CHECK(texture->create(2, 2));
 
-    if (!fileentries::loadTextureChecked(scratch.path, *texture)) {
+    if (!fileio::loadTextureChecked(scratch.path, *texture)) {
         ORN_FUZZ_CHECK(texture->getSize() == sf::Vector2u(2, 2)); // left as it was
         return 0;
     }
     const sf::Vector2u loaded = texture->getSize();
     ORN_FUZZ_CHECK(loaded.x > 0 && loaded.y > 0);
-    ORN_FUZZ_CHECK(loaded.x <= fileentries::MaxImageSide && loaded.y <= fileentries::MaxImageSide);
-    ORN_FUZZ_CHECK(std::uint64_t(loaded.x) * loaded.y <= fileentries::MaxImagePixels);
+    ORN_FUZZ_CHECK(loaded.x <= fileio::MaxImageSide && loaded.y <= fileio::MaxImageSide);
+    ORN_FUZZ_CHECK(std::uint64_t(loaded.x) * loaded.y <= fileio::MaxImagePixels);
     return 0;
 }

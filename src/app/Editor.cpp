@@ -4,9 +4,10 @@
 
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/VideoMode.hpp>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <imgui.h>
+#include <iostream>
 #include <sstream>
 
 #include "app/DialogLayout.h"
@@ -15,6 +16,7 @@
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "io/SafeWriter.h"
 #include "scene/InputState.h"
 
 namespace {
@@ -76,6 +78,9 @@ void Editor::applyVerticalSync() {
 }
 
 bool Editor::startUp() {
+    // A write beyond the process's file-size limit (ulimit -f) fails with
+    // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Camera, theme and the settings of "sett.txt".
     camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
@@ -206,6 +211,9 @@ bool Editor::pass() {
         state = StateShaderError;
     else if (state == StateShaderError)
         state = StateNone;
+    // A shader error of the level just opened goes first; its report follows.
+    if (state == StateNone && loadReportPending)
+        state = StateLoadReport;
     files.draw(settings.uiScale, state);
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
@@ -224,7 +232,10 @@ bool Editor::pass() {
 
 void Editor::shutDown() {
     autosave.wait();
-    saveSettings();
+    // The window is gone: a failure can only be told on the error stream.
+    std::string reason;
+    if (!saveSettings(&reason))
+        std::cerr << orn::writeFailureMessage(settingsFile, reason) << std::endl;
     if (imguiContext) {
         orn::saveLayout(settings.layoutIndex);
         releaseImGui();
@@ -254,16 +265,19 @@ void Editor::processEvent(const sf::Event& event) {
 // ---- settings -----------------------------------------------------------------
 
 void Editor::loadSettings() {
-    std::ifstream in(settingsFile);
-    if (!in)
-        return;
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
     file.cameraCentre = camera.center();
     file.zoom = camera.zoom;
-    orn::parseSettings(in, file);
+    // A pipe, a device or a huge file of that name is refused without waiting.
+    if (!orn::readSettingsFile(settingsFile, file))
+        return;
     settings = file.settings;
+    // A size the screen cannot show would make a window the graphics cannot
+    // draw into.
+    const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+    orn::fitWindowToScreen(settings, screen.width, screen.height);
     themeIndex() = file.themeIndex;
     if (settings.saveCamera) {
         camera.centreOn(file.cameraCentre);
@@ -271,17 +285,16 @@ void Editor::loadSettings() {
     }
 }
 
-bool Editor::saveSettings() {
+bool Editor::saveSettings(std::string* reason) {
     orn::SettingsFile file;
     file.settings = settings;
     file.themeIndex = themeIndex();
     file.cameraCentre = camera.center();
     file.zoom = camera.zoom;
-    std::ofstream out(settingsFile, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << orn::formatSettings(file);
-    return static_cast<bool>(out);
+    const fileio::WriteResult result = orn::writeSettingsFile(settingsFile, file);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
 }
 
 // ---- update check ---------------------------------------------------------------
@@ -297,33 +310,73 @@ bool Editor::checkForUpdate() {
 // ---- levels -----------------------------------------------------------------------
 
 void Editor::openLevel(const std::string& path, bool load) {
-    projectPath = path;
-    state = StateNone;
-    files.open(projectPath, settings.showFileImages);
-    setBuffer(buffers.location, files.relativeFolder);
-    setBuffer(buffers.import, files.relativeFolder);
-    autosave.start(projectPath, timeSource.now());
     // Work the last run did not save is offered before the saved level opens.
-    if (load && orn::recoveryIsNewer(projectPath)) {
+    if (load && orn::recoveryIsNewer(path)) {
+        enterLevel(path);
+        autosave.start(projectPath, timeSource.now());
         state = StateRecover;
         return;
     }
-    if (load)
-        loadLevel(projectPath + ".orn", false);
+    if (load) {
+        loadLevel(path + ".orn", path, false);
+        return;
+    }
+    enterLevel(path);
+    state = StateNone;
+    scene.edits.history.clear();
+    autosave.start(projectPath, timeSource.now());
 }
 
-void Editor::loadLevel(const std::string& fileName, bool recovered) {
-    scene.load(fileName);
+void Editor::enterLevel(const std::string& path) {
+    projectPath = path;
+    files.open(projectPath, settings.showFileImages);
+    setBuffer(buffers.location, files.relativeFolder);
+    setBuffer(buffers.import, files.relativeFolder);
+}
+
+bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
+    LoadReport report;
+    if (!scene.load(fileName, &report) && report.refused) {
+        // Opening it anyway would let the first save replace the user's file
+        // with an empty level: back to the Setup dialog, which says why.
+        state = StateSetup;
+        setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
+        return false;
+    }
     setTitle(orn::WindowTitle);
+    enterLevel(path);
+    state = StateNone;
+    loadReportLines = report.lines();
+    loadReportPending = !loadReportLines.empty();
+    loadReportDropsData = report.dropsData();
+    // The copy kept before the first save is of the project file; a recovered
+    // level was not read from it.
+    levelBackup = recovered ? std::string() : std::move(report.original);
+    if (loadReportPending)
+        state = StateLoadReport;
     scene.edits.history.clear();
     // A recovered level is not the saved one until the user saves it.
     if (recovered)
         scene.edits.history.markNeverClean();
     autosave.start(projectPath, timeSource.now());
+    return true;
 }
 
 bool Editor::saveProject() {
-    const bool saved = !projectPath.empty() && scene.save(projectPath);
+    if (!projectPath.empty() && !levelBackup.empty()) {
+        // The file as it was opened, before anything of it is replaced.
+        const fileio::WriteResult copy = fileio::writeFileSafely(projectPath + ".orn.bak", levelBackup);
+        if (!copy) {
+            lastSaveFailed = true;
+            lastSaveReason = "the copy of the file as it was could not be written (" + copy.reason + ")";
+            timeSinceSave = sf::Time::Zero;
+            return false;
+        }
+        levelBackup.clear();
+    }
+    std::string reason;
+    const bool saved = !projectPath.empty() && scene.save(projectPath, &reason);
+    lastSaveReason = saved ? std::string() : reason;
     lastSaveFailed = !saved;
     timeSinceSave = sf::Time::Zero;
     if (saved) {
@@ -412,6 +465,7 @@ void Editor::drawDialogs() {
     case StateImportDropped: drawImportDialog(); break;
     case StateAddExternal: drawAddExternalDialog(); break;
     case StateUpdate: drawUpdateDialog(); break;
+    case StateLoadReport: drawLoadReportDialog(); break;
     case StateImportTmx: drawImportTmxDialog(); break;
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;

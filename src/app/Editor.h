@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/TmxDialogs.h"
 #include "app/core/EditorState.h"
@@ -70,7 +71,8 @@ public:
 
     // ---- settings ("sett.txt") ----
     void loadSettings();
-    bool saveSettings();
+    // Writes "sett.txt"; false, with the reason, when it could not be written.
+    bool saveSettings(std::string* reason = nullptr);
     // Where "sett.txt" is: the working folder's, unless start-up chose the
     // per-user configuration folder.
     std::string settingsFile = "sett.txt";
@@ -92,12 +94,18 @@ public:
 
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
     bool saveProject();
-    // Opens a level folder: the Files panel, the scene (when `load`), the
-    // buffers. A newer recovery file is offered first ("Recover level").
+    // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
+    // A newer recovery file is offered first ("Recover level"). A project file
+    // that is not read completely opens with its report (StateLoadReport); one
+    // that is refused as a whole opens nothing and the Setup dialog says why.
     void openLevel(const std::string& path, bool load);
-    // Reads `fileName` into the scene; the history starts afresh, and a
-    // `recovered` level starts with unsaved changes.
-    void loadLevel(const std::string& fileName, bool recovered);
+    // Makes `path` the open level's folder: project path, Files panel, buffers.
+    void enterLevel(const std::string& path);
+    // Reads `fileName` (the project file or its recovery file) as the level
+    // at `path`, as openLevel does; the history starts afresh, and a
+    // `recovered` level starts with unsaved changes. False when the file was
+    // refused (nothing opened; back in the Setup dialog, which says why).
+    bool loadLevel(const std::string& fileName, const std::string& path, bool recovered);
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
@@ -145,6 +153,16 @@ public:
     bool menuClockStarted = false;
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
+    std::string lastSaveReason;     // why the last save failed
+
+    // What the project file's reader left out when the level opened, shown
+    // by the "Level report" dialog (once, after any shader error), and the
+    // file as it was, written beside it as "<level>.orn.bak" before the first
+    // save replaces it.
+    std::vector<std::string> loadReportLines;
+    bool loadReportPending = false;
+    bool loadReportDropsData = false;
+    std::string levelBackup;
     std::string statusText;
 
     // Frame loop.
@@ -217,6 +235,7 @@ private:
     void drawImportDialog();
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
+    void drawLoadReportDialog();
     void drawImportTmxDialog();
     void drawExportTmxDialog();
     // "New object" for a tile map made from an image taller than one tile

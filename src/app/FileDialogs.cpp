@@ -11,6 +11,8 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "io/ImageWriter.h"
+#include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/InputState.h"
@@ -39,15 +41,19 @@ void Editor::drawExportDialog() {
     showDialogMessage();
     if (save) {
         const std::string name = bufferText(buffers.location);
+        std::string reason;
         bool written = false;
-        if (item.tileMap)
-            written = item.tileMap->exportFile(name);
-        else if (item.particleSystem)
-            written = writeRecordFile(name, *item.particleSystem);
+        if (item.tileMap) {
+            written = item.tileMap->exportFile(name, &reason);
+        } else if (item.particleSystem) {
+            const fileio::WriteResult result = exportParticleFile(name, *item.particleSystem);
+            written = result.written;
+            reason = result.reason;
+        }
         if (written)
             state = StateNone;
         else
-            setDialogMessage("\"" + name + "\" could not be written.");
+            setDialogMessage(orn::writeFailureMessage(name, reason));
     } else if (cancel) {
         state = StateNone;
     }
@@ -106,17 +112,22 @@ void Editor::drawShaderImageDialog() {
         state = StateNone;
         return;
     }
+    showDialogMessage();
     if (!save)
         return;
-    state = StateNone;
+    const std::string name = bufferText(buffers.location);
     const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
     const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
-    if (w == 0 || h == 0)
+    if (w == 0 || h == 0) {
+        state = StateNone;
         return; // nothing to draw, nothing written
+    }
     Object& item = scene.selectedItem();
     sf::RenderTexture target;
-    if (!target.create(static_cast<unsigned>(w), static_cast<unsigned>(h)))
+    if (!target.create(static_cast<unsigned>(w), static_cast<unsigned>(h))) {
+        setDialogMessage("No image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels could be made.");
         return;
+    }
     sf::RenderStates states;
     states.texture = item.texture;
     states.shader = item.hasShader() ? &item.shader : nullptr;
@@ -135,7 +146,12 @@ void Editor::drawShaderImageDialog() {
     target.clear(sf::Color(0, 0, 0, 255));
     target.draw(quad, states);
     target.display();
-    target.getTexture().copyToImage().saveToFile(bufferText(buffers.location));
+    // The dialog stays open when the image cannot be written, to say why.
+    const fileio::WriteResult result = fileio::saveImage(target.getTexture().copyToImage(), name);
+    if (result)
+        state = StateNone;
+    else
+        setDialogMessage(orn::writeFailureMessage(name, result.reason));
 }
 
 sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {

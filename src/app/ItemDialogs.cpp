@@ -7,8 +7,10 @@
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
+#include "app/core/DialogText.h"
 #include "app/core/Names.h"
 #include "imgui-sfml/ImGuiSFML.h"
+#include "io/ImageWriter.h"
 #include "scene/Camera.h"
 #include "scene/InputState.h"
 #include "scene/Naming.h"
@@ -153,10 +155,11 @@ void Editor::drawAddExternalDialog() {
                 for (unsigned y = 0; y < 256; ++y)
                     image.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x), static_cast<sf::Uint8>(y), 0, 255));
         }
-        if (!path.empty() && image.saveToFile(path))
+        const fileio::WriteResult result = fileio::saveImage(image, path);
+        if (result)
             state = StateNone;
         else
-            setDialogMessage("The image could not be written to \"" + path + "\".");
+            setDialogMessage(orn::writeFailureMessage(path, result.reason));
     } else if (cancel) {
         state = StateNone;
     }

@@ -6,6 +6,8 @@
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
+#include "app/UiProbe.h"
+#include "app/core/DialogText.h"
 #include "app/core/Names.h"
 #include "appearance/Themes.h"
 #include "scene/InputState.h"
@@ -73,9 +75,14 @@ void Editor::drawSettingsDialog() {
         ImGui::TreePop();
     }
     ImGui::EndChild();
-    if (ImGui::Button("OK") || InputState::get().pressed(sf::Keyboard::Return)) {
-        saveSettings();
-        state = StateNone;
+    const bool ok = ImGui::Button("OK");
+    uiprobe::note("OK");
+    if (ok || InputState::get().pressed(sf::Keyboard::Return)) {
+        std::string reason;
+        if (saveSettings(&reason))
+            state = StateNone;
+        else
+            setDialogMessage(orn::writeFailureMessage("sett.txt", reason));
     }
     ImGui::SameLine();
     if (ImGui::Button("About app"))
@@ -83,4 +90,5 @@ void Editor::drawSettingsDialog() {
     ImGui::SameLine();
     if (ImGui::Button("Check for updates") && checkForUpdate())
         state = StateUpdate;
+    showDialogMessage();
 }

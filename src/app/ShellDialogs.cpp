@@ -1,5 +1,5 @@
 // Small dialogs of the application shell: the save prompt, About, the update
-// notice and "Unknown file".
+// notice, "Unknown file" and the report of a level not read completely.
 #include <algorithm>
 #include <imgui.h>
 
@@ -21,7 +21,7 @@ void Editor::drawSaveDialog() {
         if (saveProject())
             close();
         else
-            setDialogMessage("The level could not be saved.");
+            setDialogMessage("The level could not be saved: " + lastSaveReason + ".");
     }
     ImGui::SameLine();
     const bool discard = ImGui::Button("Don't save");
@@ -51,7 +51,7 @@ void Editor::drawRecoverDialog() {
         uiprobe::note("OK");
         if (ok) {
             recoveryFailed = false;
-            state = StateNone;
+            state = loadReportPending ? StateLoadReport : StateNone;
         }
         return;
     }
@@ -68,19 +68,18 @@ void Editor::drawRecoverDialog() {
         const std::string recovery = orn::recoveryPath(projectPath);
         std::string reason;
         if (orn::recoveryIsReadable(recovery, reason)) {
-            state = StateNone;
-            loadLevel(recovery, true);
-        } else {
-            // Kept for the user to look at; the saved level opens instead.
-            loadLevel(projectPath + ".orn", false);
+            loadLevel(recovery, projectPath, true);
+        } else if (loadLevel(projectPath + ".orn", projectPath, false)) {
+            // Kept for the user to look at; the saved level opens instead, and
+            // this dialog stays to say so (its report, if any, comes next).
+            state = StateRecover;
             recoveryFailed = true;
             setDialogMessage("The recovery file \"" + recovery + "\" cannot be read (" + reason +
                              "); it was kept. The saved level is open.");
         }
     } else if (discard) {
-        state = StateNone;
         autosave.removeRecovery();
-        loadLevel(projectPath + ".orn", false);
+        loadLevel(projectPath + ".orn", projectPath, false);
     }
 }
 
@@ -132,4 +131,28 @@ void Editor::drawUnknownFileDialog() {
     uiprobe::note("OK");
     if (ok || InputState::get().pressed(sf::Keyboard::Return))
         state = StateNone;
+}
+
+void Editor::drawLoadReportDialog() {
+    const std::string file = projectPath + ".orn";
+    const std::string heading = loadReportDropsData ? "Not everything in \"" + file + "\" was read:"
+                                                    : "Notes on \"" + file + "\":";
+    ImGui::TextWrapped("%s", heading.c_str());
+    const bool keepsCopy = loadReportDropsData && !levelBackup.empty();
+    const float below = ImGui::GetFrameHeightWithSpacing() + (keepsCopy ? 2.f * ImGui::GetTextLineHeightWithSpacing() : 0.f);
+    ImGui::BeginChild("##lines", ImVec2(0.f, -below), true, ImGuiWindowFlags_HorizontalScrollbar);
+    for (const std::string& line : loadReportLines)
+        ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+    ImGui::EndChild();
+    if (keepsCopy) {
+        const std::string copy = "The file as it is now is kept as \"" + file + ".bak\" when you first save.";
+        ImGui::TextWrapped("%s", copy.c_str());
+    }
+    const bool ok = ImGui::Button("OK");
+    uiprobe::note("OK");
+    InputState& input = InputState::get();
+    if (ok || input.pressed(sf::Keyboard::Return) || input.pressed(sf::Keyboard::Escape)) {
+        loadReportPending = false;
+        state = StateNone;
+    }
 }

@@ -10,7 +10,7 @@
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
-#include "files/Files.h"
+#include "io/ImageLoading.h"
 #include "imgui-sfml/ImGuiSFML.h"
 #include "scene/InputState.h"
 #include "scene/TmxScene.h"
@@ -188,7 +188,7 @@ bool Editor::drawTilesetPackingFields(const std::string& imagePath) {
     TmxDialogState& d = tmxDialogs;
     if (d.packImagePath != imagePath) {
         d.packImagePath = imagePath;
-        d.packImageLoaded = fileentries::loadImageChecked(imagePath, d.packImage);
+        d.packImageLoaded = fileio::loadImageChecked(imagePath, d.packImage);
         d.previewValid = false;
         d.margin = d.spacing = 0;
     }

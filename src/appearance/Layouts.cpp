@@ -3,9 +3,6 @@
 #include "app/core/Names.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace orn {
 
@@ -154,29 +151,19 @@ std::string rewriteLayoutText(const std::string& text, const LayoutScale& scale)
     return out;
 }
 
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return false;
-    text = content.str();
-    return true;
+fileio::ReadResult readLayoutFile(const std::string& path, std::string& text) {
+    return fileio::readFileBounded(path, MaxLayoutFileBytes, text);
+}
+
+fileio::WriteResult writeLayoutFile(const std::string& path, const std::string& text) {
+    return fileio::writeFileSafely(path, text);
 }
 
 bool rewriteLayoutFile(const std::string& path, const LayoutScale& scale) {
     std::string text;
-    if (!readWholeFile(path, text))
+    if (!readLayoutFile(path, text))
         return false;
-    const std::string rewritten = rewriteLayoutText(text, scale);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
-    out.close();
-    return !out.fail();
+    return writeLayoutFile(path, rewriteLayoutText(text, scale)).written;
 }
 
 bool rewriteLayoutFile(const std::string& path, float horizontal, float vertical, int menuBarReserve) {

@@ -8,7 +8,11 @@
 // and sizes scale around that band: y -> (y - m) * v + m.
 #include <SFML/Graphics/Rect.hpp>
 
+#include <cstddef>
 #include <string>
+
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 namespace orn {
 
@@ -61,8 +65,14 @@ std::string layoutFileName(int index);
 void setLayoutFolder(const std::string& folder);
 const std::string& layoutFolder();
 
-// Reads the whole file at `path` into `text`; false (and `text` untouched) when
-// it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& text);
+// The largest layout file that is read (ImGui writes a few kilobytes).
+constexpr std::size_t MaxLayoutFileBytes = 4 * 1024 * 1024;
+
+// Reads the layout file at `path` whole into `text` when it is a regular file
+// of at most MaxLayoutFileBytes; otherwise `text` is left as it was. A pipe,
+// a device or a folder of that name is refused without waiting.
+fileio::ReadResult readLayoutFile(const std::string& path, std::string& text);
+// Writes `text` as the layout file at `path` with the safe writer.
+fileio::WriteResult writeLayoutFile(const std::string& path, const std::string& text);
 
 } // namespace orn

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <iostream>
 #include <string>
 
 namespace orn {
@@ -9,16 +10,27 @@ namespace orn {
 bool loadLayout(int index) {
     const std::string file = layoutFileName(index);
     std::string text;
-    if (file.empty() || !readWholeFile(file, text) || text.empty())
+    if (file.empty() || !readLayoutFile(file, text) || text.empty())
         return false;
     ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
     return true;
 }
 
-void saveLayout(int index) {
+bool saveLayout(int index, std::string* reason) {
     const std::string file = layoutFileName(index);
-    if (!file.empty())
-        ImGui::SaveIniSettingsToDisk(file.c_str());
+    if (file.empty())
+        return false;
+    // ImGui's text goes through the safe writer: ImGui's own file writing
+    // would truncate the file first and follow a link put in its place.
+    std::size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    const fileio::WriteResult result = writeLayoutFile(file, std::string(text ? text : "", text ? size : 0));
+    if (!result) {
+        if (reason)
+            *reason = result.reason;
+        std::cerr << "\"" << file << "\" could not be written: " << result.reason << std::endl;
+    }
+    return result.written;
 }
 
 void switchLayout(int& activeIndex, int index) {

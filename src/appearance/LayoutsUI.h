@@ -6,6 +6,8 @@
 
 #include <SFML/Graphics/Rect.hpp>
 
+#include <string>
+
 namespace orn {
 
 // Hands the file of layout `index` to ImGui's settings. A missing, unreadable
@@ -13,8 +15,10 @@ namespace orn {
 // whether settings were loaded.
 bool loadLayout(int index);
 
-// Writes ImGui's current settings to the file of layout `index`.
-void saveLayout(int index);
+// Writes ImGui's current settings to the file of layout `index` with the safe
+// writer; false, with the reason (also told on the error stream), when the
+// file could not be written.
+bool saveLayout(int index, std::string* reason = nullptr);
 
 // The "Layout" menu's switch: saves the active layout, makes `index` active
 // and loads it. Choosing the active layout saves it and loads it again. An

@@ -2,7 +2,10 @@
 
 #include <imgui.h>
 
-#include <fstream>
+#include <cstddef>
+#include <string>
+
+#include "io/BoundedReader.h"
 
 namespace orn {
 
@@ -66,9 +69,14 @@ void applyTurquoiseLeaf(ImVec4* c) {
     c[ImGuiCol_ModalWindowDimBg] = {0.2f, 0.2f, 0.2f, 0.35f};
 }
 
+// The largest font file taken (Montserrat is a few hundred kilobytes).
+constexpr std::size_t MaxFontFileBytes = 64u << 20;
+
+// A regular file with something in it, read through the bounded reader: a
+// pipe or a device in the font's place would otherwise hold up start-up.
 bool fileHasContent(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return in && in.peek() != std::ifstream::traits_type::eof();
+    std::string bytes;
+    return fileio::readFileBounded(path, MaxFontFileBytes, bytes) && !bytes.empty();
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 // the destructor) before its registries are destroyed.
 //
 // Index:
-//   FileKind, fileentries:: (extension matching, kinds, atlas cells, image probe)
+//   FileKind, fileentries:: (extension matching, kinds, atlas cells, listing)
 //   Files: open / loadIcons / refresh / poll / navigation / drag and double-click
 //   Files::draw is the ImGui window (FilesPanelUI.cpp)
 #include <SFML/Graphics/Color.hpp>
@@ -91,20 +91,6 @@ int iconCell(const std::string& name, bool isDirectory);
 // Pixel rectangle of atlas cell `cell`: a square as high as the atlas,
 // starting at x = 100 * cell.
 sf::IntRect atlasCellRect(int cell, unsigned atlasHeight);
-
-// Limits for decoding an image just to draw its thumbnail. Files whose header
-// states more are not decoded, so a crafted header cannot exhaust memory.
-constexpr unsigned MaxImageSide = 16384;
-constexpr std::uint64_t MaxImagePixels = 8192ull * 8192ull;
-constexpr std::uint64_t MaxImageFileBytes = 256ull * 1024 * 1024;
-// Decodes the image file at `path` into `image` after checking its stated
-// size and its structure (ImageDecoder.h). Returns false (leaving `image`
-// unchanged) when the file cannot be read, is too big, states an absurd size,
-// fails a structure check or does not decode; `reason` says why.
-bool loadImageChecked(const std::string& path, sf::Image& image, std::string* reason = nullptr);
-// loadImageChecked, then the upload into `texture` (sf::Texture::loadFromFile
-// with the size check first). On failure `texture` keeps what it held.
-bool loadTextureChecked(const std::string& path, sf::Texture& texture, std::string* reason = nullptr);
 
 // Lists `folder` (not descending into subfolders), in directory iteration
 // order. Returns false when the folder cannot be listed; the lists then hold

@@ -4,12 +4,13 @@
 
 #include <SFML/Graphics/VertexBuffer.hpp>
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <locale>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -96,7 +97,7 @@ bool writeRecord(std::ostream& out, const ParticleSystem& s)
     return !out.fail();
 }
 
-bool readRecord(std::istream& in, ParticleSystem& s)
+bool readRecord(std::istream& in, ParticleSystem& s, std::uint32_t* requestedMaxParticles)
 {
     Record r;
     {
@@ -147,16 +148,33 @@ bool readRecord(std::istream& in, ParticleSystem& s)
     s.minSpeedMultiplier = r.minSpeedMultiplier; s.maxSpeedMultiplier = r.maxSpeedMultiplier;
     if (s.vertexBuffer)
         s.vertexBuffer->setPrimitiveType(ParticleSystem::drawnPrimitiveFor(s.particleType));
+    // A file may ask for more particles than the memory allows (up to four
+    // billion): the system takes what it can hold, so that is what it shows
+    // and what the next save writes.
+    if (requestedMaxParticles)
+        *requestedMaxParticles = r.maxParticles;
+    s.maxParticles = static_cast<std::uint32_t>(
+        std::min<std::size_t>(s.maxParticles, s.affordableParticles()));
     s.clear();
     s.resetPool();
     return !in.fail();
 }
 
-bool writeRecordFile(const std::string& path, const ParticleSystem& system)
+fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::ostringstream out;
     writeRecord(out, system);
-    return out.good();
+    return fileio::writeFileSafely(path, out.str());
+}
+
+fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system)
+{
+    std::string text;
+    const fileio::ReadResult result = fileio::readFileBounded(path, MaxParticleFileBytes, text);
+    if (result) {
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        readRecord(in, system);
+    }
+    return result;
 }

@@ -9,8 +9,13 @@
 // startForce x y, startRotation, startSize, startSpeed, drawNewestOnTop,
 // keepUpWithFrameRate, spawnPosition x y, minSpeedMultiplier,
 // maxSpeedMultiplier.
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
+
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 class ParticleSystem;
 
@@ -23,11 +28,22 @@ bool writeRecord(std::ostream& out, const ParticleSystem& system);
 // Reads one record from `in` into `system`, consuming exactly its 33 values
 // (the stream is left right after the last one). Once a value fails to parse,
 // the fields after it keep their values. Afterwards, with both mutexes held,
-// the buffer primitive is set for the type and the particles are cleared and
-// the pool rebuilt. The thread, the texture and the fields outside the record
-// are left alone. Returns false when a value could not be read.
-bool readRecord(std::istream& in, ParticleSystem& system);
+// the buffer primitive is set for the type, maxParticles is lowered to what
+// the memory allows (ParticleSystem::affordableParticles; the value the
+// record asked for goes to `requestedMaxParticles`), and the particles are
+// cleared and the pool rebuilt. The thread, the texture and the fields outside
+// the record are left alone. Returns false when a value could not be read.
+bool readRecord(std::istream& in, ParticleSystem& system, std::uint32_t* requestedMaxParticles = nullptr);
 
-// Writes the record of `system` as the whole content of the ".part" file at
-// `path` (replacing it). Returns whether the file was completely written.
-bool writeRecordFile(const std::string& path, const ParticleSystem& system);
+// The largest ".part" file that is read: a record is one line of 33 numbers.
+constexpr std::size_t MaxParticleFileBytes = 64 * 1024;
+
+// Writes the record of `system` as the whole ".part" file at `path`, with
+// the safe writer.
+fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system);
+
+// Reads the record of the ".part" file at `path` into `system` (readRecord)
+// when it is a regular file of at most MaxParticleFileBytes; otherwise the
+// system is left as it was. A pipe, a device or a folder is refused without
+// waiting.
+fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system);

@@ -428,17 +428,22 @@ bool ParticleSystem::vertexBuffersEnabled()
 
 std::size_t ParticleSystem::bytesPerParticle() const
 {
-    return sizeof(Particle) + static_cast<std::size_t>(verticesPerParticle()) * sizeof(sf::Vertex);
+    // The vertices count twice: the array here and its copy in the graphics
+    // card's vertex buffer (in the same memory with a software renderer).
+    return sizeof(Particle) + 2 * static_cast<std::size_t>(verticesPerParticle()) * sizeof(sf::Vertex);
+}
+
+std::size_t ParticleSystem::affordableParticles() const
+{
+    const std::size_t used = totalShares.load();
+    const std::size_t budget = memoryBudget.load();
+    const std::size_t left = used < budget ? budget - used : 0;
+    return std::min(maxParticleMemory, memoryShare_ + left) / bytesPerParticle();
 }
 
 std::size_t ParticleSystem::capacity() const
 {
-    const std::size_t perParticle = bytesPerParticle();
-    const std::size_t used = totalShares.load();
-    const std::size_t budget = memoryBudget.load();
-    const std::size_t left = used < budget ? budget - used : 0;
-    const std::size_t affordable = std::min(maxParticleMemory, memoryShare_ + left);
-    return std::min<std::size_t>(maxParticles, affordable / perParticle);
+    return std::min<std::size_t>(maxParticles, affordableParticles());
 }
 
 std::size_t ParticleSystem::totalParticleMemory()
@@ -891,7 +896,9 @@ void ParticleSystem::setMaxParticles(long long count)
     const long long limited = std::clamp<long long>(count, 1, std::numeric_limits<std::uint32_t>::max());
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
-    maxParticles = static_cast<std::uint32_t>(limited);
+    // The panel shows what the system can really hold.
+    maxParticles = static_cast<std::uint32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(limited), std::max<std::size_t>(affordableParticles(), 1)));
     resetPool();
 }
 

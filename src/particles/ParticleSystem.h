@@ -272,8 +272,8 @@ public:
     };
     ParameterLock lockParameters() const { return ParameterLock(*this); }
 
-    // "Max particles" committed: raised to at least 1 (and to at most the
-    // 32-bit range), then resetPool.
+    // "Max particles" committed: raised to at least 1 and lowered to what the
+    // memory allows (affordableParticles, but at least 1), then resetPool.
     void setMaxParticles(long long count);
     // "Particle type" picked: set the type and buffer primitive, clear, resetPool.
     void setParticleType(int type);
@@ -304,8 +304,12 @@ public:
     static bool vertexBuffersEnabled();
 
     // Upper bound of the memory one system may hold for particles and their
-    // vertices; a larger maxParticles is served up to this bound.
-    static constexpr std::size_t maxParticleMemory = std::size_t(256) << 20;
+    // vertices (both copies); a larger maxParticles is served up to this
+    // bound. It also bounds the work of one update, which goes through every
+    // particle once: 48 MiB is about 520,000 points or 170,000 quads, and one
+    // update of either took 6 to 7 ms of a core in bench/particles_bench
+    // (less than a frame at 60 frames a second).
+    static constexpr std::size_t maxParticleMemory = std::size_t(48) << 20;
     // Upper bound of that memory for all systems of the process together (the
     // budget), so that a level (or a file) with many huge systems cannot take
     // more: each system takes its share when it grows and gives it back when
@@ -318,8 +322,12 @@ public:
     // Bytes of the budget held by all systems now.
     static std::size_t totalParticleMemory();
     // Particles the system can hold: maxParticles, limited by
-    // maxParticleMemory and by what is left of the budget.
+    // affordableParticles().
     std::size_t capacity() const;
+    // Particles the memory allows this system now, whatever maxParticles says:
+    // maxParticleMemory, and what is left of the budget besides what the
+    // system holds already, for its particle type.
+    std::size_t affordableParticles() const;
 
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;

@@ -15,6 +15,7 @@ struct Asset {
     std::vector<int> uniformTypes;         // UniformType of each discovered uniform
     std::vector<std::string> uniformNames; // parallel to uniformTypes
     unsigned uniformBytes = 0;             // size of one item's value buffer for this shader
+    std::vector<unsigned> uniformOffsets;  // start of each uniform's slot, computed with the scan
     int kind = 0;                          // EntryKind 0, 3, 4 or 5
     bool added = false;                    // added explicitly; a second explicit add is refused
 };

@@ -1,17 +1,13 @@
 #include "scene/Autosave.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 #include "app/core/Levels.h"
-#include "files/FileTime.h"
-#include "files/RegularFile.h"
+#include "io/BoundedReader.h"
+#include "io/FileTime.h"
+#include "io/SafeWriter.h"
+#include "scene/LoadReport.h"
 #include "scene/ProjectData.h"
 #include "scene/Scene.h"
 
@@ -21,26 +17,11 @@ namespace orn {
 
 std::string recoveryPath(const std::string& projectPath) { return projectPath + ".orn.recovery"; }
 
-bool writeFileWhole(const std::string& path, const std::string& bytes, std::string& reason) {
-    // Beside the target, flushed to disk, then renamed over it: the old file
-    // stays whole until the new one is.
-    const std::string temporary = path + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    const int error = errno;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(ok ? errno : error);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+bool writeSafely(const std::string& path, const std::string& bytes, std::string& reason) {
+    const fileio::WriteResult result = fileio::writeFileSafely(path, bytes);
+    if (!result)
+        reason = result.reason;
+    return result.written;
 }
 
 Autosave::~Autosave() { wait(); }
@@ -118,7 +99,7 @@ bool recoveryIsNewer(const std::string& projectPath) {
 
 std::string recoveryTimeText(const std::string& projectPath) {
     long long seconds = 0;
-    if (!fileentries::lastWriteSeconds(recoveryPath(projectPath), seconds))
+    if (!fileio::lastWriteSeconds(recoveryPath(projectPath), seconds))
         return std::string();
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
@@ -128,18 +109,16 @@ std::string recoveryTimeText(const std::string& projectPath) {
 }
 
 bool recoveryIsReadable(const std::string& path, std::string& reason) {
-    std::ifstream in;
-    if (!fileentries::openRegularFile(in, path, std::ios::binary)) {
-        reason = "it cannot be opened";
+    std::string text;
+    const fileio::ReadResult read = fileio::readFileBounded(path, projectfile::MaxProjectFileBytes, text);
+    if (!read) {
+        reason = read.reason;
         return false;
     }
-    in.imbue(std::locale::classic());
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
     projectfile::ProjectData data;
-    if (!projectfile::parse(in, size, data)) {
-        reason = "it is not a level of this version";
+    LoadReport report;
+    if (!projectfile::parse(text, data, &report)) {
+        reason = report.refusal.empty() ? std::string("it is not a level of this version") : report.refusal;
         return false;
     }
     if (!data.complete) {

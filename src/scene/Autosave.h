@@ -27,17 +27,18 @@ namespace orn {
 // The recovery file of the level at `projectPath` (the folder path without ".orn").
 std::string recoveryPath(const std::string& projectPath);
 
-// How a file is written: all of `bytes` as the whole content of `path`,
-// safely (a temporary file beside it, flushed, then renamed over it). False,
-// with `reason`, when it could not be written; the old file is then intact.
+// How a file is written: all of `bytes` as the whole content of `path`.
+// False, with `reason`, when it could not be written; the old file is then
+// intact. The editor's is writeSafely: the safe writer (io/SafeWriter.h), as
+// a save writes the project file.
 using FileWriter = std::function<bool(const std::string& path, const std::string& bytes, std::string& reason)>;
-bool writeFileWhole(const std::string& path, const std::string& bytes, std::string& reason);
+bool writeSafely(const std::string& path, const std::string& bytes, std::string& reason);
 
 class Autosave {
 public:
     static constexpr float IntervalSeconds = 30.f;
 
-    explicit Autosave(FileWriter writer = writeFileWhole) : writer(std::move(writer)) {}
+    explicit Autosave(FileWriter writer = writeSafely) : writer(std::move(writer)) {}
     ~Autosave();
     Autosave(const Autosave&) = delete;
     Autosave& operator=(const Autosave&) = delete;

@@ -1,4 +1,4 @@
-#include "files/FileTime.h"
+#include "io/FileTime.h"
 #include "scene/LevelEdits.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/RegularFile.h"
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -148,9 +147,8 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
     if (!scene.createItem(name, KindParticleSystem))
         return refused(result, name + " already holds a drawable");
     Object* item = scene.findItem(name);
-    std::ifstream in;
-    if (fileentries::openRegularFile(in, path) && item && item->particleSystem)
-        readRecord(in, *item->particleSystem);
+    if (item && item->particleSystem)
+        importParticleFile(path, *item->particleSystem);
     place(item, position);
     result.changed = true;
     result.aspects = ItemAspect::Created;
@@ -799,7 +797,7 @@ std::vector<EditResult> LevelEdits::checkShaderFiles(long long now, bool quiet) 
         if (!isShaderKind(asset.kind))
             continue;
         long long written = 0;
-        if (!fileentries::lastWriteSeconds(asset.path, written) || now - written > 1)
+        if (!fileio::lastWriteSeconds(asset.path, written) || now - written > 1)
             continue; // unreadable or not just changed: skipped this pass
         const bool wasEmpty = scene.shaderErrorText.empty();
         bool compiled = false;

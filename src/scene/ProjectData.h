@@ -5,17 +5,23 @@
 // nothing; the parse itself opens no window and touches no graphics state.
 //
 // The layout of the file is described in ProjectFile.cpp.
+#include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "scene/LoadReport.h"
 #include "tilemap/TileMap.h"
 
 namespace projectfile {
 
+// The largest project file read. Tile maps take most of a level's text (a
+// few bytes per tile), so this leaves room for many large maps.
+constexpr std::size_t MaxProjectFileBytes = std::size_t(512) << 20;
+
 // One line of the asset list: kind, path and the texture switches.
 struct AssetLine {
+    std::size_t line = 0; // where the line starts in the file (1 = the first)
     int kind = 0;
     std::string path;
     bool smooth = false;
@@ -31,6 +37,7 @@ struct ShaderBlock {
 
 // One item line, with the data of its kind.
 struct ItemLine {
+    std::size_t line = 0; // where the line starts in the file (1 = the first)
     std::string name;
     int color[4] = {0, 0, 0, 0};
     int kind = 0;
@@ -53,16 +60,17 @@ struct ItemLine {
 struct ProjectData {
     std::vector<AssetLine> assets;
     std::vector<ItemLine> items;
-    bool complete = false; // every line the counts promise was read
+    bool complete = false; // every line the counts promise was read, and nothing after them
 };
 
-// Reads a project file of `size` bytes from `in` (opened in binary mode, at its
-// start). False when it is not a project file of this version; `data` is then
-// to be ignored. Otherwise `data` holds every line read before the first one
-// that could not be read (`complete` tells whether that was all of them).
-// Counts and grid sizes the remaining bytes cannot back are refused, so what is
-// allocated stays proportional to the file's size.
-bool parse(std::istream& in, std::streamoff size, ProjectData& data);
-bool parse(const std::string& text, ProjectData& data);
+// Reads a project file's text. False when it is not a project file of this
+// version (or its asset count cannot be read or backed): `data` is then to be
+// ignored and `report` says why (refused). Otherwise `data` holds every line
+// read before the first one that could not be read, and `report` gets a note
+// (with its line) for what was not read: a line that could not be read and
+// everything after it, text after the last item. Counts and grid sizes the
+// remaining bytes cannot back are refused, so what is allocated stays
+// proportional to the file's size.
+bool parse(const std::string& text, ProjectData& data, LoadReport* report = nullptr);
 
 } // namespace projectfile

@@ -10,22 +10,22 @@
 //                   sprite:   left top width height
 //                   particle system: the 33-value particle record
 //
-// Asset indices count every asset line. Writing goes to a temporary file that
-// replaces the old one only once it is completely on disk. Reading first parses
+// Asset indices count every asset line. Writing goes through the safe writer
+// (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <locale>
+#include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/core/Names.h"
-#include "files/Files.h"
-#include "files/RegularFile.h"
+#include "io/ImageLoading.h"
+#include "io/Paths.h"
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/ProjectData.h"
@@ -134,58 +134,112 @@ std::string Scene::projectText() const {
     return out.str();
 }
 
-bool Scene::save(const std::string& projectPath) {
+bool Scene::save(const std::string& projectPath, std::string* reason) {
     const std::string text = projectText();
 
-    // Write beside the old file, flush it to disk, then replace the old one.
+    // A killed earlier save may have left its temporary file beside the level.
     const std::string target = projectPath + ".orn";
-    const std::string temporary = target + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    fileio::removeStaleTemporaries(target);
+    const fileio::WriteResult result = fileio::writeFileSafely(target, text);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
 }
 
 namespace {
 
 // ---- reading: one apply per line kind, mirroring the writer ------------------
 
-// The asset lines into the registry. Slot i is the asset of line i (none for
-// empty and unknown lines): item lines refer to assets by that position.
-std::vector<Asset*> applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines) {
-    std::vector<Asset*> slots(lines.size(), nullptr);
+// What the asset lines became. Slot i is the asset of line i (none for empty
+// and unknown lines): item lines refer to assets by that position. texture[i]
+// is the texture items naming slot i draw with: one image named under several
+// spellings of its path (or through links) is loaded once, and every item
+// naming any of them shares that texture.
+struct AppliedAssets {
+    std::vector<Asset*> slots;
+    std::vector<const sf::Texture*> textures;
+};
+
+std::string budgetText(std::uint64_t budget) {
+    return budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB" : std::to_string(budget) + " bytes";
+}
+
+// The texture of a texture asset line: shared with an already loaded asset of
+// the same file, or loaded within what is left of the texture memory budget.
+const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::AssetLine& line,
+                                std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>>& loaded,
+                                LoadReport& notes) {
+    fileio::FileIdentity identity;
+    const bool identified = fileio::fileIdentity(asset.path, identity);
+    const auto same = identified ? loaded.find(identity) : loaded.end();
+    if (same != loaded.end()) {
+        notes.note(line.line,
+                   "\"" + line.path + "\" is the same file as \"" + same->second.second + "\"; its items use that texture",
+                   false);
+        return same->second.first;
+    }
+    std::string why;
+    const std::uint64_t used =
+        scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
+    const std::uint64_t budget = Scene::textureMemoryBudget();
+    const std::uint64_t allowed = used < budget ? budget - used : 0;
+    if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
+        if (why == "over the texture memory budget")
+            why = "the textures would take more than the texture memory budget of " + budgetText(budget);
+        notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
+    } else if (identified) {
+        loaded.emplace(identity, std::make_pair(&asset.texture, line.path));
+    }
+    return &asset.texture;
+}
+
+// The asset lines into the registry.
+AppliedAssets applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines, LoadReport& notes) {
+    AppliedAssets applied;
+    applied.slots.assign(lines.size(), nullptr);
+    applied.textures.assign(lines.size(), nullptr);
+    std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>> loaded;
+    for (const auto& [name, asset] : scene.assets) {
+        fileio::FileIdentity identity;
+        if (asset.kind == KindTexture && asset.texture.getSize().x > 0 && fileio::fileIdentity(asset.path, identity))
+            loaded.emplace(identity, std::make_pair(&asset.texture, asset.path));
+    }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const projectfile::AssetLine& line = lines[i];
         if (line.kind == KindNone) {
             scene.assets["None"];
             continue;
         }
-        if (line.kind != KindTexture && !isShaderKind(line.kind))
+        if (line.kind != KindTexture && !isShaderKind(line.kind)) {
+            notes.note(line.line, "the asset kind " + std::to_string(line.kind) + " is unknown; the asset \"" +
+                                      line.path + "\" was left out");
             continue; // not an asset kind: nothing to refer to
+        }
         const std::string path = platformPath(line.path);
+        // Files outside the working folder still open (assets may be kept
+        // elsewhere), but the user sees what a shared level reaches for.
+        if (fileio::leavesWorkingFolder(path))
+            notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
         Asset& asset = scene.assets[Scene::assetKey(path, 65535)];
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
-            fileentries::loadTextureChecked(path, asset.texture);
+            applied.textures[i] = applyTexture(scene, asset, line, loaded, notes);
             asset.texture.setSmooth(line.smooth);
             asset.texture.setRepeated(line.repeated);
         } else {
-            discoverUniforms(asset);
-            readSource(path, asset.source);
+            std::string source;
+            const fileio::ReadResult shader = readShaderFile(path, source);
+            if (shader)
+                discoverUniforms(asset, source);
+            else
+                notes.note(line.line, "the shader \"" + line.path + "\" could not be read: " + shader.reason, false);
+            asset.source = std::move(source);
         }
         asset.selected = false;
-        slots[i] = &asset;
+        applied.slots[i] = &asset;
     }
-    return slots;
+    return applied;
 }
 
 void applyTileMapData(Object& item, projectfile::ItemLine& line) {
@@ -211,24 +265,34 @@ void applySpriteData(Object& item, const projectfile::ItemLine& line) {
         item.sprite->setTexture(*item.texture, false);
 }
 
-void applyParticleData(Object& item, const projectfile::ItemLine& line) {
+// The record, with "max particles" lowered to what the particle memory allows
+// (and the report saying so).
+void applyParticleData(Object& item, const projectfile::ItemLine& line, LoadReport& notes) {
     std::istringstream record(line.record);
     record.imbue(std::locale::classic());
-    readRecord(record, *item.particleSystem);
+    std::uint32_t requested = 0;
+    readRecord(record, *item.particleSystem, &requested);
+    if (item.particleSystem->maxParticles < requested)
+        notes.note(line.line, "item \"" + line.name + "\": max particles " + std::to_string(requested) +
+                                  " is more than the particle memory allows; " +
+                                  std::to_string(item.particleSystem->maxParticles) + " are kept");
     if (item.texture)
         item.particleSystem->setTexture(item.texture);
 }
 
 // One item line: the entry of its name (created or updated), its drawable,
 // asset references with their uniform values, the common fields and the
-// transform, then the data of its kind.
-void applyItemLine(Scene& scene, projectfile::ItemLine& line, const std::vector<Asset*>& slots) {
+// transform, then the data of its kind. What the line names but cannot be
+// used is noted in the report.
+void applyItemLine(Scene& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+    const std::vector<Asset*>& slots = applied.slots;
     auto slotOfKind = [&](int index, int kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
             return nullptr;
         Asset* asset = slots[static_cast<std::size_t>(index)];
         return asset && asset->kind == kind ? asset : nullptr;
     };
+    const std::string itemName = "item \"" + line.name + "\": ";
     Object& item = scene.items[line.name];
     item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
                            static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
@@ -241,24 +305,39 @@ void applyItemLine(Scene& scene, projectfile::ItemLine& line, const std::vector<
         item.makeParticleSystem();
     if (line.texture != -1) {
         const Asset* texture = slotOfKind(line.texture, KindTexture);
-        item.texture = texture ? &texture->texture : nullptr;
+        item.texture = texture ? applied.textures[static_cast<std::size_t>(line.texture)] : nullptr;
+        if (!texture)
+            notes.note(line.line, itemName + "the texture index " + std::to_string(line.texture) +
+                                      " names no texture; the item has none");
     }
     if (line.fragment.index != -1) {
         item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
         item.fragmentValues = std::move(line.fragment.bytes);
-        if (!item.fragmentShader)
+        if (!item.fragmentShader) {
             item.fragmentValues.clear();
+            notes.note(line.line, itemName + "the fragment shader index " + std::to_string(line.fragment.index) +
+                                      " names no fragment shader; the item has none");
+        }
     }
     if (line.vertex.index != -1) {
         item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
         item.vertexValues = std::move(line.vertex.bytes);
-        if (!item.vertexShader)
+        if (!item.vertexShader) {
             item.vertexValues.clear();
+            notes.note(line.line, itemName + "the vertex shader index " + std::to_string(line.vertex.index) +
+                                      " names no vertex shader; the item has none");
+        }
     }
     loadItemShader(scene.shaderErrorText, item);
     item.visible = line.visible;
     item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
+    if (line.layer < -128 || line.layer > 127)
+        notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
+                                  std::to_string(item.layer) + " is used");
     item.blendMode = blendModeAt(line.blend);
+    if (line.blend < 0 || line.blend > 3)
+        notes.note(line.line,
+                   itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
     if (sf::Transformable* t = item.transformable()) {
         t->setPosition(line.transform[0], line.transform[1]);
         t->setRotation(line.transform[2]);
@@ -270,25 +349,36 @@ void applyItemLine(Scene& scene, projectfile::ItemLine& line, const std::vector<
     else if (item.sprite && line.kind == KindSprite)
         applySpriteData(item, line);
     else if (item.particleSystem && line.kind == KindParticleSystem)
-        applyParticleData(item, line);
+        applyParticleData(item, line, notes);
 }
 
 } // namespace
 
-bool Scene::load(const std::string& fileName) {
-    std::ifstream in;
-    if (!fileentries::openRegularFile(in, platformPath(fileName), std::ios::binary))
+bool Scene::load(const std::string& fileName, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
+    const std::string path = platformPath(fileName);
+    // A killed save may have left its temporary file beside the level.
+    fileio::removeStaleTemporaries(path);
+    std::string text;
+    const fileio::ReadResult read = fileio::readFileBounded(path, projectfile::MaxProjectFileBytes, text);
+    if (!read) {
+        // A missing file is a level never saved; anything else is refused.
+        if (read.status != fileio::ReadStatus::Missing) {
+            notes.refused = true;
+            notes.refusal = read.reason;
+        }
         return false;
-    in.imbue(std::locale::classic());
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
+    }
     projectfile::ProjectData data;
-    if (!projectfile::parse(in, size, data))
+    if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged
 
-    const std::vector<Asset*> slots = applyAssetLines(*this, data.assets);
+    const AppliedAssets applied = applyAssetLines(*this, data.assets, notes);
     for (projectfile::ItemLine& line : data.items)
-        applyItemLine(*this, line, slots);
+        applyItemLine(*this, line, applied, notes);
+    // The file as it was, for a copy beside it before the first save over it.
+    if (notes.dropsData())
+        notes.original = std::move(text);
     return data.complete;
 }

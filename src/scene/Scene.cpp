@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "files/Files.h"
+#include "io/ImageLoading.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Naming.h"
 #include "scene/TransformType.h"
@@ -213,7 +213,29 @@ bool Scene::createItem(const std::string& name, int kind) {
     return makeDrawable(item, kind);
 }
 
+namespace {
+
+std::uint64_t& textureBudget() {
+    static std::uint64_t budget = Scene::DefaultTextureMemoryBudget;
+    return budget;
+}
+
+} // namespace
+
+std::uint64_t Scene::textureMemoryBudget() { return textureBudget(); }
+
+void Scene::setTextureMemoryBudget(std::uint64_t bytes) { textureBudget() = bytes; }
+
+std::uint64_t Scene::textureMemory() const {
+    std::uint64_t bytes = 0;
+    for (const auto& [name, asset] : assets)
+        bytes += std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
+    return bytes;
+}
+
 bool Scene::createFromFile(const std::string& name, const std::string& path, int kind) {
+    const std::uint64_t used = textureMemory();
+    const std::uint64_t allowed = used < textureMemoryBudget() ? textureMemoryBudget() - used : 0;
     const std::string key = assetKey(path);
     if (isItemKind(kind)) {
         if (name.empty() || !pathIsStorable(path))
@@ -225,7 +247,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, int
         Asset& asset = assets[key];
         const sf::Vector2u size = asset.texture.getSize();
         if (size.x == 0 || size.y == 0) {
-            if (fileentries::loadTextureChecked(path, asset.texture)) {
+            if (fileio::loadTextureChecked(path, asset.texture, nullptr, allowed)) {
                 asset.path = path;
                 asset.kind = KindTexture;
             }
@@ -240,7 +262,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, int
         Asset& asset = assets[key];
         if (asset.added)
             return false;
-        if (!fileentries::loadTextureChecked(path, asset.texture)) {
+        if (!fileio::loadTextureChecked(path, asset.texture, nullptr, allowed)) {
             if (!existed)
                 assets.erase(key); // a failed add leaves nothing behind
             return false;

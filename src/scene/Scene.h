@@ -20,6 +20,7 @@
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/LevelEdits.h"
+#include "scene/LoadReport.h"
 #include "scene/Object.h"
 #include "scene/Registry.h"
 #include "scene/SpriteBatch.h"
@@ -125,14 +127,18 @@ public:
     void updateParticleSystems(sf::Time frameTime);
 
     // ---- project file ----
-    // Writes projectPath + ".orn" through a temporary file that replaces the old
-    // one only when completely written. False (old file intact) on any failure.
-    bool save(const std::string& projectPath);
+    // Writes projectPath + ".orn" with the safe writer (io/SafeWriter.h),
+    // first removing temporary files a killed save left. False (old file
+    // intact) on any failure, with the reason.
+    bool save(const std::string& projectPath, std::string* reason = nullptr);
+    // Reads a project file into the scene (adding to the registries). True
+    // when the whole file was read. `report` gets what was not read or was
+    // changed, line by line, the files outside the working folder it names,
+    // and whether the file was refused as a whole (then nothing in the scene
+    // changed); see LoadReport.h.
+    bool load(const std::string& fileName, LoadReport* report = nullptr);
     // The text save() writes: the whole level as a project file.
     std::string projectText() const;
-    // Reads a project file into the scene (adding to the registries). False
-    // when nothing was read, or not all the lines the file announces.
-    bool load(const std::string& fileName);
 
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     // The steps in the order the frame needs them; each sees what the steps
@@ -151,6 +157,15 @@ public:
     // Whether a file path can be stored in a project file (one token: not
     // empty, no whitespace). Files with other paths are refused as assets.
     static bool pathIsStorable(const std::string& path);
+
+    // ---- texture memory ----
+    // Bytes the textures of the scene's texture assets take (4 per pixel).
+    std::uint64_t textureMemory() const;
+    // What they may take together: a texture that would go beyond it is not
+    // loaded (a level opens without it and says so). 1 GiB unless changed.
+    static std::uint64_t textureMemoryBudget();
+    static void setTextureMemoryBudget(std::uint64_t bytes);
+    static constexpr std::uint64_t DefaultTextureMemoryBudget = std::uint64_t(1) << 30;
 
     // Sets the selection highlight of an item (yellow outline of the drawable's size).
     static void setHighlight(Object& item);

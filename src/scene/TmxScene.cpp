@@ -7,7 +7,8 @@
 #include <functional>
 #include <set>
 
-#include "files/Files.h"
+#include "io/ImageLoading.h"
+#include "io/ImageWriter.h"
 #include "scene/EntryKind.h"
 #include "scene/Naming.h"
 #include "scene/Scene.h"
@@ -86,19 +87,7 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
 }
 
 bool saveImageWhole(const sf::Image& image, const std::string& path) {
-    const fs::path target(path);
-    const std::string temporary = (target.parent_path() / (target.stem().string() + ".saving" +
-                                                           target.extension().string()))
-                                      .string();
-    if (!image.saveToFile(temporary)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return fileio::saveImage(image, path).written;
 }
 
 bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
@@ -179,7 +168,7 @@ bool packImageToStrip(const std::string& imagePath, const GridLayout& layout, co
                       std::uint32_t maxStripWidth, std::string& reason) {
     sf::Image image;
     std::string why;
-    if (!fileentries::loadImageChecked(imagePath, image, &why)) {
+    if (!fileio::loadImageChecked(imagePath, image, &why)) {
         reason = "the image cannot be read (" + why + ")";
         return false;
     }

@@ -60,8 +60,8 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
 bool packImageToStrip(const std::string& imagePath, const GridLayout& layout, const std::string& stripPath,
                       std::uint32_t maxStripWidth, std::string& reason);
 
-// Saves an image through a temporary file of the same format that replaces
-// `path` only when complete.
+// Saves an image with the safe writer (io/ImageWriter.h): `path` is replaced
+// only by a complete file, and a link there is replaced, not written through.
 bool saveImageWhole(const sf::Image& image, const std::string& path);
 
 } // namespace orn

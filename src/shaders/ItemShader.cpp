@@ -3,10 +3,8 @@
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/System/Err.hpp>
 
-#include <filesystem>
 #include <ostream>
 
-#include "files/RegularFile.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
@@ -27,15 +25,15 @@ bool shaderTypeOf(int kind, sf::Shader::Type& type) {
     return false;
 }
 
-// SFML sizes a shader file by seeking to its end: a folder "ends" at the
-// largest offset there is (a buffer that size cannot be had), a device may
-// never end, and opening a named pipe waits for a writer. Only regular files
-// reach the loader; anything else fails as a missing file does.
-bool isShaderFile(const std::string& path) {
-    if (fileentries::isRegularFile(path))
-        return true;
-    sf::err() << "Failed to open shader file \"" << path << "\"" << std::endl;
-    return false;
+// A shader's file, read with the bounded reader: SFML's own file loading
+// would open a named pipe (and wait for a writer) and read a device or a file
+// without end until memory runs out. What cannot be read fails as a missing
+// file does in SFML, with a message on its error stream.
+bool readShaderText(const std::string& path, std::string& text) {
+    const fileio::ReadResult read = readShaderFile(path, text);
+    if (!read)
+        sf::err() << "Failed to open shader file \"" << path << "\" (" << read.reason << ")" << std::endl;
+    return static_cast<bool>(read);
 }
 
 } // namespace
@@ -44,10 +42,11 @@ bool testCompile(const std::string& path, int kind) {
     sf::Shader::Type type;
     if (!shaderTypeOf(kind, type))
         return false;
-    if (!isShaderFile(path))
+    std::string text;
+    if (!readShaderText(path, text))
         return false;
     sf::Shader probe;
-    return probe.loadFromFile(path, type);
+    return probe.loadFromMemory(text, type);
 }
 
 namespace {
@@ -55,18 +54,24 @@ namespace {
 bool compileItemShader(Object& item) {
     Asset* vertex = item.vertexShader;
     Asset* fragment = item.fragmentShader;
+    // Each file is read once: the text compiled is the text the "Source code"
+    // section shows.
     bool loaded = true;
     if (vertex && fragment) {
-        loaded = isShaderFile(vertex->path) && isShaderFile(fragment->path) &&
-                 item.shader.loadFromFile(vertex->path, fragment->path);
-        readSource(vertex->path, vertex->source);
-        readSource(fragment->path, fragment->source);
+        std::string vertexText, fragmentText;
+        const bool vertexRead = readShaderText(vertex->path, vertexText);
+        const bool fragmentRead = readShaderText(fragment->path, fragmentText);
+        loaded = vertexRead && fragmentRead && item.shader.loadFromMemory(vertexText, fragmentText);
+        vertex->source = std::move(vertexText);
+        fragment->source = std::move(fragmentText);
     } else if (fragment) {
-        loaded = isShaderFile(fragment->path) && item.shader.loadFromFile(fragment->path, sf::Shader::Fragment);
-        readSource(fragment->path, fragment->source);
+        std::string text;
+        loaded = readShaderText(fragment->path, text) && item.shader.loadFromMemory(text, sf::Shader::Fragment);
+        fragment->source = std::move(text);
     } else if (vertex) {
-        loaded = isShaderFile(vertex->path) && item.shader.loadFromFile(vertex->path, sf::Shader::Vertex);
-        readSource(vertex->path, vertex->source);
+        std::string text;
+        loaded = readShaderText(vertex->path, text) && item.shader.loadFromMemory(text, sf::Shader::Vertex);
+        vertex->source = std::move(text);
     }
     return loaded;
 }

@@ -25,6 +25,11 @@ namespace {
 // "Auto apply": one switch for both stages and every item, never saved.
 bool autoApply = false;
 
+// Uniforms of the tab being drawn that get a widget (reused every frame), and
+// the length from which the tab says how many there are.
+std::vector<int> shownUniforms;
+constexpr std::size_t LongUniformList = 64;
+
 // A button that acts when the left button goes down over it, not on release,
 // so "Remove shader" and "Reload shader" respond on the press itself.
 bool pressedButton(const char* label) {
@@ -174,21 +179,34 @@ void PropertiesPanel::showShaderTab(int& editorState, int stageKind) {
     std::vector<std::uint8_t> edited = *values;
     int changed = 0;
     const int count = static_cast<int>(std::min(asset->uniformTypes.size(), asset->uniformNames.size()));
-    for (int i = 0; i < count; ++i) {
-        // A buffer that does not (yet) match the asset has no slot for the
-        // uniform: no widget rather than an edit outside the buffer.
-        std::uint8_t* slot = uniformSlot(edited, *asset, i);
-        if (!slot)
-            continue;
-        ImGui::PushID(i);
-        const int change =
-            uniformWidget(asset->uniformNames[i].c_str(), static_cast<UniformType>(asset->uniformTypes[i]), slot);
-        ImGui::PopID();
-        if (change == 1)
-            applyUniforms = true;
-        else if (change == 2 && autoApply)
-            applyUniforms = true; // otherwise the values wait for "Apply"
-        changed |= change;
+    // The uniforms that get a widget: a buffer that does not (yet) match the
+    // asset has no slot for some, and those get none rather than an edit
+    // outside the buffer.
+    shownUniforms.clear();
+    for (int i = 0; i < count; ++i)
+        if (uniformSlot(edited, *asset, i))
+            shownUniforms.push_back(i);
+    // A long list says how long it is; only the rows in sight are drawn (all
+    // rows are one widget high), so a shader of thousands of uniforms costs
+    // a frame no more than one of a few dozen.
+    if (shownUniforms.size() > LongUniformList)
+        ImGui::Text("%d uniforms", static_cast<int>(shownUniforms.size()));
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(shownUniforms.size()), ImGui::GetFrameHeightWithSpacing());
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            const int i = shownUniforms[static_cast<std::size_t>(row)];
+            ImGui::PushID(i);
+            const int change = uniformWidget(asset->uniformNames[i].c_str(),
+                                             static_cast<UniformType>(asset->uniformTypes[i]),
+                                             uniformSlot(edited, *asset, i));
+            ImGui::PopID();
+            if (change == 1)
+                applyUniforms = true;
+            else if (change == 2 && autoApply)
+                applyUniforms = true; // otherwise the values wait for "Apply"
+            changed |= change;
+        }
     }
     if (changed && edits)
         edits->setUniformValues(itemName, stage, edited);

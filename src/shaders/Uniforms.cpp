@@ -5,11 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "files/RegularFile.h"
 #include "scene/EntryKind.h"
 #include "scene/Object.h"
 
@@ -106,13 +103,27 @@ UniformScan scanUniforms(const std::string& text) {
 }
 
 bool discoverUniforms(Asset& asset) {
-    std::ifstream in;
-    if (!isShaderKind(asset.kind) || !fileentries::openRegularFile(in, asset.path))
+    std::string text;
+    if (!isShaderKind(asset.kind) || !readShaderFile(asset.path, text))
         return false;
-    UniformScan scan = scanUniforms(in);
+    return discoverUniforms(asset, text);
+}
+
+bool discoverUniforms(Asset& asset, const std::string& source) {
+    if (!isShaderKind(asset.kind))
+        return false;
+    UniformScan scan = scanUniforms(source);
     asset.uniformTypes = std::move(scan.types);
     asset.uniformNames = std::move(scan.names);
     asset.uniformBytes = scan.bytes;
+    // Every slot's start, once per scan: finding one by adding up the sizes
+    // before it made drawing and sending a long list quadratic.
+    asset.uniformOffsets.resize(asset.uniformTypes.size());
+    unsigned offset = 0;
+    for (std::size_t i = 0; i < asset.uniformTypes.size(); ++i) {
+        asset.uniformOffsets[i] = offset;
+        offset += uniformTypeSize(asset.uniformTypes[i]);
+    }
     return true;
 }
 
@@ -132,7 +143,10 @@ const std::uint8_t* uniformSlot(const std::vector<std::uint8_t>& values, const A
     const unsigned size = uniformTypeSize(asset.uniformTypes[i]);
     if (size == 0)
         return nullptr;
-    const std::size_t offset = static_cast<std::size_t>(uniformOffset(asset.uniformTypes, i));
+    // The offsets of the last scan, unless the list was set some other way.
+    const std::size_t offset = asset.uniformOffsets.size() == asset.uniformTypes.size()
+                                   ? asset.uniformOffsets[static_cast<std::size_t>(i)]
+                                   : static_cast<std::size_t>(uniformOffset(asset.uniformTypes, i));
     if (offset + size > values.size())
         return nullptr;
     return values.data() + offset;
@@ -203,19 +217,11 @@ void applyTimeUniform(Object& item, float seconds) {
         item.shader.setUniform("time", seconds);
 }
 
+fileio::ReadResult readShaderFile(const std::string& path, std::string& text) {
+    return fileio::readFileBounded(path, MaxShaderSourceBytes, text);
+}
+
 bool readSource(const std::string& path, std::string& text) {
     text.clear();
-    std::ifstream in;
-    if (!fileentries::openRegularFile(in, path))
-        return false;
-    // read() reports a failing file through the stream's state (it does not
-    // throw), so a file that cannot be read gives an empty text.
-    std::string content;
-    char chunk[16384];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return false;
-    text = std::move(content);
-    return true;
+    return static_cast<bool>(readShaderFile(path, text));
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "io/BoundedReader.h"
 #include "scene/Asset.h"
 
 namespace sf {
@@ -80,6 +81,8 @@ UniformScan scanUniforms(const std::string& text);
 // Does nothing (returns false) unless the asset is a shader (kind 4 or 5) and
 // its file is a regular file that can be opened; the asset is then left unchanged.
 bool discoverUniforms(Asset& asset);
+// The same scan over a source already read.
+bool discoverUniforms(Asset& asset, const std::string& source);
 
 // ---- offsets, slots, buffers ----
 
@@ -121,7 +124,14 @@ void applyTimeUniform(Object& item, float seconds);
 
 // ---- source text ----
 
-// Reads the whole file into `text`, replacing it; a file that cannot be
-// opened or read, or is no regular file (a folder, a device, a pipe), gives
+// The largest shader source read (a few hundred kilobytes is a big one).
+constexpr std::size_t MaxShaderSourceBytes = 4 * 1024 * 1024;
+
+// Reads a GLSL file whole into `text` when it is a regular file of at most
+// MaxShaderSourceBytes; otherwise `text` is left as it was. A pipe, a device
+// or a folder is refused without waiting.
+fileio::ReadResult readShaderFile(const std::string& path, std::string& text);
+
+// readShaderFile into `text`, replacing it; a file that cannot be read gives
 // an empty text (and false).
 bool readSource(const std::string& path, std::string& text);

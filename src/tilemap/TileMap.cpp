@@ -10,7 +10,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "files/RegularFile.h"
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 namespace {
 
@@ -460,17 +461,22 @@ void TileMap::drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cul
     }
 }
 
-bool TileMap::exportFile(const std::string& path) const {
-    if (!hasConsistentGrid())
+bool TileMap::exportFile(const std::string& path, std::string* reason) const {
+    auto fail = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
         return false;
-    // The whole file is assembled first and written with one call.
-    std::vector<char> bytes;
+    };
+    if (!hasConsistentGrid())
+        return fail("the map's grid does not match its size");
+    // The whole file is assembled first and written in one piece.
+    std::string bytes;
     try {
         bytes.resize(HeaderBytes + 2 * std::uint64_t(width) * height);
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail("not enough memory");
     } catch (const std::length_error&) {
-        return false;
+        return fail("not enough memory");
     }
     putU32(&bytes[0], width);
     putU32(&bytes[4], height);
@@ -480,52 +486,44 @@ bool TileMap::exportFile(const std::string& path) const {
             putU16(out, tile);
             out += 2;
         }
-
-    std::ofstream file(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    const fileio::WriteResult written = fileio::writeFileSafely(path, bytes);
+    return written ? true : fail(written.reason);
 }
 
-bool TileMap::importFile(const std::string& path) {
-    // A folder, a device or a named pipe is no tile-map file.
-    std::ifstream file;
-    if (!fileentries::openRegularFile(file, path, std::ios::binary))
+bool TileMap::importFile(const std::string& path, std::string* reason) {
+    auto fail = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
         return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size < 0 || std::uint64_t(size) < HeaderBytes || !file)
-        return false;
-
-    char header[HeaderBytes];
-    if (!file.read(header, HeaderBytes))
-        return false;
-    const std::uint32_t newWidth = getU32(header);
-    const std::uint32_t newHeight = getU32(header + 4);
+    };
+    // A folder, a device or a named pipe is no tile-map file, and no file
+    // larger than the largest grid the editor reads is read at all.
+    std::string bytes;
+    const fileio::ReadResult read = fileio::readFileBounded(path, MaxTileMapFileBytes, bytes);
+    if (!read)
+        return fail(read.reason);
+    if (bytes.size() < HeaderBytes)
+        return fail("shorter than a tile-map header");
+    const std::uint32_t newWidth = getU32(bytes.data());
+    const std::uint32_t newHeight = getU32(bytes.data() + 4);
 
     // The file must hold every tile its header promises.
-    if (!gridBackedBy(newWidth, newHeight, std::uint64_t(size) - HeaderBytes))
-        return false;
+    if (!gridBackedBy(newWidth, newHeight, bytes.size() - HeaderBytes))
+        return fail("shorter than the grid its header states");
 
     // Build the new grid aside so that a failure leaves the map as it was.
     TileGrid grid;
     try {
         grid.assign(newWidth, std::vector<std::uint16_t>(newHeight, 0));
-        std::vector<char> column(std::size_t(newHeight) * 2);
-        for (auto& tilesOfColumn : grid) {
-            if (!column.empty() && !file.read(column.data(), static_cast<std::streamsize>(column.size())))
-                return false;
-            for (std::uint32_t y = 0; y < newHeight; ++y)
-                tilesOfColumn[y] = getU16(&column[std::size_t(y) * 2]);
-        }
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail("not enough memory for the grid");
     } catch (const std::length_error&) {
-        return false;
+        return fail("not enough memory for the grid");
     }
+    const char* in = bytes.data() + HeaderBytes;
+    for (auto& tilesOfColumn : grid)
+        for (std::uint32_t y = 0; y < newHeight; ++y, in += 2)
+            tilesOfColumn[y] = getU16(in);
 
     width = newWidth;
     height = newHeight;

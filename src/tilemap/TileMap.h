@@ -127,16 +127,19 @@ public:
     void copyFrom(const TileMap& other);
 
     // Writes the grid to a tile-map file (little-endian: width, height as
-    // 32 bits, then every tile as 16 bits, column by column). Returns false when
-    // the file cannot be written.
-    bool exportFile(const std::string& path) const;
+    // 32 bits, then every tile as 16 bits, column by column) with the safe
+    // writer. Returns false, with the reason, when the file cannot be written;
+    // an existing file is then left as it was.
+    bool exportFile(const std::string& path, std::string* reason = nullptr) const;
 
     // Replaces width, height and the grid with those of a tile-map file; tile
-    // sizes, gap, colour and texture stay. Returns false and leaves the map
-    // unchanged when the file is no regular file or cannot be opened, is
-    // shorter than its header says (see gridBackedBy), or its grid cannot be
-    // allocated.
-    bool importFile(const std::string& path);
+    // sizes, gap, colour and texture stay. Returns false (with the reason) and
+    // leaves the map unchanged when the file is no regular file, cannot be
+    // read, is larger than MaxTileMapFileBytes, is shorter than its header
+    // says (see gridBackedBy), or its grid cannot be allocated.
+    bool importFile(const std::string& path, std::string* reason = nullptr);
+    // The largest tile-map file read: a grid of 8192 x 8192 tiles.
+    static constexpr std::size_t MaxTileMapFileBytes = 8 + std::size_t(2) * 8192 * 8192;
 
 protected:
     // Draws the tiles in the target's view; all of them when the states carry

@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
-#include "files/RegularFile.h"
+#include "io/BoundedReader.h"
 #include "tilemap/Base64.h"
 
 namespace fs = std::filesystem;
@@ -93,27 +92,13 @@ float readFloat(const pugi::xml_node& node, const char* name, float fallback, fl
 }
 
 bool readTextFile(const std::string& path, std::string& text, std::string& why) {
-    std::ifstream in;
-    if (!fileentries::openRegularFile(in, path, std::ios::binary)) {
-        why = "cannot be read";
-        return false;
-    }
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        why = "cannot be read";
-        return false;
-    }
-    if (size > MaxFileBytes) {
+    // A pipe or a device under the map's name is refused without waiting.
+    const fileio::ReadResult read = fileio::readFileBounded(path, MaxFileBytes, text);
+    if (read.status == fileio::ReadStatus::TooLarge)
         why = "is too large";
-        return false;
-    }
-    text.assign(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(&text[0], static_cast<std::streamsize>(size))) {
+    else if (!read)
         why = "cannot be read";
-        return false;
-    }
-    return true;
+    return static_cast<bool>(read);
 }
 
 std::string folderOf(const std::string& path) {

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <tuple>
 
+#include "io/BoundedReader.h"
+#include "io/ImageLoading.h"
+#include "io/SafeWriter.h"
 #include "tilemap/TilesetPacking.h"
 
 namespace fs = std::filesystem;
@@ -259,21 +260,6 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
     return true;
 }
 
-bool writeFileWhole(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".saving";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool exportTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxPath, std::vector<std::string>& notes,
                std::string& reason) {
     std::string text;
@@ -282,16 +268,18 @@ bool exportTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmx
         return false;
     const fs::path folder = canonicalOf(tmxPath).parent_path();
     for (const auto& [source, name] : copies) {
-        std::ifstream in(source, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!in || !writeFileWhole((folder / name).string(), bytes.str())) {
-            reason = "the image " + inQuotes(source) + " could not be copied beside the map";
+        std::string bytes;
+        const fileio::ReadResult read = fileio::readFileBounded(source, fileio::MaxImageFileBytes, bytes);
+        const fileio::WriteResult copied =
+            read ? fileio::writeFileSafely((folder / name).string(), bytes) : fileio::WriteResult{false, read.reason};
+        if (!copied) {
+            reason = "the image " + inQuotes(source) + " could not be copied beside the map (" + copied.reason + ")";
             return false;
         }
     }
-    if (!writeFileWhole(tmxPath, text)) {
-        reason = inQuotes(tmxPath) + " could not be written";
+    const fileio::WriteResult written = fileio::writeFileSafely(tmxPath, text);
+    if (!written) {
+        reason = inQuotes(tmxPath) + " could not be written (" + written.reason + ")";
         return false;
     }
     return true;

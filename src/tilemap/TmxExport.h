@@ -40,10 +40,4 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
 bool exportTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxPath, std::vector<std::string>& notes,
                std::string& reason);
 
-// Writes `bytes` to `path` whole: into a temporary file beside it that then
-// replaces the old file, so a failed write leaves the old file as it was.
-// (Local to the tile-map files until the editor's shared safe writer takes
-// over; every writer of this folder goes through here.)
-bool writeFileWhole(const std::string& path, const std::string& bytes);
-
 } // namespace orn

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "files/Files.h"
+#include "io/ImageLoading.h"
 
 namespace orn {
 
@@ -85,7 +85,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         use.tileCount = tilesOf(tileset);
         if (use.tileCount == 0 && tileset.tileCount == 0 && (tileset.imageWidth == 0 || tileset.imageHeight == 0)) {
             std::string why;
-            use.loaded = fileentries::loadImageChecked(tileset.imagePath, use.image, &why);
+            use.loaded = fileio::loadImageChecked(tileset.imagePath, use.image, &why);
             if (use.loaded)
                 use.tileCount = std::min(gridTileCount(use.image.getSize().x, use.image.getSize().y, use.layout),
                                          tmx::MaxTilesetTiles);
@@ -176,7 +176,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         const tmx::Tileset& tileset = map.tilesets[t];
         const std::string label = "Tileset " + inQuotes(tileset.name);
         std::string why;
-        if (!use.loaded && !fileentries::loadImageChecked(tileset.imagePath, use.image, &why)) {
+        if (!use.loaded && !fileio::loadImageChecked(tileset.imagePath, use.image, &why)) {
             plan.leftOut.push_back(label + ": its image cannot be read (" + why + "); the layers using it are left out");
             continue;
         }

@@ -143,18 +143,85 @@ TEST(Levels, SavePromptStaysOpenWhenTheLevelCannotBeSaved) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
     h.openNewLevel("cave");
-    std::filesystem::create_directory("Projects/cave.orn.saving"); // blocks the temporary file
+    std::filesystem::create_directory("Projects/cave.orn"); // a folder in the file's place
     h.editor->state = StateSave;
     h.frames(2);
     ASSERT_TRUE(h.clickWidget("Save", "Save"));
     EXPECT_TRUE(h.editor->isOpen());
     EXPECT_EQ(h.editor->state, StateSave);
-    EXPECT_FALSE(h.editor->buffers.message.empty());
+    EXPECT_EQ(h.editor->buffers.message, "The level could not be saved: a folder has that name.");
     EXPECT_TRUE(h.editor->lastSaveFailed);
-    std::filesystem::remove("Projects/cave.orn.saving");
+    std::filesystem::remove("Projects/cave.orn");
     ASSERT_TRUE(h.clickWidget("Save", "Save"));
     EXPECT_FALSE(h.editor->isOpen());
     EXPECT_TRUE(std::filesystem::exists("Projects/cave.orn"));
+}
+
+// A level whose file is not read completely opens with a report of what was
+// left out (Enter or Escape close it); the file as it was is kept beside it
+// before the first save over it, once.
+TEST(Levels, AnIncompleteFileIsReportedAndKeptBeforeTheFirstSave) {
+    EditorHarness h;
+    std::filesystem::create_directories("Projects/forest");
+    orntest::writeFile("Projects/forest/broken.glsl", "void main() { gl_FragColor = undeclared; }\n");
+    const std::string original = "#1.3\n#texture_loc\n1\n4 Projects/forest/broken.glsl 0 0\n#other_objects\n3\n"
+                                 "a 255 255 255 255 6 -1 0 0  -1 1 0 2 0 0 0 1 1 0 0 "
+                                 "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 \n"
+                                 "b 255 255 255 255 2 -1 -1 -1 1 x 2 0 0 0 1 1 0 0 0 0 1 1 \n"
+                                 "c 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n";
+    orntest::writeFile("Projects/forest.orn", original);
+    ASSERT_TRUE(h.start());
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Setup", "Projects/forest"));
+    h.frames(2);
+    // The shader error of the level goes first, then the report.
+    EXPECT_EQ(h.editor->state, StateShaderError);
+    h.keyDown(sf::Keyboard::Return);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::Return);
+    h.frames(2);
+    EXPECT_EQ(h.editor->state, StateLoadReport);
+    EXPECT_EQ(h.editor->projectPath, "Projects/forest");
+    ASSERT_EQ(h.editor->loadReportLines.size(), 1u);
+    EXPECT_EQ(h.editor->loadReportLines[0].rfind("line 8: item \"b\" (2 of 3) could not be read", 0), 0u);
+    for (sf::Keyboard::Key key : {sf::Keyboard::Escape, sf::Keyboard::Return}) {
+        h.editor->state = StateLoadReport;
+        h.frames(1);
+        h.keyDown(key);
+        h.frames(1);
+        h.keyUp(key);
+        h.frames(1);
+        EXPECT_EQ(h.editor->state, StateNone) << "the report closes, no save prompt";
+    }
+
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_FALSE(h.editor->lastSaveFailed);
+    EXPECT_EQ(orntest::readFile("Projects/forest.orn.bak"), original);
+    EXPECT_NE(orntest::readFile("Projects/forest.orn"), original);
+    // Written once: a later save leaves the copy alone.
+    orntest::writeFile("Projects/forest.orn.bak", "kept by the user");
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(orntest::readFile("Projects/forest.orn.bak"), "kept by the user");
+}
+
+// A file that is no level of this version opens nothing and says so; the
+// file is never replaced by an empty level.
+TEST(Levels, AFileOfAnotherVersionOpensNothing) {
+    EditorHarness h;
+    std::filesystem::create_directories("Projects/old");
+    const std::string original = "#1.2\n#texture_loc\n0\n#other_objects\n0\n";
+    orntest::writeFile("Projects/old.orn", original);
+    ASSERT_TRUE(h.start());
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Setup", "Projects/old"));
+    h.frames(2);
+    EXPECT_EQ(h.editor->state, StateSetup);
+    EXPECT_TRUE(h.editor->projectPath.empty());
+    EXPECT_NE(h.editor->buffers.message.find("version marker #1.3"), std::string::npos) << h.editor->buffers.message;
+    h.tap(sf::Keyboard::S, true);
+    h.keyDown(sf::Keyboard::Escape);
+    h.frames(1);
+    EXPECT_EQ(orntest::readFile("Projects/old.orn"), original);
 }
 
 TEST(Levels, SetOriginWithoutTextureDoesNotTrapTheUser) {

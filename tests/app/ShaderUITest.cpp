@@ -207,6 +207,38 @@ TEST_F(ShaderUI, FloatWaitsForApplyWhileBoolAppliesAtOnce) {
     EXPECT_EQ(box().fragmentValues, std::vector<std::uint8_t>(9, 0));
 }
 
+// A shader declaring thousands of uniforms: the tab draws the rows in sight
+// and the others are reached by scrolling, each with its own slot.
+TEST_F(ShaderUI, ALongUniformListDrawsOnlyTheRowsInSight) {
+    std::string source;
+    for (int i = 0; i < 3000; ++i)
+        source += "uniform float u" + std::to_string(i) + ";\n";
+    source += PassShader;
+    orntest::writeFile("Projects/lab/many.glsl", source);
+    ASSERT_TRUE(scene().createFromFile("", "Projects/lab/many.glsl", KindFragmentShader));
+    chooseShader("lab/many.glsl");
+    h.frames(2);
+    ImVec2 min, max;
+    EXPECT_TRUE(uiprobe::rect("Properties", "u0", min, max));
+    EXPECT_FALSE(uiprobe::rect("Properties", "u2999", min, max));
+    EXPECT_LT(ImGui::GetIO().MetricsRenderVertices, 40000);
+
+    ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 3 && !uiprobe::rect("Properties", "u2999", min, max); ++i) {
+        ImGui::SetScrollY(window, window->ScrollMax.y);
+        h.frames(2);
+    }
+    ASSERT_TRUE(uiprobe::rect("Properties", "u2999", min, max));
+    drag("u2999", 40);
+    float last = 0.f;
+    std::memcpy(&last, box().fragmentValues.data() + 4 * 2999, 4);
+    EXPECT_GT(last, 0.f);
+    float first = 1.f;
+    std::memcpy(&first, box().fragmentValues.data(), 4);
+    EXPECT_EQ(first, 0.f);
+}
+
 // Choosing the second stage rebuilds the item's program: the values of the
 // stage already in use stay on screen.
 TEST_F(ShaderUI, ChoosingAVertexShaderKeepsTheFragmentValuesOnScreen) {

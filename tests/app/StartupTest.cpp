@@ -7,8 +7,11 @@
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <SFML/Window/VideoMode.hpp>
 
 #include "scene/InputState.h"
 #include "support/EditorHarnessUI.h"
@@ -88,6 +91,57 @@ TEST(Startup, SettingsFromFileAreUsedAndBadValuesKeepDefaults) {
     EXPECT_EQ(editor.settings.windowHeight, 720u);
     EXPECT_FALSE(editor.settings.borderless);
     EXPECT_FLOAT_EQ(editor.settings.uiScale, 1.f);
+    themeIndex() = 0;
+}
+
+// Files of the working folder that are not what they should be: start-up
+// neither waits nor crashes, the window fits the screen and the editor runs.
+TEST(Startup, HostileSettingsAndLayoutFilesNeitherHangNorBreakStartUp) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare; // in the working folder
+        sf::Vector2u window;           // the size the window gets; (0, 0): the screen's
+        float uiScale;
+    };
+    auto pipe = [](const char* name) { ASSERT_EQ(::mkfifo(name, 0600), 0); };
+    auto zeros = [](const char* name) { std::filesystem::create_symlink("/dev/zero", name); };
+    const Case cases[] = {
+        {"sett.txt is a pipe", [&] { pipe("sett.txt"); }, {1280, 720}, 1.f},
+        {"the layout is a pipe", [&] { pipe("Level_layout.ini"); }, {1280, 720}, 1.f},
+        {"sett.txt is /dev/zero", [&] { zeros("sett.txt"); }, {1280, 720}, 1.f},
+        {"the layout is /dev/zero", [&] { zeros("Level_layout.ini"); }, {1280, 720}, 1.f},
+        {"sett.txt is a folder", [] { std::filesystem::create_directory("sett.txt"); }, {1280, 720}, 1.f},
+        {"the largest window size there is",
+         [] { orntest::writeFile("sett.txt", "0 4294967295 4294967295 0 1 0 0 0 0 0 0 0 "); }, {0, 0}, 1.f},
+        {"a window of one pixel", [] { orntest::writeFile("sett.txt", "0 1 1 0 1 0 0 0 0 0 0 0 "); }, {640, 360}, 1.f},
+        {"a large UI scale", [] { orntest::writeFile("sett.txt", "0 1280 720 0 40 0 0 0 0 0 0 0 "); }, {1280, 720},
+         1.5f},
+        {"a tiny UI scale", [] { orntest::writeFile("sett.txt", "0 1280 720 0 0.07 0 0 0 0 0 0 0 "); },
+         {1280, 720}, 0.75f},
+        {"a camera far away and zoomed far out",
+         [] { orntest::writeFile("sett.txt", "0 1280 720 0 1 0 0 1 3e38 -3e38 1e30 0 0 0 0 "); }, {1280, 720}, 1.f},
+        {"a layout with a Main view larger than any texture",
+         [] {
+             orntest::writeFile("Level_layout.ini", "[Window][Main view]\nPos=0,24\nSize=100000,100000\nCollapsed=0\n\n"
+                                                    "[Window][Files]\nPos=-99999,99999\nSize=-5,0\nCollapsed=0\n");
+         },
+         {1280, 720}, 1.f},
+        {"a camera zoomed far in",
+         [] { orntest::writeFile("sett.txt", "0 1280 720 0 1 0 0 1 0 0 1e-30 0 0 0 0 "); }, {1280, 720}, 1.f},
+    };
+    const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorHarness h;
+        c.prepare();
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.editor->getSize(), c.window.x ? c.window : sf::Vector2u(screen.width, screen.height));
+        EXPECT_FLOAT_EQ(h.editor->settings.uiScale, c.uiScale);
+        EXPECT_TRUE(h.frames(2));
+        h.openNewLevel("lvl");
+        EXPECT_TRUE(h.frames(3));
+        EXPECT_EQ(h.editor->state, StateNone);
+    }
     themeIndex() = 0;
 }
 

@@ -98,7 +98,7 @@ TEST(SettingsText, FontSizeFollowsTheScaleWithinTheSlidersRange) {
     for (const Case& c : {Case{"1", 1.f, 16}, Case{"1.25", 1.25f, 20}, Case{"0.9", 0.9f, 14},
                           Case{"1.125", 1.125f, 18}, Case{"0.75", 0.75f, 12}, Case{"1.5", 1.5f, 24},
                           Case{"3", 1.5f, 24}, Case{"40", 1.5f, 24}, Case{"0.5", 0.75f, 12},
-                          Case{"0.74", 0.75f, 12}}) {
+                          Case{"0.74", 0.75f, 12}, Case{"0.07", 0.75f, 12}}) {
         SettingsFile read;
         read.settings.fontPixelSize = 99;
         ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 1 0 0 0 0 0 1", read)) << c.scale;
@@ -218,4 +218,29 @@ TEST(SettingsText, BadValueKeepsWhatTheObjectHeldBefore) {
     EXPECT_EQ(read.settings.windowWidth, 1024u);
     EXPECT_EQ(read.settings.windowHeight, 768u);
     EXPECT_TRUE(read.settings.verticalSync);
+}
+
+// The window never asks for more than the screen has, nor for less than a
+// usable editor needs (or the whole screen, when that is smaller still).
+TEST(SettingsText, WindowSizeFitsTheScreen) {
+    struct Case {
+        unsigned width, height, screenWidth, screenHeight, fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {
+        {1280, 720, 1920, 1080, 1280, 720},
+        {4294967295u, 4294967295u, 1920, 1080, 1920, 1080},
+        {1920, 1200, 1920, 1080, 1920, 1080},
+        {1, 1, 1920, 1080, MinWindowWidth, MinWindowHeight},
+        {1, 5000, 1920, 1080, MinWindowWidth, 1080},
+        {1280, 720, 320, 240, 320, 240}, // a screen smaller than the minimum
+        {1280, 720, 0, 0, 1280, 720},    // no screen size known: left alone
+    };
+    for (const Case& c : cases) {
+        EditorSettings s;
+        s.windowWidth = c.width;
+        s.windowHeight = c.height;
+        fitWindowToScreen(s, c.screenWidth, c.screenHeight);
+        EXPECT_EQ(s.windowWidth, c.fittedWidth) << c.width << " on " << c.screenWidth;
+        EXPECT_EQ(s.windowHeight, c.fittedHeight) << c.height << " on " << c.screenHeight;
+    }
 }

@@ -175,10 +175,10 @@ TEST(LayoutFiles, NamesAndWholeFileReading) {
     const std::string bytes("a\0b\r\nc", 6);
     orntest::writeFile(dir.file("x.ini"), bytes);
     std::string text = "old";
-    ASSERT_TRUE(readWholeFile(dir.file("x.ini"), text));
+    ASSERT_TRUE(readLayoutFile(dir.file("x.ini"), text));
     EXPECT_EQ(text, bytes);
     text = "old";
-    EXPECT_FALSE(readWholeFile(dir.file("none.ini"), text));
+    EXPECT_FALSE(readLayoutFile(dir.file("none.ini"), text));
     EXPECT_EQ(text, "old");
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -171,7 +172,9 @@ TEST_F(ThemeTest, EditorFontReplacesTheAtlas) {
 TEST_F(ThemeTest, MissingFontFallsBackToTheBuiltInFont) {
     orntest::TempDir dir;
     orntest::writeFile(dir.file("empty.ttf"), "");
-    for (const std::string& path : {dir.file("missing.ttf"), dir.file("empty.ttf")}) {
+    // A pipe with no writer: opening it to look would wait forever.
+    ASSERT_EQ(mkfifo(dir.file("pipe.ttf").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("missing.ttf"), dir.file("empty.ttf"), dir.file("pipe.ttf")}) {
         EXPECT_FALSE(loadEditorFont(path.c_str(), 20)) << path;
         EXPECT_EQ(builtFontSizes(), std::vector<float>{20.f}) << path;
     }

@@ -208,15 +208,45 @@ INSTANTIATE_TEST_SUITE_P(Records, ParticleHostileRecord, ::testing::Values(
                 "0 0 255 255 255 255 0 2 10 -3 1e30 100 3 0 360 1 1e30 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
-TEST(ParticleRecord, HugePoolRecordKeepsItsValueForTheNextSave)
+// A record asking for more particles than the memory allows (4,294,967,295)
+// is bounded when it is read: the system holds as many as it says, so the
+// panel and the next save show the real number. Systems already holding
+// memory leave less for the next one.
+TEST(ParticleRecord, HugeRecordIsBoundedAtReadingByTheMemoryBudget)
 {
-    ParticleSystem ps;
-    std::istringstream in(
-        "0 0 255 255 255 255 0 2 10 1 1 4000000000 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 ");
-    ASSERT_TRUE(readRecord(in, ps));
-    EXPECT_EQ(ps.maxParticles, 4000000000u);
-    EXPECT_EQ(ps.particles.size(), ps.capacity());
-    EXPECT_NE(recordOf(ps).find(" 4000000000 "), std::string::npos);
+    auto record = [](int type, int list) {
+        return "0 0 255 255 255 255 0 2 10 1 1 4294967295 " + std::to_string(type) +
+               " 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 " + std::to_string(list) + " 0 0 0 1 1 ";
+    };
+    for (int type : {int(ParticleSystem::Points), int(ParticleSystem::QuadsAsTriangles)}) {
+        for (int list : {0, 1}) {
+            SCOPED_TRACE("type " + std::to_string(type) + (list ? ", growing list" : ", pool"));
+            ParticleSystem ps;
+            std::istringstream in(record(type, list));
+            ASSERT_TRUE(readRecord(in, ps));
+            EXPECT_LT(ps.maxParticles, 4294967295u);
+            EXPECT_GT(ps.maxParticles, 1000u);
+            EXPECT_EQ(ps.capacity(), ps.maxParticles);
+            if (!list) {
+                EXPECT_EQ(ps.particles.size(), ps.maxParticles);
+            }
+            EXPECT_NE(recordOf(ps).find(" " + std::to_string(ps.maxParticles) + " "), std::string::npos);
+        }
+    }
+
+    const std::size_t budget = ParticleSystem::particleMemoryBudget();
+    const std::size_t before = ParticleSystem::totalParticleMemory();
+    ParticleSystem::setParticleMemoryBudget(before + (std::size_t(8) << 20));
+    {
+        ParticleSystem first, second;
+        std::istringstream in(record(ParticleSystem::Points, 0) + record(ParticleSystem::Points, 0));
+        ASSERT_TRUE(readRecord(in, first));
+        ASSERT_TRUE(readRecord(in, second));
+        EXPECT_GT(first.maxParticles, 0u);
+        EXPECT_EQ(second.maxParticles, 0u); // the first took all there was
+        EXPECT_LE(ParticleSystem::totalParticleMemory(), ParticleSystem::particleMemoryBudget());
+    }
+    ParticleSystem::setParticleMemoryBudget(budget);
 }
 
 } // namespace

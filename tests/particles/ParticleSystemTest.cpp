@@ -561,7 +561,7 @@ TEST(ParticleHostile, HugePoolIsServedUpToTheMemoryBound)
     EXPECT_EQ(ps->maxParticles, 4000000000u);     // kept, so the record still says it
     EXPECT_EQ(ps->particles.size(), ps->capacity());
     EXPECT_LT(ps->capacity(), 4000000000u);
-    EXPECT_GT(ps->capacity(), 1000000u);
+    EXPECT_GT(ps->capacity(), 100000u);
     ps->spawnCount = 10;
     EXPECT_EQ(ps->spawn(), 10);
     ps->update(secs(0.016f));
@@ -608,6 +608,27 @@ TEST(ParticleHostile, ManyHugeSystemsShareOneMemoryBudget)
     }
     EXPECT_EQ(ParticleSystem::totalParticleMemory(), before); // and everything when it ends
     ParticleSystem::setParticleMemoryBudget(budget);
+}
+
+// The budget counts what a system holds twice over: its particles and
+// vertices, and the copy of the vertices on the graphics card.
+TEST(ParticleHostile, TheBudgetCountsTheGraphicsCardsCopyOfTheVertices)
+{
+    const std::size_t before = ParticleSystem::totalParticleMemory();
+    for (int type : {int(ParticleSystem::Points), int(ParticleSystem::Triangles), int(ParticleSystem::QuadsAsTriangles)}) {
+        SCOPED_TRACE(type);
+        auto ps = manualSystem(false);
+        ps->setParticleType(type);
+        ps->setMaxParticles(1000);
+        const std::size_t perParticle =
+            sizeof(Particle) + 2 * static_cast<std::size_t>(ps->verticesPerParticle()) * sizeof(sf::Vertex);
+        EXPECT_EQ(ParticleSystem::totalParticleMemory() - before, 1000 * perParticle);
+        // No system holds more than one update can go through in a frame.
+        ps->setMaxParticles(4000000000);
+        EXPECT_LE(ps->particles.size() * perParticle, ParticleSystem::maxParticleMemory);
+        EXPECT_GT(ps->particles.size() * perParticle, ParticleSystem::maxParticleMemory - perParticle);
+    }
+    EXPECT_EQ(ParticleSystem::totalParticleMemory(), before);
 }
 
 TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints)

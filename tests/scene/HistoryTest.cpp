@@ -46,7 +46,7 @@ protected:
         ParticleSystem source;
         source.lifeTime = 3.5f;
         source.spawnCount = 4;
-        ASSERT_TRUE(writeRecordFile("Projects/lvl/sparks.part", source));
+        ASSERT_TRUE(exportParticleFile("Projects/lvl/sparks.part", source));
         makeLevel();
     }
 

@@ -88,7 +88,7 @@ TEST_F(Edits, CreationFromDialogsAndFiles) {
     // A particle system from a ".part" file, with the file's parameters.
     ParticleSystem source;
     source.lifeTime = 2.5f;
-    ASSERT_TRUE(writeRecordFile("Projects/lvl/fire.part", source));
+    ASSERT_TRUE(exportParticleFile("Projects/lvl/fire.part", source));
     ASSERT_TRUE(edits.createFromParticleFile("camp_fire", "Projects/lvl/fire.part", {3.f, 4.f}));
     EXPECT_FLOAT_EQ(item("camp_fire").particleSystem->lifeTime, 2.5f);
     EXPECT_EQ(item("camp_fire").particleSystem->getPosition(), sf::Vector2f(3.f, 4.f));

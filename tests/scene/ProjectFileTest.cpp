@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
 #include "support/TempDir.h"
+#include "support/WriteLimit.h"
 #include "tilemap/TileMap.h"
 
 namespace {
@@ -196,6 +198,183 @@ TEST_F(ProjectFixture, HostileFilesNeverCrashAndLeaveTheSceneIntact) {
     }
 }
 
+// What the reader leaves out or changes is reported with its line, and a file
+// that is no project file of this version is refused as a whole.
+TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
+    const std::string head = "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n";
+    const std::string sprite = " 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n";
+    struct Note {
+        std::size_t line;
+        const char* contains;
+        bool dropped;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> itemsRead;
+        std::vector<Note> notes;
+        const char* refusal; // non-empty: the file is refused as a whole
+        bool complete = false; // every line was read
+    };
+    const Case cases[] = {
+        {"a clean file", head + "2\na" + sprite + "b" + sprite, {"a", "b"}, {}, "", true},
+        {"a layer that is a word in item 2 of 3",
+         head + "3\na" + sprite + "b 255 255 255 255 2 0 -1 -1 1 x 2 0 0 0 1 1 0 0 0 0 16 16 \nc" + sprite,
+         {"a"},
+         {{8, "item \"b\" (2 of 3) could not be read: the layer is not a number; it and the 1 item after it", true}},
+         ""},
+        {"an asset count one too small",
+         "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n4 Projects/lvl/f.glsl 0 0\n#other_objects\n1\na" + sprite,
+         {},
+         {{5, "the item count could not be read", true}},
+         ""},
+        {"an asset count one too large", "#1.3\n#texture_loc\n2\n3 Projects/lvl/t.png 0 0\n#other_objects\n1\na" + sprite,
+         {},
+         {{5, "asset 2 of 2 could not be read", true}},
+         ""},
+        {"a byte count beyond the file", head + "2\na" + sprite + "x 255 255 255 255 2 -1 0 99999999999 ab \n",
+         {"a"},
+         {{8, "item \"x\" (2 of 2) could not be read: the fragment shader values run past the end", true}},
+         ""},
+        {"a line one field short", head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 \nb" + sprite,
+         {},
+         {{7, "item \"a\" (1 of 2) could not be read: a texture rectangle value is not a number", true}},
+         ""},
+        {"an item count one too small", head + "1\na" + sprite + "b" + sprite,
+         {"a"},
+         {{8, "the text after the last of the 1 item the file announces was not read", true}},
+         ""},
+        {"references the reader cannot follow",
+         head + "3\na 255 255 255 255 2 7 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n"
+                "b 255 255 255 255 2 0 0 4 ab  -1 1 0 9 0 0 0 1 1 0 0 0 0 16 16 \n"
+                "c 255 255 255 255 2 0 -1 -1 1 300 2 0 0 0 1 1 0 0 0 0 16 16 \n",
+         {"a", "b", "c"},
+         {{7, "item \"a\": the texture index 7 names no texture", true},
+          {8, "item \"b\": the fragment shader index 0 names no fragment shader", true},
+          {8, "item \"b\": the blend mode 9 is unknown", true},
+          {9, "item \"c\": the layer 300 is outside -128 ... 127; 44 is used", true}},
+         "", true},
+        {"an unknown asset kind and a texture that is no image",
+         "#1.3\n#texture_loc\n2\n7 Projects/lvl/x.dat 0 0\n3 Projects/lvl/f.glsl 0 0\n#other_objects\n0\n",
+         {},
+         {{4, "the asset kind 7 is unknown", true},
+          {5, "the texture \"Projects/lvl/f.glsl\" could not be loaded: not an image", false}},
+         "", true},
+        {"another version marker", "#1.2\n#texture_loc\n0\n#other_objects\n0\n", {}, {},
+         "it does not start with the version marker #1.3 of this editor's levels (it starts with \"#1.2\")"},
+        {"an empty file", "", {}, {}, "the file is empty"},
+        {"an asset count that is a word", "#1.3\n#texture_loc\nmany\n", {}, {}, "its asset count cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orntest::writeFile("Projects/r.orn", c.text);
+        auto scene = makeScene();
+        ASSERT_TRUE(scene->createItem("keep", KindSprite));
+        LoadReport report;
+        const bool complete = scene->load("Projects/r.orn", &report);
+        EXPECT_EQ(report.refused, *c.refusal != '\0');
+        EXPECT_EQ(report.refusal, c.refusal);
+        EXPECT_EQ(complete, c.complete);
+        for (const std::string& name : c.itemsRead)
+            EXPECT_TRUE(scene->items.contains(name)) << name;
+        EXPECT_EQ(scene->items.size(), c.itemsRead.size() + 1);
+        ASSERT_EQ(report.notes.size(), c.notes.size());
+        const std::vector<std::string> lines = report.lines();
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(report.notes[i].line, c.notes[i].line) << report.notes[i].text;
+            EXPECT_NE(report.notes[i].text.find(c.notes[i].contains), std::string::npos) << report.notes[i].text;
+            EXPECT_EQ(report.notes[i].dropped, c.notes[i].dropped) << report.notes[i].text;
+            EXPECT_EQ(lines[i].rfind("line " + std::to_string(c.notes[i].line) + ": ", 0), 0u) << lines[i];
+        }
+        // The file as it was is kept for a copy while anything of it is lost.
+        EXPECT_EQ(report.original, report.dropsData() ? c.text : "");
+    }
+}
+
+// Paths that leave the working folder still open, and are listed.
+TEST_F(ProjectFixture, PathsOutsideTheWorkingFolderAreListed) {
+    orntest::TempDir elsewhere; // beside the working folder
+    sf::Image image;
+    image.create(4, 4, sf::Color::Green);
+    ASSERT_TRUE(image.saveToFile(elsewhere.file("o.png")));
+    const std::string absolute = elsewhere.file("o.png");
+    std::filesystem::create_directory_symlink(elsewhere.path(), "Projects/lvl/link");
+    orntest::writeFile("Projects/o.orn", "#1.3\n#texture_loc\n5\n"
+                                         "3 Projects/lvl/t.png 0 0\n"
+                                         "3 " + absolute + " 0 0\n"
+                                         "3 Projects/../../" + elsewhere.path().filename().string() + "/o.png 0 0\n"
+                                         "3 Projects/lvl/link/o.png 0 0\n"
+                                         "4 Projects/lvl/../lvl/f.glsl 0 0\n"
+                                         "#other_objects\n0\n");
+    auto scene = makeScene();
+    LoadReport report;
+    EXPECT_TRUE(scene->load("Projects/o.orn", &report));
+    // (The three name one file: the last two also say they share its texture.)
+    std::vector<std::size_t> outside;
+    for (const LoadNote& note : report.notes) {
+        if (note.text.find("is outside the working folder") != std::string::npos)
+            outside.push_back(note.line);
+        EXPECT_FALSE(note.dropped) << note.text;
+    }
+    EXPECT_EQ(outside, (std::vector<std::size_t>{5, 6, 7}));
+    EXPECT_FALSE(report.dropsData());
+    EXPECT_EQ(scene->assets[Scene::assetKey(absolute, 65535)].texture.getSize(), sf::Vector2u(4, 4));
+}
+
+// One image named under many spellings of its path is decoded and uploaded
+// once: every item naming any of them draws with that one texture.
+TEST_F(ProjectFixture, OneImageUnderManySpellingsIsLoadedOnce) {
+    const std::vector<std::string> spellings = {"Projects/lvl/t.png", "Projects/lvl/./t.png", "Projects//lvl/t.png",
+                                                "Projects/lvl/../lvl/t.png", "./Projects/lvl/t.png",
+                                                "Projects\\lvl\\.\\t.png"};
+    std::string text = "#1.3\n#texture_loc\n" + std::to_string(spellings.size()) + "\n";
+    for (const std::string& path : spellings)
+        text += "3 " + path + " 0 0\n";
+    text += "#other_objects\n" + std::to_string(spellings.size()) + "\n";
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        text += "s" + std::to_string(i) + " 255 255 255 255 2 " + std::to_string(i) +
+                " -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n";
+    orntest::writeFile("Projects/many.orn", text);
+    auto scene = makeScene();
+    LoadReport report;
+    ASSERT_TRUE(scene->load("Projects/many.orn", &report));
+    const sf::Texture* shared = scene->items["s0"].texture;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->getSize(), sf::Vector2u(16, 16));
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        EXPECT_EQ(scene->items["s" + std::to_string(i)].texture, shared) << spellings[i];
+    std::size_t loaded = 0;
+    for (const auto& [name, asset] : scene->assets)
+        loaded += asset.texture.getSize().x > 0;
+    EXPECT_EQ(loaded, 1u);
+    EXPECT_EQ(report.notes.size(), spellings.size() - 1);
+    EXPECT_FALSE(report.dropsData());
+}
+
+// Textures share one memory budget: what would take it over is not loaded,
+// and the report says so.
+TEST_F(ProjectFixture, TexturesBeyondTheMemoryBudgetAreRefusedAndReported) {
+    sf::Image image;
+    image.create(16, 16, sf::Color::Blue);
+    ASSERT_TRUE(image.saveToFile("Projects/lvl/u.png"));
+    ASSERT_TRUE(image.saveToFile("Projects/lvl/w.png"));
+    orntest::writeFile("Projects/b.orn", "#1.3\n#texture_loc\n3\n3 Projects/lvl/t.png 0 0\n3 Projects/lvl/u.png 0 0\n"
+                                         "3 Projects/lvl/w.png 0 0\n#other_objects\n0\n");
+    const std::uint64_t budget = Scene::textureMemoryBudget();
+    Scene::setTextureMemoryBudget(2 * 16 * 16 * 4);
+    auto scene = makeScene();
+    LoadReport report;
+    EXPECT_TRUE(scene->load("Projects/b.orn", &report));
+    Scene::setTextureMemoryBudget(budget);
+    EXPECT_EQ(scene->assets["lvl/t.png"].texture.getSize(), sf::Vector2u(16, 16));
+    EXPECT_EQ(scene->assets["lvl/u.png"].texture.getSize(), sf::Vector2u(16, 16));
+    EXPECT_EQ(scene->assets["lvl/w.png"].texture.getSize(), sf::Vector2u(0, 0));
+    EXPECT_EQ(scene->textureMemory(), 2u * 16 * 16 * 4);
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_EQ(report.notes[0].line, 6u);
+    EXPECT_NE(report.notes[0].text.find("texture memory"), std::string::npos) << report.notes[0].text;
+}
+
 // Paths in a project file may name a folder, a named pipe or a device, and
 // an image may state a size no decoder should be asked for: none of it is read,
 // and the rest of the level loads.
@@ -250,14 +429,23 @@ TEST_F(ProjectFixture, ManyHugeParticlePoolsStayWithinTheMemoryBudget) {
     ParticleSystem::setParticleMemoryBudget(before + (std::size_t(16) << 20));
     {
         auto scene = makeScene();
-        ASSERT_TRUE(scene->load("Projects/pools.orn"));
+        LoadReport report;
+        ASSERT_TRUE(scene->load("Projects/pools.orn", &report));
         std::size_t held = 0;
         for (int i = 0; i < 12; ++i) {
             const ParticleSystem& ps = *scene->items["p" + std::to_string(i)].particleSystem;
-            EXPECT_EQ(ps.maxParticles, 4000000000u); // kept for the next save
+            EXPECT_EQ(ps.particles.size(), ps.maxParticles); // what the panel and the next save show
             held += ps.particles.capacity() * sizeof(Particle) + ps.vertices.capacity() * sizeof(sf::Vertex);
         }
         EXPECT_LE(held, std::size_t(16) << 20);
+        // Each reduction is reported, with its line.
+        ASSERT_EQ(report.notes.size(), 12u);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(report.notes[i].line, std::size_t(6 + i));
+            EXPECT_NE(report.notes[i].text.find("max particles 4000000000 is more than the particle memory allows"),
+                      std::string::npos);
+            EXPECT_TRUE(report.notes[i].dropped);
+        }
     }
     EXPECT_EQ(ParticleSystem::totalParticleMemory(), before);
     ParticleSystem::setParticleMemoryBudget(budget);
@@ -269,16 +457,46 @@ TEST_F(ProjectFixture, FailedSaveKeepsTheOldFileAndSaysSo) {
     ASSERT_TRUE(scene->save("Projects/lvl"));
     const std::string before = text("lvl");
     scene->items["m"].layer = 4;
-    // Something in the way of the temporary file (here a folder of its name)
-    // makes the save fail before the old file is touched.
-    std::filesystem::create_directory("Projects/lvl.orn.saving");
-    EXPECT_FALSE(scene->save("Projects/lvl"));
+    // Writes fail as on a full disk: the save says so and the old file stays.
+    const orntest::ChildResult child = orntest::runWithWriteLimit(0, [&] {
+        std::string reason;
+        return !scene->save("Projects/lvl", &reason) && reason == "File too large";
+    });
+    EXPECT_TRUE(child.succeeded) << child.what;
     EXPECT_EQ(text("lvl"), before);
-    std::filesystem::remove("Projects/lvl.orn.saving");
     EXPECT_TRUE(scene->save("Projects/lvl"));
     EXPECT_NE(text("lvl"), before);
-    EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn.saving"));
-    EXPECT_FALSE(scene->save("Projects/no/such/folder/lvl"));
+    std::string reason;
+    EXPECT_FALSE(scene->save("Projects/no/such/folder/lvl", &reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(scene->save("Projects/lvl/t.png/x"));
+}
+
+// A save killed before its rename leaves its temporary file beside the level
+// (under the fixed name earlier versions used, or a name of its own): the next
+// save removes it, and so does opening the level.
+TEST_F(ProjectFixture, StaleTemporaryFilesOfALevelAreRemovedBySaveAndOpen) {
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string killed = "Projects/lvl.orn.saving-" + std::to_string(ended) + "-1f2e3d4c5b6a7988";
+    auto scene = makeScene();
+    fill(*scene);
+    for (const char* action : {"save", "open"}) {
+        SCOPED_TRACE(action);
+        orntest::writeFile("Projects/lvl.orn.saving", "#1.3\n#texture_lo");
+        orntest::writeFile(killed, "#1.3\n#textu");
+        orntest::writeFile("Projects/other.orn.saving", "not this level's");
+        if (std::string(action) == "save")
+            ASSERT_TRUE(scene->save("Projects/lvl"));
+        else
+            ASSERT_TRUE(makeScene()->load("Projects/lvl.orn"));
+        EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn.saving"));
+        EXPECT_FALSE(std::filesystem::exists(killed));
+        EXPECT_TRUE(std::filesystem::exists("Projects/other.orn.saving"));
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "scene/Asset.h"
 #include "shaders/ErrorCapture.h"
+#include "scene/EntryKind.h"
 #include "shaders/Uniforms.h"
 #include "support/TempDir.h"
 
@@ -134,6 +135,28 @@ TEST(UniformSlots, ShortBufferHasNoSlotForTheTail) {
     EXPECT_EQ(uniformSlot(shorter, asset, 3), nullptr);
     std::vector<std::uint8_t> empty;
     EXPECT_EQ(uniformSlot(empty, asset, 0), nullptr);
+}
+
+// The slots of a scanned asset come from offsets computed with the scan; a
+// long list of every type (and unsupported ones) keeps them all right.
+TEST(UniformSlots, ScannedSlotsFollowTheRunningTotal) {
+    const char* words[] = {"bool", "float", "int", "vec2", "vec3", "vec4", "ivec2", "ivec3", "ivec4", "mat4"};
+    std::string source;
+    for (int i = 0; i < 60000; ++i)
+        source += std::string("uniform ") + words[i % 10] + " u" + std::to_string(i) + ";\n";
+    Asset asset;
+    asset.kind = KindFragmentShader;
+    ASSERT_TRUE(discoverUniforms(asset, source));
+    ASSERT_EQ(asset.uniformTypes.size(), 60000u);
+    std::vector<std::uint8_t> values(asset.uniformBytes, 0);
+    std::size_t total = 0;
+    for (int i = 0; i < 60000; ++i) {
+        const unsigned size = uniformTypeSize(asset.uniformTypes[i]);
+        const std::uint8_t* expected = size ? values.data() + total : nullptr;
+        ASSERT_EQ(uniformSlot(values, asset, i), expected) << i;
+        total += size;
+    }
+    EXPECT_EQ(total, asset.uniformBytes);
 }
 
 TEST(ValueBuffers, ResizeKeepsPrefixAndZeroFillsTail) {

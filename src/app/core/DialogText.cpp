@@ -38,11 +38,16 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     case StateAddExternal: return {500.f, 140.f};
     case StateUpdate: return {430.f, 200.f};
     case StateImportTmx: return {560.f, 380.f};
+    case StateLoadReport: return {560.f, 300.f};
     case StateExportTmx:
     case StateExportAllTmx: return {480.f, 120.f};
     case StateRecover: return {460.f, 150.f};
     default: return {0.f, 0.f};
     }
+}
+
+std::string writeFailureMessage(const std::string& name, const std::string& reason) {
+    return "\"" + name + "\" could not be written: " + (reason.empty() ? "unknown reason" : reason) + ".";
 }
 
 std::string updateNoticeText(const std::array<int, 3>& running, const std::array<int, 3>& latest,

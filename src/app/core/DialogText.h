@@ -15,6 +15,10 @@ sf::Vector2f shaderErrorDialogSize(const std::string& text);
 // error" dialog depends on its text); (0, 0) for states without a fixed size.
 sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText);
 
+// The red line of a dialog whose file could not be written:
+// "<name>" could not be written: <reason>.
+std::string writeFailureMessage(const std::string& name, const std::string& reason);
+
 // The update notice's text for the running and the latest version.
 std::string updateNoticeText(const std::array<int, 3>& running, const std::array<int, 3>& latest,
                              const std::string& about);

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "files/FileTime.h"
+#include "io/FileTime.h"
 
 namespace orn {
 
@@ -25,7 +25,7 @@ namespace {
 
 bool fileTime(const fs::path& file, std::tm& local) {
     long long written = 0;
-    if (!fileentries::lastWriteSeconds(file.string(), written))
+    if (!fileio::lastWriteSeconds(file.string(), written))
         return false;
     const std::time_t seconds = static_cast<std::time_t>(written);
     return localtime_r(&seconds, &local) != nullptr;

@@ -29,9 +29,10 @@ bool checkLevelName(const std::string& name, std::string& message);
 
 // Longest level name (in bytes) "Create new" accepts where file names may
 // have 255 bytes: the project file "<name>.orn" and the files written beside
-// it while saving (the temporary "<name>.orn.saving", for example) must fit,
-// with room to spare for such companions.
-constexpr std::size_t MaxLevelNameLength = 231;
+// it must fit, the longest being the temporary file of a save,
+// "<name>.orn.saving-<pid>-<16 hex digits>" (36 bytes more than the name
+// with a 7-digit process id), with room to spare.
+constexpr std::size_t MaxLevelNameLength = 215;
 // The longest level name for the file system holding `projects`: at most
 // MaxLevelNameLength, less where that file system allows shorter file names.
 std::size_t maxLevelNameLength(const std::string& projects = ProjectsFolder);

@@ -11,6 +11,16 @@
 
 namespace orn {
 
+void fitWindowToScreen(EditorSettings& settings, unsigned screenWidth, unsigned screenHeight) {
+    auto fit = [](unsigned size, unsigned screen, unsigned minimum) {
+        if (screen == 0)
+            return size;
+        return std::clamp(size, std::min(minimum, screen), screen);
+    };
+    settings.windowWidth = fit(settings.windowWidth, screenWidth, MinWindowWidth);
+    settings.windowHeight = fit(settings.windowHeight, screenHeight, MinWindowHeight);
+}
+
 int fontPixelSizeForScale(float uiScale) {
     const float size = uiScale * static_cast<float>(BaseFontPixelSize);
     if (!(size >= 0.f)) // negative or NaN
@@ -165,6 +175,18 @@ bool parseSettings(std::istream& in, SettingsFile& file) {
 bool parseSettings(const std::string& text, SettingsFile& file) {
     std::istringstream in(text);
     return parseSettings(in, file);
+}
+
+fileio::ReadResult readSettingsFile(const std::string& path, SettingsFile& file) {
+    std::string text;
+    const fileio::ReadResult result = fileio::readFileBounded(path, MaxSettingsFileBytes, text);
+    if (result)
+        parseSettings(text, file);
+    return result;
+}
+
+fileio::WriteResult writeSettingsFile(const std::string& path, const SettingsFile& file) {
+    return fileio::writeFileSafely(path, formatSettings(file));
 }
 
 } // namespace orn

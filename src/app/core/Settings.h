@@ -13,8 +13,12 @@
 // turns values into text and back.
 #include <SFML/System/Vector2.hpp>
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
+
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 namespace orn {
 
@@ -24,6 +28,9 @@ constexpr int BaseFontPixelSize = 16;
 // is kept to the scales they give (0.75 to 1.5).
 constexpr int MinFontPixelSize = 12;
 constexpr int MaxFontPixelSize = 24;
+// The smallest window the editor makes (a smaller screen: the whole screen).
+constexpr unsigned MinWindowWidth = 640;
+constexpr unsigned MinWindowHeight = 360;
 
 struct EditorSettings {
     int layoutIndex = 0;              // active window layout, index into LayoutNames
@@ -64,6 +71,21 @@ std::string formatSettings(const SettingsFile& file);
 // Returns true when every value was read.
 bool parseSettings(std::istream& in, SettingsFile& file);
 bool parseSettings(const std::string& text, SettingsFile& file);
+
+// The largest "sett.txt" that is read: the file holds one short line.
+constexpr std::size_t MaxSettingsFileBytes = 64 * 1024;
+
+// Reads "sett.txt" at `path` into `file` (parseSettings) when it is a regular
+// file of at most MaxSettingsFileBytes; otherwise `file` is left as it was.
+// A pipe, a device or a folder of that name is refused without waiting.
+fileio::ReadResult readSettingsFile(const std::string& path, SettingsFile& file);
+// Writes the text of `file` to `path` with the safe writer.
+fileio::WriteResult writeSettingsFile(const std::string& path, const SettingsFile& file);
+
+// Keeps the window size within what a screen of screenWidth x screenHeight
+// offers and at least MinWindowWidth x MinWindowHeight (the screen's size
+// when that is smaller). A screen size of 0 leaves that side alone.
+void fitWindowToScreen(EditorSettings& settings, unsigned screenWidth, unsigned screenHeight);
 
 // Font pixel size for a UI scale: the integer part of uiScale x 16.
 int fontPixelSizeForScale(float uiScale);

@@ -1,4 +1,4 @@
-#include "files/ImageDecoder.h"
+#include "io/ImageDecoder.h"
 
 #include <SFML/Graphics/Image.hpp>
 

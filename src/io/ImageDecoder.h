@@ -10,7 +10,7 @@
 //   tables for those);
 // - the formats SFML names (BMP, PNG, TGA, JPEG, GIF, PSD, HDR, PIC), without
 //   the PNM reader, which overflows on its own header.
-// fileentries::loadImageChecked (Files.h) adds the size checks and file limits.
+// fileio::loadImageChecked (ImageLoading.h) adds the size checks and file limits.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace fileentries {
+namespace fileio {
 
 // `time` in whole calendar seconds, rounded down: a file written at 07:05:00
 // exactly stays at 07:05:00, one written at 07:04:59.9 at 07:04:59.
@@ -13,4 +13,4 @@ long long calendarSeconds(std::filesystem::file_time_type time);
 // The last-write time of `path` in calendar seconds; false when it cannot be read.
 bool lastWriteSeconds(const std::string& path, long long& seconds);
 
-} // namespace fileentries
+} // namespace fileio

@@ -1,5 +1,5 @@
 // Last-write times in calendar seconds.
-#include "files/FileTime.h"
+#include "io/FileTime.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +29,11 @@ TEST(FileTime, WholeSecondsAreKeptAndFractionsRoundDown) {
                                    {static_cast<time_t>(c.seconds), c.nanoseconds}};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << c.seconds;
         long long read = 0;
-        ASSERT_TRUE(fileentries::lastWriteSeconds(file, read)) << c.seconds;
+        ASSERT_TRUE(fileio::lastWriteSeconds(file, read)) << c.seconds;
         EXPECT_EQ(read, c.seconds) << c.seconds << "." << c.nanoseconds;
     }
     long long untouched = 42;
-    EXPECT_FALSE(fileentries::lastWriteSeconds(dir.file("missing.orn"), untouched));
+    EXPECT_FALSE(fileio::lastWriteSeconds(dir.file("missing.orn"), untouched));
     EXPECT_EQ(untouched, 42);
 }
 

@@ -1,8 +1,8 @@
-#include "files/FileTime.h"
+#include "io/FileTime.h"
 
 #include <chrono>
 
-namespace fileentries {
+namespace fileio {
 
 namespace {
 
@@ -40,4 +40,4 @@ bool lastWriteSeconds(const std::string& path, long long& seconds) {
     return true;
 }
 
-} // namespace fileentries
+} // namespace fileio

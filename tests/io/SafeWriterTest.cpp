@@ -1,0 +1,166 @@
+// The safe writer: what replaces what, links planted at the target and at
+// temporary names, failing writes, and stale temporary files.
+#include "io/SafeWriter.h"
+#include "support/TempDir.h"
+#include "support/WriteLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using orntest::TempDir;
+
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// Names in `folder` that start with "<file>.saving".
+int temporariesOf(const TempDir& dir, const std::string& file) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind(file + ".saving", 0) == 0)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(SafeWriter, ReplacesFilesAndLinksButNeverWritesThroughALinkOrIntoAFolder) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDir&)> prepare; // sets up "target" (and "outside")
+        bool written;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a new file", [](TempDir&) {}, true, ""},
+        {"an existing file keeps its permissions",
+         [](TempDir& d) {
+             orntest::writeFile(d.file("target"), "old content that is longer");
+             ::chmod(d.file("target").c_str(), 0640);
+         },
+         true, ""},
+        {"a link is replaced as a link",
+         [](TempDir& d) {
+             orntest::writeFile(d.file("outside"), "keep me");
+             fs::create_symlink(d.file("outside"), d.file("target"));
+         },
+         true, ""},
+        {"a dangling link is replaced as well",
+         [](TempDir& d) { fs::create_symlink(d.file("nowhere/file"), d.file("target")); }, true, ""},
+        {"a folder is not replaced",
+         [](TempDir& d) {
+             fs::create_directory(d.file("target"));
+             orntest::writeFile(d.file("target/inside"), "x");
+         },
+         false, "a folder has that name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.prepare(dir);
+        const mode_t before = modeOf(dir.file("target"));
+        const fileio::WriteResult result = fileio::writeFileSafely(dir.file("target"), "new\ncontent");
+        EXPECT_EQ(result.written, c.written);
+        EXPECT_EQ(result.reason, c.reason);
+        if (c.written) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("target"))));
+            EXPECT_EQ(orntest::readFile(dir.file("target")), "new\ncontent");
+            if (S_ISREG(before)) {
+                EXPECT_EQ(modeOf(dir.file("target")) & 07777, before & 07777);
+            }
+        } else {
+            EXPECT_TRUE(fs::is_directory(dir.file("target")));
+            EXPECT_EQ(orntest::readFile(dir.file("target/inside")), "x");
+        }
+        if (fs::exists(dir.file("outside"))) {
+            EXPECT_EQ(orntest::readFile(dir.file("outside")), "keep me");
+        }
+        EXPECT_EQ(temporariesOf(dir, "target"), 0);
+    }
+}
+
+// Links planted where a careless writer would put its temporary file: the
+// fixed name earlier saves used, and names of this process's own pattern.
+TEST(SafeWriter, LinksAtTemporaryNamesAreNotFollowed) {
+    TempDir dir;
+    orntest::writeFile(dir.file("outside"), "keep me");
+    fs::create_symlink(dir.file("outside"), dir.file("target.saving"));
+    const std::string own = "target.saving-" + std::to_string(::getpid()) + "-";
+    for (const char* hex : {"0", "0000000000000000", "ffffffffffffffff"})
+        fs::create_symlink(dir.file("outside"), dir.file(own + hex));
+    ASSERT_EQ(::mkfifo(dir.file("target.saving-1").c_str(), 0600), 0);
+
+    ASSERT_TRUE(fileio::writeFileSafely(dir.file("target"), "new"));
+    EXPECT_EQ(orntest::readFile(dir.file("target")), "new");
+    EXPECT_EQ(orntest::readFile(dir.file("outside")), "keep me");
+    EXPECT_TRUE(fs::is_symlink(dir.file("target.saving")));
+}
+
+TEST(SafeWriter, WriteFailuresKeepTheOldFileAndSayWhy) {
+    TempDir dir;
+    orntest::writeFile(dir.file("target"), "old");
+    // The size limit of the process (ulimit -f) makes every write fail.
+    const orntest::ChildResult child = orntest::runWithWriteLimit(0, [&] {
+        const fileio::WriteResult result = fileio::writeFileSafely(dir.file("target"), std::string(4096, 'x'));
+        return !result.written && result.reason == "File too large";
+    });
+    EXPECT_TRUE(child.succeeded) << child.what;
+    EXPECT_EQ(orntest::readFile(dir.file("target")), "old");
+    EXPECT_EQ(temporariesOf(dir, "target"), 0);
+
+    const fileio::WriteResult missing = fileio::writeFileSafely(dir.file("no/such/folder/target"), "x");
+    EXPECT_FALSE(missing.written);
+    EXPECT_EQ(missing.reason, "No such file or directory");
+    EXPECT_FALSE(fileio::writeFileSafely("", "x").written);
+}
+
+TEST(SafeWriter, StaleTemporariesOfATargetAreRemoved) {
+    TempDir dir;
+    // A process that has ended: its id names no running process.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid()); // runs as long as this test
+
+    orntest::writeFile(dir.file("outside"), "keep me");
+    struct Entry {
+        std::string name;
+        bool link;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"lvl.orn.saving", false, true},                            // the fixed name of earlier saves
+        {"lvl.orn.saving-" + std::to_string(ended) + "-00ab", false, true}, // a killed save
+        {"lvl.orn.saving-" + self + "-1234", true, true},           // this process: no write under way
+        {"lvl.orn.saving-" + parent + "-1234", false, false},       // a save still running elsewhere
+        {"lvl.orn.saving-x-1", false, false},                       // not of the pattern
+        {"lvl.orn.savings", false, false},
+        {"lvl.orn", false, false},
+        {"other.orn.saving", false, false},
+    };
+    for (const Entry& e : entries) {
+        if (e.link)
+            fs::create_symlink(dir.file("outside"), dir.file(e.name));
+        else
+            orntest::writeFile(dir.file(e.name), "x");
+    }
+    fs::create_directory(dir.file("lvl.orn.saving-" + std::to_string(ended) + "-dir"));
+
+    EXPECT_EQ(fileio::removeStaleTemporaries(dir.file("lvl.orn")), 3);
+    for (const Entry& e : entries)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(e.name))), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_directory(dir.file("lvl.orn.saving-" + std::to_string(ended) + "-dir")));
+    EXPECT_EQ(orntest::readFile(dir.file("outside")), "keep me");
+}

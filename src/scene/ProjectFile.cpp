@@ -28,11 +28,11 @@
 #include "io/Paths.h"
 #include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
+#include "runtime/LevelModel.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Naming.h"
 #include "scene/ProjectData.h"
-#include "scene/Scene.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
@@ -49,7 +49,7 @@ float storable(float value) { return std::isfinite(value) ? value : 0.f; }
 // (or that has none) is written as an empty line, which the reader takes as
 // no asset, so nothing refers to it.
 bool lineNamesAsset(const Asset& asset) {
-    return asset.kind != KindNone && Scene::pathIsStorable(asset.path);
+    return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
 }
 
 int assetIndex(const Registry<Asset>& assets, int kind, const void* target, bool byTexture) {
@@ -136,7 +136,7 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-bool Scene::save(const std::string& projectPath, std::string* reason) {
+bool LevelModel::save(const std::string& projectPath, std::string* reason) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
@@ -187,7 +187,7 @@ std::string budgetText(std::uint64_t budget) {
 
 // The texture of a texture asset line: shared with an already loaded asset of
 // the same file, or loaded within what is left of the texture memory budget.
-const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::AssetLine& line,
+const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfile::AssetLine& line,
                                 std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>>& loaded,
                                 LoadReport& notes) {
     fileio::FileIdentity identity;
@@ -202,7 +202,7 @@ const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::A
     std::string why;
     const std::uint64_t used =
         scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
-    const std::uint64_t budget = Scene::textureMemoryBudget();
+    const std::uint64_t budget = LevelModel::textureMemoryBudget();
     const std::uint64_t allowed = used < budget ? budget - used : 0;
     if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
         if (why == "over the texture memory budget")
@@ -214,8 +214,17 @@ const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::A
     return &asset.texture;
 }
 
-// The asset lines into the registry.
-AppliedAssets applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines, LoadReport& notes) {
+// A path of the file as the platform opens it, under `root` unless it is absolute.
+std::string underRoot(const std::string& root, const std::string& path) {
+    if (root.empty() || path.empty() || path.front() == '/')
+        return path;
+    return root.back() == '/' ? root + path : root + "/" + path;
+}
+
+// The asset lines into the registry. Files are opened under `root`; keys come
+// from the stored paths, so names do not depend on where the level is kept.
+AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::AssetLine>& lines,
+                              const std::string& root, LoadReport& notes) {
     AppliedAssets applied;
     applied.slots.assign(lines.size(), nullptr);
     applied.textures.assign(lines.size(), nullptr);
@@ -236,12 +245,14 @@ AppliedAssets applyAssetLines(Scene& scene, const std::vector<projectfile::Asset
                                       line.path + "\" was left out");
             continue; // not an asset kind: nothing to refer to
         }
-        const std::string path = platformPath(line.path);
-        // Files outside the working folder still open (assets may be kept
-        // elsewhere), but the user sees what a shared level reaches for.
-        if (fileio::leavesWorkingFolder(path))
+        const std::string stored = platformPath(line.path);
+        const std::string path = underRoot(root, stored);
+        // Files outside the working folder (the root folder, for a level
+        // loaded from elsewhere) still open (assets may be kept elsewhere),
+        // but the user sees what a shared level reaches for.
+        if (fileio::leavesWorkingFolder(stored))
             notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
-        Asset& asset = scene.assets[Scene::assetKey(path, 65535)];
+        Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
@@ -309,7 +320,7 @@ const char* kindName(int kind) {
 // A name that is already taken (twice in the file, or by an item of the
 // scene) gets the next name free in both, so no line is merged into another
 // item. Each rename is a note of the report: the next save writes the new name.
-void renameRepeatedItems(const Scene& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
     std::unordered_set<std::string> namesInFile;
     for (const projectfile::ItemLine& line : lines)
         namesInFile.insert(line.name);
@@ -332,7 +343,7 @@ void renameRepeatedItems(const Scene& scene, std::vector<projectfile::ItemLine>&
 // asset references with their uniform values, the common fields and the
 // transform, then the data of its kind. What the line names but cannot be
 // used is noted in the report.
-void applyItemLine(Scene& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
     const std::vector<Asset*>& slots = applied.slots;
     auto slotOfKind = [&](int index, int kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
@@ -402,7 +413,9 @@ void applyItemLine(Scene& scene, projectfile::ItemLine& line, const AppliedAsset
 
 } // namespace
 
-bool Scene::load(const std::string& fileName, LoadReport* report) {
+bool LevelModel::load(const std::string& fileName, LoadReport* report) { return load(fileName, std::string(), report); }
+
+bool LevelModel::load(const std::string& fileName, const std::string& rootFolder, LoadReport* report) {
     LoadReport discarded;
     LoadReport& notes = report ? *report : discarded;
     const std::string path = platformPath(fileName);
@@ -422,7 +435,7 @@ bool Scene::load(const std::string& fileName, LoadReport* report) {
     if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged
 
-    const AppliedAssets applied = applyAssetLines(*this, data.assets, notes);
+    const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
     renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);

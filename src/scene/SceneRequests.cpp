@@ -88,11 +88,5 @@ void Scene::applyPanelValues() {
 }
 
 void Scene::updateParticleSystems(sf::Time frameTime) {
-    for (auto& [name, item] : items) {
-        if (!item.particleSystem)
-            continue;
-        item.particleSystem->updateEnabled = updateParticles;
-        if (updateParticles && item.visible && !item.particleSystem->useThread)
-            item.particleSystem->update(frameTime);
-    }
+    stepParticleSystems(frameTime, updateParticles);
 }

@@ -60,3 +60,23 @@ install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)
 install(FILES README.md packaging/Montserrat-OFL.txt DESTINATION ${ORN_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs)
+
+# ---- the runtime library for games (find_package(ORN) / pkg-config orn-runtime) ----
+#   include/orn/Level.hpp                     the public header
+#   lib/liborn-runtime.a                      the library (static; needs SFML's graphics, window, system)
+#   lib/cmake/ORN/                            the CMake package: ORN::runtime
+#   lib/pkgconfig/orn-runtime.pc              the same for pkg-config
+include(CMakePackageConfigHelpers)
+set(ORN_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ORN)
+install(TARGETS orn-runtime EXPORT ORNTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES include/orn/Level.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orn)
+install(EXPORT ORNTargets NAMESPACE ORN:: DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
+configure_package_config_file(cmake/ORNConfig.cmake.in ${CMAKE_BINARY_DIR}/ORNConfig.cmake
+  INSTALL_DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/ORNConfig.cmake ${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake
+  DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
+file(RELATIVE_PATH ORN_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" ORN_PC_PREFIX_FROM_PCDIR "${ORN_PC_PREFIX_FROM_PCDIR}")
+configure_file(packaging/orn-runtime.pc.in ${CMAKE_BINARY_DIR}/orn-runtime.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/orn-runtime.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -6,7 +6,11 @@
 //        (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's
 //        sections; dialogs: import-tmx, export-tmx, pack, the TMX dialogs and
 //        the tileset packing of "New object", on the demo level's "town.tmx"
-//        and "dungeon.png") writes the picture of the README;
+//        and "dungeon.png"; update, the update notice with a long About text;
+//        load-report, the report of a level whose file repeated a name;
+//        settings-current, add-item-missing, shader-image-zero, dialogs
+//        showing their refusal message; export-replace, Export asking before
+//        it replaces a file) writes the picture of the README;
 //        orn_screenshot --guide <folder> writes the pictures of the user
 //        guide (docs/guide.md) into the folder, one per step of a first level.
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
@@ -16,10 +20,12 @@
 #include <cstring>
 #include <string>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <unistd.h>
 
 #include "app/Editor.h"
+#include "app/core/Names.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
@@ -215,7 +221,36 @@ int readmeShot(int argc, char** argv) {
             editor.tmxDialogs.packImagePath = "Projects/meadow/dungeon.png";
             editor.tmxDialogs.packImageLoaded = editor.tmxDialogs.packImage.loadFromFile("Projects/meadow/dungeon.png");
             editor.state = StateNewObject;
+        } else if (dialog == "update") {
+            editor.updateInfo.latestVersion = {1, 4, 0};
+            for (int i = 1; i <= 40; ++i)
+                editor.updateInfo.updateAbout += "Change " + std::to_string(i) + ": faster tiles, new particles.\n";
+            editor.state = StateUpdate;
+        } else if (dialog == "load-report") {
+            editor.loadReportLines = {"The name \"tree\" is used by more than one item: the tile map is now \"tree4\".",
+                                "The name \"sparks\" is used by more than one item: the particle system is now "
+                                "\"sparks2\"."};
+            editor.state = StateLoadReport;
+        } else if (dialog == "settings-current") {
+            editor.state = StateSettings;
+            editor.buffers.message = "ORN " + orn::VersionText + " is the latest version.";
+        } else if (dialog == "add-item-missing") {
+            editor.addItemKind = 0;
+            editor.state = StateAddItem;
+            editor.buffers.message = "Choose a texture for the sprite.";
+        } else if (dialog == "shader-image-zero") {
+            editor.state = StateShaderImage;
+            editor.buffers.message = "Give the image a width and a height above 0.";
+        } else if (dialog == "export-replace") {
+            // Export of the selected tile map onto a file that is there: the question it asks.
+            const std::string path = editor.files.relativeFolder + "/taken.tmap";
+            std::ofstream(path) << "taken";
+            setBuffer(editor.buffers.exportName, path);
+            editor.buffers.exportPrepared = true;
+            editor.replaceQuestion.ask(StateExport, path);
+            editor.state = StateExport;
         }
+        editor.buffers.messageState = editor.state;
         for (int i = 0; i < 40; ++i)
             editor.pass();
         if (!grab(editor, output))

@@ -7,11 +7,14 @@
 #include <csignal>
 #include <filesystem>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <iostream>
 #include <sstream>
 
 #include "app/DialogLayout.h"
+#include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "app/core/ModalRules.h"
 #include "app/core/Names.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
@@ -23,6 +26,25 @@ namespace {
 
 constexpr ImGuiWindowFlags DialogFlags =
     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse;
+
+// Read between frames, so "now" is what the last frame showed.
+// A text field has the keys: Escape leaves it (ImGui reverts the edit).
+bool textFieldActive() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    return g && g->ActiveId != 0 && g->ActiveId == g->InputTextState.ID;
+}
+
+// A popup other than a modal dialog (a combo's list, a menu) is showing:
+// Escape closes it.
+bool popupShowing() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g)
+        return false;
+    for (const ImGuiPopupData& popup : g->OpenPopupStack)
+        if (popup.Window && popup.Window->Active && !(popup.Window->Flags & ImGuiWindowFlags_Modal))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -186,14 +208,19 @@ bool Editor::pass() {
         rebuildFont();
         fontRebuildRequested = false;
     }
+    bool escapeClosesPopup = false;
     if (input.pressed(sf::Keyboard::Escape)) {
         if (state == StateSetup || state == StateUpdate) {
             close();
             return false;
         }
-        // In tile edit mode Escape may be the hotkey of palette entry 9 (acted
-        // on when released); then it must not also ask to save and quit.
-        if (state == StateNone && !scene.properties.escapeChoosesTile(scene.selectedKind))
+        // Escape that closes a popup or leaves a text field is used up there;
+        // in tile edit mode it may be the hotkey of palette entry 9 (acted on
+        // when released). Then it must not also ask to save and quit.
+        escapeClosesPopup = state == StateNone && popupShowing();
+        const bool taken =
+            escapeClosesPopup || textFieldActive() || scene.properties.escapeChoosesTile(scene.selectedKind);
+        if (orn::escapeOpensSavePrompt(state, taken))
             state = StateSave;
     }
     if (!input.buttonDown(sf::Mouse::Right))
@@ -203,6 +230,8 @@ bool Editor::pass() {
         camera.centreOn(sf::Vector2f(0.f, 0.f));
 
     ImGui::SFML::Update(*this, frameTime);
+    if (escapeClosesPopup)
+        ImGui::ClosePopupsExceptModals(); // ImGui leaves Escape to us without keyboard navigation
     drawMenuBar();
     drawMainView(renderTexture);
     scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
@@ -398,6 +427,29 @@ void Editor::setDialogMessage(const std::string& text) {
     buffers.messageState = state;
 }
 
+bool Editor::writeConfirmed(bool requested, const std::string& path) {
+    if (requested) {
+        if (!orn::writeWouldReplace(path)) {
+            replaceQuestion.clear();
+            return true;
+        }
+        replaceQuestion.ask(state, path);
+    }
+    if (!replaceQuestion.standsFor(state, path))
+        return false;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.75f, 0.35f, 1.f));
+    ImGui::TextWrapped("\"%s\" already exists. Replace it?", path.c_str());
+    ImGui::PopStyleColor();
+    const bool replace = ImGui::Button("Replace");
+    uiprobe::note("Replace");
+    ImGui::SameLine();
+    const bool keep = ImGui::Button("Cancel##replace");
+    uiprobe::note("Cancel##replace");
+    if (replace || keep)
+        replaceQuestion.clear();
+    return replace;
+}
+
 void Editor::showDialogMessage() {
     if (buffers.message.empty() || buffers.messageState != state)
         return;
@@ -414,6 +466,9 @@ void Editor::drawDialogs() {
     // the dialog closes or another one opens.
     if (buffers.messageState != state)
         buffers.message.clear();
+    replaceQuestion.keepOnlyFor(state); // so is a question about replacing a file
+    if (state != StateExport)
+        buffers.exportPrepared = false; // Export fits its file name afresh each time it opens
     const int shownLastFrame = dialogShownLastFrame;
     dialogShownLastFrame = StateNone;
     if (state == StateNone)

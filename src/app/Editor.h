@@ -31,6 +31,7 @@
 
 #include "app/TmxDialogs.h"
 #include "app/core/EditorState.h"
+#include "app/core/FileTargets.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
 #include "scene/Autosave.h"
@@ -190,9 +191,14 @@ public:
         int shaderTypeIndex = 0;
         std::array<int, 2> imageSizeInput{0, 0};
         bool textureSizeIsImageSize = false;
+        std::string exportName = std::string(256, '\0'); // "Export"'s file name, fitted when it opens
+        bool exportPrepared = false; // the name was fitted for the Export showing now
         std::string message;        // a line the current dialog shows to explain a refusal
         int messageState = 0;       // the dialog the message belongs to
     } buffers;
+
+    // The question a writing dialog asks before replacing a file.
+    orn::ReplaceQuestion replaceQuestion;
 
     // The TMX dialogs and the tileset packing of "New object" (TmxDialogs.cpp).
     TmxDialogState tmxDialogs;
@@ -251,6 +257,12 @@ private:
     // the current font, and at most the window's size.
     sf::Vector2f fitShaderErrorDialog(sf::Vector2f ruleSize) const;
     void closeUpdateNotice();
+    // For a dialog about to write `path` (`requested`: its action ran this
+    // frame): true when the file is to be written now, because nothing is
+    // there or the user chose "Replace". Otherwise it asks, drawing
+    // "Replace" / "Cancel" below the dialog's buttons for as long as the
+    // question stands. Called every frame the dialog shows.
+    bool writeConfirmed(bool requested, const std::string& path);
     void showDialogMessage();
     void setDialogMessage(const std::string& text);
     void toggleFullscreen();

@@ -11,6 +11,7 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "app/core/FileTargets.h"
 #include "io/ImageWriter.h"
 #include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
@@ -26,12 +27,21 @@ bool cancelPressed(bool button) { return button || InputState::get().pressed(sf:
 
 void Editor::drawExportDialog() {
     Object& item = scene.selectedItem();
+    if (!buffers.exportPrepared) {
+        // Its own file name, with the extension of what it exports: a name
+        // another dialog left (an image) must not be written over with tiles.
+        buffers.exportPrepared = true;
+        if (item.tileMap || item.particleSystem)
+            setBuffer(buffers.exportName,
+                      orn::exportFileName(bufferText(buffers.exportName), files.relativeFolder, scene.selectedName,
+                                          item.tileMap ? ".tmap" : ".part"));
+    }
     if (item.kind == KindTileMap)
         ImGui::Text("Exporting tilemap");
     else if (item.kind == KindParticleSystem)
         ImGui::Text("Exporting particle system");
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
-    ImGui::InputText("File name", buffers.location.data(), 256);
+    ImGui::InputText("File name", buffers.exportName.data(), 256);
     uiprobe::note("File name");
     const bool save = ImGui::Button("Save");
     uiprobe::note("Save");
@@ -39,13 +49,16 @@ void Editor::drawExportDialog() {
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
     uiprobe::note("Cancel");
     showDialogMessage();
-    if (save) {
-        const std::string name = bufferText(buffers.location);
+    const std::string name = bufferText(buffers.exportName);
+    const bool exportable = item.tileMap || item.particleSystem;
+    if (save && !exportable)
+        setDialogMessage("Only tile maps and particle systems can be exported."); // no empty file
+    if (writeConfirmed(save && exportable, name)) {
         std::string reason;
         bool written = false;
         if (item.tileMap) {
             written = item.tileMap->exportFile(name, &reason);
-        } else if (item.particleSystem) {
+        } else {
             const fileio::WriteResult result = exportParticleFile(name, *item.particleSystem);
             written = result.written;
             reason = result.reason;
@@ -103,25 +116,26 @@ void Editor::drawShaderImageDialog() {
         ImGui::InputText("File name", buffers.location.data(), 256);
     }
     ImGui::Checkbox("Texture size = image size", &buffers.textureSizeIsImageSize);
-    const bool save = ImGui::Button("Save");
+    bool save = ImGui::Button("Save");
     uiprobe::note("Save");
     ImGui::SameLine();
     const bool cancel = cancelPressed(ImGui::Button("Cancel"));
     uiprobe::note("Cancel");
+    showDialogMessage();
+    const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
+    const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
+    if (save && (w == 0 || h == 0)) {
+        setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
+        save = false;
+    }
+    const std::string fileName = bufferText(buffers.location);
+    save = writeConfirmed(save, fileName);
     if (cancel) {
         state = StateNone;
         return;
     }
-    showDialogMessage();
     if (!save)
         return;
-    const std::string name = bufferText(buffers.location);
-    const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
-    const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
-    if (w == 0 || h == 0) {
-        state = StateNone;
-        return; // nothing to draw, nothing written
-    }
     Object& item = scene.selectedItem();
     sf::RenderTexture target;
     if (!target.create(static_cast<unsigned>(w), static_cast<unsigned>(h))) {
@@ -147,11 +161,11 @@ void Editor::drawShaderImageDialog() {
     target.draw(quad, states);
     target.display();
     // The dialog stays open when the image cannot be written, to say why.
-    const fileio::WriteResult result = fileio::saveImage(target.getTexture().copyToImage(), name);
+    const fileio::WriteResult result = fileio::saveImage(target.getTexture().copyToImage(), fileName);
     if (result)
         state = StateNone;
     else
-        setDialogMessage(orn::writeFailureMessage(name, result.reason));
+        setDialogMessage(orn::writeFailureMessage(fileName, result.reason));
 }
 
 sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {

@@ -58,6 +58,20 @@ std::string unstorablePathMessage(const std::string& folder) {
     return "Rename the file without spaces to use it in a level.";
 }
 
+// Why `name` cannot become an item of `kind`: it names an item of another
+// kind, which is never changed into this one. Empty when it can.
+std::string otherKindMessage(const Scene& scene, const std::string& name, int kind) {
+    if (!scene.nameTakenByOtherKind(name, kind))
+        return std::string();
+    const Object& item = *scene.items.find(name);
+    const int held = item.hasDrawable() ? item.drawableKind() : item.kind;
+    const char* heldName = held == KindTileMap ? "tile map" : held == KindSprite ? "sprite" : "particle system";
+    return "\"" + name + "\" is already the name of a " + heldName + ": choose another name.";
+}
+
+// What OK without a name says.
+const char* const NameMissing = "Give the item a name.";
+
 // Writes buffer text back with spaces replaced, as the name will be used.
 std::string finalName(std::string& buffer) {
     const std::string name = naming::itemNameFromBuffer(buffer);
@@ -109,11 +123,20 @@ void Editor::drawAddItemDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    if (ok && buffers.itemName[0] != '\0' && (addItemKind == ParticleSystemChoice || buffers.textureChoice[0] != '\0')) {
+    const int kind = addItemKind == SpriteChoice    ? KindSprite
+                     : addItemKind == TileMapChoice ? KindTileMap
+                                                    : KindParticleSystem;
+    std::string refusal;
+    if (ok && buffers.itemName[0] == '\0')
+        refusal = NameMissing;
+    else if (ok && kind != KindParticleSystem && buffers.textureChoice[0] == '\0')
+        refusal = kind == KindSprite ? "Choose a texture for the sprite." : "Choose a texture for the tile map.";
+    else if (ok)
+        refusal = otherKindMessage(scene, naming::itemNameFromBuffer(buffers.itemName), kind);
+    if (!refusal.empty()) {
+        setDialogMessage(refusal);
+    } else if (ok) {
         const std::string name = finalName(buffers.itemName);
-        const int kind = addItemKind == SpriteChoice    ? KindSprite
-                         : addItemKind == TileMapChoice ? KindTileMap
-                                                        : KindParticleSystem;
         const EditResult added = scene.edits.addItem(name, kind, bufferText(buffers.textureChoice),
                                                      tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput));
         if (added) {
@@ -140,12 +163,12 @@ void Editor::drawAddExternalDialog() {
         ImGui::EndCombo();
     }
     probedInput("Item location", buffers.location.data());
-    const bool ok = okPressed(probedButton("OK"));
+    const bool requested = okPressed(probedButton("OK"));
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    if (ok) {
-        const std::string path = bufferText(buffers.location);
+    const std::string path = bufferText(buffers.location);
+    if (writeConfirmed(requested, path)) {
         sf::Image image;
         if (addExternalItemKind == orn::WhiteTextureChoice) {
             image.create(1, 1, sf::Color(255, 255, 255, 255));
@@ -220,8 +243,19 @@ void Editor::newObjectFromImage(const std::string& path) {
         packing = drawTilesetPackingFields(path);
     }
     const bool ok = okPressed(probedButton("OK"));
-    if (!ok || (buffers.assetTypeIndex != orn::TextureAsset && buffers.levelName[0] == '\0'))
+    if (!ok)
         return;
+    const bool texture = buffers.assetTypeIndex == orn::TextureAsset;
+    const int kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
+    if (!texture) {
+        const std::string refusal = buffers.levelName[0] == '\0'
+                                        ? NameMissing
+                                        : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.levelName), kind);
+        if (!refusal.empty()) {
+            setDialogMessage(refusal);
+            return;
+        }
+    }
     if (!Scene::pathIsStorable(path)) {
         setDialogMessage(unstorablePathMessage(files.relativeFolder));
         return;
@@ -229,9 +263,7 @@ void Editor::newObjectFromImage(const std::string& path) {
     const std::string texturePath = packing ? packForNewObject(path) : path;
     if (texturePath.empty())
         return; // the packing said why
-    const bool texture = buffers.assetTypeIndex == orn::TextureAsset;
     const std::string name = texture ? std::string() : finalName(buffers.levelName);
-    const int kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
     scene.edits.createFromFile(name, texturePath, kind,
                                tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput), dropPosition);
     finishNewObject();
@@ -266,9 +298,17 @@ void Editor::newObjectFromShader(const std::string& path) {
 void Editor::newObjectFromItemFile(const std::string& path, FileKind kind) {
     const bool particles = kind == FileKind::ParticleFile;
     ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
-    const bool ok = okPressed(probedButton("OK"));
-    if (!ok || buffers.fileItemName[0] == '\0')
+    if (!okPressed(probedButton("OK")))
         return;
+    const std::string refusal =
+        buffers.fileItemName[0] == '\0'
+            ? NameMissing
+            : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName),
+                               particles ? KindParticleSystem : KindTileMap);
+    if (!refusal.empty()) {
+        setDialogMessage(refusal);
+        return;
+    }
     const std::string name = finalName(buffers.fileItemName);
     if (particles)
         scene.edits.createFromParticleFile(name, path, dropPosition);

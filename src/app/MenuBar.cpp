@@ -5,6 +5,7 @@
 
 #include "app/Editor.h"
 #include "app/UiProbe.h"
+#include "app/core/ModalRules.h"
 #include "app/core/Names.h"
 #include "app/core/StatusText.h"
 #include "appearance/LayoutsUI.h"
@@ -42,9 +43,11 @@ void Editor::drawMenuBar() {
         ImGui::EndMenu();
     }
 
-    // Ctrl with A released opens "Add item", whatever dialog is open — but not
-    // while a text field has the keys, where Ctrl+A selects all of its text.
-    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::A) && input.controlDown())
+    // Ctrl with A released opens "Add item" over an open level with no dialog
+    // showing — and not while a text field has the keys, where Ctrl+A selects
+    // all of its text.
+    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::A) && input.controlDown() &&
+        orn::addItemShortcutOpens(state, !projectPath.empty()))
         state = StateAddItem;
 
     if (ImGui::BeginMenu("Add item")) {

@@ -16,7 +16,12 @@ void Editor::drawSettingsDialog() {
     const float s = settings.uiScale;
     // The row of buttons below keeps 30 pixels (at the UI scale), or the
     // height of a button where the font makes that larger.
-    const float buttonRow = std::max(30.f * s, ImGui::GetFrameHeightWithSpacing());
+    float buttonRow = std::max(30.f * s, ImGui::GetFrameHeightWithSpacing());
+    // A message below the buttons (the answer of "Check for updates") takes
+    // room from the scrolling region, not from the buttons.
+    if (!buffers.message.empty() && buffers.messageState == state)
+        buttonRow += ImGui::CalcTextSize(buffers.message.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x).y +
+                     ImGui::GetStyle().ItemSpacing.y;
     ImGui::BeginChild("Scrolling", ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y - buttonRow),
                       false);
     if (ImGui::TreeNode("Graphics")) {
@@ -88,7 +93,15 @@ void Editor::drawSettingsDialog() {
     if (ImGui::Button("About app"))
         state = StateAbout;
     ImGui::SameLine();
-    if (ImGui::Button("Check for updates") && checkForUpdate())
-        state = StateUpdate;
+    const bool check = ImGui::Button("Check for updates");
+    uiprobe::note("Check for updates");
     showDialogMessage();
+    if (check) {
+        if (checkForUpdate())
+            state = StateUpdate;
+        else if (updateInfo.answered)
+            setDialogMessage("ORN " + orn::VersionText + " is the latest version.");
+        else
+            setDialogMessage("The update server could not be reached.");
+    }
 }

@@ -7,6 +7,7 @@
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "app/core/ModalRules.h"
 #include "app/core/Names.h"
 #include "scene/InputState.h"
 #include "update/OpenInBrowser.h"
@@ -95,22 +96,33 @@ void Editor::drawAboutDialog() {
 }
 
 void Editor::closeUpdateNotice() {
-    state = returnToSetup ? StateSetup : StateNone;
+    state = orn::stateAfterUpdateNotice(!projectPath.empty());
     returnToSetup = false;
 }
 
 void Editor::drawUpdateDialog() {
     const float s = settings.uiScale;
     const std::string text = orn::updateNoticeText(RunningVersion, updateInfo.latestVersion, updateInfo.updateAbout);
-    // The server's text wraps at the dialog's edge: a long line makes the
-    // notice taller, not wider than the window.
+    // The buttons sit on one row at 150 pixels (two buttons of half the
+    // dialog's width fit no other way). The text above them comes from the
+    // server and may be any length: it wraps at the dialog's edge and scrolls
+    // in a region that ends above the buttons, so they always stay in view.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttonTop = 150.f * s;
+    const ImVec2 buttonSize(ImGui::GetWindowWidth() / 2.2f, 40.f * s);
+    float textHeight = buttonTop - ImGui::GetCursorPosY() - style.ItemSpacing.y;
+    // A large font makes the dialog grow to keep a few lines readable, but
+    // never so far that the buttons would leave the window.
+    textHeight = std::max(textHeight, 3.f * ImGui::GetTextLineHeightWithSpacing());
+    const float windowRoom = static_cast<float>(getSize().y) - ImGui::GetFrameHeight() - 2.f * style.WindowPadding.y -
+                             ImGui::GetCursorPosY() - buttonSize.y - 2.f * style.ItemSpacing.y;
+    textHeight = std::max(std::min(textHeight, windowRoom), ImGui::GetTextLineHeight());
+    ImGui::BeginChild("##about", ImVec2(0.f, textHeight), false);
     ImGui::PushTextWrapPos(0.f);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopTextWrapPos();
-    // The buttons sit on one row below the text, lowered to 150 pixels when the
-    // text is short (two buttons of half the dialog's width fit no other way).
-    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), 150.f * s));
-    const ImVec2 buttonSize(ImGui::GetWindowWidth() / 2.2f, 40.f * s);
+    ImGui::EndChild();
+    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), buttonTop));
     const bool download = ImGui::Button("DOWNLOAD", buttonSize);
     uiprobe::note("DOWNLOAD");
     if (download) {

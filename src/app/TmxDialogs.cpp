@@ -167,8 +167,8 @@ void Editor::drawExportTmxDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    if (save && !layers.empty()) {
-        const std::string name = bufferText(d.exportBuffer);
+    const std::string name = bufferText(d.exportBuffer);
+    if (writeConfirmed(save && !layers.empty(), name)) {
         std::string reason;
         if (!orn::exportTmx(layers, name, d.exportNotes, reason)) {
             setDialogMessage("The map was not written: " + reason + ".");

@@ -125,8 +125,9 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
     particleSystem = item.particleSystem.get();
     if (item.tileMap) {
         TileMap& map = *item.tileMap;
-        mapSize[0] = static_cast<std::int32_t>(map.width);
-        mapSize[1] = static_cast<std::int32_t>(map.height);
+        mapSize[0] = static_cast<std::int32_t>(std::min<std::uint32_t>(map.width, 0x7fffffff));
+        mapSize[1] = static_cast<std::int32_t>(std::min<std::uint32_t>(map.height, 0x7fffffff));
+        mapSizeEntered = false;
         tileSize[0] = static_cast<std::int32_t>(map.tileWidth);
         tileSize[1] = static_cast<std::int32_t>(map.tileHeight);
         textureTileSize[0] = static_cast<std::int32_t>(map.textureTileWidth);
@@ -156,7 +157,6 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
 void PropertiesPanel::clampInputs() {
     layer = std::clamp(layer, -100, 100);
     for (int i = 0; i < 2; ++i) {
-        mapSize[i] = std::clamp(mapSize[i], 1, 500);
         tileSize[i] = std::max(tileSize[i], 0);
         textureTileSize[i] = std::max(textureTileSize[i], 0);
         textureRect[2 + i] = std::max(textureRect[2 + i], 0);
@@ -164,6 +164,14 @@ void PropertiesPanel::clampInputs() {
     gap = std::max(gap, 0);
     iconSize = std::clamp(iconSize, 1, 200);
     iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+}
+
+void PropertiesPanel::commitMapSize() {
+    const std::uint32_t current[2] = {tileMap ? tileMap->width : 0u, tileMap ? tileMap->height : 0u};
+    for (int i = 0; i < 2; ++i)
+        if (!tileMap || mapSize[i] < 0 || static_cast<std::uint32_t>(mapSize[i]) != current[i])
+            mapSize[i] = std::clamp(mapSize[i], 1, 500);
+    mapSizeEntered = true;
 }
 
 sf::Vector2f PropertiesPanel::previewSize(const sf::Vector2u& size, float width, float uiScale) {
@@ -230,6 +238,7 @@ ItemValues PropertiesPanel::itemValues() const {
     values.vertexShader = shaderAssetKey(assetMap, chosenVertexShader);
     values.textureRect = sf::IntRect(textureRect[0], textureRect[1], textureRect[2], textureRect[3]);
     values.mapSize = sf::Vector2i(mapSize[0], mapSize[1]);
+    values.mapSizeEntered = mapSizeEntered;
     values.tileSize = sf::Vector2i(tileSize[0], tileSize[1]);
     values.textureTileSize = sf::Vector2i(textureTileSize[0], textureTileSize[1]);
     values.gap = gap;

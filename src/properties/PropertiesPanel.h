@@ -77,6 +77,7 @@ public:
     Asset* vertexShader = nullptr;
     std::int32_t textureRect[4] = {0, 0, 0, 0};   // sprite texture rectangle x, y, w, h
     std::int32_t mapSize[2] = {1, 1};
+    bool mapSizeEntered = false;                  // mapSize was entered since the map was loaded
     std::int32_t tileSize[2] = {1, 1};
     std::int32_t textureTileSize[2] = {1, 1};
     std::int32_t gap = 0;
@@ -132,10 +133,15 @@ public:
     // field is shown afresh (loadStamp changes).
     bool rename(const std::string& typed);
     // The limits of the General, Textures and Tiles fields, applied after the
-    // widgets ran each frame: layer -100 ... 100, map size 1 ... 500, no negative
-    // tile size, texture tile size, gap or rectangle size, icons 1 ... 200 and
-    // 1 ... 10 per row.
+    // widgets ran each frame: layer -100 ... 100, no negative tile size,
+    // texture tile size, gap or rectangle size, icons 1 ... 200 and 1 ... 10
+    // per row. (The map size is clamped when entered: commitMapSize.)
     void clampInputs();
+    // The user entered `mapSize` in the "Map size" field: each side they
+    // changed is clamped to 1 ... 500, a side left as it was keeps the map's
+    // own size (an imported map may be larger), and the next apply resizes
+    // the map. Only this makes an apply change the map's size.
+    void commitMapSize();
     // Preview size of a texture in a panel `width` pixels wide at `uiScale`:
     // the panel's width, or 100 x uiScale high for a tall texture, and never
     // wider than the panel.

@@ -162,8 +162,10 @@ void PropertiesPanel::showGeneral(int kind) {
     }
     if (kind == KindTileMap) {
         ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
-        if (ImGui::InputInt2("Map size", mapSize, ImGuiInputTextFlags_EnterReturnsTrue))
+        if (ImGui::InputInt2("Map size", mapSize, ImGuiInputTextFlags_EnterReturnsTrue)) {
+            commitMapSize();
             itemChanged = true;
+        }
         ImGui::PopStyleColor();
         if (ImGui::DragInt2("Tile size", tileSize, 0.1f, 0, 0, "%d"))
             itemChanged = true;

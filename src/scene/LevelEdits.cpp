@@ -96,6 +96,9 @@ EditResult LevelEdits::addItem(const std::string& name, int kind, const std::str
         return refused(result, "an item name must not be empty or hold white space");
     if (!isItemKind(kind))
         return refused(result, "not an item kind");
+    // Refused before anything is set: an item of another kind keeps its texture and kind.
+    if (scene.nameTakenByOtherKind(name, kind))
+        return refused(result, name + " is an item of another kind");
     LevelChange::Recorder recorder(scene);
     recorder.item(name, true);
     if (kind != KindParticleSystem && !textureAsset.empty())
@@ -421,9 +424,13 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
             map.needsRebuild = true;
             aspects |= ItemAspect::TilePalette;
         }
-        if (values.mapSize.x != static_cast<int>(map.width) || values.mapSize.y != static_cast<int>(map.height)) {
-            map.resize(sf::Vector2u(static_cast<unsigned>(std::clamp(values.mapSize.x, 1, 500)),
-                                    static_cast<unsigned>(std::clamp(values.mapSize.y, 1, 500))));
+        // The size changes only when the user entered one: the other values
+        // are applied with a size field that may hold anything (a map larger
+        // than the field allows), and must not cut the map.
+        if (values.mapSizeEntered &&
+            (values.mapSize.x != static_cast<int>(map.width) || values.mapSize.y != static_cast<int>(map.height))) {
+            map.resize(sf::Vector2u(static_cast<unsigned>(std::max(values.mapSize.x, 0)),
+                                    static_cast<unsigned>(std::max(values.mapSize.y, 0))));
             map.needsRebuild = true;
             aspects |= ItemAspect::TileGrid;
         }

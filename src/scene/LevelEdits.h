@@ -137,7 +137,8 @@ struct ItemValues {
     std::string fragmentShader;
     std::string vertexShader;
     sf::IntRect textureRect;            // sprites
-    sf::Vector2i mapSize{1, 1};         // tile maps: columns, rows (1 ... 500)
+    sf::Vector2i mapSize{1, 1};         // tile maps: columns, rows
+    bool mapSizeEntered = false;        // tile maps: the map takes mapSize only when the user entered it
     sf::Vector2i tileSize{1, 1};        // tile maps: world tile size (at least 0)
     sf::Vector2i textureTileSize{1, 1}; // tile maps: texture tile size (at least 0)
     int gap = 0;                        // tile maps: texture gap (at least 0)

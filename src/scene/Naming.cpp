@@ -49,4 +49,13 @@ std::optional<std::string> duplicateName(const std::string& name,
     return std::nullopt;
 }
 
+std::string freeName(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+    if (const auto numbered = duplicateName(name, taken))
+        return *numbered;
+    std::string candidate = name + "_";
+    while (taken(candidate))
+        candidate += '_';
+    return candidate;
+}
+
 } // namespace naming

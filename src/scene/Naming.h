@@ -22,4 +22,9 @@ void replaceSpaces(std::string& name);
 std::optional<std::string> duplicateName(const std::string& name,
                                          const std::function<bool(const std::string&)>& taken);
 
+// A name for a new entry that `name` would clash with: duplicateName's
+// numbered name, or (when the number does not fit) `name` followed by as many
+// '_' as it takes to be free.
+std::string freeName(const std::string& name, const std::function<bool(const std::string&)>& taken);
+
 } // namespace naming

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "particles/ParticleSystem.h"
+#include "scene/EntryKind.h"
 #include "scene/Picking.h"
 #include "tilemap/TileMap.h"
 
@@ -34,6 +35,16 @@ int blendModeIndex(const sf::BlendMode& mode) {
 
 Object::Object() = default;
 Object::~Object() = default;
+
+int Object::drawableKind() const {
+    if (tileMap)
+        return KindTileMap;
+    if (sprite)
+        return KindSprite;
+    if (particleSystem)
+        return KindParticleSystem;
+    return KindNone;
+}
 
 sf::Transformable* Object::transformable() {
     if (tileMap)

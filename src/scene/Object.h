@@ -43,6 +43,9 @@ public:
 
     bool hasDrawable() const { return sprite || tileMap || particleSystem; }
     bool hasShader() const { return vertexShader || fragmentShader; }
+    // The kind the drawable makes the item (1 tile map, 2 sprite, 6 particle
+    // system), or 0 without one. What the project file stores for the item.
+    int drawableKind() const;
 
     // The drawable's transformable (tile map, else sprite, else particle system), or null.
     sf::Transformable* transformable();

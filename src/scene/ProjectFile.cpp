@@ -14,22 +14,25 @@
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <locale>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 #include "app/core/Names.h"
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
 #include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
+#include "runtime/LevelModel.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/Naming.h"
 #include "scene/ProjectData.h"
-#include "scene/Scene.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
@@ -42,16 +45,33 @@ namespace {
 // ("nan", "inf") is written as 0 so the file stays loadable.
 float storable(float value) { return std::isfinite(value) ? value : 0.f; }
 
+// Whether an asset's line names it: an asset whose path is not one token
+// (or that has none) is written as an empty line, which the reader takes as
+// no asset, so nothing refers to it.
+bool lineNamesAsset(const Asset& asset) {
+    return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
+}
+
 int assetIndex(const Registry<Asset>& assets, int kind, const void* target, bool byTexture) {
     if (!target)
         return -1;
     int index = 0;
     for (const auto& [name, asset] : assets) {
         if (asset.kind == kind && (byTexture ? static_cast<const void*>(&asset.texture) : &asset) == target)
-            return index;
+            return lineNamesAsset(asset) ? index : -1;
         ++index;
     }
     return -1;
+}
+
+// An item's name as one token: white space (which no dialog lets in, but a
+// registry name may hold) becomes '_'. The reader gives a name that is then
+// taken the next free one.
+std::string storableName(std::string name) {
+    for (char& c : name)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind, const Asset* asset,
@@ -83,10 +103,11 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
 
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t || !isItemKind(item.kind))
+    if (!t)
         return false; // an entry without a drawable holds nothing to store
-    out << name << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b) << ' '
-        << int(item.color.a) << ' ' << item.kind << ' ';
+    // The kind written is the one whose data follows: what the drawable is.
+    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+        << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
@@ -115,11 +136,15 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-std::string Scene::projectText() const {
+std::string LevelModel::projectText() const {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
     for (const auto& [name, asset] : assets) {
+        if (!lineNamesAsset(asset)) {
+            out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
+            continue;
+        }
         const bool texture = asset.kind == KindTexture;
         out << asset.kind << ' ' << asset.path << ' ' << (texture && asset.texture.isSmooth() ? 1 : 0) << ' '
             << (texture && asset.texture.isRepeated() ? 1 : 0) << "\n";
@@ -134,7 +159,7 @@ std::string Scene::projectText() const {
     return out.str();
 }
 
-bool Scene::save(const std::string& projectPath, std::string* reason) {
+bool LevelModel::save(const std::string& projectPath, std::string* reason) {
     const std::string text = projectText();
 
     // A killed earlier save may have left its temporary file beside the level.
@@ -166,7 +191,7 @@ std::string budgetText(std::uint64_t budget) {
 
 // The texture of a texture asset line: shared with an already loaded asset of
 // the same file, or loaded within what is left of the texture memory budget.
-const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::AssetLine& line,
+const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfile::AssetLine& line,
                                 std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>>& loaded,
                                 LoadReport& notes) {
     fileio::FileIdentity identity;
@@ -181,7 +206,7 @@ const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::A
     std::string why;
     const std::uint64_t used =
         scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
-    const std::uint64_t budget = Scene::textureMemoryBudget();
+    const std::uint64_t budget = LevelModel::textureMemoryBudget();
     const std::uint64_t allowed = used < budget ? budget - used : 0;
     if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
         if (why == "over the texture memory budget")
@@ -193,8 +218,17 @@ const sf::Texture* applyTexture(Scene& scene, Asset& asset, const projectfile::A
     return &asset.texture;
 }
 
-// The asset lines into the registry.
-AppliedAssets applyAssetLines(Scene& scene, const std::vector<projectfile::AssetLine>& lines, LoadReport& notes) {
+// A path of the file as the platform opens it, under `root` unless it is absolute.
+std::string underRoot(const std::string& root, const std::string& path) {
+    if (root.empty() || path.empty() || path.front() == '/')
+        return path;
+    return root.back() == '/' ? root + path : root + "/" + path;
+}
+
+// The asset lines into the registry. Files are opened under `root`; keys come
+// from the stored paths, so names do not depend on where the level is kept.
+AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::AssetLine>& lines,
+                              const std::string& root, LoadReport& notes) {
     AppliedAssets applied;
     applied.slots.assign(lines.size(), nullptr);
     applied.textures.assign(lines.size(), nullptr);
@@ -215,12 +249,14 @@ AppliedAssets applyAssetLines(Scene& scene, const std::vector<projectfile::Asset
                                       line.path + "\" was left out");
             continue; // not an asset kind: nothing to refer to
         }
-        const std::string path = platformPath(line.path);
-        // Files outside the working folder still open (assets may be kept
-        // elsewhere), but the user sees what a shared level reaches for.
-        if (fileio::leavesWorkingFolder(path))
+        const std::string stored = platformPath(line.path);
+        const std::string path = underRoot(root, stored);
+        // Files outside the working folder (the root folder, for a level
+        // loaded from elsewhere) still open (assets may be kept elsewhere),
+        // but the user sees what a shared level reaches for.
+        if (fileio::leavesWorkingFolder(stored))
             notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
-        Asset& asset = scene.assets[Scene::assetKey(path, 65535)];
+        Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
         asset.kind = line.kind;
         asset.path = path;
         if (line.kind == KindTexture) {
@@ -280,11 +316,38 @@ void applyParticleData(Object& item, const projectfile::ItemLine& line, LoadRepo
         item.particleSystem->setTexture(item.texture);
 }
 
+// How a report names an item's kind.
+const char* kindName(int kind) {
+    return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
+}
+
+// A name that is already taken (twice in the file, or by an item of the
+// scene) gets the next name free in both, so no line is merged into another
+// item. Each rename is a note of the report: the next save writes the new name.
+void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+    std::unordered_set<std::string> namesInFile;
+    for (const projectfile::ItemLine& line : lines)
+        namesInFile.insert(line.name);
+    std::unordered_set<std::string> used; // names of the lines before this one
+    auto taken = [&](const std::string& name) {
+        return scene.items.contains(name) || namesInFile.count(name) != 0 || used.count(name) != 0;
+    };
+    for (projectfile::ItemLine& line : lines) {
+        if (scene.items.contains(line.name) || used.count(line.name) != 0) {
+            const std::string renamed = naming::freeName(line.name, taken);
+            notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
+                                      kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        }
+        used.insert(line.name);
+    }
+}
+
 // One item line: the entry of its name (created or updated), its drawable,
 // asset references with their uniform values, the common fields and the
 // transform, then the data of its kind. What the line names but cannot be
 // used is noted in the report.
-void applyItemLine(Scene& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
     const std::vector<Asset*>& slots = applied.slots;
     auto slotOfKind = [&](int index, int kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
@@ -354,7 +417,9 @@ void applyItemLine(Scene& scene, projectfile::ItemLine& line, const AppliedAsset
 
 } // namespace
 
-bool Scene::load(const std::string& fileName, LoadReport* report) {
+bool LevelModel::load(const std::string& fileName, LoadReport* report) { return load(fileName, std::string(), report); }
+
+bool LevelModel::load(const std::string& fileName, const std::string& rootFolder, LoadReport* report) {
     LoadReport discarded;
     LoadReport& notes = report ? *report : discarded;
     const std::string path = platformPath(fileName);
@@ -374,7 +439,8 @@ bool Scene::load(const std::string& fileName, LoadReport* report) {
     if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged
 
-    const AppliedAssets applied = applyAssetLines(*this, data.assets, notes);
+    const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
+    renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
     // The file as it was, for a copy beside it before the first save over it.

@@ -24,11 +24,7 @@ void Scene::useTimeSource(const orn::TimeSource& source) {
     reloadTimer.use(source);
 }
 
-Scene::~Scene() {
-    // Items go first: particle threads stop before anything they might touch.
-    items.clear();
-    assets.clear();
-}
+Scene::~Scene() = default;
 
 // ---- selection ------------------------------------------------------------
 
@@ -164,26 +160,6 @@ void Scene::setOrigin(const sf::Vector2f& point) {
 
 // ---- creation -------------------------------------------------------------
 
-std::string Scene::assetKey(const std::string& path, std::size_t maxRemovals) {
-    // Characters leave the front one at a time until a separator has gone.
-    std::size_t removed = 0;
-    while (removed < path.size() && removed < maxRemovals) {
-        const char c = path[removed++];
-        if (c == '/' || c == '\\')
-            break;
-    }
-    return path.substr(removed);
-}
-
-bool Scene::pathIsStorable(const std::string& path) {
-    if (path.empty())
-        return false;
-    for (char c : path)
-        if (std::isspace(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
 namespace {
 
 bool makeDrawable(Object& item, int kind) {
@@ -204,7 +180,9 @@ bool makeDrawable(Object& item, int kind) {
 } // namespace
 
 bool Scene::createItem(const std::string& name, int kind) {
-    if (!isItemKind(kind) || name.empty())
+    // An item of another kind is never turned into this one: its kind would
+    // disagree with its drawable, and the project file could not hold it.
+    if (!isItemKind(kind) || name.empty() || nameTakenByOtherKind(name, kind))
         return false;
     Object& item = items[name];
     item.layer = 0;
@@ -213,24 +191,13 @@ bool Scene::createItem(const std::string& name, int kind) {
     return makeDrawable(item, kind);
 }
 
-namespace {
-
-std::uint64_t& textureBudget() {
-    static std::uint64_t budget = Scene::DefaultTextureMemoryBudget;
-    return budget;
-}
-
-} // namespace
-
-std::uint64_t Scene::textureMemoryBudget() { return textureBudget(); }
-
-void Scene::setTextureMemoryBudget(std::uint64_t bytes) { textureBudget() = bytes; }
-
-std::uint64_t Scene::textureMemory() const {
-    std::uint64_t bytes = 0;
-    for (const auto& [name, asset] : assets)
-        bytes += std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
-    return bytes;
+bool Scene::nameTakenByOtherKind(const std::string& name, int kind) const {
+    const Object* item = items.find(name);
+    if (!item)
+        return false;
+    // What the item holds decides; the kind field only counts without a drawable.
+    const int held = item->hasDrawable() ? item->drawableKind() : item->kind;
+    return isItemKind(held) && held != kind;
 }
 
 bool Scene::createFromFile(const std::string& name, const std::string& path, int kind) {
@@ -238,7 +205,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, int
     const std::uint64_t allowed = used < textureMemoryBudget() ? textureMemoryBudget() - used : 0;
     const std::string key = assetKey(path);
     if (isItemKind(kind)) {
-        if (name.empty() || !pathIsStorable(path))
+        if (name.empty() || !pathIsStorable(path) || nameTakenByOtherKind(name, kind))
             return false;
         Object& item = items[name];
         item.layer = 0;
@@ -376,40 +343,5 @@ void Scene::draw(sf::RenderTarget& target, sf::RenderStates states) const {
             target.draw(*item, sf::RenderStates::Default);
         return;
     }
-    // Items in layer order (-128 ... 126), registry order within a layer. The
-    // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
-    // Counting sort by layer: stable, and no allocation once the list has grown.
-    std::size_t perLayer[257] = {};
-    std::size_t count = 0;
-    for (const auto& [name, item] : items)
-        if (item.visible && item.layer < 127) {
-            ++perLayer[item.layer + 129];
-            ++count;
-        }
-    for (int i = 1; i < 257; ++i)
-        perLayer[i] += perLayer[i - 1];
-    drawOrder.resize(count);
-    for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (item.visible && item.layer < 127)
-            drawOrder[perLayer[item.layer + 128]++] = &item;
-    const float seconds = shaderClock.getElapsedTime().asSeconds();
-    spriteBatch.begin(target);
-    for (Object* item : drawOrder) {
-        // Sending "time" changes the item's program, not the scene's content.
-        if (animateShaders && item->hasShader())
-            applyTimeUniform(*item, seconds);
-        // Runs of unselected sprites without shaders go through the batch,
-        // which draws consecutive ones of one texture and blend mode together.
-        // A selected sprite is drawn on its own: its highlight follows it.
-        if (item->sprite && !item->hasShader() && !item->selected) {
-            item->updateOutline(); // picking reads it
-            spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
-            continue;
-        }
-        spriteBatch.flush(target);
-        sf::RenderStates itemStates = states;
-        itemStates.shader = item->hasShader() ? &item->shader : nullptr;
-        target.draw(*item, itemStates);
-    }
-    spriteBatch.flush(target);
+    drawItems(target, states);
 }

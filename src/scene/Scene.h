@@ -1,11 +1,12 @@
 #pragma once
 // Scene: the level being edited.
 //
-// It owns every item (Object: sprite, tile map, particle system) and every asset
-// (Asset: texture, fragment shader, vertex shader) in two registries keyed by
-// unique names, remembers the selection, holds the Properties panel's state,
-// and draws the items by z layer (-128 ... 126; layer 127 is never drawn) in
-// registry order with each item's blend mode and shader.
+// The level itself — every item (Object: sprite, tile map, particle system),
+// every asset (Asset: texture, fragment shader, vertex shader), the project
+// file's reader and writer and the drawing — is the LevelModel games load
+// too (runtime/LevelModel.h). The Scene adds what editing needs: the
+// selection, the Properties panel's state, the edit operations and the
+// per-frame update; in tile edit mode it draws only the map being edited.
 //
 // Index:
 //   registries and selection state
@@ -15,16 +16,16 @@
 //   edits: every change the user makes goes through `edits` (LevelEdits.h);
 //          the operations above are the pieces those edits and the project
 //          reader are made of
-//   project file: save / load (ProjectFile.cpp)
+//   project file: save / load (LevelModel, ProjectFile.cpp)
 //   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
-#include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "properties/PropertiesPanel.h"
+#include "runtime/LevelModel.h"
 #include "scene/Asset.h"
 #include "scene/EntryKind.h"
 #include "scene/LevelEdits.h"
@@ -38,19 +39,16 @@ class Camera;
 class TileMap;
 class TransformType;
 
-class Scene : public sf::Drawable {
+class Scene : public LevelModel {
 public:
     Scene(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs);
     ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Registry<Object> items;
-    Registry<Asset> assets;
     LevelEdits edits;               // every change to the level goes through these
     std::string selectedName;
     PropertiesPanel properties;
-    orn::Stopwatch shaderClock;     // source of the "time" uniform; never restarted
     orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
     bool* autoUpdateShaders;        // editor setting "Auto update shaders"
     bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
@@ -60,9 +58,7 @@ public:
     sf::Vector2f lastMouse;         // mouse window position of the previous frame
     TransformType* gizmo;
     sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
-    bool animateShaders = true;     // Main view "Animate shaders"
     bool updateParticles = true;    // Main view "Update particles"
-    std::string shaderErrorText;    // what the graphics library printed during the last shader build
     int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
 
@@ -98,6 +94,9 @@ public:
     // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
     // item's current texture. True when a drawable was created.
     bool createItem(const std::string& name, int kind);
+    // Whether `name` is an item of another kind than `kind` (creating `kind`
+    // under that name is refused).
+    bool nameTakenByOtherKind(const std::string& name, int kind) const;
     // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
     // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
     bool createFromFile(const std::string& name, const std::string& path, int kind);
@@ -126,20 +125,6 @@ public:
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
 
-    // ---- project file ----
-    // Writes projectPath + ".orn" with the safe writer (io/SafeWriter.h),
-    // first removing temporary files a killed save left. False (old file
-    // intact) on any failure, with the reason.
-    bool save(const std::string& projectPath, std::string* reason = nullptr);
-    // Reads a project file into the scene (adding to the registries). True
-    // when the whole file was read. `report` gets what was not read or was
-    // changed, line by line, the files outside the working folder it names,
-    // and whether the file was refused as a whole (then nothing in the scene
-    // changed); see LoadReport.h.
-    bool load(const std::string& fileName, LoadReport* report = nullptr);
-    // The text save() writes: the whole level as a project file.
-    std::string projectText() const;
-
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     // The steps in the order the frame needs them; each sees what the steps
     // before it did.
@@ -150,23 +135,6 @@ public:
     // contains the point; nullptr and no name when nothing is hit.
     Object* pickItem(const sf::Vector2f& worldPoint, std::string* name = nullptr);
 
-    // The key under which an asset loaded from `path` is registered: the path
-    // without everything up to and including its first slash or backslash
-    // (at most `maxRemovals` characters removed); empty without any separator.
-    static std::string assetKey(const std::string& path, std::size_t maxRemovals = 256);
-    // Whether a file path can be stored in a project file (one token: not
-    // empty, no whitespace). Files with other paths are refused as assets.
-    static bool pathIsStorable(const std::string& path);
-
-    // ---- texture memory ----
-    // Bytes the textures of the scene's texture assets take (4 per pixel).
-    std::uint64_t textureMemory() const;
-    // What they may take together: a texture that would go beyond it is not
-    // loaded (a level opens without it and says so). 1 GiB unless changed.
-    static std::uint64_t textureMemoryBudget();
-    static void setTextureMemoryBudget(std::uint64_t bytes);
-    static constexpr std::uint64_t DefaultTextureMemoryBudget = std::uint64_t(1) << 30;
-
     // Sets the selection highlight of an item (yellow outline of the drawable's size).
     static void setHighlight(Object& item);
 
@@ -175,8 +143,6 @@ protected:
 
 private:
     Object emptyItem; // what selectedItem() returns when no item is selected
-    mutable std::vector<Object*> drawOrder; // reused by draw()
-    mutable SpriteBatch spriteBatch;        // reused by draw()
     void loadPanelFrom(Object& item, const std::string& name);
 
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).

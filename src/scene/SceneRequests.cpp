@@ -129,14 +129,9 @@ void Scene::applyPanelValues() {
             refreshProperties();
     }
     properties.itemChanged = false;
+    properties.mapSizeEntered = false;
 }
 
 void Scene::updateParticleSystems(sf::Time frameTime) {
-    for (auto& [name, item] : items) {
-        if (!item.particleSystem)
-            continue;
-        item.particleSystem->updateEnabled = updateParticles;
-        if (updateParticles && item.visible && !item.particleSystem->useThread)
-            item.particleSystem->update(frameTime);
-    }
+    stepParticleSystems(frameTime, updateParticles);
 }

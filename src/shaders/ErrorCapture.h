@@ -5,10 +5,10 @@
 // While open, sf::err() writes into a private buffer. Closing (explicitly or
 // at the end of the scope) replaces the target text with everything captured
 // — an empty capture clears an earlier error — echoes a non-empty text plus a
-// line end to standard output, and points sf::err() back at standard error's
-// buffer.
-// sf::err() is process-wide: open a capture only on the main thread, and
-// never two at once.
+// line end to standard output (unless a Silence is open), and points sf::err()
+// back where it pointed before (standard error's buffer, or an enclosing
+// capture: captures nest).
+// sf::err() is process-wide: open captures only on the main thread.
 #include <sstream>
 #include <string>
 
@@ -22,8 +22,22 @@ public:
     // Ends the capture now; later calls do nothing.
     void close();
 
+    // While one exists, captures do not echo to standard output: a game or a
+    // command that reports the errors itself keeps its output its own.
+    class Silence {
+    public:
+        Silence();
+        ~Silence();
+        Silence(const Silence&) = delete;
+        Silence& operator=(const Silence&) = delete;
+
+    private:
+        bool wasEchoing;
+    };
+
 private:
     std::string& target;
+    std::streambuf* previous = nullptr; // the enclosing capture's buffer, if any
     std::ostringstream captured;
     bool open = true;
 };

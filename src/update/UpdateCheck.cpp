@@ -141,6 +141,7 @@ bool parseUpdateReply(const std::string& body, UpdateInfo& out) {
             return false;
         }
     }
+    info.answered = true;
     out = info;
     return info.latestVersion > RunningVersion; // lexicographic: major, minor, patch
 }

@@ -24,6 +24,7 @@ struct UpdateInfo {
     std::array<int, 3> latestVersion = RunningVersion; // as reported, or ours when the check fails
     std::array<int, 4> updateExtras = {0, 0, 0, 0};    // reply lines 3-6
     std::string updateAbout;                           // reply lines 7+, empty when the check fails
+    bool answered = false;                             // the server named a version (newer or not)
 };
 
 struct UpdateServer {

@@ -58,6 +58,12 @@ std::vector<DialogCase> dialogCases() {
              e.updateInfo.updateAbout = "Tile maps are painted faster, particle systems can be exported with "
                                         "their textures, and shader errors name the file they come from.\n";
          }},
+        {"New update! with a long About text", StateUpdate,
+         [](Editor& e) {
+             e.updateInfo.updateAbout.clear();
+             for (int i = 0; i < 120; ++i)
+                 e.updateInfo.updateAbout += "Change " + std::to_string(i) + ": tiles, particles and shaders.\n";
+         }},
         {"Unknown file", StateUnknownFile, none},
         {"Export", StateExport, none},
         {"Import", StateImport, none},
@@ -76,6 +82,11 @@ std::vector<DialogCase> dialogCases() {
          }},
         {"Export TMX", StateExportTmx, none},
         {"Export TMX: all tile maps", StateExportAllTmx, none},
+        {"Level report", StateLoadReport,
+         [](Editor& e) {
+             e.loadReportLines.assign(
+                 40, "The name \"twin\" is used by more than one item: the tile map is now \"twin2\".");
+         }},
     };
 }
 

@@ -5,9 +5,12 @@
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "app/UiProbe.h"
 #include "particles/ParticleSystem.h"
+#include "scene/TransformType.h"
 #include "support/EditorHarnessUI.h"
 #include "tilemap/TileMap.h"
 
@@ -137,6 +140,192 @@ TEST(Levels, FillSaveRestartReopen) {
     // Nothing was lost or changed on the way.
     ASSERT_TRUE(scene.save("Projects/meadow_copy"));
     EXPECT_EQ(orntest::readFile("Projects/meadow_copy.orn"), saved);
+}
+
+// A name in use by an item of another kind: every dialog that makes an item
+// refuses it with a message and stays open; the item keeps its kind, so the
+// level saves and reads back whole.
+TEST(Levels, ANameInUseByAnotherKindIsRefusedWithAMessage) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    sf::Image image;
+    image.create(8, 8, sf::Color::Red);
+    image.saveToFile("Projects/lvl/t.png");
+    orntest::writeFile("Projects/lvl/fire.part", "");
+    orntest::writeBytes("Projects/lvl/river.tmap", {1, 0, 0, 0, 1, 0, 0, 0, 3, 0});
+    Scene& scene = h.editor->scene;
+    ASSERT_TRUE(scene.createFromFile("p", "Projects/lvl/t.png", KindSprite));
+    ASSERT_TRUE(scene.createFromFile("q", "Projects/lvl/t.png", KindSprite));
+    h.frames(1); // the dialogs' buffers are made in the first frame
+    auto newObject = [](Editor& e, const char* file, FileKind kind) {
+        e.files.selectedFile = file;
+        e.files.selectedKind = static_cast<int>(kind);
+        e.state = StateNewObject;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Editor&)> open;
+        int state;
+    } cases[] = {
+        {"Add item: particle system",
+         [](Editor& e) {
+             e.addItemKind = 2;
+             setBuffer(e.buffers.itemName, "p");
+             e.state = StateAddItem;
+         },
+         StateAddItem},
+        {"Add item: tile map",
+         [](Editor& e) {
+             e.addItemKind = 1;
+             setBuffer(e.buffers.itemName, "p");
+             setBuffer(e.buffers.textureChoice, "lvl/t.png");
+             e.state = StateAddItem;
+         },
+         StateAddItem},
+        {"New object: image as a tile map",
+         [&](Editor& e) {
+             e.buffers.assetTypeIndex = 0;
+             setBuffer(e.buffers.levelName, "p");
+             newObject(e, "t.png", FileKind::Image);
+         },
+         StateNewObject},
+        {"New object: particle file",
+         [&](Editor& e) {
+             setBuffer(e.buffers.fileItemName, "p");
+             newObject(e, "fire.part", FileKind::ParticleFile);
+         },
+         StateNewObject},
+        {"New object: tile-map file",
+         [&](Editor& e) {
+             setBuffer(e.buffers.fileItemName, "p");
+             newObject(e, "river.tmap", FileKind::TileMapFile);
+         },
+         StateNewObject},
+    };
+    for (const Case& c : cases) {
+        c.open(*h.editor);
+        h.frames(2);
+        h.tap(sf::Keyboard::Return); // OK
+        EXPECT_EQ(h.editor->state, c.state) << c.what;
+        EXPECT_NE(h.editor->buffers.message.find("\"p\""), std::string::npos) << c.what << ": "
+                                                                               << h.editor->buffers.message;
+        const Object& p = scene.items["p"];
+        EXPECT_EQ(p.kind, KindSprite) << c.what;
+        EXPECT_TRUE(p.sprite && !p.tileMap && !p.particleSystem) << c.what;
+        EXPECT_EQ(p.texture, &scene.assets["lvl/t.png"].texture) << c.what;
+        h.tap(sf::Keyboard::Escape); // Cancel
+        EXPECT_EQ(h.editor->state, StateNone) << c.what;
+    }
+    EXPECT_EQ(scene.items.size(), 2u);
+
+    h.tap(sf::Keyboard::S, true);
+    bool flags[3] = {};
+    TransformType gizmo;
+    Scene reread(&gizmo, &flags[0], &flags[1], &flags[2]);
+    ASSERT_TRUE(reread.load("Projects/lvl.orn"));
+    ASSERT_EQ(reread.items.size(), 2u);
+    EXPECT_TRUE(reread.items["p"].sprite);
+    EXPECT_TRUE(reread.items["q"].sprite);
+}
+
+// OK with something missing (a name, a texture) does nothing but say what is
+// missing; the dialog stays open with what was typed.
+TEST(Levels, ItemDialogsSayWhatIsMissing) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    sf::Image image;
+    image.create(8, 8, sf::Color::Red);
+    image.saveToFile("Projects/lvl/t.png");
+    orntest::writeFile("Projects/lvl/fire.part", "");
+    orntest::writeBytes("Projects/lvl/river.tmap", {1, 0, 0, 0, 1, 0, 0, 0, 3, 0});
+    ASSERT_TRUE(h.editor->scene.createFromFile("", "Projects/lvl/t.png", KindTexture));
+    h.frames(1); // the dialogs' buffers are made in the first frame
+    auto addItem = [](int kind, const char* name, const char* texture) {
+        return [=](Editor& e) {
+            e.addItemKind = kind;
+            setBuffer(e.buffers.itemName, name);
+            setBuffer(e.buffers.textureChoice, texture);
+            e.state = StateAddItem;
+        };
+    };
+    auto newObject = [](const char* file, FileKind kind, int assetType) {
+        return [=](Editor& e) {
+            e.files.selectedFile = file;
+            e.files.selectedKind = static_cast<int>(kind);
+            e.buffers.assetTypeIndex = assetType;
+            setBuffer(e.buffers.levelName, "");
+            setBuffer(e.buffers.fileItemName, "");
+            e.state = StateNewObject;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Editor&)> open;
+    } cases[] = {
+        {"Add item: sprite without a name", addItem(0, "", "lvl/t.png")},
+        {"Add item: sprite without a texture", addItem(0, "a", "")},
+        {"Add item: tile map without a texture", addItem(1, "a", "")},
+        {"Add item: particle system without a name", addItem(2, "", "")},
+        {"New object: image as a sprite without a name", newObject("t.png", FileKind::Image, 1)},
+        {"New object: image as a tile map without a name", newObject("t.png", FileKind::Image, 0)},
+        {"New object: particle file without a name", newObject("fire.part", FileKind::ParticleFile, 0)},
+        {"New object: tile-map file without a name", newObject("river.tmap", FileKind::TileMapFile, 0)},
+    };
+    for (const Case& c : cases) {
+        c.open(*h.editor);
+        const int dialog = h.editor->state;
+        h.frames(2);
+        h.tap(sf::Keyboard::Return); // OK
+        EXPECT_EQ(h.editor->state, dialog) << c.what;
+        EXPECT_FALSE(h.editor->buffers.message.empty()) << c.what;
+        EXPECT_TRUE(h.editor->scene.items.empty()) << c.what;
+        h.tap(sf::Keyboard::Escape); // Cancel
+        ASSERT_EQ(h.editor->state, StateNone) << c.what;
+    }
+}
+
+// A level whose file gives two items one name opens with both, the second
+// renamed, and tells the user so before the level shows.
+TEST(Levels, OpeningALevelThatRepeatsANameSaysWhatWasRenamed) {
+    EditorHarness h;
+    std::filesystem::create_directories("Projects/twins");
+    orntest::writeFile("Projects/twins.orn",
+                       "#1.3\n#texture_loc\n0\n#other_objects\n2\n"
+                       "twin 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 4 4 \n"
+                       "twin 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 1 1 1 1 7 \n");
+    ASSERT_TRUE(h.start());
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Setup", "Projects/twins"));
+    ASSERT_EQ(h.editor->state, StateLoadReport);
+    h.frames(1);
+    ImVec2 min, max;
+    EXPECT_TRUE(uiprobe::rect("Level report", "OK", min, max));
+    EXPECT_TRUE(h.editor->scene.items["twin"].sprite);
+    EXPECT_TRUE(h.editor->scene.items["twin2"].tileMap);
+    ASSERT_TRUE(h.clickWidget("Level report", "OK"));
+    EXPECT_EQ(h.editor->state, StateNone);
+}
+
+// "Export" writes tile maps and particle systems; for anything else it writes
+// no empty file and says why instead of closing as if it had exported.
+TEST(Levels, ExportOfAnItemWithNothingToExportWritesNoFile) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    Scene& scene = h.editor->scene;
+    ASSERT_TRUE(scene.createItem("s", KindSprite));
+    scene.items["s"].selected = true;
+    scene.select("s", KindSprite);
+    h.editor->state = StateExport;
+    h.frames(2);
+    setBuffer(h.editor->buffers.exportName, "Projects/lvl/s.tmap");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Export", "Save"));
+    EXPECT_EQ(h.editor->state, StateExport);
+    EXPECT_FALSE(h.editor->buffers.message.empty());
+    EXPECT_FALSE(std::filesystem::exists("Projects/lvl/s.tmap"));
 }
 
 TEST(Levels, SavePromptStaysOpenWhenTheLevelCannotBeSaved) {

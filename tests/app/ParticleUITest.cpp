@@ -436,7 +436,7 @@ TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
     ASSERT_TRUE(clickInSection("Export particle system"));
     h.frames(1);
     ASSERT_EQ(h.editor->state, StateExport);
-    setBuffer(h.editor->buffers.location, "Projects/lvl/fire.part");
+    setBuffer(h.editor->buffers.exportName, "Projects/lvl/fire.part");
     ASSERT_TRUE(clickInWindow("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateNone);
 

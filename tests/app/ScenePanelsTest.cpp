@@ -108,6 +108,33 @@ TEST_F(ScenePanels, KeysTypedIntoTheItemNameGoIntoTheNameOnly) {
     EXPECT_EQ(scene.selectedKind, KindNone);
 }
 
+// Escape that closes an open combo or leaves a text field is used up there:
+// it does not also ask to save and quit. The next Escape does.
+TEST_F(ScenePanels, EscapeTakenByAComboOrATextFieldDoesNotAskToSave) {
+    const ImGuiPopupFlags anyPopup = ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel;
+    struct Case {
+        const char* what;
+        int section;
+        const char* widget;
+    } cases[] = {
+        {"open combo", PropertiesPanel::Textures, "Texture"},
+        {"text field being typed in", PropertiesPanel::General, "Item Name"},
+    };
+    for (const Case& c : cases) {
+        h.editor->scene.properties.openSections = 1u << c.section;
+        h.frames(2);
+        ASSERT_FALSE(ImGui::IsPopupOpen("", anyPopup)) << c.what;
+        ASSERT_TRUE(h.clickWidget("Properties", c.widget)) << c.what;
+        ASSERT_TRUE(ImGui::IsPopupOpen("", anyPopup) || GImGui->ActiveId == GImGui->InputTextState.ID) << c.what;
+        h.tap(sf::Keyboard::Escape);
+        EXPECT_EQ(h.editor->state, StateNone) << c.what;
+        EXPECT_FALSE(ImGui::IsPopupOpen("", anyPopup)) << c.what;
+        EXPECT_EQ(GImGui->ActiveId, 0u) << c.what;
+    }
+    h.tap(sf::Keyboard::Escape);
+    EXPECT_EQ(h.editor->state, StateSave);
+}
+
 TEST_F(ScenePanels, DeletingTheSelectionKeepsTheGizmoTool) {
     Scene& scene = h.editor->scene;
     ASSERT_TRUE(scene.createItem("rock", KindSprite));

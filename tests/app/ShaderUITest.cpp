@@ -483,7 +483,9 @@ TEST_F(ShaderUI, SaveShaderAsImageMapsTheTextureOnceAndSizeZeroWritesNothing) {
     setBuffer(h.editor->buffers.location, "Projects/lab/zero.png");
     h.frames(2);
     ASSERT_TRUE(h.clickWidget("Save shader as image", "Save"));
-    EXPECT_EQ(h.editor->state, StateNone);
+    // Nothing to draw: the dialog stays and says why.
+    EXPECT_EQ(h.editor->state, StateShaderImage);
+    EXPECT_FALSE(h.editor->buffers.message.empty());
     EXPECT_FALSE(std::filesystem::exists("Projects/lab/zero.png"));
     EXPECT_TRUE(h.frames(2));
 }

@@ -131,6 +131,93 @@ TEST(Shell, UpdateNoticeAtStartLeadsToSetupOnceThenBackToTheLevel) {
     EXPECT_EQ(h.editor->state, StateNone);
 }
 
+// With no notice at start-up, the first one comes from the Settings dialog
+// while a level is open: LATER leads back to that level, never to the Setup
+// dialog (where Escape would quit without asking and "Create new" would carry
+// the items into another level).
+TEST(Shell, UpdateNoticeOverAnOpenLevelReturnsToIt) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.editor->state, StateSetup);
+    h.openNewLevel("lvl");
+    ASSERT_TRUE(h.editor->scene.createItem("keep", KindSprite));
+    orntest::LocalServer server(orntest::httpReply("HTTP/1.1 200 OK", "1\n4\n0\n0\n0\n0\n0\nFaster tiles\n"));
+    ASSERT_TRUE(server.ok());
+    pointAt(*h.editor, server);
+    h.editor->state = StateSettings;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Settings", "Check for updates"));
+    ASSERT_EQ(h.editor->state, StateUpdate);
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("New update!", "LATER"));
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_TRUE(h.editor->scene.items.contains("keep"));
+    h.tap(sf::Keyboard::Escape); // at the level Escape asks to save
+    EXPECT_EQ(h.editor->state, StateSave);
+    EXPECT_TRUE(h.editor->isOpen());
+}
+
+// However long the server's About text, DOWNLOAD and LATER stay in the
+// window: the text scrolls in a region of its own above them.
+TEST(Shell, ALongAboutTextScrollsAndKeepsTheButtonsInTheWindow) {
+    EditorHarness h;
+    std::string body = "1\n4\n0\n0\n0\n0\n0\n";
+    for (int i = 0; i < 300; ++i)
+        body += "Line " + std::to_string(i) + " of the release notes\n";
+    orntest::LocalServer server(orntest::httpReply("HTTP/1.1 200 OK", body));
+    ASSERT_TRUE(server.ok());
+    pointAt(*h.editor, server);
+    ASSERT_TRUE(h.start());
+    ASSERT_EQ(h.editor->state, StateUpdate);
+    h.frames(3);
+    const sf::Vector2u window = h.editor->getSize();
+    for (const char* button : {"DOWNLOAD", "LATER"}) {
+        ImVec2 min, max;
+        ASSERT_TRUE(uiprobe::rect("New update!", button, min, max)) << button;
+        EXPECT_GE(min.y, 0.f) << button;
+        EXPECT_LE(max.y, static_cast<float>(window.y)) << button;
+        EXPECT_LE(max.x, static_cast<float>(window.x)) << button;
+    }
+    ASSERT_TRUE(h.clickWidget("New update!", "LATER"));
+    EXPECT_EQ(h.editor->state, StateSetup);
+}
+
+// "Check for updates" without a newer version says so in the Settings
+// dialog: that this is the latest version, or that the server could not be
+// asked.
+TEST(Shell, CheckForUpdatesSaysWhenThereIsNone) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    struct Case {
+        const char* what;
+        std::string reply; // empty: no server
+        const char* says;
+    } cases[] = {
+        {"already current", "1\n3\n1\n0\n0\n0\n0\n", "1.3.1"},
+        {"older version served", "1\n2\n9\n0\n0\n0\n0\n", "1.3.1"},
+        {"no server", "", "could not"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<orntest::LocalServer> server;
+        if (!c.reply.empty()) {
+            server = std::make_unique<orntest::LocalServer>(orntest::httpReply("HTTP/1.1 200 OK", c.reply));
+            ASSERT_TRUE(server->ok());
+            pointAt(*h.editor, *server);
+        } else {
+            h.editor->updateHostScrambled.clear();
+        }
+        h.editor->state = StateSettings;
+        h.frames(2);
+        ASSERT_TRUE(h.clickWidget("Settings", "Check for updates")) << c.what;
+        EXPECT_EQ(h.editor->state, StateSettings) << c.what;
+        EXPECT_NE(h.editor->buffers.message.find(c.says), std::string::npos)
+            << c.what << ": " << h.editor->buffers.message;
+        h.editor->state = StateNone;
+        h.frames(1);
+    }
+}
+
 TEST(Shell, NoServerOrASilentOneGivesNoNoticeAndNoHang) {
     {
         EditorHarness h;

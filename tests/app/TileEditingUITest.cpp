@@ -78,23 +78,9 @@ protected:
     // ImGui's double-click time, measured on the frame time the harness steps.
     static sf::Time doubleClickTime() { return sf::seconds(ImGui::GetIO().MouseDoubleClickTime); }
 
-    // A quick double-click on "Clear [Double click]" (each click's press and
-    // release arrive within one frame, the second click in the next frame),
-    // after a pause of editor time long enough that an earlier click elsewhere
-    // cannot pair with the first one. The presses reach ImGui two frames
-    // apart, well within its double-click time.
+    // A quick double-click on "Clear [Double click]".
     void doubleClickClear() {
-        h.stall(2.f * doubleClickTime());
-        ImVec2 min, max;
-        ASSERT_TRUE(uiprobe::rect("Properties", "Clear [Double click]", min, max));
-        const int x = static_cast<int>((min.x + max.x) / 2.f), y = static_cast<int>((min.y + max.y) / 2.f);
-        h.mouseMove(x, y);
-        h.frames(2);
-        for (int click = 0; click < 2; ++click) {
-            h.mouseDown(x, y);
-            h.mouseUp(x, y);
-            h.frames(1);
-        }
+        ASSERT_TRUE(h.doubleClickWidget("Properties", "Clear [Double click]"));
         h.frames(3);
     }
 
@@ -109,6 +95,25 @@ protected:
 
     std::uint16_t tile(unsigned x, unsigned y) const { return map->tiles[x][y]; }
 };
+
+// An imported map of 1000 x 1000 (beyond the "Map size" field's range) shown
+// in the General section keeps its size when only the Z layer changes.
+TEST_F(TileEditingUI, ALargeMapKeepsItsSizeThroughAnEditOfTheLayer) {
+    map->resize({1000, 1000});
+    map->tiles[999][999] = 5;
+    scene().refreshProperties();
+    panel().openSections = 1u << PropertiesPanel::General;
+    h.frames(2);
+    EXPECT_EQ(panel().mapSize[0], 1000);
+    EXPECT_EQ(panel().mapSize[1], 1000);
+    panel().layer = 9;
+    panel().itemChanged = true;
+    h.frames(2);
+    EXPECT_EQ(scene().items["ground"].layer, 9);
+    EXPECT_EQ(map->width, 1000u);
+    EXPECT_EQ(map->height, 1000u);
+    EXPECT_EQ(tile(999, 999), 5);
+}
 
 TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
@@ -349,8 +354,8 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
 
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
     EXPECT_EQ(h.editor->state, StateExport);
-    EXPECT_EQ(bufferText(h.editor->buffers.location), "Projects/meadow"); // starts at the level folder
-    setBuffer(h.editor->buffers.location, "Projects/meadow/ground.tmap");
+    // Starts with the map's name in the level folder.
+    EXPECT_EQ(bufferText(h.editor->buffers.exportName), "Projects/meadow/ground.tmap");
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateNone);
     const std::vector<std::uint8_t> bytes = orntest::readBytes("Projects/meadow/ground.tmap");
@@ -385,7 +390,7 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
 
 TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
-    setBuffer(h.editor->buffers.location, "Projects/meadow/no/such/folder/ground.tmap");
+    setBuffer(h.editor->buffers.exportName, "Projects/meadow/no/such/folder/ground.tmap");
     h.frames(1);
     ASSERT_TRUE(h.clickWidget("Export", "Save"));
     EXPECT_EQ(h.editor->state, StateExport);

@@ -42,10 +42,9 @@ protected:
     // Double-click on the Files panel's entry `name`.
     void activate(const std::string& name) {
         ASSERT_TRUE(h.refreshFiles());
-        const auto& names = e().files.names;
-        const auto found = std::find(names.begin(), names.end(), name);
-        ASSERT_NE(found, names.end()) << name;
-        e().state = e().files.activate(static_cast<std::size_t>(found - names.begin()));
+        h.frames(1);
+        ASSERT_TRUE(h.doubleClickWidget("Files", name)) << name;
+        h.frames(1);
     }
 };
 

@@ -64,10 +64,16 @@ TEST(WriteFailureUI, DialogsThatWriteShowTheFailureAndStayOpen) {
         std::filesystem::create_directories(d.target);
         d.prepare(editor);
         setBuffer(editor.buffers.location, d.target);
+        setBuffer(editor.buffers.exportName, d.target);
         editor.state = d.state;
         h.frames(2);
         ASSERT_TRUE(h.clickWidget(orn::dialogName(d.state), d.button));
         h.frames(1);
+        // A name already taken is written over only once the user says so.
+        if (d.state != StateSettings) {
+            ASSERT_TRUE(h.clickWidget(orn::dialogName(d.state), "Replace"));
+            h.frames(1);
+        }
         EXPECT_EQ(editor.state, d.state);
         EXPECT_NE(editor.buffers.message.find("a folder has that name"), std::string::npos) << editor.buffers.message;
         EXPECT_TRUE(std::filesystem::is_directory(d.target));

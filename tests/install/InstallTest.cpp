@@ -93,6 +93,13 @@ std::vector<std::string> installedFiles() {
         files.push_back(folder + "/apps/orn.png");
         files.push_back(folder + "/mimetypes/application-x-orn-project.png");
     }
+    // The runtime library for games.
+    const std::string lib = ORN_INSTALL_LIBDIR;
+    for (const std::string& f :
+         {std::string("include/orn/Level.hpp"), lib + "/liborn-runtime.a", lib + "/pkgconfig/orn-runtime.pc",
+          lib + "/cmake/ORN/ORNConfig.cmake", lib + "/cmake/ORN/ORNConfigVersion.cmake",
+          lib + "/cmake/ORN/ORNTargets.cmake", lib + "/cmake/ORN/ORNTargets-" + ORN_BUILD_TYPE_LOWER + ".cmake"})
+        files.push_back(f);
     return files;
 }
 
@@ -175,6 +182,48 @@ TEST_F(Installed, IconsHaveTheirSizesAndTheInstalledProgramRunsWhereItIs) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("Usage: orn"), std::string::npos) << bad.err;
+}
+
+// A game built against the installed library, as the README tells: the
+// example with CMake's find_package(ORN), and with pkg-config; the CMake build
+// then shows a level for a few frames.
+TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
+    const fs::path build = dir.path() / "play-build";
+    const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
+    const Ran configure = run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " +
+                              shellWord(build.string()) + " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) +
+                              " -DCMAKE_BUILD_TYPE=Release");
+    ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
+    const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    ASSERT_TRUE(fs::exists(build / "play"));
+
+    const std::string pcPath = file(std::string(ORN_INSTALL_LIBDIR) + "/pkgconfig");
+    const Ran flags = run("PKG_CONFIG_PATH=" + shellWord(pcPath) + " pkg-config --cflags --libs orn-runtime");
+    ASSERT_EQ(flags.status, 0) << flags.err;
+    EXPECT_NE(flags.out.find("-lorn-runtime"), std::string::npos) << flags.out;
+    EXPECT_NE(flags.out.find("-lsfml-graphics"), std::string::npos) << flags.out;
+    const Ran compiled = run("c++ -std=c++17 -o " + shellWord((dir.path() / "play-pc").string()) + " " +
+                             shellWord(source + "/main.cpp") + " " + flags.out);
+    EXPECT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+
+    // A level in a game's folder: play shows it and ends after three frames.
+    const fs::path level = dir.path() / "game" / "Projects" / "demo.orn";
+    fs::create_directories(level.parent_path() / "demo");
+    sf::Image texture;
+    texture.create(8, 8, sf::Color::Green);
+    ASSERT_TRUE(texture.saveToFile((level.parent_path() / "demo" / "g.png").string()));
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n1\n3 Projects/demo/g.png 0 0\n#other_objects\n1\n"
+                                       "box 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 4 4 0 0 0 0 8 8 \n");
+    const Ran played = run(shellWord((build / "play").string()) + " " + shellWord(level.string()) + " --frames 3");
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+    // A clean level reports nothing (the graphics library may still note what
+    // the virtual display lacks).
+    for (const char* problem : {"missing file", "unreadable image", "shader error", "left out"})
+        EXPECT_EQ(played.err.find(problem), std::string::npos) << played.err;
+    const Ran missing = run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("nowhere.orn"), std::string::npos) << missing.err;
 }
 
 TEST_F(Installed, DesktopEntryValidatesAndOpensOrnFiles) {

@@ -64,8 +64,9 @@ TEST(PanelClamps, FieldsAreClampedNotRejected) {
     std::string errors;
     P panel(&assets, nullptr, &multiple, &errors);
     panel.layer = 250;
-    panel.mapSize[0] = 0;
+    panel.mapSize[0] = 0; // typed: clamped once entered (below)
     panel.mapSize[1] = 900;
+    panel.commitMapSize();
     panel.tileSize[0] = -3;
     panel.textureTileSize[1] = -1;
     panel.gap = -2;
@@ -171,6 +172,7 @@ TEST_F(PanelWithScene, LoadThenApplyCopiesTheValuesBack) {
     panel.color[0] = 0.5f;
     panel.mapSize[0] = 4;
     panel.mapSize[1] = 3;
+    panel.commitMapSize(); // entered in the field
     panel.tileSize[0] = 8;
     panel.itemChanged = true;
     scene.applyPanelValues();
@@ -195,6 +197,62 @@ TEST_F(PanelWithScene, LoadThenApplyCopiesTheValuesBack) {
     EXPECT_EQ(item.texture, strip);
     EXPECT_EQ(item.tileMap->texture, strip);
     EXPECT_EQ(panel.palette.size(), 5u);
+}
+
+// A tile map larger than the "Map size" field's range (imports are not
+// limited) keeps its size through edits of anything else, and the field shows
+// the real size. Only a size the user enters is clamped, side by side: a side
+// left as it was keeps the map's size.
+TEST_F(PanelWithScene, AnUnrelatedEditNeverCutsALargeMap) {
+    scene.createItem("map", KindTileMap);
+    Object& item = scene.items["map"];
+    TileMap& map = *item.tileMap;
+    map.resize({1000, 1000});
+    map.tiles[999][999] = 7;
+    item.selected = true;
+    scene.select("map", KindTileMap);
+    panel.clampInputs(); // as every frame does after the widgets
+    EXPECT_EQ(panel.mapSize[0], 1000);
+    EXPECT_EQ(panel.mapSize[1], 1000);
+    panel.layer = 3; // only the Z layer changes
+    panel.itemChanged = true;
+    scene.applyPanelValues();
+    EXPECT_EQ(item.layer, 3);
+    EXPECT_EQ(map.width, 1000u);
+    EXPECT_EQ(map.height, 1000u);
+    EXPECT_EQ(map.tiles[999][999], 7);
+
+    struct Case {
+        const char* what;
+        std::int32_t typed[2];
+        std::uint32_t width, height;
+    } cases[] = {
+        {"both sides beyond the range", {900, 0}, 500, 1},
+        {"only the height changed", {1000, 20}, 1000, 20},
+        {"only the width changed", {30, 1000}, 30, 1000},
+        {"the same size entered again", {1000, 1000}, 1000, 1000},
+        {"negative and beyond", {-5, 1200}, 1, 500},
+    };
+    for (const Case& c : cases) {
+        map.resize({1000, 1000});
+        scene.refreshProperties();
+        panel.mapSize[0] = c.typed[0];
+        panel.mapSize[1] = c.typed[1];
+        panel.commitMapSize(); // Enter in the field
+        panel.clampInputs();
+        panel.itemChanged = true;
+        scene.applyPanelValues();
+        EXPECT_EQ(map.width, c.width) << c.what;
+        EXPECT_EQ(map.height, c.height) << c.what;
+        EXPECT_EQ(panel.mapSize[0], static_cast<std::int32_t>(c.width)) << c.what;
+        EXPECT_EQ(panel.mapSize[1], static_cast<std::int32_t>(c.height)) << c.what;
+        // A later unrelated edit leaves the size as it is.
+        panel.layer = 4;
+        panel.itemChanged = true;
+        scene.applyPanelValues();
+        EXPECT_EQ(map.width, c.width) << c.what;
+        EXPECT_EQ(map.height, c.height) << c.what;
+    }
 }
 
 } // namespace

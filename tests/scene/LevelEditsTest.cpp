@@ -114,6 +114,29 @@ TEST_F(Edits, CreationFromDialogsAndFiles) {
     EXPECT_FALSE(scene.items.contains("y"));
 }
 
+// "Add item" under the name of an item of another kind is refused before it
+// touches that item: the sprite keeps its texture, kind and drawable, and the
+// level still saves as a sprite.
+TEST_F(Edits, AddingAnotherKindUnderATakenNameLeavesTheItemAlone) {
+    const std::string grass = texture("grass");
+    const std::string red = texture("red");
+    ASSERT_TRUE(edits.addItem("p", KindSprite, grass, TileMapShape{}));
+    const sf::Texture* before = item("p").texture;
+    const struct {
+        const char* what;
+        int kind;
+    } others[] = {{"particle system", KindParticleSystem}, {"tile map", KindTileMap}};
+    for (const auto& other : others) {
+        const EditResult added = edits.addItem("p", other.kind, red, TileMapShape{});
+        EXPECT_FALSE(added) << other.what;
+        EXPECT_FALSE(added.refusal.empty()) << other.what;
+        EXPECT_EQ(item("p").kind, KindSprite) << other.what;
+        EXPECT_EQ(item("p").drawableKind(), KindSprite) << other.what;
+        EXPECT_EQ(item("p").texture, before) << other.what;
+        EXPECT_EQ(item("p").sprite->getTexture(), before) << other.what;
+    }
+}
+
 TEST_F(Edits, DuplicateTakesTheNextFreeNumberedName) {
     const struct {
         const char* source;

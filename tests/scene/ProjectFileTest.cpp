@@ -104,6 +104,100 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(text("again"), original);
 }
 
+// Two lines of one name (a sprite, then a tile map): each stays an item of its
+// own kind, the second under the next free name, and the reader says so. The
+// level then survives any number of saves.
+TEST_F(ProjectFixture, ARepeatedNameGetsTheNextFreeNameAndIsReported) {
+    orntest::writeFile("Projects/twins.orn",
+                       "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n3\n"
+                       "twin 255 255 255 255 2 0 -1 -1 1 3 2 7 8 0 1 1 0 0 1 2 5 6 \n"
+                       "twin 255 255 255 255 1 -1 -1 -1 1 4 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 5 6 \n"
+                       "twin2 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " +
+                           DefaultRecord + "\n");
+    auto scene = makeScene();
+    LoadReport report;
+    ASSERT_TRUE(scene->load("Projects/twins.orn", &report));
+    ASSERT_EQ(scene->items.size(), 3u);
+    const Object& sprite = scene->items["twin"];
+    ASSERT_TRUE(sprite.sprite);
+    EXPECT_FALSE(sprite.tileMap);
+    EXPECT_EQ(sprite.kind, KindSprite);
+    EXPECT_EQ(sprite.texture, &scene->assets["lvl/t.png"].texture);
+    EXPECT_EQ(sprite.sprite->getTextureRect(), sf::IntRect(1, 2, 5, 6));
+    // The tile map takes the first free name; the particle system keeps its own.
+    const Object& map = scene->items["twin3"];
+    ASSERT_TRUE(map.tileMap);
+    EXPECT_EQ(map.kind, KindTileMap);
+    EXPECT_EQ(map.layer, 4);
+    EXPECT_EQ(map.tileMap->tiles[1][0], 6);
+    EXPECT_TRUE(scene->items["twin2"].particleSystem);
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_NE(report.notes[0].text.find("\"twin3\""), std::string::npos) << report.notes[0].text;
+    EXPECT_TRUE(report.dropsData()) << "the next save writes the new name: the file is kept first";
+
+    ASSERT_TRUE(scene->save("Projects/again"));
+    auto second = makeScene();
+    LoadReport again;
+    ASSERT_TRUE(second->load("Projects/again.orn", &again));
+    EXPECT_EQ(second->items.size(), 3u);
+    EXPECT_TRUE(again.empty());
+    ASSERT_TRUE(second->save("Projects/third"));
+    EXPECT_EQ(text("third"), text("again"));
+}
+
+// Whatever state an item or asset is in, the writer puts down only lines its
+// reader reads back: an item whose kind disagrees with its drawable is written
+// as what it holds, a name holding white space as one token, an asset whose
+// path cannot be one token as an empty line. Save, load and save again, for
+// every kind, keeps every item and gives the same text.
+TEST_F(ProjectFixture, TheWriterWritesOnlyLinesItsReaderReadsBack) {
+    auto first = makeScene();
+    fill(*first);
+    // An item of kind 6 that holds a sprite, and one of kind 2 holding a tile map.
+    first->items["spriteAs6"].texture = &first->assets["lvl/t.png"].texture;
+    ASSERT_TRUE(first->createItem("spriteAs6", KindSprite));
+    first->items["spriteAs6"].kind = KindParticleSystem;
+    ASSERT_TRUE(first->createItem("mapAs2", KindTileMap));
+    first->items["mapAs2"].kind = KindSprite;
+    ASSERT_TRUE(first->createItem("psAs1", KindParticleSystem));
+    first->items["psAs1"].kind = KindTileMap;
+    // Names no dialog makes but the registry holds.
+    ASSERT_TRUE(first->createItem("tab\tname", KindSprite));
+    ASSERT_TRUE(first->createItem("line\nbreak", KindTileMap));
+    // An asset whose path is not one token, used by an item.
+    Asset& spaced = first->assets["lvl/with space.png"];
+    spaced.kind = KindTexture;
+    spaced.path = "Projects/lvl/with space.png";
+    first->items["q"].texture = &spaced.texture;
+    ASSERT_TRUE(first->createItem("q", KindSprite));
+    const std::size_t items = first->items.size();
+    ASSERT_TRUE(first->save("Projects/lvl"));
+
+    auto second = makeScene();
+    ASSERT_TRUE(second->load("Projects/lvl.orn")) << text("lvl");
+    ASSERT_EQ(second->items.size(), items) << text("lvl");
+    struct Expect {
+        const char* name;
+        int kind;
+    } expected[] = {{"s", KindSprite},          {"m", KindTileMap},       {"p", KindParticleSystem},
+                    {"spriteAs6", KindSprite},  {"mapAs2", KindTileMap},  {"psAs1", KindParticleSystem},
+                    {"tab_name", KindSprite},   {"line_break", KindTileMap}, {"q", KindSprite}};
+    for (const Expect& e : expected) {
+        ASSERT_TRUE(second->items.contains(e.name)) << e.name;
+        const Object& item = second->items[e.name];
+        EXPECT_EQ(item.kind, e.kind) << e.name;
+        EXPECT_EQ(item.drawableKind(), e.kind) << e.name;
+    }
+    EXPECT_EQ(second->items["q"].texture, nullptr);
+    EXPECT_EQ(second->items["spriteAs6"].texture, &second->assets["lvl/t.png"].texture);
+    ASSERT_TRUE(second->save("Projects/again"));
+    auto third = makeScene();
+    ASSERT_TRUE(third->load("Projects/again.orn"));
+    EXPECT_EQ(third->items.size(), items);
+    ASSERT_TRUE(third->save("Projects/third"));
+    EXPECT_EQ(text("third"), text("again"));
+}
+
 // A level opened shows its shaders with the values stored with the items,
 // without the user pressing "Apply".
 TEST_F(ProjectFixture, StoredShaderValuesReachTheProgramWhenTheLevelOpens) {

@@ -128,6 +128,48 @@ TEST_F(SceneFixture, SpriteFromANonImageStillCreatesTheItemWithAnEmptyAsset) {
     EXPECT_EQ(scene.items["odd"].texture, &scene.assets["lvl/notes.png"].texture);
 }
 
+// A name in use by an item of another kind is refused by both creation
+// paths: the item keeps its kind, drawable, texture, layer and colour (an
+// item whose kind and drawable disagree cannot be saved and read back).
+TEST_F(SceneFixture, CreatingUnderANameOfAnotherKindLeavesThatItemAlone) {
+    const std::string red = addTexture("red", sf::Color::Red);
+    const int kinds[] = {KindTileMap, KindSprite, KindParticleSystem};
+    for (int existing : kinds) {
+        for (int requested : kinds) {
+            if (existing == requested)
+                continue;
+            for (bool fromFile : {false, true}) {
+                const std::string name =
+                    "n" + std::to_string(existing) + std::to_string(requested) + (fromFile ? "f" : "");
+                const std::string what = name;
+                ASSERT_TRUE(scene.createItem(name, existing)) << what;
+                Object& item = scene.items[name];
+                item.layer = 5;
+                item.color = sf::Color(1, 2, 3, 4);
+                const void* drawable = item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                                       : item.sprite ? static_cast<const void*>(item.sprite.get())
+                                                     : static_cast<const void*>(item.particleSystem.get());
+                EXPECT_TRUE(scene.nameTakenByOtherKind(name, requested)) << what;
+                EXPECT_FALSE(scene.nameTakenByOtherKind(name, existing)) << what;
+                if (fromFile)
+                    EXPECT_FALSE(scene.createFromFile(name, "Projects/lvl/red.png", requested)) << what;
+                else
+                    EXPECT_FALSE(scene.createItem(name, requested)) << what;
+                EXPECT_EQ(item.kind, existing) << what;
+                EXPECT_EQ(item.drawableKind(), existing) << what;
+                const void* after = item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                                    : item.sprite ? static_cast<const void*>(item.sprite.get())
+                                                  : static_cast<const void*>(item.particleSystem.get());
+                EXPECT_EQ(after, drawable) << what;
+                EXPECT_EQ(item.texture, nullptr) << what;
+                EXPECT_EQ(item.layer, 5) << what;
+                EXPECT_EQ(item.color, sf::Color(1, 2, 3, 4)) << what;
+            }
+        }
+    }
+    EXPECT_FALSE(scene.nameTakenByOtherKind("unused", KindSprite));
+}
+
 TEST_F(SceneFixture, DuplicateCopiesTheItemAndKeepsTheSelection) {
     const std::string red = addTexture("red", sf::Color::Red);
     Object& tree = sprite("tree", red, 7, {12, 3});

@@ -289,4 +289,31 @@ TEST(ErrorCaptureTest, CapturesReplacesEchoesAndRestores) {
     EXPECT_EQ(sf::err().rdbuf(), std::cerr.rdbuf());
 }
 
+TEST(ErrorCaptureTest, CapturesNestAndASilenceKeepsStandardOutputQuiet) {
+    std::string outer, inner;
+    testing::internal::CaptureStdout();
+    {
+        const ErrorCapture::Silence quiet;
+        ErrorCapture enclosing(outer);
+        sf::err() << "before" << std::endl;
+        {
+            ErrorCapture nested(inner);
+            sf::err() << "inside" << std::endl;
+        }
+        sf::err() << "after" << std::endl; // back to the enclosing capture, not to standard error
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(inner, "inside\n");
+    EXPECT_EQ(outer, "before\nafter\n");
+    EXPECT_EQ(sf::err().rdbuf(), std::cerr.rdbuf());
+
+    // Without a silence the echo is back.
+    testing::internal::CaptureStdout();
+    {
+        ErrorCapture capture(inner);
+        sf::err() << "again" << std::endl;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "again\n\n");
+}
+
 } // namespace

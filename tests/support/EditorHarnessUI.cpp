@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <imgui.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,21 @@ bool EditorHarness::clickWidget(const std::string& window, const std::string& la
     if (!widgetCentre(window, label, centre))
         return false;
     click(centre.x, centre.y);
+    return true;
+}
+
+bool EditorHarness::doubleClickWidget(const std::string& window, const std::string& label) {
+    sf::Vector2i centre;
+    if (!widgetCentre(window, label, centre))
+        return false;
+    stall(sf::seconds(2.f * ImGui::GetIO().MouseDoubleClickTime));
+    mouseMove(centre.x, centre.y);
+    frames(2);
+    for (int click = 0; click < 2; ++click) {
+        mouseDown(centre.x, centre.y);
+        mouseUp(centre.x, centre.y);
+        frames(1);
+    }
     return true;
 }
 

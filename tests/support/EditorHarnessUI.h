@@ -77,6 +77,11 @@ public:
     // Clicks the centre of a widget recorded in the last frame (see
     // app/UiProbe.h); false when no such widget was drawn.
     bool clickWidget(const std::string& window, const std::string& label);
+    // A quick double-click on a widget the last frame drew (each click's press
+    // and release within one frame, the second click in the next frame), after
+    // a pause of editor time long enough that an earlier click cannot pair
+    // with the first one. False when the frame drew no such widget.
+    bool doubleClickWidget(const std::string& window, const std::string& label);
     // Centre of a widget recorded in the last frame; false when none was.
     bool widgetCentre(const std::string& window, const std::string& label, sf::Vector2i& centre) const;
     // Presses at `from`, moves to `to` in steps and releases there: a drag

@@ -67,6 +67,27 @@ TEST(UpdateReply, TableOfBodies) {
     }
 }
 
+// A readable reply is an answer even when it names no newer version, so
+// "Check for updates" can say the editor is current rather than unreachable.
+TEST(UpdateReply, AnsweredTellsAReadableReplyFromNone) {
+    const struct {
+        const char* body;
+        bool answered;
+    } cases[] = {
+        {"1\n3\n1\n0\n0\n0\n0\n", true}, {"1\n2\n9\n", true}, {"2\n0\n0\n", true},
+        {"1\n4\n", false},                {"", false},              {"<html>\n<body>\nNot here\n", false},
+    };
+    for (const auto& c : cases) {
+        UpdateInfo info;
+        info.answered = !c.answered;
+        parseUpdateReply(c.body, info);
+        EXPECT_EQ(info.answered, c.answered) << c.body;
+    }
+    UpdateInfo unreachable;
+    EXPECT_FALSE(checkForUpdate(UpdateServer(), unreachable, sf::seconds(1)));
+    EXPECT_FALSE(unreachable.answered);
+}
+
 TEST(UpdateSettings, ScrambleRoundTrip) {
     std::string everyByte;
     for (int b = 0; b < 256; ++b)

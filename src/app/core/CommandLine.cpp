@@ -1,5 +1,6 @@
 #include "app/core/CommandLine.h"
 
+#include "app/core/LevelCommands.h"
 #include "app/core/Names.h"
 
 namespace orn {
@@ -13,8 +14,15 @@ static_assert(ORN_PROJECT_VERSION_MAJOR == VersionMajor && ORN_PROJECT_VERSION_M
 #endif
 
 const std::vector<Subcommand>& subcommands() {
-    static const std::vector<Subcommand> none;
-    return none;
+    static const std::vector<Subcommand> commands = {
+        {"render", "LEVEL.orn -o OUT.png [--size WxH] [--center X,Y] [--zoom Z] [--time SECONDS] [--root DIR]",
+         "draw a level off-screen as the Main view shows it and write the image", runRenderCommand},
+        {"check", "LEVEL.orn [--root DIR]",
+         "read a level and every file it names; one line per problem, status 1 if any", runCheckCommand},
+        {"convert", "IN OUT [--layer NAME] [--tile WxH] [--image PNG]",
+         "convert a tile map between .tmap and .tmx (by the extensions)", runConvertCommand},
+    };
+    return commands;
 }
 
 namespace {
@@ -89,6 +97,11 @@ std::string usageText(const std::vector<Subcommand>& commands) {
             text += "  " + command.name + std::string(command.name.size() < 12 ? 12 - command.name.size() : 1, ' ') +
                     command.summary + "\n";
     }
+    if (!commands.empty())
+        text += "\n"
+                "render and check load the level as a game does (paths relative to the folder\n"
+                "holding \"Projects\", or --root DIR) and need an OpenGL context: a display, or\n"
+                "a virtual one (xvfb-run -a orn render ...).\n";
     text += "\n"
             "Options:\n"
             "  -h, --help  show this text and exit\n"

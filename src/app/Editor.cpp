@@ -235,6 +235,7 @@ bool Editor::pass() {
     drawMenuBar();
     drawMainView(renderTexture);
     scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
+    autosave.update(scene, timeSource.now());
     if (!scene.shaderErrorText.empty())
         state = StateShaderError;
     else if (state == StateShaderError)
@@ -259,6 +260,7 @@ bool Editor::pass() {
 }
 
 void Editor::shutDown() {
+    autosave.wait();
     // The window is gone: a failure can only be told on the error stream.
     std::string reason;
     if (!saveSettings(&reason))
@@ -337,26 +339,56 @@ bool Editor::checkForUpdate() {
 // ---- levels -----------------------------------------------------------------------
 
 void Editor::openLevel(const std::string& path, bool load) {
-    LoadReport report;
-    if (load && !scene.load(path + ".orn", &report) && report.refused) {
-        // Opening it anyway would let the first save replace the user's file
-        // with an empty level.
-        setDialogMessage("\"" + path + ".orn\" was not opened: " + report.refusal + ".");
+    // Work the last run did not save is offered before the saved level opens.
+    if (load && orn::recoveryIsNewer(path)) {
+        enterLevel(path);
+        autosave.start(projectPath, timeSource.now());
+        state = StateRecover;
         return;
     }
-    if (load)
-        setTitle(orn::WindowTitle);
-    projectPath = path;
+    if (load) {
+        loadLevel(path + ".orn", path, false);
+        return;
+    }
+    enterLevel(path);
     state = StateNone;
+    scene.edits.history.clear();
+    autosave.start(projectPath, timeSource.now());
+}
+
+void Editor::enterLevel(const std::string& path) {
+    projectPath = path;
     files.open(projectPath, settings.showFileImages);
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
+}
+
+bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
+    LoadReport report;
+    if (!scene.load(fileName, &report) && report.refused) {
+        // Opening it anyway would let the first save replace the user's file
+        // with an empty level: back to the Setup dialog, which says why.
+        state = StateSetup;
+        setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
+        return false;
+    }
+    setTitle(orn::WindowTitle);
+    enterLevel(path);
+    state = StateNone;
     loadReportLines = report.lines();
     loadReportPending = !loadReportLines.empty();
     loadReportDropsData = report.dropsData();
-    levelBackup = std::move(report.original);
+    // The copy kept before the first save is of the project file; a recovered
+    // level was not read from it.
+    levelBackup = recovered ? std::string() : std::move(report.original);
     if (loadReportPending)
         state = StateLoadReport;
+    scene.edits.history.clear();
+    // A recovered level is not the saved one until the user saves it.
+    if (recovered)
+        scene.edits.history.markNeverClean();
+    autosave.start(projectPath, timeSource.now());
+    return true;
 }
 
 bool Editor::saveProject() {
@@ -376,6 +408,10 @@ bool Editor::saveProject() {
     lastSaveReason = saved ? std::string() : reason;
     lastSaveFailed = !saved;
     timeSinceSave = sf::Time::Zero;
+    if (saved) {
+        scene.edits.history.markClean();
+        autosave.removeRecovery();
+    }
     return saved;
 }
 
@@ -488,6 +524,7 @@ void Editor::drawDialogs() {
     case StateImportTmx: drawImportTmxDialog(); break;
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateRecover: drawRecoverDialog(); break;
     default: break; // "Open": only the common frame
     }
 

@@ -34,6 +34,7 @@
 #include "app/core/FileTargets.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
+#include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "scene/TimeSource.h"
@@ -95,10 +96,17 @@ public:
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
     bool saveProject();
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
-    // A project file that is not read completely opens with its report
-    // (StateLoadReport); one that is refused as a whole opens nothing and the
-    // Setup dialog says why.
+    // A newer recovery file is offered first ("Recover level"). A project file
+    // that is not read completely opens with its report (StateLoadReport); one
+    // that is refused as a whole opens nothing and the Setup dialog says why.
     void openLevel(const std::string& path, bool load);
+    // Makes `path` the open level's folder: project path, Files panel, buffers.
+    void enterLevel(const std::string& path);
+    // Reads `fileName` (the project file or its recovery file) as the level
+    // at `path`, as openLevel does; the history starts afresh, and a
+    // `recovered` level starts with unsaved changes. False when the file was
+    // refused (nothing opened; back in the Setup dialog, which says why).
+    bool loadLevel(const std::string& fileName, const std::string& path, bool recovered);
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
 
@@ -119,6 +127,9 @@ public:
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
     std::string projectPath;
+    // Autosave of the open level, on the editor's time (timeSource).
+    orn::Autosave autosave;
+    bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
     bool fontRebuildRequested = false;
@@ -221,6 +232,7 @@ private:
     void finishNewObject();
     void drawSetOriginDialog();
     void drawSaveDialog();
+    void drawRecoverDialog();
     void drawAboutDialog();
     void drawUpdateDialog();
     void drawUnknownFileDialog();

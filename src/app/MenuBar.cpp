@@ -1,5 +1,6 @@
-// The main menu bar: save, settings, layouts, item creation, exit, the frame
-// rate and the status text, all on one line.
+// The main menu bar: save, settings, layouts, item creation, exit, undo and
+// redo, the unsaved-change mark, the frame rate and the status text, all on
+// one line.
 #include <imgui.h>
 
 #include "app/Editor.h"
@@ -69,6 +70,28 @@ void Editor::drawMenuBar() {
     }
     if (ImGui::MenuItem("Exit"))
         state = StateSave;
+
+    // Undo and redo name the step they take; what is not possible is greyed.
+    if (ImGui::BeginMenu("Edit")) {
+        const History& history = scene.edits.history;
+        const std::string undoLabel = history.canUndo() ? "Undo " + history.undoText() : "Undo";
+        const std::string redoLabel = history.canRedo() ? "Redo " + history.redoText() : "Redo";
+        const bool undo = ImGui::MenuItem(undoLabel.c_str(), "Ctrl+Z", false, history.canUndo());
+        uiprobe::note("Undo");
+        const bool redo = ImGui::MenuItem(redoLabel.c_str(), "Ctrl+Y", false, history.canRedo());
+        uiprobe::note("Redo");
+        ImGui::EndMenu();
+        if (undo)
+            scene.undo();
+        else if (redo)
+            scene.redo();
+    }
+    uiprobe::note("Edit");
+    // The level differs from its saved file (undoing back to it clears this).
+    if (state != StateSetup && !scene.edits.history.isClean()) {
+        ImGui::TextUnformatted(orn::UnsavedMark);
+        uiprobe::note(orn::UnsavedMark);
+    }
 
     const sf::Time measured = menuClock.restart();
     ImGui::TextUnformatted(orn::fpsText(measured.asSeconds()).c_str());

@@ -27,14 +27,61 @@ void Editor::drawSaveDialog() {
     ImGui::SameLine();
     const bool discard = ImGui::Button("Don't save");
     uiprobe::note("Don't save");
-    if (discard)
+    if (discard) {
+        // Leaving without saving: the recovery file would offer the dropped work again.
+        autosave.removeRecovery();
         close();
+    }
     ImGui::SameLine();
     const bool cancel = ImGui::Button("Cancel");
     uiprobe::note("Cancel");
     if (cancel)
         state = StateNone;
     showDialogMessage();
+}
+
+// A level being opened has a recovery file newer than its project file (the
+// editor ended without saving). "Recover" (Enter) opens the recovered level,
+// unsaved, leaving the project file as it is; "Discard" deletes the recovery
+// file and opens the saved level. A recovery file that cannot be read is
+// reported and kept; the saved level opens.
+void Editor::drawRecoverDialog() {
+    if (recoveryFailed) {
+        showDialogMessage();
+        const bool ok = ImGui::Button("OK") || InputState::get().pressed(sf::Keyboard::Return);
+        uiprobe::note("OK");
+        if (ok) {
+            recoveryFailed = false;
+            state = loadReportPending ? StateLoadReport : StateNone;
+        }
+        return;
+    }
+    const std::string when = orn::recoveryTimeText(projectPath);
+    ImGui::TextWrapped("This level has unsaved work from %s, newer than its saved file.",
+                       when.empty() ? "an earlier run" : when.c_str());
+    ImGui::Text(" ");
+    const bool recover = ImGui::Button("Recover") || InputState::get().pressed(sf::Keyboard::Return);
+    uiprobe::note("Recover");
+    ImGui::SameLine();
+    const bool discard = ImGui::Button("Discard");
+    uiprobe::note("Discard");
+    if (recover) {
+        const std::string recovery = orn::recoveryPath(projectPath);
+        std::string reason;
+        if (orn::recoveryIsReadable(recovery, reason)) {
+            loadLevel(recovery, projectPath, true);
+        } else if (loadLevel(projectPath + ".orn", projectPath, false)) {
+            // Kept for the user to look at; the saved level opens instead, and
+            // this dialog stays to say so (its report, if any, comes next).
+            state = StateRecover;
+            recoveryFailed = true;
+            setDialogMessage("The recovery file \"" + recovery + "\" cannot be read (" + reason +
+                             "); it was kept. The saved level is open.");
+        }
+    } else if (discard) {
+        autosave.removeRecovery();
+        loadLevel(projectPath + ".orn", projectPath, false);
+    }
 }
 
 void Editor::drawAboutDialog() {

@@ -112,7 +112,8 @@ void Editor::drawImportTmxDialog() {
     if (import && d.importError.empty()) {
         orn::TmxImportResult result;
         std::string reason;
-        if (orn::importTmx(scene, d.plan, projectPath, dropPosition, result, reason)) {
+        const EditResult imported = scene.edits.importTmx(d.plan, projectPath, dropPosition, result, reason);
+        if (imported.refusal.empty()) {
             dropPosition = sf::Vector2f(0.f, 0.f);
             files.requestRefresh(); // the strips are new files of the level
             close();

@@ -132,7 +132,6 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
         tileSize[1] = static_cast<std::int32_t>(map.tileHeight);
         textureTileSize[0] = static_cast<std::int32_t>(map.textureTileWidth);
         textureTileSize[1] = static_cast<std::int32_t>(map.textureTileHeight);
-        adoptTileHistory(tileHistory, historyOwner, map);
         gap = static_cast<std::int32_t>(map.textureGap);
         loadPalette(map);
     } else if (item.sprite) {
@@ -263,10 +262,6 @@ void PropertiesPanel::forgetItem(Object& item) {
         tileMap = nullptr;
         palette.clear();
         editMode = false;
-    }
-    if (historyOwner && historyOwner == item.tileMap.get()) {
-        historyOwner = nullptr;
-        tileHistory.clear();
     }
     if (particleSystem && particleSystem == item.particleSystem.get())
         particleSystem = nullptr;

@@ -25,7 +25,6 @@
 #include "scene/LevelEdits.h"
 #include "scene/Registry.h"
 #include "tilemap/TileEditing.h"
-#include "tilemap/TileHistory.h"
 
 class Object;
 class TileMap;
@@ -59,7 +58,6 @@ public:
     std::vector<std::uint8_t>* vertexValuesRef = nullptr;
     bool* allowMultiple;
     std::uint32_t openSections = 0;               // bit i = section i open
-    TileHistory tileHistory;
     bool nameChanged = false;
     std::string textureName = "None";
     std::string fragmentShaderName = "None";
@@ -98,7 +96,10 @@ public:
     TileShift moveRequest = TileShift::None;      // a whole-map shift asked for
     std::string importFileName;
     ParticleSystem* particleSystem = nullptr;
-    const TileMap* historyOwner = nullptr;
+    // Undo / Redo buttons of the Tiles section: a step of the level's history
+    // for the frame update to take.
+    enum class HistoryRequest { None, Undo, Redo };
+    HistoryRequest historyRequest = HistoryRequest::None;
     TileMap* tileMap = nullptr;
     float startColorEdit[3] = {1, 1, 1};
     float endColorEdit[3] = {1, 1, 1};

@@ -51,6 +51,8 @@ public:
     // first removing temporary files a killed save left. False (old file
     // intact) on any failure, with the reason.
     bool save(const std::string& projectPath, std::string* reason = nullptr);
+    // The text save() writes: the whole level as a project file.
+    std::string projectText() const;
     // Reads a project file into the level (adding to the registries). True
     // when the whole file was read. `report` gets what was not read or was
     // changed, line by line, the files outside the working folder it names,

@@ -10,7 +10,9 @@
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/LevelChange.h"
 #include "scene/Scene.h"
+#include "scene/TmxScene.h"
 #include "shaders/ErrorCapture.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
@@ -53,19 +55,6 @@ void place(Object* item, sf::Vector2f position) {
             t->setPosition(position);
 }
 
-// sf::Sprite cannot drop its texture: a sprite without one is a new sprite
-// with the same geometry and colour.
-void dropSpriteTexture(sf::Sprite& sprite) {
-    sf::Sprite plain;
-    plain.setTextureRect(sprite.getTextureRect());
-    plain.setColor(sprite.getColor());
-    plain.setPosition(sprite.getPosition());
-    plain.setRotation(sprite.getRotation());
-    plain.setScale(sprite.getScale());
-    plain.setOrigin(sprite.getOrigin());
-    sprite = plain;
-}
-
 std::uint32_t transformChanges(const sf::Transformable& before, const sf::Transformable& after) {
     std::uint32_t aspects = 0;
     if (before.getPosition() != after.getPosition() || before.getRotation() != after.getRotation() ||
@@ -82,6 +71,8 @@ bool usesInItsStage(const Object& item, const Asset& asset) {
 }
 
 } // namespace
+
+void LevelEdits::record(std::unique_ptr<Command> command) { history.push(std::move(command)); }
 
 Object* LevelEdits::drawableItem(const std::string& name, EditResult& result) {
     Object* item = scene.items.find(name);
@@ -108,6 +99,10 @@ EditResult LevelEdits::addItem(const std::string& name, int kind, const std::str
     // Refused before anything is set: an item of another kind keeps its texture and kind.
     if (scene.nameTakenByOtherKind(name, kind))
         return refused(result, name + " is an item of another kind");
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    if (kind != KindParticleSystem && !textureAsset.empty())
+        recorder.asset(textureAsset);
     // The texture is the item's before its drawable exists, which then takes
     // it. A name no asset has gives an empty asset of that name (its texture
     // is then an empty one), as choosing a texture that was deleted since did.
@@ -119,6 +114,7 @@ EditResult LevelEdits::addItem(const std::string& name, int kind, const std::str
         shapeTileMap(*item.tileMap, shape);
     result.changed = true;
     result.aspects = made ? ItemAspect::Created : ItemAspect::Layer | ItemAspect::Color | ItemAspect::Texture;
+    record(recorder.finish("Add " + name));
     return result;
 }
 
@@ -131,6 +127,8 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
         return refused(result, "an item name must not be empty or hold white space");
     if (!Scene::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true).asset(Scene::assetKey(path));
     if (!scene.createFromFile(name, path, kind))
         return refused(result, "no " + std::string(kind == KindTileMap ? "tile map" : "item") + " was made");
     Object* item = scene.findItem(name);
@@ -139,6 +137,7 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
     place(item, position);
     result.changed = true;
     result.aspects = ItemAspect::Created;
+    record(recorder.finish("Create " + name));
     return result;
 }
 
@@ -146,6 +145,8 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
     EditResult result = started(EditKind::CreateFromFile, name);
     if (name.empty() || holdsWhiteSpace(name))
         return refused(result, "an item name must not be empty or hold white space");
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
     if (!scene.createItem(name, KindParticleSystem))
         return refused(result, name + " already holds a drawable");
     Object* item = scene.findItem(name);
@@ -154,6 +155,7 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
     place(item, position);
     result.changed = true;
     result.aspects = ItemAspect::Created;
+    record(recorder.finish("Create " + name));
     return result;
 }
 
@@ -161,6 +163,8 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
     EditResult result = started(EditKind::CreateFromFile, name);
     if (name.empty() || holdsWhiteSpace(name))
         return refused(result, "an item name must not be empty or hold white space");
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
     if (!scene.createItem(name, KindTileMap))
         return refused(result, name + " already holds a drawable");
     Object* item = scene.findItem(name);
@@ -169,6 +173,7 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
     place(item, position);
     result.changed = true;
     result.aspects = ItemAspect::Created;
+    record(recorder.finish("Create " + name));
     return result;
 }
 
@@ -178,6 +183,8 @@ EditResult LevelEdits::addAsset(const std::string& path, int kind) {
         return refused(result, "not an asset kind");
     if (!Scene::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
+    LevelChange::Recorder recorder(scene);
+    recorder.asset(result.name);
     bool added = false;
     if (isShaderKind(kind)) {
         // A compile error is left for the "Shader error" dialog.
@@ -189,6 +196,7 @@ EditResult LevelEdits::addAsset(const std::string& path, int kind) {
     if (!added)
         return refused(result, "the file was added already or cannot be used");
     result.changed = true;
+    record(recorder.finish("Add asset " + result.name));
     return result;
 }
 
@@ -198,19 +206,26 @@ EditResult LevelEdits::duplicateItem(const std::string& name) {
     EditResult result = started(EditKind::DuplicateItem, name);
     result.from = name;
     std::string copy;
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
     if (!scene.duplicateItem(name, &copy))
         return refused(result, scene.items.contains(name) ? "no free name for a copy" : "no item named " + name);
     result.name = copy;
     result.changed = true;
     result.aspects = ItemAspect::Created;
+    record(recorder.finish("Duplicate " + name, std::string(), copy));
     return result;
 }
 
 EditResult LevelEdits::deleteItem(const std::string& name) {
     EditResult result = started(EditKind::DeleteItem, name);
-    if (!scene.eraseItem(name))
+    if (!scene.items.contains(name))
         return refused(result, "no item named " + name);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    scene.eraseItem(name);
     result.changed = true;
+    record(recorder.finish("Delete " + name));
     return result;
 }
 
@@ -222,8 +237,18 @@ EditResult LevelEdits::deleteAsset(const std::string& name) {
     for (const auto& [itemName, item] : scene.items)
         if (item.texture == &asset->texture || item.fragmentShader == asset || item.vertexShader == asset)
             result.affected.push_back(itemName);
+    // The asset is kept whole, and every item that used it as it was, so the
+    // step can give each of them its reference (and uniform values) back.
+    LevelChange::Recorder recorder(scene);
+    recorder.asset(name);
+    for (const std::string& itemName : result.affected)
+        recorder.item(itemName);
     scene.eraseAsset(name);
     result.changed = true;
+    auto change = recorder.finish("Delete " + name);
+    if (change)
+        change->keepSelection = true; // the asset is no item to show
+    record(std::move(change));
     return result;
 }
 
@@ -239,6 +264,7 @@ EditResult LevelEdits::renameItem(const std::string& from, const std::string& to
     scene.items.rename(from, to);
     result.name = to;
     result.changed = true;
+    record(std::make_unique<RenameItem>(from, to));
     return result;
 }
 
@@ -249,11 +275,15 @@ EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
     Object* item = drawableItem(name, result);
     if (!item)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     sf::Transformable& t = *item->transformable();
     const sf::Vector2f before = t.getPosition();
     t.move(delta);
     result.changed = t.getPosition() != before;
     result.aspects = result.changed ? ItemAspect::Transform : 0;
+    if (result.changed)
+        record(recorder.finish("Move " + name, "move:" + name));
     return result;
 }
 
@@ -262,11 +292,15 @@ EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
     Object* item = drawableItem(name, result);
     if (!item)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     sf::Transformable& t = *item->transformable();
     const float before = t.getRotation();
     t.rotate(degrees);
     result.changed = t.getRotation() != before;
     result.aspects = result.changed ? ItemAspect::Transform : 0;
+    if (result.changed)
+        record(recorder.finish("Rotate " + name, "rotate:" + name));
     return result;
 }
 
@@ -275,11 +309,15 @@ EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) 
     Object* item = drawableItem(name, result);
     if (!item)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     sf::Transformable& t = *item->transformable();
     const sf::Vector2f before = t.getScale();
     t.scale(factors);
     result.changed = t.getScale() != before;
     result.aspects = result.changed ? ItemAspect::Transform : 0;
+    if (result.changed)
+        record(recorder.finish("Scale " + name, "scale:" + name));
     return result;
 }
 
@@ -288,10 +326,14 @@ EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {
     Object* item = drawableItem(name, result);
     if (!item)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     sf::Transformable& t = *item->transformable();
     result.changed = t.getOrigin() != origin;
     t.setOrigin(origin);
     result.aspects = result.changed ? ItemAspect::Origin : 0;
+    if (result.changed)
+        record(recorder.finish("Set origin of " + name, std::string()));
     return result;
 }
 
@@ -334,6 +376,11 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
         return refused(result, "no item named " + name);
     Object& item = *found;
     std::uint32_t aspects = 0;
+    // A new map size reshapes the grid: the step keeps the tiles then.
+    const bool resizes = item.tileMap && (values.mapSize.x != static_cast<int>(item.tileMap->width) ||
+                                          values.mapSize.y != static_cast<int>(item.tileMap->height));
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, resizes);
 
     if (sf::Transformable* t = item.transformable()) {
         const sf::Transformable before = *t;
@@ -415,7 +462,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
             if (texture)
                 sprite.setTexture(*texture, false);
             else
-                dropSpriteTexture(sprite);
+                orn::dropSpriteTexture(sprite);
             aspects |= ItemAspect::Texture;
         }
     } else if (item.particleSystem) {
@@ -427,6 +474,8 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
     }
     result.aspects = aspects;
     result.changed = aspects != 0;
+    if (result.changed)
+        record(recorder.finish("Edit " + name, "values:" + name));
     return result;
 }
 
@@ -440,6 +489,8 @@ EditResult LevelEdits::setTexture(const std::string& name, const std::string& te
     const sf::Texture* texture = textureNamed(scene.assets, textureAsset);
     if (item->texture == texture)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     item->texture = texture;
     if (item->tileMap) {
         item->tileMap->texture = texture;
@@ -447,12 +498,13 @@ EditResult LevelEdits::setTexture(const std::string& name, const std::string& te
         if (texture)
             item->sprite->setTexture(*texture, false);
         else
-            dropSpriteTexture(*item->sprite);
+            orn::dropSpriteTexture(*item->sprite);
     } else if (item->particleSystem) {
         item->particleSystem->setTexture(texture);
     }
     result.changed = true;
     result.aspects = ItemAspect::Texture;
+    record(recorder.finish("Set texture of " + name));
     return result;
 }
 
@@ -465,8 +517,12 @@ EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, con
     const int stageKind = stage == ShaderStage::Fragment ? KindFragmentShader : KindVertexShader;
     if (!shaderAsset.empty() && (!shader || shader->kind != stageKind))
         return refused(result, "no shader asset of that stage named " + shaderAsset);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     result.changed = giveShader(*item, stage, shader, scene.shaderErrorText);
     result.aspects = result.changed ? ItemAspect::Shader : 0;
+    if (result.changed)
+        record(recorder.finish("Set shader of " + name));
     return result;
 }
 
@@ -479,10 +535,13 @@ EditResult LevelEdits::setUniformValues(const std::string& name, ShaderStage sta
     std::vector<std::uint8_t>& buffer = stage == ShaderStage::Fragment ? item->fragmentValues : item->vertexValues;
     if (buffer == values)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     // Assigned in place: the Properties panel keeps a pointer to the buffer.
     buffer.assign(values.begin(), values.end());
     result.changed = true;
     result.aspects = ItemAspect::UniformValues;
+    record(recorder.finish("Uniform values of " + name, "uniforms:" + name));
     return result;
 }
 
@@ -492,7 +551,16 @@ EditResult LevelEdits::setTextureSmooth(const std::string& name, bool smooth) {
     if (!asset)
         return refused(result, "no asset named " + name);
     result.changed = asset->texture.isSmooth() != smooth;
+    if (!result.changed)
+        return result;
+    auto step = std::make_unique<TextureFlags>();
+    step->name = name;
+    step->smoothBefore = asset->texture.isSmooth();
+    step->repeatedBefore = asset->texture.isRepeated();
     asset->texture.setSmooth(smooth);
+    step->smoothAfter = asset->texture.isSmooth();
+    step->repeatedAfter = asset->texture.isRepeated();
+    record(std::move(step));
     return result;
 }
 
@@ -502,7 +570,16 @@ EditResult LevelEdits::setTextureRepeated(const std::string& name, bool repeated
     if (!asset)
         return refused(result, "no asset named " + name);
     result.changed = asset->texture.isRepeated() != repeated;
+    if (!result.changed)
+        return result;
+    auto step = std::make_unique<TextureFlags>();
+    step->name = name;
+    step->smoothBefore = asset->texture.isSmooth();
+    step->repeatedBefore = asset->texture.isRepeated();
     asset->texture.setRepeated(repeated);
+    step->smoothAfter = asset->texture.isSmooth();
+    step->repeatedAfter = asset->texture.isRepeated();
+    record(std::move(step));
     return result;
 }
 
@@ -525,42 +602,76 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     Object* item = scene.items.find(name);
     if (!item || !item->tileMap)
         return TilePaintResult{};
-    return ::paintTile(*item->tileMap, worldPoint, tile);
+    TileMap& map = *item->tileMap;
+    if (strokeMap != name || strokeTouched.size() != static_cast<std::size_t>(map.width) * map.height) {
+        // A stroke on another map (or a map of another size) starts afresh.
+        if (!strokeMap.empty() && strokeMap != name)
+            endStroke(strokeMap);
+        strokeMap = name;
+        strokeCells.clear();
+        strokeTouched.assign(static_cast<std::size_t>(map.width) * map.height, false);
+    }
+    // The cell's index before the stroke first touched it: what undo puts back.
+    sf::Vector2u cell;
+    const bool inside = tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() &&
+                        cell.y < map.tiles[cell.x].size();
+    const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
+    const TilePaintResult result = ::paintTile(map, worldPoint, tile);
+    if (inside && result.changed) {
+        const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
+        if (index < strokeTouched.size() && !strokeTouched[index]) {
+            strokeTouched[index] = true;
+            strokeCells.emplace_back(static_cast<std::uint32_t>(index), old);
+        }
+    }
+    return result;
 }
-
-// Whole-map edits and strokes each become one step of the tile history of the
-// map the Properties panel shows (only that map has one).
-namespace {
-
-void recordStep(PropertiesPanel& panel, const TileMap& map) {
-    if (panel.historyOwner == &map)
-        panel.tileHistory.pushSnapshot(map);
-}
-
-} // namespace
 
 EditResult LevelEdits::endStroke(const std::string& name) {
     EditResult result = started(EditKind::EndStroke, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    const bool changed =
-        scene.properties.historyOwner == map && !scene.properties.tileHistory.snapshots.empty() &&
-        scene.properties.tileHistory
-                .snapshots[static_cast<std::size_t>(std::max(0, scene.properties.tileHistory.current))] != map->tiles;
-    recordStep(scene.properties, *map);
-    result.changed = changed;
-    result.aspects = changed ? ItemAspect::Tiles : 0;
+    std::unique_ptr<TileCells> step;
+    if (strokeMap == name && strokeTouched.size() == static_cast<std::size_t>(map->width) * map->height)
+        step = TileCells::fromStroke(name, strokeCells, *map, "Paint " + name);
+    strokeMap.clear();
+    strokeCells.clear();
+    strokeTouched.clear();
+    result.changed = step != nullptr;
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    if (step) {
+        history.seal(); // a stroke is a step of its own
+        record(std::move(step));
+    }
     return result;
 }
+
+// Whole-map tile edits: one step holding the cells that changed.
+namespace {
+
+template <typename Edit>
+bool editCells(TileMap& map, const std::string& name, const std::string& text, History& history, Edit edit) {
+    const TileGrid before = map.tiles;
+    if (!edit())
+        return false;
+    auto step = TileCells::between(name, before, map, text);
+    const bool changed = step != nullptr;
+    if (step) {
+        history.seal();
+        history.push(std::move(step));
+    }
+    return changed;
+}
+
+} // namespace
 
 EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
     EditResult result = started(EditKind::FillTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    result.changed = ::fillTiles(*map, tile);
-    recordStep(scene.properties, *map);
+    result.changed = editCells(*map, name, "Fill " + name, history, [&] { return ::fillTiles(*map, tile); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }
@@ -570,8 +681,8 @@ EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from,
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    result.changed = ::replaceTiles(*map, from, to);
-    recordStep(scene.properties, *map);
+    result.changed = editCells(*map, name, "Replace tiles of " + name, history,
+                               [&] { return ::replaceTiles(*map, from, to); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }
@@ -581,11 +692,10 @@ EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) 
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    const TileGrid before = map->tiles;
-    if (!::shiftTiles(*map, direction))
+    if (direction == TileShift::None)
         return refused(result, "no direction to shift in");
-    recordStep(scene.properties, *map);
-    result.changed = map->tiles != before;
+    result.changed =
+        editCells(*map, name, "Shift " + name, history, [&] { return ::shiftTiles(*map, direction); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }
@@ -599,10 +709,13 @@ EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size)
                                static_cast<unsigned>(std::clamp(size.y, 1, 500)));
     if (clamped == sf::Vector2u(map->width, map->height))
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
     map->resize(clamped);
     map->needsRebuild = true;
     result.changed = true;
     result.aspects = ItemAspect::TileGrid;
+    record(recorder.finish("Resize " + name));
     return result;
 }
 
@@ -611,38 +724,32 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
     if (!map->importFile(path))
         return refused(result, "\"" + path + "\" is not a tile map file that can be read");
-    // The import becomes one step of the map's tile history.
-    recordStep(scene.properties, *map);
     result.changed = true;
     result.aspects = ItemAspect::Tiles | ItemAspect::TileGrid | ItemAspect::TilePalette;
+    record(recorder.finish("Import into " + name));
     return result;
 }
 
-EditResult LevelEdits::undoTiles(const std::string& name) {
-    EditResult result = started(EditKind::UndoTiles, name);
-    TileMap* map = tileMapOf(scene.items, name, result);
-    if (!map)
-        return result;
-    PropertiesPanel& panel = scene.properties;
-    if (panel.historyOwner != map || !panel.tileHistory.canUndo())
-        return refused(result, "nothing to undo");
-    result.changed = panel.tileHistory.undo(*map);
-    result.aspects = result.changed ? ItemAspect::Tiles : 0;
-    return result;
-}
-
-EditResult LevelEdits::redoTiles(const std::string& name) {
-    EditResult result = started(EditKind::RedoTiles, name);
-    TileMap* map = tileMapOf(scene.items, name, result);
-    if (!map)
-        return result;
-    PropertiesPanel& panel = scene.properties;
-    if (panel.historyOwner != map || !panel.tileHistory.canRedo())
-        return refused(result, "nothing to redo");
-    result.changed = panel.tileHistory.redo(*map);
-    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+                                 orn::TmxImportResult& imported, std::string& reason) {
+    EditResult result = started(EditKind::ImportTmx, std::string());
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    const bool done = orn::importTmx(scene, plan, levelFolder, origin, imported, reason);
+    // Whatever was made before an import stopped is a step as well: undo takes it away.
+    auto change = recorder.finish("Import TMX map");
+    result.changed = change != nullptr;
+    if (change) {
+        change->keepSelection = true;
+        record(std::move(change));
+    }
+    if (!done)
+        result.refusal = reason;
+    result.affected = imported.items;
     return result;
 }
 
@@ -653,8 +760,12 @@ EditResult LevelEdits::setParticleParameters(const std::string& name, const Part
     Object* item = scene.items.find(name);
     if (!item || !item->particleSystem)
         return refused(result, "no particle system named " + name);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
     result.changed = applyParticleParameters(*item->particleSystem, parameters);
     result.aspects = result.changed ? ItemAspect::Particles : 0;
+    if (result.changed)
+        record(recorder.finish("Particle parameters of " + name, "particles:" + name));
     return result;
 }
 
@@ -723,3 +834,28 @@ std::vector<EditResult> LevelEdits::checkShaderFiles(long long now, bool quiet) 
     }
     return results;
 }
+
+// ---- history ---------------------------------------------------------------------
+
+EditResult LevelEdits::historyStep(bool forward) {
+    EditResult result;
+    result.kind = forward ? EditKind::Redo : EditKind::Undo;
+    // A stroke still being painted is finished first: it is the newest step.
+    if (!strokeMap.empty())
+        endStroke(strokeMap);
+    if (forward ? !history.canRedo() : !history.canUndo())
+        return refused(result, forward ? "nothing to redo" : "nothing to undo");
+    Command* step = forward ? history.redo(scene) : history.undo(scene);
+    result.changed = step != nullptr;
+    if (step) {
+        result.from = step->text();
+        const std::string focus = step->focus(!forward);
+        if (!focus.empty() && scene.items.contains(focus))
+            result.name = focus;
+    }
+    return result;
+}
+
+EditResult LevelEdits::undo() { return historyStep(false); }
+
+EditResult LevelEdits::redo() { return historyStep(true); }

@@ -9,6 +9,12 @@
 // reads input or needs a window, and the level changes nowhere else, so a
 // history of the level can wrap these operations.
 //
+// Every operation that changes the level records one step in `history`
+// (History.h): undo() and redo() step through them. Continuous gestures
+// (moves, rotations, scales, Properties values, uniform values of one item)
+// merge into one step until the history is sealed; a paint stroke becomes its
+// step at endStroke.
+//
 // Selection and the Properties panel are not part of the level: the
 // operations leave them alone (except that nothing may keep pointing at an
 // erased entry), and the callers refresh the panel as they need.
@@ -20,7 +26,8 @@
 //   transform      moveItem / rotateItem / scaleItem / setOrigin
 //   item values    applyItemValues / setTexture / setShader / setUniformValues / texture flags
 //   tiles          paintTile / endStroke / fillTiles / replaceTiles / shiftTiles / resizeTileMap /
-//                  importTileMap / undoTiles / redoTiles
+//                  importTileMap
+//   history        undo / redo / history
 //   particles      setParticleParameters
 //   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
 #include <SFML/Graphics/Color.hpp>
@@ -30,11 +37,16 @@
 #include <string>
 #include <vector>
 
+#include "scene/History.h"
 #include "tilemap/TileEditing.h"
 
 class Scene;
 class Object;
 struct ParticleParameters;
+namespace orn {
+struct TmxImport;
+struct TmxImportResult;
+} // namespace orn
 
 // What an operation did.
 enum class EditKind {
@@ -62,8 +74,9 @@ enum class EditKind {
     ShiftTiles,
     ResizeTileMap,
     ImportTileMap,
-    UndoTiles,
-    RedoTiles,
+    ImportTmx,
+    Undo,
+    Redo,
     ParticleParameters,
     ReloadShader,
     RebuildShaderUsers,
@@ -214,9 +227,12 @@ public:
     // Reads the ".tmap" file at `path` into tile map `name`; refused (map
     // unchanged) when the file cannot be read.
     EditResult importTileMap(const std::string& name, const std::string& path);
-    // The tile history of the map shown in the Properties panel.
-    EditResult undoTiles(const std::string& name);
-    EditResult redoTiles(const std::string& name);
+
+    // The layers of a TMX map as tile maps on strips written into
+    // `levelFolder` (orn::importTmx), placed at `origin`: one step. False,
+    // with `reason`, when the import stopped.
+    EditResult importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+                         orn::TmxImportResult& imported, std::string& reason);
 
     // ---- particles ----
     // Takes every parameter that differs; parameters with follow-up work
@@ -239,7 +255,23 @@ public:
     // error text (unless it held text already). One result per changed file.
     std::vector<EditResult> checkShaderFiles(long long now, bool quiet);
 
+    // ---- history ----
+    // Undoes / redoes the newest / next step. result.name is the item the
+    // step concerned, when it still exists afterwards (to show it selected);
+    // result.from the step's menu text.
+    EditResult undo();
+    EditResult redo();
+
+    History history;
+
 private:
     Object* drawableItem(const std::string& name, EditResult& result);
+    void record(std::unique_ptr<Command> command);
+    EditResult historyStep(bool forward);
     Scene& scene;
+    // The stroke being painted: its map and every touched cell (x * height + y)
+    // with the index it had before the stroke.
+    std::string strokeMap;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> strokeCells;
+    std::vector<bool> strokeTouched;
 };

@@ -136,7 +136,7 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-bool LevelModel::save(const std::string& projectPath, std::string* reason) {
+std::string LevelModel::projectText() const {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
@@ -156,7 +156,11 @@ bool LevelModel::save(const std::string& projectPath, std::string* reason) {
         if (writeItem(lines, assets, name, item))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
-    const std::string text = out.str();
+    return out.str();
+}
+
+bool LevelModel::save(const std::string& projectPath, std::string* reason) {
+    const std::string text = projectText();
 
     // A killed earlier save may have left its temporary file beside the level.
     const std::string target = projectPath + ".orn";

@@ -82,6 +82,31 @@ public:
         return true;
     }
 
+    // Place of entry `name` in the registry order (0 first), or size() when absent.
+    std::size_t position(const std::string& name) const {
+        auto found = index.find(name);
+        if (found == index.end())
+            return entries.size();
+        std::size_t at = 0;
+        for (auto it = entries.begin(); it != found->second; ++it)
+            ++at;
+        return at;
+    }
+
+    // Moves entry `name` to place `at` of the order (the end when `at` is past
+    // it), keeping its address. Used to put back an entry that was erased.
+    void moveTo(const std::string& name, std::size_t at) {
+        auto found = index.find(name);
+        if (found == index.end())
+            return;
+        auto target = entries.begin();
+        for (std::size_t i = 0; i < at && target != entries.end(); ++i)
+            ++target;
+        if (target == found->second)
+            return;
+        entries.splice(target, entries, found->second);
+    }
+
     // Name of the entry at that address, or nullptr when no entry lives there.
     const std::string* nameOf(const T* value) const {
         if (!value)

@@ -115,6 +115,12 @@ public:
     // the panel is reloaded when the texture or the palette changed. Clears
     // itemChanged.
     void applyPanelValues();
+    // Undoes / redoes one step of the level's history; the item the step
+    // concerned is shown selected (tile edit mode stays on when it is the
+    // map being edited) and the Properties panel shows the values as they are
+    // now. An undone creation leaves nothing selected.
+    EditResult undo();
+    EditResult redo();
     // Updates every visible particle system without its own thread by
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
@@ -141,6 +147,7 @@ private:
 
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).
     void duplicateOnKey(bool levelKeys);
+    void stepHistoryOnKey(bool levelKeys);
     void showPropertiesPanel(int& editorState, float uiScale, Camera& camera);
     void deleteOnKey(bool levelKeys);
     void paintTiles(const Camera& camera, bool viewHoveredNow);
@@ -148,6 +155,8 @@ private:
     void drawAssetsTree();
     // Steps of frameUpdate carrying out the panel's requests (SceneRequests.cpp).
     void checkShaderFilesEverySecond();
+    void stepHistoryOnRequest();
+    void showHistoryStep(const EditResult& step);
     void rebuildReloadedShaders();
     void followRename();
     void fillAndReplaceTiles();

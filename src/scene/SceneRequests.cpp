@@ -75,6 +75,51 @@ void Scene::shiftTiles() {
     properties.moveRequest = TileShift::None;
 }
 
+// ---- history ----------------------------------------------------------------------
+
+void Scene::stepHistoryOnRequest() {
+    const PropertiesPanel::HistoryRequest request = properties.historyRequest;
+    properties.historyRequest = PropertiesPanel::HistoryRequest::None;
+    if (request == PropertiesPanel::HistoryRequest::Undo)
+        undo();
+    else if (request == PropertiesPanel::HistoryRequest::Redo)
+        redo();
+}
+
+EditResult Scene::undo() {
+    const EditResult step = edits.undo();
+    showHistoryStep(step);
+    return step;
+}
+
+EditResult Scene::redo() {
+    const EditResult step = edits.redo();
+    showHistoryStep(step);
+    return step;
+}
+
+void Scene::showHistoryStep(const EditResult& step) {
+    if (!step)
+        return;
+    // A stroke still under way ended with the step.
+    strokeActive = false;
+    draggingItem = false;
+    Object* shown = step.name.empty() ? nullptr : items.find(step.name);
+    if (shown && !(selectedName == step.name && selectedKind == shown->kind && shown->selected)) {
+        clearSelection();
+        shown->selected = true;
+        select(step.name, shown->kind);
+        return;
+    }
+    // The selection may name an entry the step took away.
+    const bool selectionGone = isAssetKind(selectedKind) ? !assets.contains(selectedName)
+                                                         : selectedKind != KindNone && !items.contains(selectedName);
+    if (selectionGone)
+        clearSelection();
+    else
+        refreshProperties();
+}
+
 void Scene::applyPanelValues() {
     if (!isAssetKind(selectedKind) && selectedKind != KindNone && items.contains(selectedName)) {
         const EditResult result = edits.applyItemValues(selectedName, properties.itemValues());

@@ -20,7 +20,9 @@ void Scene::frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, f
     // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
     const bool levelKeys = orn::levelKeysActive(editorState);
     duplicateOnKey(levelKeys);
+    stepHistoryOnKey(levelKeys);
     showPropertiesPanel(editorState, uiScale, camera);
+    stepHistoryOnRequest();
     deleteOnKey(levelKeys);
     checkShaderFilesEverySecond();
     rebuildReloadedShaders();
@@ -34,6 +36,23 @@ void Scene::frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, f
     dragAndPick(camera, viewHoveredNow);
     drawAssetsTree();
     updateParticleSystems(frameTime);
+    // A gesture (a gizmo or Control drag, a value dragged in a panel, a value
+    // being typed) lasts while the left button is held or a text field has the
+    // keys; once it is over, the next change is a step of its own.
+    if (!InputState::get().buttonDown(sf::Mouse::Left) && !ImGui::GetIO().WantTextInput)
+        edits.history.seal();
+}
+
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo. Inside a text field the keys
+// are the field's own (levelKeys is false then).
+void Scene::stepHistoryOnKey(bool levelKeys) {
+    InputState& input = InputState::get();
+    if (!levelKeys || !input.controlDown())
+        return;
+    if (input.pressed(sf::Keyboard::Z) && !input.shiftDown())
+        undo();
+    else if (input.pressed(sf::Keyboard::Y) || (input.pressed(sf::Keyboard::Z) && input.shiftDown()))
+        redo();
 }
 
 // Ctrl+D: the copy is not selected; the panel keeps showing the source.

@@ -84,20 +84,17 @@ void PropertiesPanel::showTiles(int& editorState, float uiScale) {
             replaceState = ReplaceState::Idle;
         }
 
-        // Undo and redo work on the history of the map shown here (the edits
-        // refuse any other).
-        const bool control = input.controlDown();
-        ImGui::BeginDisabled(!tileHistory.canUndo());
-        const bool undoClicked = probedButton("Undo");
+        // Undo and redo step through the level's history (Ctrl+Z, Ctrl+Y
+        // anywhere in the level do the same).
+        ImGui::BeginDisabled(!edits || !edits->history.canUndo());
+        if (probedButton("Undo"))
+            historyRequest = HistoryRequest::Undo;
         ImGui::EndDisabled();
-        if ((undoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Z))) && edits)
-            edits->undoTiles(itemName);
         orn::sameLineIfFits(orn::buttonWidth("Redo"));
-        ImGui::BeginDisabled(!tileHistory.canRedo());
-        const bool redoClicked = probedButton("Redo");
+        ImGui::BeginDisabled(!edits || !edits->history.canRedo());
+        if (probedButton("Redo"))
+            historyRequest = HistoryRequest::Redo;
         ImGui::EndDisabled();
-        if ((redoClicked || (keysForTiles && control && input.pressed(sf::Keyboard::Y))) && edits)
-            edits->redoTiles(itemName);
 
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted("Move all: ");

@@ -121,7 +121,8 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_TRUE(map->editView);
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(48.f, 32.f));
     panel().selectedTile = 5;
-    const std::size_t before = panel().tileHistory.snapshots.size();
+    const History& history = scene().edits.history;
+    const std::size_t before = history.size();
 
     h.mouseDown(cell(1, 1).x, cell(1, 1).y);
     h.frames(1);
@@ -135,7 +136,8 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     for (unsigned x = 0; x < 6; ++x)
         for (unsigned y = 0; y < 4; ++y)
             EXPECT_EQ(tile(x, y), (y == 1 && x >= 1 && x <= 3) ? 5 : 0) << x << "," << y;
-    EXPECT_EQ(panel().tileHistory.snapshots.size(), before + 1);
+    EXPECT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.undoText(), "Paint ground");
     // The painted tile's geometry shows tile 5 of the strip.
     EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f, 0.f));
     // Painting picks nothing: the map stays selected and in edit mode.
@@ -169,14 +171,18 @@ TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     h.click(cell(2, 2).x, cell(2, 2).y);
     ASSERT_EQ(tile(2, 2), 3);
 
+    const History& history = scene().edits.history;
     h.tap(sf::Keyboard::Z, true);
     EXPECT_EQ(tile(2, 2), 0);
-    EXPECT_FALSE(panel().tileHistory.canUndo());
+    EXPECT_FALSE(history.canUndo());
     h.tap(sf::Keyboard::Z, true); // nothing further back
-    EXPECT_EQ(panel().tileHistory.current, 0);
+    EXPECT_EQ(history.position(), 0u);
     h.tap(sf::Keyboard::Y, true);
     EXPECT_EQ(tile(2, 2), 3);
-    EXPECT_FALSE(panel().tileHistory.canRedo());
+    EXPECT_FALSE(history.canRedo());
+    // Undo and redo keep tile edit mode and the map selected.
+    EXPECT_TRUE(panel().editMode);
+    EXPECT_EQ(scene().selectedName, "ground");
 
     // Z without Control is no undo; the buttons do the same as the keys.
     h.tap(sf::Keyboard::Z);
@@ -225,7 +231,7 @@ TEST_F(TileEditingUI, ClearNeedsTwoClicksWithinTheDoubleClickTime) {
                 EXPECT_EQ(tile(x, y), c.clears ? 6 : 0) << x << "," << y;
         EXPECT_FALSE(panel().clearRequested);
     }
-    EXPECT_TRUE(panel().tileHistory.canUndo());
+    EXPECT_EQ(scene().edits.history.undoText(), "Fill ground");
 }
 
 TEST_F(TileEditingUI, ReplaceThreeBySevenInTheFrameTheSecondTileIsChosen) {
@@ -269,12 +275,12 @@ TEST_F(TileEditingUI, MoveButtonsShiftTheWholeMap) {
             std::fill(column.begin(), column.end(), 0);
         map->tiles[2][1] = 9;
         map->needsRebuild = true;
-        const int current = panel().tileHistory.current;
+        const std::size_t current = scene().edits.history.position();
         ASSERT_TRUE(h.clickWidget("Properties", c.button)) << c.button;
         for (unsigned x = 0; x < 6; ++x)
             for (unsigned y = 0; y < 4; ++y)
                 EXPECT_EQ(tile(x, y), (x == c.x && y == c.y) ? 9 : 0) << c.button << " " << x << "," << y;
-        EXPECT_EQ(panel().tileHistory.current, current + 1) << c.button;
+        EXPECT_EQ(scene().edits.history.position(), current + 1) << c.button;
         EXPECT_EQ(panel().moveRequest, TileShift::None);
     }
 }

@@ -1,7 +1,7 @@
 // The level's edits without a window: creation, duplicate naming, deletion
 // with references, rename refusals, move / rotate / scale, the Properties
 // values, tile fill / replace / shift and painting strokes, particle
-// parameters and the tile history steps the edits leave.
+// parameters and the history steps the tile edits leave.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -45,8 +45,7 @@ protected:
 
     Object& item(const std::string& name) { return scene.items[name]; }
 
-    // A tile map "map" of `columns` x `rows` with the given grid, selected
-    // (so the Properties panel holds its tile history).
+    // A tile map "map" of `columns` x `rows` with the given grid, selected.
     TileMap& selectedMap(const TileGrid& grid) {
         EXPECT_TRUE(edits.addItem("map", KindTileMap, "", TileMapShape{}));
         TileMap& map = *item("map").tileMap;
@@ -332,17 +331,18 @@ TEST_F(Edits, FillReplaceAndShift) {
     TileMap& map = selectedMap(start);
     for (const auto& c : cases) {
         map.tiles = start;
-        scene.properties.tileHistory.clear();
-        scene.properties.tileHistory.pushSnapshot(map);
+        edits.history.clear();
         const EditResult result = c.op == Fill      ? edits.fillTiles("map", c.a)
                                   : c.op == Replace ? edits.replaceTiles("map", c.a, c.b)
                                                     : edits.shiftTiles("map", c.shift);
         EXPECT_EQ(result.changed, c.changed) << c.what;
         EXPECT_EQ(map.tiles, c.after) << c.what;
-        // Every whole-map edit is one step of the map's history.
-        EXPECT_EQ(scene.properties.tileHistory.snapshots.size(), 2u) << c.what;
-        ASSERT_TRUE(edits.undoTiles("map")) << c.what;
-        EXPECT_EQ(map.tiles, start) << c.what;
+        // Every whole-map edit that changed tiles is one step of the history.
+        EXPECT_EQ(edits.history.size(), c.changed ? 1u : 0u) << c.what;
+        if (c.changed) {
+            ASSERT_TRUE(edits.undo()) << c.what;
+            EXPECT_EQ(map.tiles, start) << c.what;
+        }
     }
     EXPECT_FALSE(edits.shiftTiles("map", TileShift::None));
     EXPECT_FALSE(edits.fillTiles("nothing", 1));
@@ -350,8 +350,8 @@ TEST_F(Edits, FillReplaceAndShift) {
 
 TEST_F(Edits, APaintStrokeIsOneStep) {
     TileMap& map = selectedMap({{0, 0}, {0, 0}, {0, 0}});
-    const TileHistory& history = scene.properties.tileHistory;
-    ASSERT_EQ(history.snapshots.size(), 1u);
+    edits.history.clear();
+    const History& history = edits.history;
 
     // Cells are 10 x 10 world units; the map is edited at the origin.
     const struct {
@@ -370,27 +370,34 @@ TEST_F(Edits, APaintStrokeIsOneStep) {
         EXPECT_EQ(result.changed, s.changed) << s.point.x;
     }
     EXPECT_EQ(map.tiles, (TileGrid{{4, 0}, {0, 0}, {0, 4}}));
-    EXPECT_EQ(history.snapshots.size(), 1u); // nothing recorded during the stroke
+    EXPECT_EQ(history.size(), 0u); // nothing recorded during the stroke
     EXPECT_TRUE(edits.endStroke("map"));
-    EXPECT_EQ(history.snapshots.size(), 2u);
+    EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.undoText(), "Paint map");
 
-    // A stroke over tiles that already hold the tile is a step that changed nothing.
+    // A stroke over tiles that already hold the tile changes nothing: no step.
     edits.paintTile("map", {5.f, 5.f}, 4);
     EXPECT_FALSE(edits.endStroke("map"));
-    EXPECT_EQ(history.snapshots.size(), 3u);
+    EXPECT_EQ(history.size(), 1u);
 
-    ASSERT_TRUE(edits.undoTiles("map"));
-    ASSERT_TRUE(edits.undoTiles("map"));
+    // A second stroke right after the first is a step of its own.
+    edits.paintTile("map", {15.f, 5.f}, 2);
+    EXPECT_TRUE(edits.endStroke("map"));
+    EXPECT_EQ(history.size(), 2u);
+
+    ASSERT_TRUE(edits.undo());
+    ASSERT_TRUE(edits.undo());
     EXPECT_EQ(map.tiles, (TileGrid{{0, 0}, {0, 0}, {0, 0}}));
-    EXPECT_FALSE(edits.undoTiles("map"));
-    EXPECT_TRUE(edits.redoTiles("map"));
+    EXPECT_FALSE(edits.undo());
+    EXPECT_TRUE(edits.redo());
     EXPECT_EQ(map.tiles, (TileGrid{{4, 0}, {0, 0}, {0, 4}}));
 
-    // Another map has no history here: its edits change it but record nothing.
+    // Every map's edits are steps of the one history, selected or not.
     ASSERT_TRUE(edits.addItem("other", KindTileMap, "", TileMapShape{{1, 1}, {2, 2}}));
     ASSERT_TRUE(edits.fillTiles("other", 3));
-    EXPECT_EQ(history.snapshots.size(), 3u);
-    EXPECT_FALSE(edits.undoTiles("other"));
+    EXPECT_EQ(history.undoText(), "Fill other");
+    ASSERT_TRUE(edits.undo());
+    EXPECT_EQ(item("other").tileMap->tiles, (TileGrid{{0, 0}, {0, 0}}));
 }
 
 TEST_F(Edits, ParticleParametersOnlyWhatDiffers) {

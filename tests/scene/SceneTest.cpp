@@ -231,18 +231,11 @@ TEST_F(SceneFixture, ErasingAnItemLeavesThePanelWithoutIt) {
     map.selected = true;
     scene.select("map", KindTileMap);
     ASSERT_EQ(scene.properties.tileMap, map.tileMap.get());
-    ASSERT_EQ(scene.properties.historyOwner, map.tileMap.get());
     scene.deleteSelection();
     EXPECT_EQ(scene.selectedKind, KindNone);
     EXPECT_FALSE(scene.items.contains("map"));
     EXPECT_EQ(scene.properties.tileMap, nullptr);
-    EXPECT_EQ(scene.properties.historyOwner, nullptr);
     EXPECT_EQ(scene.properties.fragmentValuesRef, nullptr);
-    // A new map at the same address must start a fresh history.
-    scene.createItem("map2", KindTileMap);
-    scene.items["map2"].selected = true;
-    scene.select("map2", KindTileMap);
-    EXPECT_EQ(scene.properties.tileHistory.snapshots.size(), 1u);
 }
 
 TEST_F(SceneFixture, PickTakesTheHighestLayerThenTheEarlierEntry) {

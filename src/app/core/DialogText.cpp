@@ -41,6 +41,7 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     case StateLoadReport: return {560.f, 300.f};
     case StateExportTmx:
     case StateExportAllTmx: return {480.f, 120.f};
+    case StateRecover: return {460.f, 150.f};
     default: return {0.f, 0.f};
     }
 }

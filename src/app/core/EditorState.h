@@ -24,5 +24,6 @@ enum EditorStateValue : int {
     StateImportTmx = 17,      // a TMX map of the level folder into tile maps
     StateExportTmx = 18,      // the selected tile map as a TMX map
     StateExportAllTmx = 19,   // every tile map of the level as one TMX map
-    StateLoadReport = 20     // what the reader left out or changed when a level opened
+    StateLoadReport = 20,    // what the reader left out or changed when a level opened
+    StateRecover = 21        // a level being opened has a newer recovery file
 };

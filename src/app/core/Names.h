@@ -19,11 +19,14 @@ inline const std::string ProjectFileVersion =
 
 // Dialog of EditorState n is DialogNames[n - 1]; states 13 and 14 share "Import".
 // States 17 to 19, the TMX dialogs, extend the table; 18 and 19 share "Export TMX".
-// State 20 shows what was left out or changed when a level opened.
-inline constexpr std::array<const char*, 20> DialogNames = {
+// State 20 shows what was left out or changed when a level opened; state 21
+// offers the recovery file of a level being opened.
+inline constexpr std::array<const char*, 21> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
     "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
-    "Import TMX", "Export TMX", "Export TMX", "Level report"};
+    "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level"};
+// Shown in the menu bar while the level differs from its saved file.
+inline constexpr const char* UnsavedMark = "Unsaved changes";
 inline constexpr std::array<const char*, 8> PropertySectionNames = {
     "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code"};
 inline constexpr std::array<const char*, 3> ItemKindNames = {"Sprite", "Tilemap", "Particle system"};

@@ -15,7 +15,9 @@ cmake -S "$ORN_ROOT" -B "$SANITIZE_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
     -DORN_SANITIZE=address,undefined -DORN_BUILD_FUZZ=ON -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$SANITIZE_DIR" -j"$(nproc)"
 cd "$SANITIZE_DIR"
-with_display env LD_PRELOAD="$(mesa_software_driver)" ctest --output-on-failure -j2 --timeout 900
+# The installation tests ran in the normal stage: here the installed library
+# would be an instrumented one that a game's plain build cannot link.
+with_display env LD_PRELOAD="$(mesa_software_driver)" ctest --output-on-failure -j2 --timeout 900 -LE '^test_install$'
 
 # ---- The threaded tests (particle systems and their workers, the Files
 # panel's thumbnail worker, and the editor tests of both) with ThreadSanitizer.

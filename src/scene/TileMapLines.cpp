@@ -1,5 +1,7 @@
 #include "scene/TileMapLines.h"
 
+#include <limits>
+
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <cmath>
 
@@ -42,10 +44,16 @@ bool TileMapLines::update(const sf::View& view, int stepX, int stepY) {
     if (built && !forceRebuild && c == lastView.getCenter() && s == lastView.getSize())
         return false;
 
-    const int left = static_cast<int>(c.x - s.x * 0.5f);
-    const int right = static_cast<int>(c.x + s.x * 0.5f);
-    const int top = static_cast<int>(c.y - s.y * 0.5f);
-    const int bottom = static_cast<int>(c.y + s.y * 0.5f);
+    // A view edge beyond the int range (or not a number, from a damaged
+    // settings file) gives INT_MIN, as the hardware conversion does, but
+    // without the undefined conversion; the grid then has no lines there.
+    auto edge = [](float v) {
+        return v >= -2147483648.f && v < 2147483648.f ? static_cast<int>(v) : std::numeric_limits<int>::min();
+    };
+    const int left = edge(c.x - s.x * 0.5f);
+    const int right = edge(c.x + s.x * 0.5f);
+    const int top = edge(c.y - s.y * 0.5f);
+    const int bottom = edge(c.y + s.y * 0.5f);
 
     minorLines.clear();
     majorLines.clear();

@@ -270,55 +270,44 @@ EditResult LevelEdits::renameItem(const std::string& from, const std::string& to
 
 // ---- transform ------------------------------------------------------------------
 
-EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
-    EditResult result = started(EditKind::MoveItem, name);
+EditResult LevelEdits::transformItem(EditKind kind, const std::string& name, const std::string& verb,
+                                     const std::string& mergeKey,
+                                     const std::function<bool(sf::Transformable&)>& change) {
+    EditResult result = started(kind, name);
     Object* item = drawableItem(name, result);
     if (!item)
         return result;
     LevelChange::Recorder recorder(scene);
     recorder.item(name);
-    sf::Transformable& t = *item->transformable();
-    const sf::Vector2f before = t.getPosition();
-    t.move(delta);
-    result.changed = t.getPosition() != before;
+    result.changed = change(*item->transformable());
     result.aspects = result.changed ? ItemAspect::Transform : 0;
     if (result.changed)
-        record(recorder.finish("Move " + name, "move:" + name));
+        record(recorder.finish(verb + " " + name, mergeKey + ":" + name));
     return result;
+}
+
+EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
+    return transformItem(EditKind::MoveItem, name, "Move", "move", [&](sf::Transformable& t) {
+        const sf::Vector2f before = t.getPosition();
+        t.move(delta);
+        return t.getPosition() != before;
+    });
 }
 
 EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
-    EditResult result = started(EditKind::RotateItem, name);
-    Object* item = drawableItem(name, result);
-    if (!item)
-        return result;
-    LevelChange::Recorder recorder(scene);
-    recorder.item(name);
-    sf::Transformable& t = *item->transformable();
-    const float before = t.getRotation();
-    t.rotate(degrees);
-    result.changed = t.getRotation() != before;
-    result.aspects = result.changed ? ItemAspect::Transform : 0;
-    if (result.changed)
-        record(recorder.finish("Rotate " + name, "rotate:" + name));
-    return result;
+    return transformItem(EditKind::RotateItem, name, "Rotate", "rotate", [&](sf::Transformable& t) {
+        const float before = t.getRotation();
+        t.rotate(degrees);
+        return t.getRotation() != before;
+    });
 }
 
 EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) {
-    EditResult result = started(EditKind::ScaleItem, name);
-    Object* item = drawableItem(name, result);
-    if (!item)
-        return result;
-    LevelChange::Recorder recorder(scene);
-    recorder.item(name);
-    sf::Transformable& t = *item->transformable();
-    const sf::Vector2f before = t.getScale();
-    t.scale(factors);
-    result.changed = t.getScale() != before;
-    result.aspects = result.changed ? ItemAspect::Transform : 0;
-    if (result.changed)
-        record(recorder.finish("Scale " + name, "scale:" + name));
-    return result;
+    return transformItem(EditKind::ScaleItem, name, "Scale", "scale", [&](sf::Transformable& t) {
+        const sf::Vector2f before = t.getScale();
+        t.scale(factors);
+        return t.getScale() != before;
+    });
 }
 
 EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {

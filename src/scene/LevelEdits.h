@@ -32,8 +32,10 @@
 //   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Transformable.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,11 @@ public:
 
 private:
     Object* drawableItem(const std::string& name, EditResult& result);
+    // Move, rotate and scale: `change` alters the item's transform and says
+    // whether it differs; a change is one step named "<verb> <item>" that
+    // merges with the next step of the same key (one gizmo drag, one step).
+    EditResult transformItem(EditKind kind, const std::string& name, const std::string& verb,
+                             const std::string& mergeKey, const std::function<bool(sf::Transformable&)>& change);
     void record(std::unique_ptr<Command> command);
     EditResult historyStep(bool forward);
     Scene& scene;

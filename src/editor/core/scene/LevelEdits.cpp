@@ -386,7 +386,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
     if (item.visible != values.visible)
         aspects |= ItemAspect::Visibility;
     item.visible = values.visible;
-    const sf::BlendMode& blend = blendModeAt(values.blendIndex);
+    const sf::BlendMode& blend = blendModeAt(values.blend);
     if (!(item.blendMode == blend))
         aspects |= ItemAspect::Blend;
     item.blendMode = blend;

@@ -11,7 +11,7 @@
 #include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
 #include "properties/PanelLayoutUI.h"
-#include "properties/PropertiesPanel.h"
+#include "properties/PropertiesPanelUI.h"
 #include "model/EntryKind.h"
 #include "scene/InputState.h"
 #include "model/Object.h"
@@ -35,7 +35,7 @@ NameField nameField;
 
 } // namespace
 
-bool PropertiesPanel::acceptTextureDrop(std::string& name) {
+bool PropertiesPanelUI::acceptTextureDrop(std::string& name) {
     bool accepted = false;
     if (ImGui::BeginDragDropTarget()) {
         if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("addtexture")) {
@@ -52,7 +52,7 @@ bool PropertiesPanel::acceptTextureDrop(std::string& name) {
     return accepted;
 }
 
-void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float uiScale) {
+void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     InputState& input = InputState::get();
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
@@ -125,7 +125,7 @@ void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float 
     ImGui::End();
 }
 
-void PropertiesPanel::showGeneral(EntryKind kind) {
+void PropertiesPanelUI::showGeneral(EntryKind kind) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
     if (nameField.stamp != loadStamp) {
         nameField.text = itemName;
@@ -151,10 +151,10 @@ void PropertiesPanel::showGeneral(EntryKind kind) {
         if (orn::compactColorEdit("Color", color, 4))
             itemChanged = true;
     }
-    if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(blendIndex, 0, 3)])) {
+    if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)])) {
         for (int i = 0; i < 4; ++i) {
-            if (ImGui::Selectable(orn::BlendModeNames[i], blendIndex == i)) {
-                blendIndex = i;
+            if (ImGui::Selectable(orn::BlendModeNames[i], blend == i)) {
+                blend = static_cast<BlendChoice>(i);
                 itemChanged = true;
             }
         }
@@ -173,7 +173,7 @@ void PropertiesPanel::showGeneral(EntryKind kind) {
     }
 }
 
-void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
+void PropertiesPanelUI::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     const float width = ImGui::GetContentRegionAvail().x;
     if (ImGui::DragFloat2("Position ", position, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;
@@ -211,7 +211,7 @@ void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kin
     }
 }
 
-void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind) {
+void PropertiesPanelUI::pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind) {
     chosenTexture = picked;
     textureName = name;
     if (kind == KindSprite)
@@ -220,7 +220,7 @@ void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* pi
     itemChanged = true;
 }
 
-void PropertiesPanel::showTextures(EntryKind kind, float uiScale) {
+void PropertiesPanelUI::showTextures(EntryKind kind, float uiScale) {
     const bool shaderAsset = isShaderKind(kind);
     if (texture && !shaderAsset)
         ImGui::Text("Texture size: %u,%u", texture->getSize().x, texture->getSize().y);
@@ -285,7 +285,7 @@ void PropertiesPanel::showTextures(EntryKind kind, float uiScale) {
     }
 }
 
-void PropertiesPanel::showSourceCode() {
+void PropertiesPanelUI::showSourceCode() {
     ImGui::Spacing();
     const Asset* asset = assetMap ? assetMap->find(assetName) : nullptr;
     if (asset)

@@ -498,3 +498,38 @@ void TextureFlags::apply(Scene& scene, bool forward) {
 void RenameItem::undo(Scene& scene) { scene.items.rename(to, from); }
 
 void RenameItem::redo(Scene& scene) { scene.items.rename(from, to); }
+
+// ---- TransformItems ---------------------------------------------------------------
+
+std::size_t TransformItems::bytes() const {
+    std::size_t total = sizeof(*this) + label.capacity() + mergeKey.capacity() + focusItem.capacity() +
+                        items.capacity() * sizeof(ItemPose);
+    for (const ItemPose& item : items)
+        total += item.name.capacity();
+    return total;
+}
+
+bool TransformItems::merge(Command& next) {
+    auto* other = dynamic_cast<TransformItems*>(&next);
+    if (!other || mergeKey.empty() || other->mergeKey != mergeKey || other->items.size() != items.size())
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name != other->items[i].name)
+            return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].after = other->items[i].after;
+    return true;
+}
+
+void TransformItems::apply(Scene& scene, bool forward) {
+    for (const ItemPose& item : items) {
+        Object* object = scene.items.find(item.name);
+        sf::Transformable* t = object ? object->transformable() : nullptr;
+        if (!t)
+            continue;
+        const Pose& pose = forward ? item.after : item.before;
+        t->setPosition(pose.position);
+        t->setRotation(pose.rotation);
+        t->setScale(pose.scale);
+    }
+}

@@ -326,6 +326,145 @@ EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {
     return result;
 }
 
+// ---- several items at once ----------------------------------------------------------
+
+namespace {
+
+// "box" for one item, "3 items" for more: the step's menu text.
+std::string itemsText(const std::vector<std::string>& names) {
+    return names.size() == 1 ? names.front() : std::to_string(names.size()) + " items";
+}
+
+TransformItems::Pose poseOf(const sf::Transformable& t) {
+    return TransformItems::Pose{t.getPosition(), t.getScale(), t.getRotation()};
+}
+
+bool samePose(const TransformItems::Pose& a, const TransformItems::Pose& b) {
+    return a.position == b.position && a.scale == b.scale && a.rotation == b.rotation;
+}
+
+} // namespace
+
+EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                                      const std::string& mergeKey,
+                                      const std::function<void(sf::Transformable&)>& change) {
+    EditResult result = started(kind, names.empty() ? std::string() : names.front());
+    auto command = std::make_unique<TransformItems>();
+    command->items.reserve(names.size());
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        sf::Transformable* t = item ? item->transformable() : nullptr;
+        if (!t)
+            continue;
+        TransformItems::ItemPose pose;
+        pose.name = name;
+        pose.before = poseOf(*t);
+        change(*t);
+        pose.after = poseOf(*t);
+        if (!samePose(pose.before, pose.after)) {
+            result.changed = true;
+            result.affected.push_back(name);
+        }
+        command->items.push_back(std::move(pose));
+    }
+    if (!result.changed)
+        return refused(result, "nothing to " + verb);
+    result.aspects = ItemAspect::Transform;
+    // Frames of one gesture merge; merging also compares the items, so a drag
+    // of another selection is a step of its own.
+    command->mergeKey = mergeKey;
+    command->label = verb + " " + itemsText(names);
+    command->focusItem = result.name;
+    record(std::move(command));
+    return result;
+}
+
+EditResult LevelEdits::moveItems(const std::vector<std::string>& names, sf::Vector2f delta) {
+    if (names.size() == 1)
+        return moveItem(names.front(), delta);
+    return transformItems(EditKind::MoveItem, names, "Move", "move", [&](sf::Transformable& t) { t.move(delta); });
+}
+
+EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot) {
+    if (names.size() == 1)
+        return rotateItem(names.front(), degrees);
+    sf::Transform turn;
+    turn.rotate(degrees, pivot);
+    return transformItems(EditKind::RotateItem, names, "Rotate", "rotate", [&](sf::Transformable& t) {
+        t.setPosition(turn.transformPoint(t.getPosition()));
+        t.rotate(degrees);
+    });
+}
+
+EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot) {
+    if (names.size() == 1)
+        return scaleItem(names.front(), factors);
+    return transformItems(EditKind::ScaleItem, names, "Scale", "scale", [&](sf::Transformable& t) {
+        const sf::Vector2f offset = t.getPosition() - pivot;
+        t.setPosition(pivot + sf::Vector2f(offset.x * factors.x, offset.y * factors.y));
+        t.scale(factors);
+    });
+}
+
+EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return duplicateItem(names.front());
+    EditResult result = started(EditKind::DuplicateItem, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    for (const std::string& name : names) {
+        std::string copy;
+        if (scene.items.contains(name) && scene.duplicateItem(name, &copy))
+            result.affected.push_back(copy);
+    }
+    if (result.affected.empty())
+        return refused(result, "nothing to duplicate");
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    result.from = result.name;
+    record(recorder.finish("Duplicate " + itemsText(names), std::string(), result.affected.front()));
+    return result;
+}
+
+EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return deleteItem(names.front());
+    EditResult result = started(EditKind::DeleteItem, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names)
+        if (scene.items.contains(name)) {
+            recorder.item(name, true);
+            result.affected.push_back(name);
+        }
+    if (result.affected.empty())
+        return refused(result, "nothing to delete");
+    for (const std::string& name : result.affected)
+        scene.eraseItem(name);
+    result.changed = true;
+    record(recorder.finish("Delete " + itemsText(names)));
+    return result;
+}
+
+EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
+    EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        if (!item || !item->hasDrawable() || item->visible == visible)
+            continue;
+        recorder.item(name);
+        result.affected.push_back(name);
+    }
+    if (result.affected.empty())
+        return refused(result, visible ? "already visible" : "already hidden");
+    for (const std::string& name : result.affected)
+        scene.items.find(name)->visible = visible;
+    result.changed = true;
+    result.aspects = ItemAspect::Visibility;
+    record(recorder.finish((visible ? "Show " : "Hide ") + itemsText(names), std::string(), result.name));
+    return result;
+}
+
 // ---- item values ----------------------------------------------------------------
 
 namespace {

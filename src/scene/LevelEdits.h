@@ -82,6 +82,7 @@ enum class EditKind {
     ParticleParameters,
     ReloadShader,
     RebuildShaderUsers,
+    SetVisibility,
     ShaderFileChanged,
 };
 
@@ -198,6 +199,25 @@ public:
     EditResult scaleItem(const std::string& name, sf::Vector2f factors);
     EditResult setOrigin(const std::string& name, sf::Vector2f origin);
 
+    // ---- several items at once (a multi-selection): one step each ----
+    // With one name each is the single-item edit above. Names that are not
+    // items with a drawable are left out; result.affected lists the items
+    // the edit changed. Moves, rotations and scales of one gesture merge
+    // into one step as the single-item ones do.
+    EditResult moveItems(const std::vector<std::string>& names, sf::Vector2f delta);
+    // Each item turns by `degrees` about its own origin and its position
+    // turns about `pivot` (the selection's centre).
+    EditResult rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot);
+    // Each item's scale is multiplied by `factors` (its own rotation kept),
+    // and its position's distance from `pivot` along x and y as well.
+    EditResult scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot);
+    // A copy of each item under the next free numbered name (result.affected
+    // holds the copies' names, in the order of `names`).
+    EditResult duplicateItems(const std::vector<std::string>& names);
+    EditResult deleteItems(const std::vector<std::string>& names);
+    // Every item visible (or hidden).
+    EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
+
     // ---- item values (Properties panel) ----
     // Copies every value into item `name`: transform, layer (as 8 bits),
     // visibility, blend mode, colour, shader choices (a changed stage starts
@@ -274,6 +294,10 @@ private:
     EditResult transformItem(EditKind kind, const std::string& name, const std::string& verb,
                              const std::string& mergeKey, const std::function<bool(sf::Transformable&)>& change);
     void record(std::unique_ptr<Command> command);
+    // Moves, rotates or scales several items as one step: `change` alters one
+    // item's transform.
+    EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                              const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
     EditResult historyStep(bool forward);
     Scene& scene;
     // The stroke being painted: its map and every touched cell (x * height + y)

@@ -26,8 +26,8 @@ void Editor::drawMenuBar() {
     // Save: "Saved" for a second after a save; a failed save says so for as long.
     const bool recent = timeSinceSave < sf::seconds(1.f);
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
-    const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
-                          state != StateUpdate;
+    const bool shortcut =
+        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate;
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)

@@ -1,5 +1,5 @@
-#include "io/FileTime.h"
 #include "scene/LevelEdits.h"
+#include "io/FileTime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -741,8 +741,8 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     }
     // The cell's index before the stroke first touched it: what undo puts back.
     sf::Vector2u cell;
-    const bool inside = tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() &&
-                        cell.y < map.tiles[cell.x].size();
+    const bool inside =
+        tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
     const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
     const TilePaintResult result = ::paintTile(map, worldPoint, tile);
     if (inside && result.changed) {
@@ -809,8 +809,8 @@ EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from,
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    result.changed = editCells(*map, name, "Replace tiles of " + name, history,
-                               [&] { return ::replaceTiles(*map, from, to); });
+    result.changed =
+        editCells(*map, name, "Replace tiles of " + name, history, [&] { return ::replaceTiles(*map, from, to); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }
@@ -822,8 +822,7 @@ EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) 
         return result;
     if (direction == TileShift::None)
         return refused(result, "no direction to shift in");
-    result.changed =
-        editCells(*map, name, "Shift " + name, history, [&] { return ::shiftTiles(*map, direction); });
+    result.changed = editCells(*map, name, "Shift " + name, history, [&] { return ::shiftTiles(*map, direction); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }

@@ -190,8 +190,8 @@ void Editor::renderLevel(sf::RenderTexture& target, bool gizmoShown) {
         // The rubber band: a thin frame one pixel wide at any zoom, lightly filled.
         sf::RectangleShape band;
         band.setPosition(std::min(scene.bandStart.x, scene.bandEnd.x), std::min(scene.bandStart.y, scene.bandEnd.y));
-        band.setSize(sf::Vector2f(std::abs(scene.bandEnd.x - scene.bandStart.x),
-                                  std::abs(scene.bandEnd.y - scene.bandStart.y)));
+        band.setSize(
+            sf::Vector2f(std::abs(scene.bandEnd.x - scene.bandStart.x), std::abs(scene.bandEnd.y - scene.bandStart.y)));
         band.setFillColor(sf::Color(255, 255, 0, 36));
         band.setOutlineColor(sf::Color(255, 255, 0, 220));
         band.setOutlineThickness(-camera.zoom);

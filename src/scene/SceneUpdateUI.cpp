@@ -69,8 +69,8 @@ void Scene::duplicateOnKey(bool levelKeys) {
     const std::vector<std::string> names = selectedItemNames();
     if (names.empty() || !edits.duplicateItems(names))
         return;
-    const std::string shown = items.contains(selectedName) && items.find(selectedName)->selected ? selectedName
-                                                                                                  : names.front();
+    const std::string shown =
+        items.contains(selectedName) && items.find(selectedName)->selected ? selectedName : names.front();
     Object& original = *items.find(shown);
     selectedKind = original.kind;
     selectedName = shown;
@@ -253,7 +253,9 @@ void Scene::drawAssetsTree() {
     std::string clickedItem, clickedAsset;
     int clickedKind = 0;
     for (const auto& node : nodes) {
-        if (!ImGui::TreeNode(node.label))
+        const bool open = ImGui::TreeNode(node.label);
+        uiprobe::note(node.label);
+        if (!open)
             continue;
         if (!node.asset) {
             for (auto& [name, item] : items) {

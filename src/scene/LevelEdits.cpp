@@ -465,6 +465,92 @@ EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bo
     return result;
 }
 
+EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                         std::uint32_t fields) {
+    EditResult result = started(EditKind::ItemValues, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names)
+        if (const Object* item = scene.items.find(name); item && item->transformable())
+            recorder.item(name);
+    const std::int8_t layer = static_cast<std::int8_t>(std::clamp(values.layer, -128, 127));
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        sf::Transformable* t = item ? item->transformable() : nullptr;
+        if (!t)
+            continue;
+        sf::Vector2f position = t->getPosition(), scale = t->getScale(), origin = t->getOrigin();
+        if (fields & SharedField::PositionX)
+            position.x = values.position.x;
+        if (fields & SharedField::PositionY)
+            position.y = values.position.y;
+        if (fields & SharedField::ScaleX)
+            scale.x = values.scale.x;
+        if (fields & SharedField::ScaleY)
+            scale.y = values.scale.y;
+        if (fields & SharedField::OriginX)
+            origin.x = values.origin.x;
+        if (fields & SharedField::OriginY)
+            origin.y = values.origin.y;
+        t->setPosition(position);
+        t->setScale(scale);
+        t->setOrigin(origin);
+        if (fields & SharedField::Rotation)
+            t->setRotation(values.rotation);
+        if (fields & SharedField::Visible)
+            item->visible = values.visible;
+        if (fields & SharedField::Layer)
+            item->layer = layer;
+        if (fields & SharedField::Blend)
+            item->blendMode = blendModeAt(values.blendIndex);
+        if ((fields & SharedField::Color) && item->kind != KindParticleSystem) {
+            item->color = values.color;
+            if (item->sprite)
+                item->sprite->setColor(values.color);
+            if (item->tileMap && item->tileMap->color != values.color) {
+                item->tileMap->color = values.color;
+                item->tileMap->needsRebuild = true;
+            }
+        }
+    }
+    auto change = recorder.finish("Edit " + itemsText(names), "shared values");
+    if (!change)
+        return refused(result, "no value changed");
+    for (const LevelChange::ItemState& state : change->items)
+        result.affected.push_back(state.name);
+    result.changed = true;
+    record(std::move(change));
+    return result;
+}
+
+std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names) const {
+    const Object* first = nullptr;
+    std::uint32_t differing = 0;
+    for (const std::string& name : names) {
+        const Object* item = scene.items.find(name);
+        if (!item || !item->transformable())
+            continue;
+        if (!first) {
+            first = item;
+            continue;
+        }
+        const sf::Transformable& a = *first->transformable();
+        const sf::Transformable& b = *item->transformable();
+        const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
+        differ(a.getPosition().x != b.getPosition().x, SharedField::PositionX);
+        differ(a.getPosition().y != b.getPosition().y, SharedField::PositionY);
+        differ(a.getRotation() != b.getRotation(), SharedField::Rotation);
+        differ(a.getScale().x != b.getScale().x, SharedField::ScaleX);
+        differ(a.getScale().y != b.getScale().y, SharedField::ScaleY);
+        differ(a.getOrigin().x != b.getOrigin().x, SharedField::OriginX);
+        differ(a.getOrigin().y != b.getOrigin().y, SharedField::OriginY);
+        differ(first->visible != item->visible, SharedField::Visible);
+        differ(first->layer != item->layer, SharedField::Layer);
+        differ(!(first->blendMode == item->blendMode), SharedField::Blend);
+        differ(first->color != item->color, SharedField::Color);
+    }
+    return differing;
+}
+
 // ---- item values ----------------------------------------------------------------
 
 namespace {

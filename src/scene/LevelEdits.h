@@ -147,6 +147,23 @@ struct ItemValues {
     int gap = 0;                        // tile maps: texture gap (at least 0)
 };
 
+// The values several selected items can share in the Properties panel (bits
+// of a field set): a field whose values differ among them is shown as "—",
+// and a field the user sets goes to every one of them, the others untouched.
+namespace SharedField {
+constexpr std::uint32_t Visible = 1u << 0;
+constexpr std::uint32_t Layer = 1u << 1;
+constexpr std::uint32_t PositionX = 1u << 2;
+constexpr std::uint32_t PositionY = 1u << 3;
+constexpr std::uint32_t Rotation = 1u << 4;
+constexpr std::uint32_t ScaleX = 1u << 5;
+constexpr std::uint32_t ScaleY = 1u << 6;
+constexpr std::uint32_t OriginX = 1u << 7;
+constexpr std::uint32_t OriginY = 1u << 8;
+constexpr std::uint32_t Color = 1u << 9;
+constexpr std::uint32_t Blend = 1u << 10;
+} // namespace SharedField
+
 // Shader stages of an item.
 enum class ShaderStage { Fragment, Vertex };
 
@@ -215,6 +232,13 @@ public:
     // holds the copies' names, in the order of `names`).
     EditResult duplicateItems(const std::vector<std::string>& names);
     EditResult deleteItems(const std::vector<std::string>& names);
+    // The Properties panel with several items selected: the `fields`
+    // (SharedField bits) of `values` go to every item; a value dragged over
+    // several frames is one step.
+    EditResult applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                 std::uint32_t fields);
+    // Which SharedField values differ among the items (the first is compared with the others).
+    std::uint32_t differingFields(const std::vector<std::string>& names) const;
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 

@@ -71,6 +71,19 @@ void Scene::setHighlight(Object& item) {
 void Scene::loadPanelFrom(Object& item, const std::string& name) {
     properties.loadFrom(item, name, textureAssetName(item.texture), shaderAssetName(item.fragmentShader),
                         shaderAssetName(item.vertexShader));
+    // With several items selected the panel edits the values they share.
+    properties.sharedCount = 1;
+    properties.mixedFields = 0;
+    if (!item.selected)
+        return;
+    const std::size_t count = selectedItemCount();
+    if (count > 1) {
+        std::vector<std::string> names = selectedItemNames();
+        // The loaded item first: the others are compared with the values shown.
+        names.insert(names.begin(), name);
+        properties.sharedCount = count;
+        properties.mixedFields = edits.differingFields(names);
+    }
 }
 
 void Scene::select(const std::string& name, int kind) {

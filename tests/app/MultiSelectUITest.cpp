@@ -7,6 +7,8 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <imgui.h>
+
 #include "scene/InputState.h"
 #include "support/EditorHarnessUI.h"
 
@@ -228,6 +230,44 @@ TEST_F(MultiSelectUI, DuplicateHideAndDeleteActOnTheWholeSelectionOneStepEach) {
     EXPECT_EQ(scene().projectText(), start);
     h.tap(sf::Keyboard::Y, true);
     EXPECT_EQ(scene().projectText(), duplicated);
+}
+
+TEST_F(MultiSelectUI, PropertiesSetAFieldOnEveryItemAndShowWhichValuesDiffer) {
+    scene().items["c"].layer = 3;
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({10.f, 110.f}); // a at (0, 0) and c at (0, 100)
+    PropertiesPanel& panel = scene().properties;
+    EXPECT_EQ(panel.sharedCount, 2u);
+    EXPECT_EQ(panel.mixedFields, SharedField::PositionY | SharedField::Layer);
+    const std::string before = scene().projectText();
+
+    panel.openSections = 1u << PropertiesPanel::Transform;
+    h.frames(2);
+    hold(sf::Keyboard::LControl); // Ctrl+click types a value into a drag field
+    ASSERT_TRUE(h.clickWidget("Properties", "Position x"));
+    letGo(sf::Keyboard::LControl);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    h.keyDown(sf::Keyboard::A, true);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::A, true);
+    h.text("50");
+    h.frames(1);
+    h.tap(sf::Keyboard::Enter);
+    h.frames(2);
+    EXPECT_EQ(position("a"), sf::Vector2f(50.f, 0.f));
+    EXPECT_EQ(position("c"), sf::Vector2f(50.f, 100.f)) << "the y that differed stays each item's own";
+    EXPECT_EQ(scene().items["c"].layer, 3);
+    EXPECT_EQ(scene().items["a"].layer, 0);
+    EXPECT_EQ(position("b"), sf::Vector2f(100.f, 0.f));
+    EXPECT_EQ(panel.mixedFields, SharedField::PositionY | SharedField::Layer);
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().undoText(), "Edit 2 items");
+
+    const sf::Vector2i view = h.viewCentre();
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), before);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ bool PropertiesPanel::acceptTextureDrop(std::string& name) {
     return accepted;
 }
 
-void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
+void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     InputState& input = InputState::get();
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
@@ -166,7 +166,7 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
     ImGui::End();
 }
 
-void PropertiesPanel::showSharedGeneral(int kind) {
+void PropertiesPanel::showSharedGeneral(EntryKind kind) {
     ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, (mixedFields & SharedField::Visible) != 0);
     if (ImGui::Checkbox("Visible", &visible)) {
         editedFields |= SharedField::Visible;
@@ -222,7 +222,7 @@ void PropertiesPanel::showSharedTransform() {
         itemChanged = true;
 }
 
-void PropertiesPanel::showGeneral(int kind) {
+void PropertiesPanel::showGeneral(EntryKind kind) {
     if (sharedCount > 1)
         return showSharedGeneral(kind);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
@@ -272,7 +272,7 @@ void PropertiesPanel::showGeneral(int kind) {
     }
 }
 
-void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
+void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     if (sharedCount > 1)
         return showSharedTransform();
     const float width = ImGui::GetContentRegionAvail().x;
@@ -312,7 +312,7 @@ void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
     }
 }
 
-void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, int kind) {
+void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind) {
     chosenTexture = picked;
     textureName = name;
     if (kind == KindSprite)
@@ -321,7 +321,7 @@ void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* pi
     itemChanged = true;
 }
 
-void PropertiesPanel::showTextures(int kind, float uiScale) {
+void PropertiesPanel::showTextures(EntryKind kind, float uiScale) {
     const bool shaderAsset = isShaderKind(kind);
     if (texture && !shaderAsset)
         ImGui::Text("Texture size: %u,%u", texture->getSize().x, texture->getSize().y);

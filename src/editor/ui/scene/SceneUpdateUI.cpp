@@ -17,7 +17,7 @@
 #include "scene/TransformType.h"
 #include "tilemap/TileMap.h"
 
-void Scene::frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
+void Scene::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
     // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
     // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
     const bool levelKeys = orn::levelKeysActive(editorState);
@@ -94,7 +94,7 @@ void Scene::toggleVisibilityOnKey(bool levelKeys) {
 // The Properties panel; when it switched tile edit mode, the camera moves to
 // the middle of the map (drawn untransformed at the origin) or back to where
 // it was.
-void Scene::showPropertiesPanel(int& editorState, float uiScale, Camera& camera) {
+void Scene::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
     const bool editModeBefore = properties.editMode;
     properties.show(editorState, selectedKind, uiScale);
     if (properties.editMode == editModeBefore)
@@ -242,7 +242,7 @@ void Scene::drawAssetsTree() {
     ImGui::Begin("Scene assets");
     const struct {
         const char* label;
-        int kind;
+        EntryKind kind;
         bool asset;
     } nodes[] = {{"Tilemaps", KindTileMap, false},
                  {"Sprite-objects", KindSprite, false},
@@ -251,7 +251,7 @@ void Scene::drawAssetsTree() {
                  {"Fragment Shaders", KindFragmentShader, true},
                  {"Vertex Shaders", KindVertexShader, true}};
     std::string clickedItem, clickedAsset;
-    int clickedKind = 0;
+    EntryKind clickedKind = KindNone;
     for (const auto& node : nodes) {
         const bool open = ImGui::TreeNode(node.label);
         uiprobe::note(node.label);

@@ -14,6 +14,7 @@
 #include "app/DialogLayout.h"
 #include "app/UiProbe.h"
 #include "app/core/DialogText.h"
+#include "app/core/FileTargets.h"
 #include "app/core/ModalRules.h"
 #include "app/core/Names.h"
 #include "appearance/LayoutsUI.h"
@@ -429,6 +430,12 @@ void Editor::setDialogMessage(const std::string& text) {
 
 bool Editor::writeConfirmed(bool requested, const std::string& path) {
     if (requested) {
+        const std::string refusal = orn::outsideWriteRefusal(path);
+        if (!refusal.empty()) {
+            replaceQuestion.clear();
+            setDialogMessage(refusal);
+            return false;
+        }
         if (!orn::writeWouldReplace(path)) {
             replaceQuestion.clear();
             return true;

@@ -18,4 +18,9 @@ struct Asset {
     std::vector<unsigned> uniformOffsets;  // start of each uniform's slot, computed with the scan
     int kind = 0;                          // EntryKind 0, 3, 4 or 5
     bool added = false;                    // added explicitly; a second explicit add is refused
+    // The file lies outside the level's root folder and outside files are not
+    // allowed: it is never opened (no texture, no source) but stays named, so
+    // a save writes the level's line back as it was.
+    bool outsideRoot = false;
+    std::string loadFailure; // why the texture was not loaded when a level was read, empty when it was
 };

@@ -45,6 +45,18 @@ bool liesInside(const std::string& path, const std::string& root) {
     return !inside.empty() && *inside.begin() != "..";
 }
 
+std::string levelRootOf(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (ec)
+        return std::string();
+    for (fs::path folder = resolved.parent_path(); folder.has_relative_path(); folder = folder.parent_path())
+        if (folder.filename() == "Projects")
+            return folder.parent_path().string();
+    return std::string();
+}
+
 namespace {
 std::atomic<bool> outsideAllowed{false};
 }

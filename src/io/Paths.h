@@ -16,6 +16,11 @@ bool leavesWorkingFolder(const std::string& path);
 // of `root` do not.
 bool liesInside(const std::string& path, const std::string& root);
 
+// The root folder of the level `file` belongs to: the folder holding the
+// nearest "Projects" folder above it (links resolved; "." for a relative
+// "Projects/..." path); empty when no "Projects" folder holds it.
+std::string levelRootOf(const std::string& file);
+
 // Whether files a level names outside its root folder may be opened (and
 // files written outside it). Off unless a user turns it on: the editor and
 // the `orn` commands with ORN_ALLOW_OUTSIDE_FILES=1 in the environment, a

@@ -11,8 +11,8 @@
 #include <imgui_internal.h>
 
 #include "app/UiProbe.h"
-#include "app/core/DialogText.h"
-#include "app/core/Names.h"
+#include "app/DialogText.h"
+#include "app/Names.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {

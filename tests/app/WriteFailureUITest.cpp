@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "app/core/Names.h"
-#include "scene/EntryKind.h"
+#include "app/Names.h"
+#include "model/EntryKind.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {

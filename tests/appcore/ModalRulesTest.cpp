@@ -1,6 +1,6 @@
 // Which dialog follows which, and which keys may open one: decided from the
 // editor's state alone, before any frame is drawn.
-#include "app/core/ModalRules.h"
+#include "app/ModalRules.h"
 
 #include <gtest/gtest.h>
 

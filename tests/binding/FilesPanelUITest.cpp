@@ -13,7 +13,7 @@
 
 #include "app/UiProbe.h"
 #include "files/Files.h"
-#include "imgui-sfml/ImGuiSFML.h"
+#include "ImGuiSFML.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"
 

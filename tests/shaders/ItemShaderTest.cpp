@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "scene/Asset.h"
-#include "scene/Object.h"
+#include "model/Asset.h"
+#include "model/Object.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "support/TempDir.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/Asset.h"
+#include "model/Asset.h"
 #include "shaders/ErrorCapture.h"
-#include "scene/EntryKind.h"
+#include "model/EntryKind.h"
 #include "shaders/Uniforms.h"
 #include "support/TempDir.h"
 

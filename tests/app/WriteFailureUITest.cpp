@@ -19,13 +19,13 @@ using orntest::EditorHarness;
 
 struct WritingDialog {
     const char* what;
-    int state;
+    EditorStateValue state;
     const char* target; // a folder of this name is in the way
     std::function<void(Editor&)> prepare;
     const char* button;
 };
 
-void selectItem(Editor& editor, const std::string& name, int kind) {
+void selectItem(Editor& editor, const std::string& name, EntryKind kind) {
     editor.scene.items[name].selected = true;
     editor.scene.select(name, kind);
 }

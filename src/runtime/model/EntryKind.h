@@ -11,6 +11,9 @@ enum EntryKind : int {
     KindParticleSystem = 6  // item
 };
 
-inline bool isItemKind(int kind) { return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem; }
-inline bool isAssetKind(int kind) { return kind == KindTexture || kind == KindFragmentShader || kind == KindVertexShader; }
-inline bool isShaderKind(int kind) { return kind == KindFragmentShader || kind == KindVertexShader; }
+inline bool isItemKind(EntryKind kind) { return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem; }
+inline bool isAssetKind(EntryKind kind) { return kind == KindTexture || kind == KindFragmentShader || kind == KindVertexShader; }
+inline bool isShaderKind(EntryKind kind) { return kind == KindFragmentShader || kind == KindVertexShader; }
+// The same tests for a kind number as a file stores it.
+inline bool isItemKindNumber(int number) { return number == KindTileMap || number == KindSprite || number == KindParticleSystem; }
+inline bool isAssetKindNumber(int number) { return number == KindTexture || number == KindFragmentShader || number == KindVertexShader; }

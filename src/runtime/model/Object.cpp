@@ -36,7 +36,7 @@ int blendModeIndex(const sf::BlendMode& mode) {
 Object::Object() = default;
 Object::~Object() = default;
 
-int Object::drawableKind() const {
+EntryKind Object::drawableKind() const {
     if (tileMap)
         return KindTileMap;
     if (sprite)

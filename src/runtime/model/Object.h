@@ -32,7 +32,7 @@ public:
     sf::Shader shader;                                  // program built from the shader assets
     std::vector<std::uint8_t> fragmentValues;           // packed uniform values of the fragment shader
     std::vector<std::uint8_t> vertexValues;             // packed uniform values of the vertex shader
-    int kind = 0;                                       // EntryKind 1, 2 or 6
+    EntryKind kind = KindNone; // KindTileMap, KindSprite or KindParticleSystem
     std::int8_t layer = 0;                              // z layer
     bool selected = false;
     bool visible = true;
@@ -45,7 +45,7 @@ public:
     bool hasShader() const { return vertexShader || fragmentShader; }
     // The kind the drawable makes the item (1 tile map, 2 sprite, 6 particle
     // system), or 0 without one. What the project file stores for the item.
-    int drawableKind() const;
+    EntryKind drawableKind() const;
 
     // The drawable's transformable (tile map, else sprite, else particle system), or null.
     sf::Transformable* transformable();

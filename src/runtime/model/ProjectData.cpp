@@ -144,14 +144,16 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
             why = "a colour value is not a number";
             return false;
         }
-    if (!reader.number(item.kind)) {
+    int kindNumber = 0;
+    if (!reader.number(kindNumber)) {
         why = "the kind is not a number";
         return false;
     }
-    if (!isItemKind(item.kind)) {
-        why = "the kind " + std::to_string(item.kind) + " is no item kind"; // the rest cannot be followed
+    if (!isItemKindNumber(kindNumber)) {
+        why = "the kind " + std::to_string(kindNumber) + " is no item kind"; // the rest cannot be followed
         return false;
     }
+    item.kind = static_cast<EntryKind>(kindNumber);
     if (!reader.number(item.texture)) {
         why = "the texture index is not a number";
         return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/EntryKind.h"
 #include "model/LoadReport.h"
 #include "tilemap/TileMap.h"
 
@@ -22,7 +23,7 @@ constexpr std::size_t MaxProjectFileBytes = std::size_t(512) << 20;
 // One line of the asset list: kind, path and the texture switches.
 struct AssetLine {
     std::size_t line = 0; // where the line starts in the file (1 = the first)
-    int kind = 0;
+    int kind = 0;         // as stored: an unknown number is reported when the asset is applied
     std::string path;
     bool smooth = false;
     bool repeated = false;
@@ -40,7 +41,7 @@ struct ItemLine {
     std::size_t line = 0; // where the line starts in the file (1 = the first)
     std::string name;
     int color[4] = {0, 0, 0, 0};
-    int kind = 0;
+    EntryKind kind = KindNone;
     int texture = -1;
     ShaderBlock fragment, vertex;
     bool visible = true;

@@ -52,7 +52,7 @@ bool lineNamesAsset(const Asset& asset) {
     return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
 }
 
-int assetIndex(const Registry<Asset>& assets, int kind, const void* target, bool byTexture) {
+int assetIndex(const Registry<Asset>& assets, EntryKind kind, const void* target, bool byTexture) {
     if (!target)
         return -1;
     int index = 0;
@@ -74,7 +74,7 @@ std::string storableName(std::string name) {
     return name;
 }
 
-void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind, const Asset* asset,
+void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, EntryKind kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
     if (index < 0) {
@@ -246,7 +246,7 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
             scene.assets["None"];
             continue;
         }
-        if (line.kind != KindTexture && !isShaderKind(line.kind)) {
+        if (!isAssetKindNumber(line.kind)) {
             notes.note(line.line, "the asset kind " + std::to_string(line.kind) + " is unknown; the asset \"" +
                                       line.path + "\" was left out");
             continue; // not an asset kind: nothing to refer to
@@ -254,7 +254,7 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
         const std::string stored = platformPath(line.path);
         const std::string path = underRoot(root, stored);
         Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
-        asset.kind = line.kind;
+        asset.kind = static_cast<EntryKind>(line.kind);
         asset.path = path;
         // A level opens files only inside its root folder (the one holding
         // "Projects", links resolved): a shared level naming "/etc/shadow" as
@@ -333,7 +333,7 @@ void applyParticleData(Object& item, const projectfile::ItemLine& line, LoadRepo
 }
 
 // How a report names an item's kind.
-const char* kindName(int kind) {
+const char* kindName(EntryKind kind) {
     return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
 }
 
@@ -373,7 +373,7 @@ void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemL
 // used is noted in the report.
 void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
     const std::vector<Asset*>& slots = applied.slots;
-    auto slotOfKind = [&](int index, int kind) -> Asset* {
+    auto slotOfKind = [&](int index, EntryKind kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
             return nullptr;
         Asset* asset = slots[static_cast<std::size_t>(index)];

@@ -138,7 +138,7 @@ bool readRecord(std::istream& in, ParticleSystem& s, std::uint32_t* requestedMax
     s.endColor = toColor(r.endColor);
     s.endRotation = r.endRotation; s.endSize = r.endSize; s.endSpeed = r.endSpeed;
     s.fading = r.fading; s.lifeTime = r.lifeTime; s.maxParticles = r.maxParticles;
-    s.particleType = toInteger(r.particleType);
+    s.particleType = static_cast<ParticleSystem::Type>(toInteger(r.particleType));
     s.randomStartRotation = r.randomStartRotation; s.fireAngle = r.fireAngle;
     s.spawnCount = r.spawnCount; s.spawnDelay = r.spawnDelay; s.fireRotation = r.fireRotation;
     s.startColor = toColor(r.startColor);

@@ -33,7 +33,7 @@ constexpr std::array<TypeInfo, ParticleSystem::TypeCount> Types = {{
     {1, sf::TriangleStrip}, {1, sf::TriangleFan}, {4, sf::Quads}, {6, sf::Triangles},
 }};
 
-bool knownType(int type) { return type >= 0 && type < ParticleSystem::TypeCount; }
+bool knownType(ParticleSystem::Type type) { return type >= 0 && type < ParticleSystem::TypeCount; }
 
 // Unit-space points of one particle with n vertices (n = 1, 2, 3, 4 or 6):
 // `shape` is where the vertices sit before the particle's transform, `tex`
@@ -406,12 +406,12 @@ ParticleSystem::~ParticleSystem()
     setMemoryShare(0);
 }
 
-int ParticleSystem::verticesPerParticleFor(int type)
+int ParticleSystem::verticesPerParticleFor(Type type)
 {
     return knownType(type) ? Types[static_cast<std::size_t>(type)].verticesPerParticle : 1;
 }
 
-sf::PrimitiveType ParticleSystem::drawnPrimitiveFor(int type)
+sf::PrimitiveType ParticleSystem::drawnPrimitiveFor(Type type)
 {
     return knownType(type) ? Types[static_cast<std::size_t>(type)].drawnAs : sf::Points;
 }
@@ -902,7 +902,7 @@ void ParticleSystem::setMaxParticles(long long count)
     resetPool();
 }
 
-void ParticleSystem::setParticleType(int type)
+void ParticleSystem::setParticleType(Type type)
 {
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);

@@ -175,6 +175,9 @@ public:
         TriangleStrip = 4, TriangleFan = 5, Quads = 6, QuadsAsTriangles = 7,
         TypeCount = 8
     };
+    // Every type, in table order.
+    static constexpr Type AllTypes[TypeCount] = {Points, Lines, LineStrip, Triangles,
+                                                 TriangleStrip, TriangleFan, Quads, QuadsAsTriangles};
 
     ParticleSystem();   // defaults, then initRuntime()
     ~ParticleSystem() override;   // stops the worker thread first
@@ -196,7 +199,7 @@ public:
     sf::Vector2f spawnPosition{0.f, 0.f};
     std::uint32_t maxParticles = 100;
     float lifeTime = 1.f;                       // seconds
-    std::int32_t particleType = Triangles;      // index into PrimitiveTypeNames
+    Type particleType = Triangles;              // index into PrimitiveTypeNames; a number from a file outside the table draws as Points
     float startRotation = 0.f, endRotation = 0.f;       // degrees
     std::int32_t spawnCount = 1;
     float spawnDelay = 0.1f;                    // seconds
@@ -276,7 +279,7 @@ public:
     // memory allows (affordableParticles, but at least 1), then resetPool.
     void setMaxParticles(long long count);
     // "Particle type" picked: set the type and buffer primitive, clear, resetPool.
-    void setParticleType(int type);
+    void setParticleType(Type type);
     // "Spawn count when creating" committed.
     void setSpawnCount(int count);
     // "Spawn delay" committed: raised to at least 0.001 s; both timers reset.
@@ -294,8 +297,8 @@ public:
     bool threadRunning() const;     // a worker has been launched and not yet returned
 
     // ---- geometry of the primitive types ----
-    static int verticesPerParticleFor(int type);          // 1 for an unknown type
-    static sf::PrimitiveType drawnPrimitiveFor(int type); // sf::Points for an unknown type
+    static int verticesPerParticleFor(Type type);          // 1 for an unknown type
+    static sf::PrimitiveType drawnPrimitiveFor(Type type); // sf::Points for an unknown type
     int verticesPerParticle() const { return verticesPerParticleFor(particleType); }
 
     // Process-wide: whether updates upload to GPU vertex buffers (needs an

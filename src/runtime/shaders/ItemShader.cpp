@@ -13,7 +13,7 @@
 
 namespace {
 
-bool shaderTypeOf(int kind, sf::Shader::Type& type) {
+bool shaderTypeOf(EntryKind kind, sf::Shader::Type& type) {
     if (kind == KindFragmentShader) {
         type = sf::Shader::Fragment;
         return true;
@@ -38,7 +38,7 @@ bool readShaderText(const std::string& path, std::string& text) {
 
 } // namespace
 
-bool testCompile(const std::string& path, int kind) {
+bool testCompile(const std::string& path, EntryKind kind) {
     sf::Shader::Type type;
     if (!shaderTypeOf(kind, type))
         return false;

@@ -3,13 +3,15 @@
 // compile that decides whether a GLSL file may become (or stay) an asset.
 #include <string>
 
+#include "model/EntryKind.h"
+
 struct Asset;
 class Object;
 
 // Compiles the file alone in a temporary program, as a fragment shader for
 // kind 4 and a vertex shader for kind 5 (any other kind fails). SFML's
 // messages go to its error stream, wherever that points at the moment.
-bool testCompile(const std::string& path, int kind);
+bool testCompile(const std::string& path, EntryKind kind);
 
 // Rebuilds the item's `shader` from its assets without capturing errors:
 // both files as a vertex/fragment pair when the item has both, otherwise the

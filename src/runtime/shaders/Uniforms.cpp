@@ -60,10 +60,11 @@ UniformType uniformTypeFromWord(const std::string& word) {
     return UniformType::Unsupported;
 }
 
-unsigned uniformTypeSize(int type) {
-    if (type < 0 || type >= TypeCount)
+unsigned uniformTypeSize(UniformType type) {
+    const int index = static_cast<int>(type);
+    if (index < 0 || index >= TypeCount)
         return 0;
-    return TypeTable[type].bytes;
+    return TypeTable[index].bytes;
 }
 
 UniformScan scanUniforms(std::istream& in) {
@@ -90,7 +91,7 @@ UniformScan scanUniforms(std::istream& in) {
             break; // the declaration ends without a name: not recorded
         if (token.back() == ';')
             token.pop_back();
-        scan.types.push_back(static_cast<int>(type));
+        scan.types.push_back(type);
         scan.names.push_back(token);
         scan.bytes += uniformTypeSize(type);
     }
@@ -127,7 +128,7 @@ bool discoverUniforms(Asset& asset, const std::string& source) {
     return true;
 }
 
-int uniformOffset(const std::vector<int>& types, int i) {
+int uniformOffset(const std::vector<UniformType>& types, int i) {
     if (i < 0)
         return -1;
     const std::size_t end = std::min(static_cast<std::size_t>(i), types.size());

@@ -24,40 +24,25 @@
 
 #include "io/BoundedReader.h"
 #include "model/Asset.h"
+#include "shaders/UniformType.h"
 
 namespace sf {
 class Shader;
 }
 class Object;
 
-// The uniform types the editor can edit and send. The numeric values are
-// stored in Asset::uniformTypes; anything above Ivec4 is Unsupported.
-enum class UniformType : int {
-    Bool = 0,  // 1 byte, 0 = false
-    Float = 1, // IEEE-754 single
-    Int = 2,   // signed 32-bit
-    Vec2 = 3,
-    Vec3 = 4,
-    Vec4 = 5,
-    Ivec2 = 6,
-    Ivec3 = 7,
-    Ivec4 = 8,
-    Unsupported = 9 // any other type word; takes no bytes and is never sent
-};
-
 // Maps a GLSL type word (exact, case-sensitive) to its UniformType;
 // any word outside the table gives Unsupported.
 UniformType uniformTypeFromWord(const std::string& word);
 // Bytes one value of `type` takes in a buffer; 0 for Unsupported and for
 // any stored number outside 0..8.
-unsigned uniformTypeSize(int type);
-inline unsigned uniformTypeSize(UniformType type) { return uniformTypeSize(static_cast<int>(type)); }
+unsigned uniformTypeSize(UniformType type);
 
 // ---- the uniform scan ----
 
 // What one scan of a shader source found.
 struct UniformScan {
-    std::vector<int> types;         // UniformType values, in source order
+    std::vector<UniformType> types; // in source order
     std::vector<std::string> names; // parallel to `types`
     unsigned bytes = 0;             // sum of the sizes of all entries
 };
@@ -89,7 +74,7 @@ bool discoverUniforms(Asset& asset, const std::string& source);
 // Start of uniform i in a value buffer laid out by `types`: -1 for a negative
 // i, otherwise the sum of the sizes of entries 0 .. i-1 (an i past the end
 // gives the size of the whole list).
-int uniformOffset(const std::vector<int>& types, int i);
+int uniformOffset(const std::vector<UniformType>& types, int i);
 
 // The bytes of uniform i of `asset` inside `values`, or null when i is out of
 // range, the uniform is Unsupported or the buffer is too short to hold it

@@ -20,7 +20,7 @@ sf::Vector2f shaderErrorDialogSize(const std::string& text) {
     return sf::Vector2f(7.f * static_cast<float>(longest) + 40.f, 15.f * static_cast<float>(lineFeeds) + 50.f);
 }
 
-sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
+sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErrorText) {
     switch (state) {
     case StateAddItem: return {500.f, 200.f};
     case StateSave: return {300.f, 140.f};

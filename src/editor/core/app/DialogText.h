@@ -3,6 +3,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <array>
 #include <string>
+#include "app/EditorState.h"
 
 namespace orn {
 
@@ -13,7 +14,7 @@ sf::Vector2f shaderErrorDialogSize(const std::string& text);
 
 // Size of the modal dialog of EditorState `state` at UI scale 1 (the "Shader
 // error" dialog depends on its text); (0, 0) for states without a fixed size.
-sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText);
+sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErrorText);
 
 // The red line of a dialog whose file could not be written:
 // "<name>" could not be written: <reason>.

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "app/EditorState.h"
 #include "model/Version.h"
 
 namespace orn {
@@ -41,7 +42,7 @@ enum ExternalItemChoice : int { WhiteTextureChoice = 0, TestTextureChoice = 1 };
 enum AssetTypeChoice : int { TileMapAsset = 0, SpriteAsset = 1, TextureAsset = 2 };
 
 // Name of the dialog opened by `state`, or nullptr for 0 and unknown states.
-inline const char* dialogName(int state) {
+inline const char* dialogName(EditorStateValue state) {
     if (state < 1 || state > static_cast<int>(DialogNames.size()))
         return nullptr;
     return DialogNames[state - 1];

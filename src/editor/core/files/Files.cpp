@@ -430,7 +430,7 @@ EditorStateValue Files::activate(std::size_t index) {
     if (index >= names.size())
         return StateNone;
     const FileKind kind = kinds[index];
-    selectedKind = static_cast<int>(kind);
+    selectedKind = kind;
     switch (kind) {
     case FileKind::Folder:
         enterFolder(index);
@@ -454,7 +454,7 @@ EditorStateValue Files::activate(std::size_t index) {
 std::string Files::beginDrag(std::size_t index) {
     if (index >= names.size())
         return std::string(1, '\0');
-    selectedKind = static_cast<int>(kinds[index]);
+    selectedKind = kinds[index];
     return std::string(names[index].c_str(), names[index].size() + 1);
 }
 

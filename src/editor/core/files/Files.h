@@ -167,7 +167,7 @@ public:
     const sf::Texture& iconAtlas() const;
 
     // The "Files" window (ImGui, defined in FilesPanelUI.cpp).
-    void draw(float uiScale, int& editorState);
+    void draw(float uiScale, EditorStateValue& editorState);
 
     std::vector<sf::Texture> thumbnails; // one 70 x 70 picture per entry; empty until made
     std::vector<std::string> names;      // entry file names, directory order
@@ -179,7 +179,7 @@ public:
     int depth = 0;                       // subfolders entered below the level folder
     float progress = 0.f;                // fraction of thumbnails done; 0 while idle
     std::string selectedFile;            // last file double-clicked (or dropped on the Main view)
-    int selectedKind = 0;                // FileKind of the entry last dragged or double-clicked
+    FileKind selectedKind = FileKind::Folder;// kind of the entry last dragged or double-clicked
     std::atomic<bool> idle{true};        // no job runs (written by the main thread only)
 
 private:

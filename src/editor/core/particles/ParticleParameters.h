@@ -9,13 +9,13 @@
 #include <SFML/System/Vector2.hpp>
 #include <cstdint>
 
-class ParticleSystem;
+#include "particles/ParticleSystem.h"
 
 struct ParticleParameters {
     sf::Vector2f spawnPosition;
     std::uint32_t maxParticles = 100;
     float lifeTime = 1.f;
-    std::int32_t particleType = 3;
+    ParticleSystem::Type particleType = ParticleSystem::Triangles;
     float startRotation = 0.f, endRotation = 0.f;
     std::int32_t spawnCount = 1;
     float spawnDelay = 0.1f;

@@ -34,7 +34,7 @@ PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, LevelEdits* levelEdits
 
 bool PropertiesPanel::loadIcon() { return originIcon.loadFromFile("Res/origin.png"); }
 
-bool PropertiesPanel::sectionApplies(int section, int kind) {
+bool PropertiesPanel::sectionApplies(int section, EntryKind kind) {
     switch (section) {
     case General:
     case Transform:
@@ -54,7 +54,7 @@ bool PropertiesPanel::sectionApplies(int section, int kind) {
     }
 }
 
-std::uint32_t PropertiesPanel::walkSections(std::uint32_t open, int kind, bool up) {
+std::uint32_t PropertiesPanel::walkSections(std::uint32_t open, EntryKind kind, bool up) {
     if (open == 0)
         return open;
     int index = up ? SectionCount - 1 : 0;
@@ -79,7 +79,7 @@ std::uint32_t PropertiesPanel::walkSections(std::uint32_t open, int kind, bool u
 
 void PropertiesPanel::loadPalette(TileMap& map) { palette = buildPalette(map); }
 
-bool PropertiesPanel::escapeChoosesTile(int kind) const {
+bool PropertiesPanel::escapeChoosesTile(EntryKind kind) const {
     return kind == KindTileMap && editMode && (openSections & (1u << Tiles)) != 0 &&
            paletteEntryForKey(sf::Keyboard::Escape, palette.size()) >= 0;
 }

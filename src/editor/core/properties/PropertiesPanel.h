@@ -25,6 +25,7 @@
 #include "scene/LevelEdits.h"
 #include "model/Registry.h"
 #include "tilemap/TileEditing.h"
+#include "app/EditorState.h"
 
 class Object;
 class TileMap;
@@ -116,11 +117,11 @@ public:
     // Loads the origin button's icon. False when "Res/origin.png" is missing.
     bool loadIcon();
     // Whether section `section` is offered for entry kind `kind`.
-    static bool sectionApplies(int section, int kind);
+    static bool sectionApplies(int section, EntryKind kind);
     // Keyboard walking between sections (one open at a time): the open sections
     // after pressing Up/W (`up`) or Down/S. Returns `open` unchanged when no
     // section is open.
-    static std::uint32_t walkSections(std::uint32_t open, int kind, bool up);
+    static std::uint32_t walkSections(std::uint32_t open, EntryKind kind, bool up);
     // Copies an item's values into the panel.
     void loadFrom(Object& item, const std::string& name, const std::string& texture, const std::string& fragment,
                   const std::string& vertex);
@@ -157,22 +158,22 @@ public:
     // Whether Escape chooses a palette entry (entry 9) for a selection of kind
     // `kind`: tile edit mode is on, the Tiles section is open and the palette
     // has a tenth entry. Escape then does not open the save prompt.
-    bool escapeChoosesTile(int kind) const;
+    bool escapeChoosesTile(EntryKind kind) const;
 
     // ---- ImGui (PropertiesPanelUI.cpp) ----
     // Draws the window. `kind` is the selected entry's kind.
-    void show(int& editorState, int kind, float uiScale);
+    void show(EditorStateValue& editorState, EntryKind kind, float uiScale);
     // Drop target for a texture asset dragged from the Scene assets tree
     // ("addtexture"). True with `name` set when a texture asset was dropped.
     bool acceptTextureDrop(std::string& name);
 
 private:
-    void showGeneral(int kind);
-    void showTransform(int& editorState, int kind, float uiScale);
-    void showTextures(int kind, float uiScale);
+    void showGeneral(EntryKind kind);
+    void showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale);
+    void showTextures(EntryKind kind, float uiScale);
     void showSourceCode();
-    void showTiles(int& editorState, float uiScale);
-    void showParticleSystem(int& editorState);
-    void showShaderTab(int& editorState, int stageKind);
-    void pickTexture(const std::string& name, const sf::Texture* picked, int kind);
+    void showTiles(EditorStateValue& editorState, float uiScale);
+    void showParticleSystem(EditorStateValue& editorState);
+    void showShaderTab(EditorStateValue& editorState, EntryKind stageKind);
+    void pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind);
 };

@@ -31,7 +31,7 @@ const sf::Texture* textureOf(Scene& scene, const std::string& name) {
 
 Asset* shaderOf(Scene& scene, const std::string& name) { return name.empty() ? nullptr : scene.assets.find(name); }
 
-bool makeDrawableOfKind(Object& item, int kind) {
+bool makeDrawableOfKind(Object& item, EntryKind kind) {
     switch (kind) {
     case KindTileMap: return item.makeTileMap();
     case KindSprite: return item.makeSprite();

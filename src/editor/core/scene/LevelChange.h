@@ -41,7 +41,7 @@ void dropSpriteTexture(sf::Sprite& sprite);
 } // namespace orn
 
 struct ItemSnapshot {
-    int kind = 0;
+    EntryKind kind = KindNone;
     sf::Color color;
     std::string texture, fragmentShader, vertexShader; // asset names, empty for none
     std::vector<std::uint8_t> fragmentValues, vertexValues;

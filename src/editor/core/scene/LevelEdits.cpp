@@ -98,7 +98,7 @@ Object* LevelEdits::drawableItem(const std::string& name, EditResult& result) {
 
 // ---- creation ----------------------------------------------------------------
 
-EditResult LevelEdits::addItem(const std::string& name, int kind, const std::string& textureAsset,
+EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const std::string& textureAsset,
                                const TileMapShape& shape) {
     EditResult result = started(EditKind::AddItem, name);
     if (!storableItemName(name))
@@ -127,7 +127,7 @@ EditResult LevelEdits::addItem(const std::string& name, int kind, const std::str
     return result;
 }
 
-EditResult LevelEdits::createFromFile(const std::string& name, const std::string& path, int kind,
+EditResult LevelEdits::createFromFile(const std::string& name, const std::string& path, EntryKind kind,
                                       const TileMapShape& shape, sf::Vector2f position) {
     if (isAssetKind(kind))
         return addAsset(path, kind);
@@ -186,7 +186,7 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
     return result;
 }
 
-EditResult LevelEdits::addAsset(const std::string& path, int kind) {
+EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
     EditResult result = started(EditKind::AddAsset, Scene::assetKey(path));
     if (!isAssetKind(kind))
         return refused(result, "not an asset kind");
@@ -512,7 +512,7 @@ EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, con
     if (!item)
         return refused(result, "no item named " + name);
     Asset* shader = assetNamed(scene.assets, shaderAsset);
-    const int stageKind = stage == ShaderStage::Fragment ? KindFragmentShader : KindVertexShader;
+    const EntryKind stageKind = stage == ShaderStage::Fragment ? KindFragmentShader : KindVertexShader;
     if (!shaderAsset.empty() && (!shader || shader->kind != stageKind))
         return refused(result, "no shader asset of that stage named " + shaderAsset);
     LevelChange::Recorder recorder(scene);

@@ -41,6 +41,7 @@
 
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
+#include "model/EntryKind.h"
 
 class Scene;
 class Object;
@@ -160,13 +161,13 @@ public:
     // `textureAsset` (sprites and tile maps; none when empty; the asset entry
     // is created empty when absent). An item of that name is reused as it is
     // (a drawable is only made when it has none); a tile map takes `shape`.
-    EditResult addItem(const std::string& name, int kind, const std::string& textureAsset, const TileMapShape& shape);
+    EditResult addItem(const std::string& name, EntryKind kind, const std::string& textureAsset, const TileMapShape& shape);
     // "New object" for an image or a shader file: kinds 1 and 2 make an item
     // textured with the image at `path`, placed at `position` (a tile map also
     // takes `shape`); kind 3 adds the image as a texture asset; kinds 4 and 5
     // add a shader asset, with the compiler's messages in the scene's shader
     // error text when it does not compile.
-    EditResult createFromFile(const std::string& name, const std::string& path, int kind, const TileMapShape& shape,
+    EditResult createFromFile(const std::string& name, const std::string& path, EntryKind kind, const TileMapShape& shape,
                               sf::Vector2f position);
     // A particle system named `name` with the parameters of the ".part" file
     // at `path` (the defaults when it cannot be read), placed at `position`.
@@ -175,7 +176,7 @@ public:
     // placed at `position`.
     EditResult createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position);
     // A texture (3), fragment (4) or vertex (5) shader asset from `path`.
-    EditResult addAsset(const std::string& path, int kind);
+    EditResult addAsset(const std::string& path, EntryKind kind);
 
     // ---- items and assets ----
     // A copy of item `name` under the next free numbered name (result.name).

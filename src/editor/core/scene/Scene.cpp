@@ -73,7 +73,7 @@ void Scene::loadPanelFrom(Object& item, const std::string& name) {
                         shaderAssetName(item.vertexShader));
 }
 
-void Scene::select(const std::string& name, int kind) {
+void Scene::select(const std::string& name, EntryKind kind) {
     if (properties.editMode) {
         properties.editMode = false;
         Object& previous = selectedItem();
@@ -162,7 +162,7 @@ void Scene::setOrigin(const sf::Vector2f& point) {
 
 namespace {
 
-bool makeDrawable(Object& item, int kind) {
+bool makeDrawable(Object& item, EntryKind kind) {
     switch (kind) {
     case KindTileMap: return item.makeTileMap();
     case KindSprite: return item.makeSprite();
@@ -179,7 +179,7 @@ bool makeDrawable(Object& item, int kind) {
 
 } // namespace
 
-bool Scene::createItem(const std::string& name, int kind) {
+bool Scene::createItem(const std::string& name, EntryKind kind) {
     // An item of another kind is never turned into this one: its kind would
     // disagree with its drawable, and the project file could not hold it.
     if (!isItemKind(kind) || name.empty() || nameTakenByOtherKind(name, kind))
@@ -191,16 +191,16 @@ bool Scene::createItem(const std::string& name, int kind) {
     return makeDrawable(item, kind);
 }
 
-bool Scene::nameTakenByOtherKind(const std::string& name, int kind) const {
+bool Scene::nameTakenByOtherKind(const std::string& name, EntryKind kind) const {
     const Object* item = items.find(name);
     if (!item)
         return false;
     // What the item holds decides; the kind field only counts without a drawable.
-    const int held = item->hasDrawable() ? item->drawableKind() : item->kind;
+    const EntryKind held = item->hasDrawable() ? item->drawableKind() : item->kind;
     return isItemKind(held) && held != kind;
 }
 
-bool Scene::createFromFile(const std::string& name, const std::string& path, int kind) {
+bool Scene::createFromFile(const std::string& name, const std::string& path, EntryKind kind) {
     const std::uint64_t used = textureMemory();
     const std::uint64_t allowed = used < textureMemoryBudget() ? textureMemoryBudget() - used : 0;
     const std::string key = assetKey(path);

@@ -34,6 +34,7 @@
 #include "model/Registry.h"
 #include "model/SpriteBatch.h"
 #include "model/TimeSource.h"
+#include "app/EditorState.h"
 
 class Camera;
 class TileMap;
@@ -59,7 +60,7 @@ public:
     TransformType* gizmo;
     sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
     bool updateParticles = true;    // Main view "Update particles"
-    int selectedKind = KindNone;    // kind of the selection; 0 = nothing selected
+    EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
 
     // Reads the "time" uniform, the shader-file check's pacing and its
@@ -80,7 +81,7 @@ public:
     std::string shaderAssetName(const Asset* asset) const;
 
     // Applies a selection change to item `name`, whose `selected` flag the caller has just toggled.
-    void select(const std::string& name, int kind);
+    void select(const std::string& name, EntryKind kind);
     // Toggles the selection of an asset (a click in the tree).
     void selectAsset(const std::string& name);
     // Clears `selected` on every item and asset and sets selectedKind to 0.
@@ -93,13 +94,13 @@ public:
     // ---- creation ----
     // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
     // item's current texture. True when a drawable was created.
-    bool createItem(const std::string& name, int kind);
+    bool createItem(const std::string& name, EntryKind kind);
     // Whether `name` is an item of another kind than `kind` (creating `kind`
     // under that name is refused).
-    bool nameTakenByOtherKind(const std::string& name, int kind) const;
+    bool nameTakenByOtherKind(const std::string& name, EntryKind kind) const;
     // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
     // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
-    bool createFromFile(const std::string& name, const std::string& path, int kind);
+    bool createFromFile(const std::string& name, const std::string& path, EntryKind kind);
     // Duplicates an item under the next free numbered name (written to
     // `newName`). False when the source is missing or no name could be made.
     bool duplicateItem(const std::string& name, std::string* newName = nullptr);
@@ -128,7 +129,7 @@ public:
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     // The steps in the order the frame needs them; each sees what the steps
     // before it did.
-    void frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime);
+    void frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime);
 
     // Picking in the Main view at a world point: the topmost visible item
     // (layers 127 down to -127, registry order within a layer) whose outline
@@ -148,7 +149,7 @@ private:
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).
     void duplicateOnKey(bool levelKeys);
     void stepHistoryOnKey(bool levelKeys);
-    void showPropertiesPanel(int& editorState, float uiScale, Camera& camera);
+    void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
     void deleteOnKey(bool levelKeys);
     void paintTiles(const Camera& camera, bool viewHoveredNow);
     void dragAndPick(const Camera& camera, bool viewHoveredNow);

@@ -33,7 +33,7 @@ public:
     std::unordered_map<std::string, sf::Texture> textures; // "arrow", "rotate"
     sf::Vector2f lastCursor;
     int activeHandle = LongReleased; // a Handle while dragged
-    int mode = NoTool;
+    Mode mode = NoTool;
     sf::Vector2f moveDelta;
     float rotationDelta = 0.f;
     sf::Vector2f scaleFactor{1.f, 1.f};

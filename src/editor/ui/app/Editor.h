@@ -112,7 +112,7 @@ public:
 
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
-    int state = StateSetup;
+    EditorStateValue state = StateSetup;
     std::unordered_map<std::string, sf::Texture> textures; // "files", "origin"
     std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
     std::unordered_map<std::string, sf::Font> fonts;       // "default"

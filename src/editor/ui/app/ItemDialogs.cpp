@@ -60,7 +60,7 @@ std::string unstorablePathMessage(const std::string& folder) {
 
 // Why `name` cannot become an item of `kind`: it names an item of another
 // kind, which is never changed into this one. Empty when it can.
-std::string otherKindMessage(const Scene& scene, const std::string& name, int kind) {
+std::string otherKindMessage(const Scene& scene, const std::string& name, EntryKind kind) {
     if (!scene.nameTakenByOtherKind(name, kind))
         return std::string();
     const Object& item = *scene.items.find(name);
@@ -123,7 +123,7 @@ void Editor::drawAddItemDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
-    const int kind = addItemKind == SpriteChoice    ? KindSprite
+    const EntryKind kind = addItemKind == SpriteChoice    ? KindSprite
                      : addItemKind == TileMapChoice ? KindTileMap
                                                     : KindParticleSystem;
     std::string refusal;
@@ -246,7 +246,7 @@ void Editor::newObjectFromImage(const std::string& path) {
     if (!ok)
         return;
     const bool texture = buffers.assetTypeIndex == orn::TextureAsset;
-    const int kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
+    const EntryKind kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
     if (!texture) {
         const std::string refusal = buffers.levelName[0] == '\0'
                                         ? NameMissing

@@ -191,7 +191,7 @@ void Editor::acceptFileDrop(sf::Vector2f cursorWorld) {
         files.selectedFile = name;
         if (input.controlDown())
             scene.edits.addAsset(files.relativeFolder + "/" + name, KindTexture);
-        else if (files.selectedKind == static_cast<int>(FileKind::TmxFile))
+        else if (files.selectedKind == FileKind::TmxFile)
             state = StateImportTmx;
         else
             state = StateNewObject;

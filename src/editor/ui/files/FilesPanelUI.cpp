@@ -17,7 +17,7 @@ constexpr int ThumbnailFrame = 2;
 
 } // namespace
 
-void Files::draw(float uiScale, int& editorState) {
+void Files::draw(float uiScale, EditorStateValue& editorState) {
     // Pictures the worker finished since the last frame become textures here,
     // before any widget refers to them.
     poll();

@@ -45,7 +45,7 @@ std::int32_t panelInt(std::uint32_t value) {
 
 } // namespace
 
-void PropertiesPanel::showParticleSystem(int& editorState) {
+void PropertiesPanel::showParticleSystem(EditorStateValue& editorState) {
     if (!particleSystem)
         return;
     ParticleSystem& ps = *particleSystem;
@@ -95,7 +95,7 @@ void PropertiesPanel::showParticleSystem(int& editorState) {
     if (ImGui::BeginCombo("Particle type", typeName)) {
         for (int i = 0; i < ParticleSystem::TypeCount; ++i) {
             if (ImGui::Selectable(orn::PrimitiveTypeNames[static_cast<std::size_t>(i)], p.particleType == i)) {
-                p.particleType = i;
+                p.particleType = static_cast<ParticleSystem::Type>(i);
                 changed = true;
             }
         }

@@ -52,7 +52,7 @@ bool PropertiesPanel::acceptTextureDrop(std::string& name) {
     return accepted;
 }
 
-void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
+void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     InputState& input = InputState::get();
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
@@ -125,7 +125,7 @@ void PropertiesPanel::show(int& editorState, int kind, float uiScale) {
     ImGui::End();
 }
 
-void PropertiesPanel::showGeneral(int kind) {
+void PropertiesPanel::showGeneral(EntryKind kind) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
     if (nameField.stamp != loadStamp) {
         nameField.text = itemName;
@@ -173,7 +173,7 @@ void PropertiesPanel::showGeneral(int kind) {
     }
 }
 
-void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
+void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     const float width = ImGui::GetContentRegionAvail().x;
     if (ImGui::DragFloat2("Position ", position, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;
@@ -211,7 +211,7 @@ void PropertiesPanel::showTransform(int& editorState, int kind, float uiScale) {
     }
 }
 
-void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, int kind) {
+void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind) {
     chosenTexture = picked;
     textureName = name;
     if (kind == KindSprite)
@@ -220,7 +220,7 @@ void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* pi
     itemChanged = true;
 }
 
-void PropertiesPanel::showTextures(int kind, float uiScale) {
+void PropertiesPanel::showTextures(EntryKind kind, float uiScale) {
     const bool shaderAsset = isShaderKind(kind);
     if (texture && !shaderAsset)
         ImGui::Text("Texture size: %u,%u", texture->getSize().x, texture->getSize().y);

@@ -102,7 +102,7 @@ int uniformWidget(const char* label, UniformType type, std::uint8_t* slot) {
 
 } // namespace
 
-void PropertiesPanel::showShaderTab(int& editorState, int stageKind) {
+void PropertiesPanel::showShaderTab(EditorStateValue& editorState, EntryKind stageKind) {
     const bool fragment = stageKind == KindFragmentShader;
     std::string& shownName = fragment ? fragmentShaderName : vertexShaderName;
     Asset*& reference = fragment ? fragmentShader : vertexShader;

@@ -30,7 +30,7 @@ bool probedButton(const char* label) {
 
 } // namespace
 
-void PropertiesPanel::showTiles(int& editorState, float uiScale) {
+void PropertiesPanel::showTiles(EditorStateValue& editorState, float uiScale) {
     InputState& input = InputState::get();
     // This section and the ones after it use narrower fields; the panel's final
     // PopItemWidth restores the width it pushed.

@@ -15,7 +15,7 @@
 #include "scene/TransformType.h"
 #include "tilemap/TileMap.h"
 
-void Scene::frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
+void Scene::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
     // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
     // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
     const bool levelKeys = orn::levelKeysActive(editorState);
@@ -77,7 +77,7 @@ void Scene::duplicateOnKey(bool levelKeys) {
 // The Properties panel; when it switched tile edit mode, the camera moves to
 // the middle of the map (drawn untransformed at the origin) or back to where
 // it was.
-void Scene::showPropertiesPanel(int& editorState, float uiScale, Camera& camera) {
+void Scene::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
     const bool editModeBefore = properties.editMode;
     properties.show(editorState, selectedKind, uiScale);
     if (properties.editMode == editModeBefore)
@@ -185,7 +185,7 @@ void Scene::drawAssetsTree() {
     ImGui::Begin("Scene assets");
     const struct {
         const char* label;
-        int kind;
+        EntryKind kind;
         bool asset;
     } nodes[] = {{"Tilemaps", KindTileMap, false},
                  {"Sprite-objects", KindSprite, false},
@@ -194,7 +194,7 @@ void Scene::drawAssetsTree() {
                  {"Fragment Shaders", KindFragmentShader, true},
                  {"Vertex Shaders", KindVertexShader, true}};
     std::string clickedItem, clickedAsset;
-    int clickedKind = 0;
+    EntryKind clickedKind = KindNone;
     for (const auto& node : nodes) {
         if (!ImGui::TreeNode(node.label))
             continue;

@@ -116,6 +116,12 @@ public:
     Asset* chosenVertexShader = nullptr;
     Asset* chosenFragmentShader = nullptr;
     std::string* shaderErrorText;
+    // Several selected items: how many the panel edits together (1: just the
+    // loaded one), which of the shared values differ among them (shown as
+    // "—"; SharedField bits) and which the user set since the last apply.
+    std::size_t sharedCount = 1;
+    std::uint32_t mixedFields = 0;
+    std::uint32_t editedFields = 0;
 
     // ---- window-free logic ----
     // Loads the origin button's icon. False when "Res/origin.png" is missing.

@@ -18,6 +18,9 @@ public:
 
 private:
     void showGeneral(EntryKind kind);
+    // General and Transform with several items selected: the values they share.
+    void showSharedGeneral(EntryKind kind);
+    void showSharedTransform();
     void showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale);
     void showTextures(EntryKind kind, float uiScale);
     void showSourceCode();

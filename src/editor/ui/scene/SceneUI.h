@@ -21,6 +21,7 @@ public:
 
 private:
     void duplicateOnKey(bool levelKeys);
+    void toggleVisibilityOnKey(bool levelKeys);
     void stepHistoryOnKey(bool levelKeys);
     void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
     void deleteOnKey(bool levelKeys);

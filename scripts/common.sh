@@ -8,7 +8,8 @@ BUILD_DIR="${ORN_ROOT}/build"
 # Debian packages the build, the tests and the editor need.
 ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
               libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev xvfb xauth xdotool x11-utils clang
-              libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base)
+              libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base
+              libcli11-dev nlohmann-json3-dev glslang-tools)
 # What scripts/stress-test.sh needs besides: the CPU burner.
 ORN_STRESS_PACKAGES=(stress-ng)
 

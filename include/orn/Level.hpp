@@ -35,6 +35,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ struct LoadProblem {
     Kind kind = Kind::Unreadable;
     std::string file;    // the file concerned (as opened), empty for an item
     std::string message; // one line (ShaderError: a few lines) saying what went wrong
+    std::size_t line = 0; // the line of `file` concerned (a left-out line, a shader's first error); 0 if none
 };
 
 // What loadFromFile did: whether the level was read, and every problem met.

@@ -14,6 +14,7 @@
 #include "io/BoundedReader.h"
 #include "io/ImageLoading.h"
 #include "particles/ParticleSystem.h"
+#include "runtime/LevelCheck.h"
 #include "runtime/LevelModel.h"
 #include "scene/LoadReport.h"
 #include "shaders/ErrorCapture.h"
@@ -29,29 +30,6 @@ struct Level::Impl {
 };
 
 namespace {
-
-// The first lines of a compiler's log, joined by " | " so one problem stays one entry.
-std::string firstLines(const std::string& log, std::size_t count = 4) {
-    std::istringstream in(log);
-    std::string line, out;
-    std::size_t taken = 0;
-    while (taken < count && std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        out += (out.empty() ? "" : " | ") + line;
-        ++taken;
-    }
-    return out.empty() ? std::string("the graphics driver gave no message") : out;
-}
-
-// The root a level's paths are relative to when the game names none: the
-// folder holding its "Projects" folder, i.e. the one above the project file's.
-std::string defaultRoot(const std::string& projectFile) {
-    const fs::path folder = fs::path(projectFile).parent_path();
-    if (folder.empty())
-        return "..";
-    return folder.has_parent_path() ? folder.parent_path().string() : std::string(".");
-}
 
 void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>& brokenShaders) {
     for (auto& [name, asset] : model.assets) {
@@ -83,7 +61,7 @@ void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>&
             if (!compiled) {
                 brokenShaders.insert(&asset);
                 result.problems.push_back(
-                    {LoadProblem::Kind::ShaderError, asset.path, "shader error: " + asset.path + ": " + firstLines(log)});
+                    {LoadProblem::Kind::ShaderError, asset.path, "shader error: " + asset.path + ": " + firstLogLines(log), firstLogLine(log)});
             }
         }
     }
@@ -103,7 +81,7 @@ void reportItemShaders(LevelModel& model, LoadResult& result, const std::set<con
         }
         if (!built)
             result.problems.push_back({LoadProblem::Kind::ShaderError, std::string(),
-                                       "shader error: item \"" + name + "\": " + firstLines(log)});
+                                       "shader error: item \"" + name + "\": " + firstLogLines(log)});
     }
 }
 
@@ -126,7 +104,7 @@ LoadResult Level::loadFromFile(const std::string& projectFile, const std::string
     impl = std::make_unique<Impl>();
     const ErrorCapture::Silence quiet; // the problems are the result, not text on the game's streams
     LevelModel& model = impl->model;
-    const std::string root = rootFolder.empty() ? defaultRoot(projectFile) : rootFolder;
+    const std::string root = rootFolder.empty() ? defaultLevelRoot(projectFile) : rootFolder;
     std::string buildLog;
     LoadReport report;
     bool complete = false;
@@ -155,7 +133,7 @@ LoadResult Level::loadFromFile(const std::string& projectFile, const std::string
             continue;
         leftOut = true;
         result.problems.push_back({LoadProblem::Kind::DroppedItem, projectFile,
-                                   projectFile + ":" + std::to_string(note.line) + ": left out: " + note.text});
+                                   projectFile + ":" + std::to_string(note.line) + ": left out: " + note.text, note.line});
     }
     if (!complete && !leftOut)
         result.problems.push_back({LoadProblem::Kind::DroppedItem, projectFile,

@@ -6,7 +6,10 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Window/Context.hpp>
+#include <algorithm>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <tuple>
 #include <sys/wait.h>
 
 #include "support/LevelFixture.h"
@@ -28,10 +31,11 @@ struct Ran {
     std::string out, err;
 };
 
-Ran runOrn(const orntest::TempDir& dir, const std::string& arguments) {
+// Runs `orn ARGUMENTS`, or the whole `arguments` as a shell command when `whole`.
+Ran runOrn(const orntest::TempDir& dir, const std::string& arguments, bool whole = false) {
     const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    const std::string command =
-        quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + arguments + " >" + quoted(out) + " 2>" + quoted(err);
+    const std::string command = (whole ? std::string() : quoted(std::string(ORN_BINARY_DIR) + "/orn") + " ") +
+                                arguments + " >" + quoted(out) + " 2>" + quoted(err);
     const int raw = std::system(command.c_str());
     Ran ran;
     ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -166,4 +170,136 @@ TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     EXPECT_EQ(runOrn(dir, "convert " + quoted(dir.file("small.tmap")) + " " + quoted(dir.file("x.png"))).status, 2);
     EXPECT_EQ(runOrn(dir, "convert " + quoted(dir.file("absent.tmx")) + " " + quoted(dir.file("x.tmap"))).status, 1);
     EXPECT_EQ(runOrn(dir, "convert only-one.tmx").status, 2);
+}
+
+namespace {
+
+struct Problem {
+    std::string kind, file;
+    std::size_t line;
+    bool operator<(const Problem& o) const { return std::tie(kind, file, line) < std::tie(o.kind, o.file, o.line); }
+    bool operator==(const Problem& o) const { return kind == o.kind && file == o.file && line == o.line; }
+};
+
+std::vector<Problem> problemsOf(const nlohmann::json& level) {
+    std::vector<Problem> out;
+    for (const auto& p : level.at("problems")) {
+        EXPECT_FALSE(p.at("message").get<std::string>().empty());
+        out.push_back({p.at("kind"), p.at("file"), p.at("line")});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// `orn check` on a CI runner without a display: the file, its references,
+// image headers and shaders (through glslangValidator) are checked, with the
+// same findings a check with OpenGL makes.
+TEST(LevelCommands, CheckWithoutDisplayFindsWhatTheGraphicsCheckFinds) {
+    struct Case {
+        orntest::FixtureFault fault;
+        bool removeHero;
+        std::vector<std::pair<const char*, const char*>> expected; // kind, file under Projects/fixture/ ("" the level)
+        int status;
+    } cases[] = {
+        {orntest::FixtureFault::None, false, {}, 0},
+        {orntest::FixtureFault::BrokenShader,
+         true,
+         {{"missing-file", "hero.png"}, {"shader-error", "tint.frag"}},
+         1},
+        {orntest::FixtureFault::UnreadableImage, false, {{"unreadable-image", "tiles.png"}}, 1},
+        {orntest::FixtureFault::Truncated, false, {{"dropped-item", ""}}, 1},
+    };
+    for (const Case& c : cases) {
+        orntest::TempDir dir;
+        const std::string project = orntest::writeFixtureLevel(dir.path(), c.fault);
+        if (c.removeHero)
+            fs::remove(dir.path() / "Projects/fixture/hero.png");
+        const Ran bare = runOrn(dir, "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " check --json " +
+                                         quoted(project),
+                                true);
+        SCOPED_TRACE(bare.out + bare.err);
+        EXPECT_EQ(bare.status, c.status);
+        const nlohmann::json report = nlohmann::json::parse(bare.out);
+        EXPECT_EQ(report.at("checkedWith"), "validator");
+        ASSERT_EQ(report.at("levels").size(), 1u);
+        EXPECT_EQ(report["levels"][0].at("file"), project);
+        std::vector<Problem> found = problemsOf(report["levels"][0]);
+        ASSERT_EQ(found.size(), c.expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].kind, c.expected[i].first);
+            const std::string file = *c.expected[i].second
+                                         ? (dir.path() / "Projects/fixture" / c.expected[i].second).string()
+                                         : project;
+            EXPECT_EQ(found[i].file, file);
+        }
+        // The broken shader's error is on its first line; the left-out item names its line.
+        for (const Problem& p : found) {
+            if (p.kind == "shader-error" || p.kind == "dropped-item")
+                EXPECT_GT(p.line, 0u) << p.kind;
+        }
+
+        // With a display the same problems are found (the driver's compiler instead of glslang's).
+        const Ran withGl = runOrn(dir, "check --json " + quoted(project));
+        EXPECT_EQ(withGl.status, c.status);
+        const nlohmann::json glReport = nlohmann::json::parse(withGl.out);
+        EXPECT_EQ(glReport.at("checkedWith"), "opengl");
+        std::vector<Problem> glFound = problemsOf(glReport["levels"][0]);
+        ASSERT_EQ(glFound.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(glFound[i].kind + glFound[i].file, found[i].kind + found[i].file);
+    }
+}
+
+TEST(LevelCommands, SeveralLevelsGiveOneResultEachAndStatusesTellCausesApart) {
+    orntest::TempDir good, bad;
+    const std::string clean = orntest::writeFixtureLevel(good.path());
+    const std::string broken = orntest::writeFixtureLevel(bad.path(), orntest::FixtureFault::MissingTexture);
+    const std::string orn = quoted(std::string(ORN_BINARY_DIR) + "/orn");
+
+    const Ran both = runOrn(good, "check --json " + quoted(clean) + " " + quoted(broken));
+    EXPECT_EQ(both.status, 1) << both.err;
+    const nlohmann::json report = nlohmann::json::parse(both.out);
+    ASSERT_EQ(report.at("levels").size(), 2u);
+    EXPECT_EQ(report["levels"][0].at("file"), clean);
+    EXPECT_TRUE(report["levels"][0].at("problems").empty());
+    EXPECT_EQ(report["levels"][1].at("file"), broken);
+    EXPECT_EQ(report["levels"][1].at("problems").size(), 1u);
+
+    // As text, each line names its level.
+    const Ran text = runOrn(good, "check " + quoted(clean) + " " + quoted(broken));
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, broken + ": missing file: " + (bad.path() / "Projects/fixture/hero.png").string() + "\n");
+
+    struct Case {
+        std::string command;
+        int status;
+        const char* message; // part of standard error
+    } cases[] = {
+        // The shaders cannot be validated: the check is incomplete, not clean.
+        {"env -u DISPLAY ORN_GLSLANG_VALIDATOR=/nonexistent/validator " + orn + " check " + quoted(clean), 3,
+         "not validated"},
+        // Problems found outrank what could not be checked.
+        {"env -u DISPLAY ORN_GLSLANG_VALIDATOR=/nonexistent/validator " + orn + " check " + quoted(broken), 1, ""},
+        {"env -u DISPLAY " + orn + " render " + quoted(clean) + " -o " + quoted(good.file("x.png")), 3, "no display"},
+        {"env -u DISPLAY " + orn + " foo", 2, "neither a level"},
+        {orn + " render " + quoted(clean) + " " + quoted(broken) + " -o " + quoted(good.file("x.png")), 2,
+         "names a folder"},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = runOrn(good, c.command, true);
+        EXPECT_EQ(ran.status, c.status) << c.command << "\n" << ran.err;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.command << "\n" << ran.err;
+    }
+    EXPECT_FALSE(fs::exists(good.file("x.png")));
+
+    // Several levels rendered into a folder, one image each.
+    fs::create_directory(good.file("shots"));
+    const Ran shots = runOrn(good, "render " + quoted(clean) + " " + quoted(broken) + " -o " + quoted(good.file("shots")) +
+                                       " --size 64x48");
+    EXPECT_EQ(shots.status, 0) << shots.err;
+    sf::Image image;
+    EXPECT_TRUE(image.loadFromFile(good.file("shots/fixture.png")));
+    EXPECT_EQ(image.getSize(), sf::Vector2u(64, 48));
 }

@@ -38,13 +38,18 @@ add_custom_command(OUTPUT ${_icons}
   DEPENDS orn_icongen ${CMAKE_SOURCE_DIR}/Res/ORNlogo.png
   COMMENT "Making the desktop icons from Res/ORNlogo.png")
 
-# ---- the manual page, its key table taken from README.md ----
+# ---- the manual page: its key table taken from README.md, its command-line
+# sections from the parser that makes the --help texts (tools/mangen.cpp) ----
+add_executable(orn_mangen tools/mangen.cpp)
+target_link_libraries(orn_mangen PRIVATE orn_scene)
 set(_man ${CMAKE_BINARY_DIR}/man/orn.1)
 add_custom_command(OUTPUT ${_man}.gz
+  COMMAND orn_mangen ${CMAKE_BINARY_DIR}/man/synopsis.troff ${CMAKE_BINARY_DIR}/man/sections.troff
   COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/orn.1.in
-          -DOUTPUT=${_man} -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+          -DOUTPUT=${_man} -DVERSION=${PROJECT_VERSION} -DSYNOPSIS=${CMAKE_BINARY_DIR}/man/synopsis.troff
+          -DSECTIONS=${CMAKE_BINARY_DIR}/man/sections.troff -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   COMMAND gzip -9nkf ${_man}
-  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/orn.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+  DEPENDS orn_mangen ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/orn.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   COMMENT "Writing the manual page")
 
 add_custom_target(orn_desktop_files ALL DEPENDS ${_icons} ${_man}.gz)

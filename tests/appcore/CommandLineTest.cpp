@@ -138,7 +138,7 @@ TEST(CommandLine, HelpIsPerCommandAndTheManualIsMadeFromIt) {
     }
     EXPECT_EQ(orn::parseCommandLine({"render", "--help"}).text.find("--json"), std::string::npos);
 
-    const std::string man = orn::manPageSections();
+    const std::string man = orn::manPageSynopsis() + orn::manPageSections();
     for (const char* part : {".SH SYNOPSIS\n.B orn\n", ".B orn render\n", ".SS check\n", "\\-\\-thumbnail SIZE",
                              "\\-\\-json", ".SH EXIT STATUS\n", "3 the machine lacks"})
         EXPECT_NE(man.find(part), std::string::npos) << part << "\n" << man;

@@ -424,12 +424,17 @@ std::string optionsOf(const CLI::App& command) {
 
 } // namespace
 
-std::string manPageSections() {
+std::string manPageSynopsis() {
     Parser parser;
     std::string text = ".SH SYNOPSIS\n" + synopsisOf(parser.app, "orn");
     for (const CLI::App* command : {parser.render, parser.check, parser.convert})
         text += synopsisOf(*command, "orn " + command->get_name());
-    text += ".SH OPTIONS\n" + optionsOf(parser.app);
+    return text;
+}
+
+std::string manPageSections() {
+    Parser parser;
+    std::string text = ".SH OPTIONS\n" + optionsOf(parser.app);
     text += ".SH COMMANDS\n";
     for (const CLI::App* command : {parser.render, parser.check, parser.convert}) {
         text += ".SS " + command->get_name() + "\n" + troff(command->get_description()) + ".PP\n" +

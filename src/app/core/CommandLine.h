@@ -81,8 +81,10 @@ std::string usageText();
 std::string versionLine();
 std::string versionJson();
 
-// The manual page's SYNOPSIS, COMMANDS and EXIT STATUS sections in troff,
-// made from the same description as the --help texts.
+// The manual page's SYNOPSIS section, and its OPTIONS, COMMANDS and EXIT
+// STATUS sections, in troff, made from the same description as the --help
+// texts (tools/mangen.cpp writes them for cmake/ManPage.cmake).
+std::string manPageSynopsis();
 std::string manPageSections();
 
 // The known word nearest to `word` (at most two edits away, or one it

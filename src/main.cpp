@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     switch (command.action) {
     case orn::CommandAction::PrintText: std::cout << command.text; return orn::ExitClean;
     case orn::CommandAction::UsageError:
-        std::cerr << "orn" << (command.command.empty() ? "" : " " + command.command) << ": " << command.error
-                  << "\nRun 'orn" << (command.command.empty() ? "" : " " + command.command)
+        std::cerr << "orn" << (command.command.empty() ? "" : " " + command.command) << ": " << command.error << "\n"
+                  << command.usage << "\nRun 'orn" << (command.command.empty() ? "" : " " + command.command)
                   << " --help' for more information.\n";
         return orn::ExitUsageError;
     case orn::CommandAction::Render: return orn::runRenderCommand(command.render);

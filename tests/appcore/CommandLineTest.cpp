@@ -137,6 +137,9 @@ TEST(CommandLine, HelpIsPerCommandAndTheManualIsMadeFromIt) {
                                                                << line.text;
     }
     EXPECT_EQ(orn::parseCommandLine({"render", "--help"}).text.find("--json"), std::string::npos);
+    // A usage error comes with the usage line of the command it concerns.
+    EXPECT_EQ(orn::parseCommandLine({"render", "a.orn", "--sise", "1"}).usage.rfind("Usage: orn render", 0), 0u);
+    EXPECT_EQ(orn::parseCommandLine({"--fast"}).usage.rfind("Usage: orn [OPTIONS]", 0), 0u);
 
     const std::string man = orn::manPageSynopsis() + orn::manPageSections();
     for (const char* part : {".SH SYNOPSIS\n.B orn\n", ".B orn render\n", ".SS check\n", "\\-\\-thumbnail SIZE",

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <tuple>
 #include <sys/wait.h>
+#include <tuple>
 
 #include "support/LevelFixture.h"
 #include "support/TempDir.h"
@@ -82,7 +82,7 @@ TEST(LevelCommands, RenderWritesTheRuntimesPictureAtTheSizeAsked) {
     const std::string project = orntest::writeFixtureLevel(dir.path());
     const std::string image = dir.file("out.png");
     const Ran ran = runOrn(dir, "render " + quoted(project) + " -o " + quoted(image) +
-                                 " --size 200x150 --center 10,5 --zoom 0.75 --time 0.5");
+                                    " --size 200x150 --center 10,5 --zoom 0.75 --time 0.5");
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
     EXPECT_EQ(ran.out, "");
     sf::Image written;
@@ -156,7 +156,7 @@ TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     strip.create(64, 16, sf::Color::Red);
     ASSERT_TRUE(strip.saveToFile(dir.file("tiles.png")));
     const Ran toTmx = runOrn(dir, "convert " + quoted(dir.file("small.tmap")) + " " + quoted(dir.file("small.tmx")) +
-                                   " --tile 16x16 --image " + quoted(dir.file("tiles.png")));
+                                      " --tile 16x16 --image " + quoted(dir.file("tiles.png")));
     ASSERT_EQ(toTmx.status, 0) << toTmx.err;
     const std::string tmx = orntest::readFile(dir.file("small.tmx"));
     EXPECT_NE(tmx.find("width=\"3\""), std::string::npos) << tmx;
@@ -204,10 +204,7 @@ TEST(LevelCommands, CheckWithoutDisplayFindsWhatTheGraphicsCheckFinds) {
         int status;
     } cases[] = {
         {orntest::FixtureFault::None, false, {}, 0},
-        {orntest::FixtureFault::BrokenShader,
-         true,
-         {{"missing-file", "hero.png"}, {"shader-error", "tint.frag"}},
-         1},
+        {orntest::FixtureFault::BrokenShader, true, {{"missing-file", "hero.png"}, {"shader-error", "tint.frag"}}, 1},
         {orntest::FixtureFault::UnreadableImage, false, {{"unreadable-image", "tiles.png"}}, 1},
         {orntest::FixtureFault::Truncated, false, {{"dropped-item", ""}}, 1},
     };
@@ -216,9 +213,9 @@ TEST(LevelCommands, CheckWithoutDisplayFindsWhatTheGraphicsCheckFinds) {
         const std::string project = orntest::writeFixtureLevel(dir.path(), c.fault);
         if (c.removeHero)
             fs::remove(dir.path() / "Projects/fixture/hero.png");
-        const Ran bare = runOrn(dir, "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " check --json " +
-                                         quoted(project),
-                                true);
+        const Ran bare = runOrn(
+            dir, "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " check --json " + quoted(project),
+            true);
         SCOPED_TRACE(bare.out + bare.err);
         EXPECT_EQ(bare.status, c.status);
         const nlohmann::json report = nlohmann::json::parse(bare.out);
@@ -229,15 +226,15 @@ TEST(LevelCommands, CheckWithoutDisplayFindsWhatTheGraphicsCheckFinds) {
         ASSERT_EQ(found.size(), c.expected.size());
         for (std::size_t i = 0; i < found.size(); ++i) {
             EXPECT_EQ(found[i].kind, c.expected[i].first);
-            const std::string file = *c.expected[i].second
-                                         ? (dir.path() / "Projects/fixture" / c.expected[i].second).string()
-                                         : project;
+            const std::string file =
+                *c.expected[i].second ? (dir.path() / "Projects/fixture" / c.expected[i].second).string() : project;
             EXPECT_EQ(found[i].file, file);
         }
         // The broken shader's error is on its first line; the left-out item names its line.
         for (const Problem& p : found) {
-            if (p.kind == "shader-error" || p.kind == "dropped-item")
+            if (p.kind == "shader-error" || p.kind == "dropped-item") {
                 EXPECT_GT(p.line, 0u) << p.kind;
+            }
         }
 
         // With a display the same problems are found (the driver's compiler instead of glslang's).
@@ -296,8 +293,8 @@ TEST(LevelCommands, SeveralLevelsGiveOneResultEachAndStatusesTellCausesApart) {
 
     // Several levels rendered into a folder, one image each.
     fs::create_directory(good.file("shots"));
-    const Ran shots = runOrn(good, "render " + quoted(clean) + " " + quoted(broken) + " -o " + quoted(good.file("shots")) +
-                                       " --size 64x48");
+    const Ran shots = runOrn(good, "render " + quoted(clean) + " " + quoted(broken) + " -o " +
+                                       quoted(good.file("shots")) + " --size 64x48");
     EXPECT_EQ(shots.status, 0) << shots.err;
     sf::Image image;
     EXPECT_TRUE(image.loadFromFile(good.file("shots/fixture.png")));

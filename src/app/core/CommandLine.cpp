@@ -270,8 +270,33 @@ std::string nearestWord(const std::string& word, const std::vector<std::string>&
     return word.size() < 2 ? std::string() : best;
 }
 
+namespace {
+
+CommandLine parseWith(Parser& parser, const std::vector<std::string>& words);
+
+// The "Usage: ..." line of a command's help (or the program's).
+std::string usageLine(const std::string& help) {
+    const std::size_t at = help.find("Usage:");
+    return at == std::string::npos ? std::string() : help.substr(at, help.find('\n', at) - at);
+}
+
+} // namespace
+
 CommandLine parseCommandLine(const std::vector<std::string>& words) {
     Parser parser;
+    CommandLine line = parseWith(parser, words);
+    if (line.action == CommandAction::UsageError) {
+        line.usage = usageLine(parser.app.help());
+        for (const CLI::App* command : {parser.render, parser.check, parser.convert})
+            if (command->get_name() == line.command)
+                line.usage = usageLine(command->help("orn"));
+    }
+    return line;
+}
+
+namespace {
+
+CommandLine parseWith(Parser& parser, const std::vector<std::string>& words) {
     CommandLine& line = parser.line;
     // CLI11 takes the words last first.
     std::vector<std::string> reversed(words.rbegin(), words.rend());
@@ -346,6 +371,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& words) {
     line.action = CommandAction::RunEditor;
     return line;
 }
+
+} // namespace
 
 std::string usageText() {
     Parser parser;

@@ -65,6 +65,7 @@ struct CommandLine {
     std::string text;    // PrintText
     std::string error;   // UsageError: one or two lines ("unknown option '--sise'; did you mean '--size'?")
     std::string command; // the command named ("render"), for "orn render --help" in messages
+    std::string usage;   // UsageError: the "Usage: ..." line of that command (or of the program)
 };
 
 // Reads the words after the program's name. A first word that is a command's

@@ -44,8 +44,7 @@ std::string exportFileName(const std::string& current, const std::string& folder
         return text;
     };
     const std::string name = std::filesystem::path(current).filename().string();
-    if (name.size() > extension.size() &&
-        lower(name.substr(name.size() - extension.size())) == lower(extension))
+    if (name.size() > extension.size() && lower(name.substr(name.size() - extension.size())) == lower(extension))
         return current;
     return folder + "/" + itemName + extension;
 }

@@ -198,9 +198,8 @@ StartFolders chooseStartFolders(const StartEnvironment& environment, const std::
                                    "\" lies in a \"Projects\" folder ORN cannot use: it has no \"Res\" folder "
                                    "beside it.";
             if (perUserPossible)
-                folders.levelMessage += " Copy the level (" + location.name + ".orn and the folder " +
-                                        location.name + ") into " + (fs::path(data) / ProjectsFolder).string() +
-                                        " to open it.";
+                folders.levelMessage += " Copy the level (" + location.name + ".orn and the folder " + location.name +
+                                        ") into " + (fs::path(data) / ProjectsFolder).string() + " to open it.";
         }
     }
 

@@ -19,7 +19,7 @@ endif()
 
 # Where the program looks for the installed resources, seen from its bin folder.
 file(RELATIVE_PATH ORN_RESOURCES_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/orn/Res)
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/core/StartFolders.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/editor/core/app/StartFolders.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   ORN_RESOURCES_FROM_BIN="${ORN_RESOURCES_FROM_BIN}")
 
 # ---- icons, made at build time ----
@@ -41,7 +41,7 @@ add_custom_command(OUTPUT ${_icons}
 # ---- the manual page: its key table taken from README.md, its command-line
 # sections from the parser that makes the --help texts (tools/mangen.cpp) ----
 add_executable(orn_mangen tools/mangen.cpp)
-target_link_libraries(orn_mangen PRIVATE orn_scene)
+target_link_libraries(orn_mangen PRIVATE orn_editor_core)
 set(_man ${CMAKE_BINARY_DIR}/man/orn.1)
 add_custom_command(OUTPUT ${_man}.gz
   COMMAND orn_mangen ${CMAKE_BINARY_DIR}/man/synopsis.troff ${CMAKE_BINARY_DIR}/man/sections.troff

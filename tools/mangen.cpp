@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/core/CommandLine.h"
+#include "app/CommandLine.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

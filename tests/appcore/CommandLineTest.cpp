@@ -2,7 +2,7 @@
 // command gets, and the texts it prints.
 #include <gtest/gtest.h>
 
-#include "app/core/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

@@ -1,0 +1,321 @@
+#include "app/LevelCommands.h"
+
+#include <orn/Level.hpp>
+
+#include <SFML/Graphics/Image.hpp>
+#include <X11/Xlib.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/CommandLine.h"
+#include "io/ImageWriter.h"
+#include "model/LevelCheck.h"
+#include "tilemap/TileMap.h"
+#include "tilemap/TmxExport.h"
+#include "tilemap/TmxImport.h"
+
+extern char** environ;
+
+namespace orn {
+
+namespace {
+
+constexpr int ExitFailed = ExitProblems;
+
+std::string extensionOf(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+const char* kindName(LoadProblem::Kind kind) {
+    switch (kind) {
+    case LoadProblem::Kind::Unreadable: return "unreadable";
+    case LoadProblem::Kind::MissingFile: return "missing-file";
+    case LoadProblem::Kind::UnreadableImage: return "unreadable-image";
+    case LoadProblem::Kind::ShaderError: return "shader-error";
+    case LoadProblem::Kind::DroppedItem: return "dropped-item";
+    }
+    return "unknown";
+}
+
+// Runs `program` with `arguments`, its standard output and error into
+// `output`; false when it cannot be started. `status` gets its exit status.
+bool runProgram(const std::vector<std::string>& arguments, std::string& output, int& status) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            if (output.size() < (1u << 20)) // a log this long says all it will say
+                output.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    close(pipeEnds[0]);
+    int raw = 0;
+    while (waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return true;
+}
+
+// glslang's reference validator (Debian's glslang-tools), with desktop GLSL
+// 1.10 for shaders without a #version, as the graphics library compiles
+// them. Exit status 0 compiles, 1 and 2 are errors in the source; 127 (or no
+// start at all) means it is not installed.
+ShaderVerdict validateWithGlslang(const std::string& path, const std::string&, bool fragment) {
+    const char* program = std::getenv("ORN_GLSLANG_VALIDATOR");
+    std::string output;
+    int status = -1;
+    ShaderVerdict verdict;
+    if (!runProgram({program && *program ? program : "glslangValidator", "-d", "-S", fragment ? "frag" : "vert", path},
+                    output, status) ||
+        status == 127 || status < 0)
+        return verdict;
+    verdict.validated = true;
+    verdict.compiles = status == 0;
+    // The first line names the file; the messages follow.
+    const std::size_t firstBreak = output.find('\n');
+    verdict.log = firstBreak == std::string::npos ? output : output.substr(firstBreak + 1);
+    return verdict;
+}
+
+nlohmann::json problemsJson(const LoadResult& result) {
+    nlohmann::json problems = nlohmann::json::array();
+    for (const LoadProblem& problem : result.problems)
+        problems.push_back({{"kind", kindName(problem.kind)},
+                            {"file", problem.file},
+                            {"line", problem.line},
+                            {"message", problem.message}});
+    return problems;
+}
+
+} // namespace
+
+bool openGlAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    // The graphics library stops the process when it cannot open the display:
+    // ask the X server first.
+    Display* opened = XOpenDisplay(nullptr);
+    if (!opened)
+        return false;
+    XCloseDisplay(opened);
+    return true;
+}
+
+int runRenderCommand(const RenderOptions& options) {
+    if (!openGlAvailable()) {
+        std::cerr << "orn render: no display: drawing needs an OpenGL context (run it under a display, or with "
+                     "xvfb-run -a)\n";
+        return ExitEnvironment;
+    }
+    const bool several = options.levels.size() > 1;
+    if (several) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.output, ec)) {
+            std::cerr << "orn render: with several levels, -o names a folder for their images; " << options.output
+                      << " is none\n";
+            return ExitUsageError;
+        }
+    }
+    int status = ExitClean;
+    for (const std::string& levelFile : options.levels) {
+        const std::string output =
+            several
+                ? (std::filesystem::path(options.output) / std::filesystem::path(levelFile).stem()).string() + ".png"
+                : options.output;
+        Level level;
+        const LoadResult result = level.loadFromFile(levelFile, options.root);
+        if (!result) {
+            std::cerr << "orn render: cannot read the level: " << result.text();
+            status = ExitFailed;
+            continue;
+        }
+        std::cerr << result.text(); // what is missing is drawn without it, as in the editor
+        // The picture at --time: shaders see that time, particle systems have
+        // run that long in 60 Hz steps.
+        level.setShaderTime(options.time);
+        const sf::Time step = sf::microseconds(16667);
+        for (float t = 0.f; t + step.asSeconds() * 0.5f < options.time; t += step.asSeconds())
+            level.update(step);
+        const sf::Image image =
+            level.render({options.width, options.height}, ViewPoint{{options.centerX, options.centerY}, options.zoom});
+        if (image.getSize().x == 0) {
+            std::cerr << "orn render: could not make an off-screen image of " << options.width << "x" << options.height
+                      << "\n";
+            status = ExitFailed;
+            continue;
+        }
+        // Written safely: a failed write leaves no cut-off image and keeps an older one.
+        if (const fileio::WriteResult written = fileio::saveImage(image, output); !written) {
+            std::cerr << "orn render: could not write " << output << ": " << written.reason << "\n";
+            status = ExitFailed;
+        }
+    }
+    return status;
+}
+
+int runCheckCommand(const CheckOptions& options) {
+    const bool withOpenGl = openGlAvailable();
+    nlohmann::json levels = nlohmann::json::array();
+    bool problems = false;
+    std::size_t unvalidated = 0;
+    for (const std::string& levelFile : options.levels) {
+        LoadResult result;
+        if (withOpenGl) {
+            Level level;
+            result = level.loadFromFile(levelFile, options.root);
+        } else {
+            WindowFreeCheck check = checkLevelWithoutGraphics(levelFile, options.root, validateWithGlslang);
+            result = std::move(check.result);
+            unvalidated += check.unvalidatedShaders;
+        }
+        problems = problems || !result.clean();
+        if (options.json) {
+            levels.push_back({{"file", levelFile}, {"opened", result.opened}, {"problems", problemsJson(result)}});
+        } else {
+            // One result per level: its problems, each line naming the level when several are checked.
+            for (const LoadProblem& problem : result.problems)
+                std::cout << (options.levels.size() > 1 ? levelFile + ": " : std::string()) << problem.message << "\n";
+        }
+    }
+    if (options.json)
+        std::cout << nlohmann::json{{"checkedWith", withOpenGl ? "opengl" : "validator"},
+                                    {"unvalidatedShaders", unvalidated},
+                                    {"levels", levels}}
+                         .dump(2)
+                  << "\n";
+    if (unvalidated > 0)
+        std::cerr << "orn check: " << unvalidated
+                  << " shader(s) not validated: no display, and glslangValidator (package glslang-tools) could not be "
+                     "run\n";
+    if (problems)
+        return ExitFailed;
+    return unvalidated > 0 ? ExitEnvironment : ExitClean;
+}
+
+namespace {
+
+int tmxToTmap(const std::string& in, const std::string& out, const std::string& layerName) {
+    TmxImport plan;
+    std::string reason;
+    if (!loadTmxImport(in, plan, reason)) {
+        std::cerr << "orn convert: cannot read " << in << ": " << reason << "\n";
+        return ExitFailed;
+    }
+    const TmxLayerImport* chosen = nullptr;
+    for (const TmxLayerImport& layer : plan.layers)
+        if (!chosen && (layerName.empty() || layer.name == layerName))
+            chosen = &layer;
+    if (!chosen) {
+        std::cerr << "orn convert: " << in << " has no tile layer"
+                  << (layerName.empty() ? std::string() : " named \"" + layerName + "\"") << "\n";
+        return ExitFailed;
+    }
+    for (const std::string& note : plan.leftOut)
+        std::cerr << "orn convert: " << note << "\n";
+    if (plan.layers.size() > 1)
+        std::cerr << "orn convert: " << plan.layers.size() << " layers; the layer \"" << chosen->name
+                  << "\" was written (choose another with --layer NAME)\n";
+    TileMap map;
+    map.resize(sf::Vector2u(chosen->width, chosen->height));
+    map.tiles = chosen->tiles;
+    if (!map.exportFile(out)) {
+        std::cerr << "orn convert: could not write " << out << "\n";
+        return ExitFailed;
+    }
+    // The indices count tiles of the layer's packed strip: it goes beside the
+    // map, unless a file of that name is there already.
+    const std::string stripFile = std::filesystem::path(out).replace_extension(".png").string();
+    std::error_code ec;
+    if (chosen->strip < plan.strips.size()) {
+        if (std::filesystem::exists(stripFile, ec))
+            std::cerr << "orn convert: " << stripFile << " exists and was kept; the indices refer to the strip of \""
+                      << plan.strips[chosen->strip].tilesetName << "\"\n";
+        else if (const fileio::WriteResult written = fileio::saveImage(plan.strips[chosen->strip].image, stripFile);
+                 !written)
+            std::cerr << "orn convert: could not write the tile strip " << stripFile << ": " << written.reason << "\n";
+    }
+    return 0;
+}
+
+int tmapToTmx(const std::string& in, const std::string& out, unsigned tileW, unsigned tileH, const std::string& image) {
+    TileMap map;
+    if (!map.importFile(in)) {
+        std::cerr << "orn convert: cannot read " << in << " as a tile map\n";
+        return ExitFailed;
+    }
+    map.tileWidth = map.textureTileWidth = tileW;
+    map.tileHeight = map.textureTileHeight = tileH;
+    TmxExportLayer layer;
+    layer.name = std::filesystem::path(in).stem().string();
+    layer.map = &map;
+    if (!image.empty()) {
+        sf::Image picture;
+        if (!picture.loadFromFile(image)) {
+            std::cerr << "orn convert: cannot read the tileset image " << image << "\n";
+            return ExitFailed;
+        }
+        layer.texturePath = image;
+        layer.textureSize = picture.getSize();
+    }
+    std::vector<std::string> notes;
+    std::string reason;
+    if (!exportTmx({layer}, out, notes, reason)) {
+        std::cerr << "orn convert: could not write " << out << ": " << reason << "\n";
+        return ExitFailed;
+    }
+    for (const std::string& note : notes)
+        std::cerr << "orn convert: " << note << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runConvertCommand(const ConvertOptions& options) {
+    const std::string& in = options.input;
+    const std::string& out = options.output;
+    const std::string from = extensionOf(in), to = extensionOf(out);
+    if (from == ".tmx" && to == ".tmap")
+        return tmxToTmap(in, out, options.layer);
+    if (from == ".tmap" && to == ".tmx")
+        return tmapToTmx(in, out, options.tileWidth, options.tileHeight, options.image);
+    std::cerr << "orn convert: converts .tmx to .tmap or .tmap to .tmx (got '" << from << "' to '" << to
+              << "')\n(see orn convert --help)\n";
+    return ExitUsageError;
+}
+
+} // namespace orn

@@ -9,8 +9,8 @@
 #include "io/ImageDecoder.h"
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
-#include "model/LevelModel.h"
 #include "model/EntryKind.h"
+#include "model/LevelModel.h"
 #include "model/ProjectData.h"
 #include "shaders/Uniforms.h"
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 class TileMap;
+class ParticleSystem;
 
 namespace orn {
 
@@ -157,6 +158,84 @@ enum class UniformResult {
     NoSuchItem,
     NoSuchUniform, // neither of the item's shaders declares a uniform of that name
     WrongType      // the shader declares it with another type (the value was not sent)
+};
+
+// A particle effect from a ".part" file (the editor's "Export" of a
+// particle system), spawned by the game where and when it needs one.
+//
+//     orn::ParticleEffect spark;
+//     if (!spark.loadFromFile("assets/Projects/forest/spark.part", &why)) ...
+//     spark.setTexture(&sparkTexture);          // optional; not owned
+//     spark.spawnAt(player.getPosition());      // on a hit
+//     ...
+//     spark.update(frameTime);
+//     window.draw(spark);
+//
+// A copy is a second effect with the same parameters and texture (and no
+// particles yet): load once, copy for each burst.
+class ParticleEffect : public sf::Drawable {
+public:
+    ParticleEffect();
+    ~ParticleEffect() override;
+    ParticleEffect(const ParticleEffect& other);
+    ParticleEffect& operator=(const ParticleEffect& other);
+    ParticleEffect(ParticleEffect&&) noexcept;
+    ParticleEffect& operator=(ParticleEffect&&) noexcept;
+
+    // Reads the parameters of a ".part" file; false (with the reason, and the
+    // effect unchanged) when it is no such file.
+    bool loadFromFile(const std::string& path, std::string* reason = nullptr);
+    // The texture particles are drawn with (null: plain colours). Not owned.
+    void setTexture(const sf::Texture* texture);
+    // Starts the effect afresh with its emitter at `position` (level
+    // coordinates): earlier particles are gone, new ones come from there.
+    void spawnAt(sf::Vector2f position);
+    // Moves the particles by the game's clock (call once per frame).
+    void update(sf::Time elapsed);
+    // Particles alive now.
+    std::size_t particleCount() const;
+    // Where the emitter is; it can be moved while particles fly.
+    sf::Transformable& transform();
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    std::unique_ptr<::ParticleSystem> system;
+};
+
+// A tile map from a ".tmap" file (the editor's "Export tilemap", or `orn
+// convert` from a Tiled map), drawn on its own with a texture the game gives.
+//
+//     orn::TileMapFile cave;
+//     if (cave.loadFromFile("assets/cave.tmap", &tiles, {16, 16}, {16, 16}, &why))
+//         window.draw(cave);
+//     cave.map().setTile({2, 3}, 5);
+//
+// The texture holds the tiles side by side in one row (tile n at x = n *
+// tile width); it is not owned and must outlive the map.
+class TileMapFile : public sf::Drawable {
+public:
+    TileMapFile();
+    ~TileMapFile() override;
+    TileMapFile(TileMapFile&&) noexcept;
+    TileMapFile& operator=(TileMapFile&&) noexcept;
+    TileMapFile(const TileMapFile&) = delete;
+    TileMapFile& operator=(const TileMapFile&) = delete;
+
+    // Reads the grid; `textureTile` is a tile's size in the texture, `tile`
+    // its size in the map's own units. False (with the reason, and the map
+    // unchanged) when the file is no tile map or a size is 0.
+    bool loadFromFile(const std::string& path, const sf::Texture* texture, sf::Vector2u textureTile, sf::Vector2u tile,
+                      std::string* reason = nullptr);
+    // Cells, tiles and transform, as for a tile map item of a level.
+    TileMapRef map();
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    std::unique_ptr<::TileMap> grid;
 };
 
 class Level : public sf::Drawable {

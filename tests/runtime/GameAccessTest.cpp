@@ -233,3 +233,89 @@ TEST_F(GameAccess, LevelFromMemoryIsTheLevelFromItsFile) {
     EXPECT_FALSE(lost.clean());
     EXPECT_EQ(lost.problems.front().kind, orn::LoadProblem::Kind::MissingFile);
 }
+
+namespace {
+
+// The fixture's fire: 200 particles at most, three every 0.05 s, living 1.5 s.
+const char* FireRecord =
+    "0 20 255 64 0 255 90 1 5 0.5 1.5 200 7 0 360 3 0.05 0 255 220 80 255 0 -10 0 6 30 1 0 0 0 0.5 1.5 ";
+
+std::size_t litPixels(const sf::Image& image) {
+    std::size_t n = 0;
+    for (unsigned x = 0; x < image.getSize().x; ++x)
+        for (unsigned y = 0; y < image.getSize().y; ++y)
+            n += image.getPixel(x, y) != orn::EditorBackground;
+    return n;
+}
+
+} // namespace
+
+TEST_F(GameAccess, ParticleEffectsFromPartFilesSpawnWhereTheGameSays) {
+    orntest::writeFile(dir.file("fire.part"), FireRecord);
+    orn::ParticleEffect fire;
+    std::string why;
+    ASSERT_TRUE(fire.loadFromFile(dir.file("fire.part"), &why)) << why;
+    fire.spawnAt({40.f, 0.f});
+    for (int i = 0; i < 20; ++i)
+        fire.update(sf::seconds(1.f / 60.f));
+    const std::size_t alive = fire.particleCount();
+    EXPECT_GT(alive, 10u);
+    const sf::Image there = picture([&](sf::RenderTarget& t) { t.draw(fire); });
+    EXPECT_GT(litPixels(there), 20u);
+    EXPECT_EQ(fire.transform().getPosition(), sf::Vector2f(40.f, 0.f));
+
+    // A copy is a fresh burst of the same effect.
+    orn::ParticleEffect second = fire;
+    EXPECT_EQ(second.particleCount(), 0u);
+    second.spawnAt({-40.f, 0.f});
+    for (int i = 0; i < 20; ++i)
+        second.update(sf::seconds(1.f / 60.f));
+    EXPECT_GT(second.particleCount(), 10u);
+    EXPECT_GT(differingPixels(picture([&](sf::RenderTarget& t) { t.draw(second); }), there), 20u) << "elsewhere";
+
+    // Spawning again starts afresh.
+    fire.spawnAt({0.f, 0.f});
+    EXPECT_EQ(fire.particleCount(), 0u);
+
+    struct Case {
+        const char* file;
+        const char* content; // null: not written
+    } refused[] = {{"short.part", "1 2 3"}, {"words.part", "fire and smoke"}, {"absent.part", nullptr}};
+    for (const Case& c : refused) {
+        if (c.content)
+            orntest::writeFile(dir.file(c.file), c.content);
+        orn::ParticleEffect effect = second;
+        const std::size_t before = effect.particleCount();
+        std::string reason;
+        EXPECT_FALSE(effect.loadFromFile(dir.file(c.file), &reason)) << c.file;
+        EXPECT_FALSE(reason.empty()) << c.file;
+        EXPECT_EQ(effect.particleCount(), before);
+    }
+}
+
+TEST_F(GameAccess, TileMapFilesDrawAndAnswerLikeLevelMaps) {
+    // 3 x 2 cells, columns [1, 2], [3, 0], [2, 1].
+    orntest::writeBytes(dir.file("small.tmap"), {3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0, 2, 0, 1, 0});
+    sf::Image strip;
+    strip.create(64, 16, sf::Color::Red);
+    sf::Texture tiles;
+    ASSERT_TRUE(tiles.loadFromImage(strip));
+    orn::TileMapFile map;
+    std::string why;
+    ASSERT_TRUE(map.loadFromFile(dir.file("small.tmap"), &tiles, {16, 16}, {20, 20}, &why)) << why;
+    orn::TileMapRef cells = map.map();
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells.size(), sf::Vector2u(3, 2));
+    EXPECT_EQ(cells.tile({0, 1}), 2);
+    EXPECT_EQ(cells.tile({1, 0}), 3);
+    cells.transform()->setPosition(-30.f, -20.f);
+    ASSERT_TRUE(cells.cellAt({-30.f + 45.f, -20.f + 25.f}));
+    EXPECT_EQ(*cells.cellAt({-30.f + 45.f, -20.f + 25.f}), sf::Vector2u(2, 1));
+    EXPECT_GT(litPixels(picture([&](sf::RenderTarget& t) { t.draw(map); })), 500u);
+
+    orntest::writeBytes(dir.file("cut.tmap"), {9, 0, 0, 0, 9, 0, 0, 0, 1, 0});
+    EXPECT_FALSE(map.loadFromFile(dir.file("cut.tmap"), &tiles, {16, 16}, {20, 20}, &why));
+    EXPECT_FALSE(map.loadFromFile(dir.file("small.tmap"), &tiles, {0, 16}, {20, 20}, &why));
+    EXPECT_EQ(map.map().size(), sf::Vector2u(3, 2)) << "a refused file changes nothing";
+    EXPECT_EQ(map.map().transform()->getPosition(), sf::Vector2f(-30.f, -20.f));
+}

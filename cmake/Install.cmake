@@ -81,7 +81,18 @@ configure_package_config_file(cmake/ORNConfig.cmake.in ${CMAKE_BINARY_DIR}/ORNCo
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/ORNConfig.cmake ${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake
   DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
-file(RELATIVE_PATH ORN_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" ORN_PC_PREFIX_FROM_PCDIR "${ORN_PC_PREFIX_FROM_PCDIR}")
-configure_file(packaging/orn-runtime.pc.in ${CMAKE_BINARY_DIR}/orn-runtime.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/orn-runtime.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config file names the prefix the files are installed at (taken when
+# installing, so `cmake --install --prefix` and DESTDIR staging are honoured),
+# so pkg-config prints plain paths (-I/usr/include), never a path through the
+# pkgconfig folder.
+set(ORN_PC_PREFIX "@ORN_PC_PREFIX@") # kept for the install step
+configure_file(packaging/orn-runtime.pc.in ${CMAKE_BINARY_DIR}/orn-runtime.pc.in @ONLY)
+install(CODE "
+  set(_pc_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  file(READ \"${CMAKE_BINARY_DIR}/orn-runtime.pc.in\" _pc)
+  string(REPLACE \"@ORN_PC_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" _pc \"\${_pc}\")
+  file(MAKE_DIRECTORY \"\${_pc_dir}\")
+  file(WRITE \"\${_pc_dir}/orn-runtime.pc\" \"\${_pc}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_pc_dir}/orn-runtime.pc\")
+  message(STATUS \"Installing: \${_pc_dir}/orn-runtime.pc\")
+")

@@ -85,8 +85,8 @@ std::vector<std::string> installedFiles() {
                                       "share/doc/orn/docs/guide.md"};
     for (const char* picture : {"setup", "new-sprite", "sprite", "tiles", "particles", "shader", "export"})
         files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
-    for (const char* resource : {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png",
-                                 "arrows.png", "Rotate.png"})
+    for (const char* resource :
+         {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png", "arrows.png", "Rotate.png"})
         files.push_back(std::string("share/orn/Res/") + resource);
     for (int size : IconSizes) {
         const std::string folder = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size);
@@ -190,9 +190,9 @@ TEST_F(Installed, IconsHaveTheirSizesAndTheInstalledProgramRunsWhereItIs) {
 TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
     const fs::path build = dir.path() / "play-build";
     const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
-    const Ran configure = run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " +
-                              shellWord(build.string()) + " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) +
-                              " -DCMAKE_BUILD_TYPE=Release");
+    const Ran configure =
+        run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " + shellWord(build.string()) +
+            " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) + " -DCMAKE_BUILD_TYPE=Release");
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
     const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
     ASSERT_EQ(built.status, 0) << built.out << built.err;
@@ -203,6 +203,8 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
     ASSERT_EQ(flags.status, 0) << flags.err;
     EXPECT_NE(flags.out.find("-lorn-runtime"), std::string::npos) << flags.out;
     EXPECT_NE(flags.out.find("-lsfml-graphics"), std::string::npos) << flags.out;
+    EXPECT_NE(flags.out.find("-I" + file("include")), std::string::npos) << flags.out;
+    EXPECT_EQ(flags.out.find("/../"), std::string::npos) << "paths are plain, not through the pkgconfig folder";
     const Ran compiled = run("c++ -std=c++17 -o " + shellWord((dir.path() / "play-pc").string()) + " " +
                              shellWord(source + "/main.cpp") + " " + flags.out);
     EXPECT_EQ(compiled.status, 0) << compiled.out << compiled.err;
@@ -221,9 +223,80 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
     // the virtual display lacks).
     for (const char* problem : {"missing file", "unreadable image", "shader error", "left out"})
         EXPECT_EQ(played.err.find(problem), std::string::npos) << played.err;
-    const Ran missing = run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
+    const Ran missing =
+        run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nowhere.orn"), std::string::npos) << missing.err;
+}
+
+// The example game, built against the installed library, does what a game
+// does with a level: reads it from memory, draws its player between the
+// level's layers, reads the tile under the player and spawns a .part effect.
+TEST_F(Installed, ExampleGamePutsItsPlayerBetweenLayersOnATileWithAnEffect) {
+    const fs::path build = dir.path() / "play-build";
+    const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
+    ASSERT_EQ(run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " + shellWord(build.string()) +
+                  " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) + " -DCMAKE_BUILD_TYPE=Release")
+                  .status,
+              0);
+    const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+
+    // A floor of yellow tiles (layer -1, 10 x 10 cells of 20 units from
+    // (-100, -100)) and a green roof (layer 1) over (0, 0) ... (32, 32).
+    const fs::path level = dir.path() / "game" / "Projects" / "yard.orn";
+    const fs::path folder = level.parent_path() / "yard";
+    fs::create_directories(folder);
+    sf::Image strip;
+    strip.create(16, 8, sf::Color::Blue);
+    for (unsigned x = 8; x < 16; ++x)
+        for (unsigned y = 0; y < 8; ++y)
+            strip.setPixel(x, y, sf::Color::Yellow);
+    ASSERT_TRUE(strip.saveToFile((folder / "tiles.png").string()));
+    sf::Image green;
+    green.create(8, 8, sf::Color::Green);
+    ASSERT_TRUE(green.saveToFile((folder / "roof.png").string()));
+    std::string floor = "floor 255 255 255 255 1 0 -1 -1 1 -1 2 -100 -100 0 1 1 0 0 0 8 8 10 10 20 20";
+    for (int i = 0; i < 100; ++i)
+        floor += " 1";
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n2\n3 Projects/yard/tiles.png 0 0\n"
+                                       "3 Projects/yard/roof.png 0 0\n#other_objects\n2\n" +
+                                           floor + " \nroof 255 255 255 255 2 1 -1 -1 1 1 2 0 0 0 4 4 0 0 0 0 8 8 \n");
+    orntest::writeFile((folder / "spark.part").string(),
+                       "0 20 255 64 0 255 90 1 5 0.5 1.5 200 7 0 360 3 0.05 0 255 220 80 255 0 -10 0 6 30 1 0 0 0 "
+                       "0.5 1.5 ");
+    const std::string play = shellWord((build / "play").string()) + " " + shellWord(level.string());
+
+    const std::string shot = (dir.path() / "shot.png").string();
+    const Ran shown = run(play + " --frames 3 --shot " + shellWord(shot));
+    ASSERT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("layers: -1 1\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("tile under the player: 1\n"), std::string::npos) << shown.out;
+    sf::Image picture;
+    ASSERT_TRUE(picture.loadFromFile(shot));
+    ASSERT_EQ(picture.getSize(), sf::Vector2u(1280, 720));
+    // The window's centre shows the level point (0, 0), where the player (a
+    // 40 x 40 magenta square) stands.
+    struct Point {
+        int x, y;
+        sf::Color color;
+        const char* what;
+    } points[] = {{-10, -10, sf::Color::Magenta, "the player over the floor"},
+                  {10, 10, sf::Color::Green, "the roof over the player"},
+                  {25, 25, sf::Color::Green, "the roof"},
+                  {-60, 0, sf::Color::Yellow, "the floor"},
+                  {-300, 0, sf::Color(16, 16, 16), "nothing"}};
+    for (const Point& p : points)
+        EXPECT_EQ(picture.getPixel(unsigned(640 + p.x), unsigned(360 + p.y)), p.color) << p.what;
+
+    const Ran sparks = run(play + " --frames 10 --effect " + shellWord((folder / "spark.part").string()));
+    ASSERT_EQ(sparks.status, 0) << sparks.out << sparks.err;
+    const std::size_t at = sparks.out.find("effect particles: ");
+    ASSERT_NE(at, std::string::npos) << sparks.out;
+    EXPECT_GT(std::stoi(sparks.out.substr(at + 18)), 0) << sparks.out;
+    const Ran noEffect = run(play + " --frames 2 --effect " + shellWord(file("nowhere.part")));
+    EXPECT_EQ(noEffect.status, 0);
+    EXPECT_NE(noEffect.err.find("nowhere.part: "), std::string::npos) << noEffect.err;
 }
 
 TEST_F(Installed, DesktopEntryValidatesAndOpensOrnFiles) {
@@ -253,14 +326,12 @@ TEST_F(Installed, MimeTypeIsValidXmlNamingOrnFiles) {
     // shared-mime-info itself accepts it: the database built from the
     // installed folder maps "*.orn" to the type the desktop entry handles.
     // (Run as for a folder of the data path, so it has nothing to warn of but the file.)
-    const Ran update = run("XDG_DATA_DIRS=" + shellWord(file("share")) + " update-mime-database " +
-                           shellWord(file("share/mime")));
+    const Ran update =
+        run("XDG_DATA_DIRS=" + shellWord(file("share")) + " update-mime-database " + shellWord(file("share/mime")));
     EXPECT_EQ(update.status, 0) << update.err;
     EXPECT_EQ(update.err, "");
-    EXPECT_NE(orntest::readFile(file("share/mime/globs2")).find(":application/x-orn-project:*.orn"),
-              std::string::npos);
-    EXPECT_NE(orntest::readFile(file("share/mime/application/x-orn-project.xml")).find("ORN level"),
-              std::string::npos);
+    EXPECT_NE(orntest::readFile(file("share/mime/globs2")).find(":application/x-orn-project:*.orn"), std::string::npos);
+    EXPECT_NE(orntest::readFile(file("share/mime/application/x-orn-project.xml")).find("ORN level"), std::string::npos);
 }
 
 // The inputs of README's key table ("## Keyboard and mouse").
@@ -284,8 +355,8 @@ std::vector<std::string> readmeKeys() {
 }
 
 TEST_F(Installed, ManPageFormatsCleanlyAndNamesEveryOptionAndKey) {
-    const Ran man = run("zcat " + shellWord(file("share/man/man1/orn.1.gz")) +
-                        " | groff -k -man -Tutf8 -ww -rLL=250n -P-cbou");
+    const Ran man =
+        run("zcat " + shellWord(file("share/man/man1/orn.1.gz")) + " | groff -k -man -Tutf8 -ww -rLL=250n -P-cbou");
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.err, "") << "formatter warnings";
     // The formatter prints '-' as a hyphen or minus sign glyph.
@@ -431,8 +502,12 @@ TEST_F(Installed, EditorStartedElsewhereKeepsItsFoldersPerUser) {
         fs::path data, config;
         const char* error; // part of what the editor tells the terminal, or empty
     } cases[] = {
-        {"XDG variables unset", {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}}, {},
-         home / ".local/share/orn", home / ".config/orn", ""},
+        {"XDG variables unset",
+         {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}},
+         {},
+         home / ".local/share/orn",
+         home / ".config/orn",
+         ""},
         {"XDG variables set",
          {{"HOME", home.string()},
           {"XDG_DATA_HOME", (xdg / "data").string()},

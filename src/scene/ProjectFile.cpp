@@ -9,6 +9,7 @@
 //   kind data:      tile map: gap ttw tth W H tw th, then W*H tiles column by column
 //                   sprite:   left top width height
 //                   particle system: the 33-value particle record
+//   then, when the level has any, the section of game data (runtime/ProjectSection.h)
 //
 // Asset indices count every asset line. Writing goes through the safe writer
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
@@ -64,16 +65,6 @@ int assetIndex(const Registry<Asset>& assets, int kind, const void* target, bool
     return -1;
 }
 
-// An item's name as one token: white space (which no dialog lets in, but a
-// registry name may hold) becomes '_'. The reader gives a name that is then
-// taken the next free one.
-std::string storableName(std::string name) {
-    for (char& c : name)
-        if (std::isspace(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, int kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
@@ -103,10 +94,10 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
 
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t)
-        return false; // an entry without a drawable holds nothing to store
+    if (!t || !item.hasDrawable())
+        return false; // an entry without a drawable has no item line (a marker lives in the section)
     // The kind written is the one whose data follows: what the drawable is.
-    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
         << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
@@ -156,6 +147,9 @@ std::string LevelModel::projectText() const {
         if (writeItem(lines, assets, name, item))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
+    // Custom properties, types and markers follow the announced items, where a
+    // reader of the item lines alone has stopped.
+    out << projectfile::sectionText(*this);
     return out.str();
 }
 
@@ -443,8 +437,14 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
     renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
+    bool sectionRead = true;
+    if (!data.section.empty()) {
+        std::vector<projectfile::SectionBlock> blocks;
+        sectionRead = projectfile::splitSection(data.section, data.sectionLine, blocks, notes);
+        projectfile::applySection(*this, blocks, notes);
+    }
     // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())
         notes.original = std::move(text);
-    return data.complete;
+    return data.complete && sectionRead;
 }

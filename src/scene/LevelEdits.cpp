@@ -221,11 +221,35 @@ EditResult LevelEdits::deleteItem(const std::string& name) {
     EditResult result = started(EditKind::DeleteItem, name);
     if (!scene.items.contains(name))
         return refused(result, "no item named " + name);
+    // Reference properties that name the item are cleared with it (and given
+    // back by undo); the result lists them for the user.
+    std::vector<ReferenceSite> sites = referencesTo(scene, name);
     LevelChange::Recorder recorder(scene);
     recorder.item(name, true);
+    for (const ReferenceSite& site : sites) {
+        if (site.ownerKind == ReferenceSite::Owner::Item)
+            recorder.item(site.owner);
+        else
+            recorder.levelData();
+    }
     scene.eraseItem(name);
+    for (const ReferenceSite& site : sites) {
+        if (site.ownerKind == ReferenceSite::Owner::Item && site.owner == name)
+            continue; // went with the item
+        setReference(scene, site, std::string());
+        const std::string owner = site.ownerKind == ReferenceSite::Owner::Level ? std::string("level")
+                                  : site.ownerKind == ReferenceSite::Owner::Type ? "type " + site.owner
+                                                                                 : site.owner;
+        result.clearedReferences.push_back(owner + ": " + site.property);
+        if (site.ownerKind == ReferenceSite::Owner::Item &&
+            std::find(result.affected.begin(), result.affected.end(), site.owner) == result.affected.end())
+            result.affected.push_back(site.owner);
+    }
     result.changed = true;
-    record(recorder.finish("Delete " + name));
+    auto change = recorder.finish("Delete " + name);
+    if (change)
+        change->focusItem = name;
+    record(std::move(change));
     return result;
 }
 
@@ -261,10 +285,19 @@ EditResult LevelEdits::renameItem(const std::string& from, const std::string& to
         return refused(result, "an item name must not be empty or hold white space");
     if (scene.items.contains(to))
         return refused(result, "an item named " + to + " exists already");
+    // Reference properties naming the item follow it.
+    std::vector<ReferenceSite> sites = referencesTo(scene, from);
     scene.items.rename(from, to);
+    for (ReferenceSite& site : sites) {
+        if (site.ownerKind == ReferenceSite::Owner::Item && site.owner == from)
+            site.owner = to;
+        setReference(scene, site, to);
+        if (site.ownerKind == ReferenceSite::Owner::Item && site.owner != to)
+            result.affected.push_back(site.owner);
+    }
     result.name = to;
     result.changed = true;
-    record(std::make_unique<RenameItem>(from, to));
+    record(std::make_unique<RenameItem>(from, to, std::move(sites)));
     return result;
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "particles/ParticleSystem.h"
-#include "runtime/LevelModel.h"
-#include "runtime/ProjectSection.h"
+#include "model/LevelModel.h"
+#include "model/ProjectSection.h"
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
 
@@ -33,17 +33,17 @@ PropertyList everyType(const std::string& prefix) {
 // type, two types with defaults and a marker of every shape.
 void fill(LevelModel& level, bool withData) {
     Object& sprite = level.items["door"];
-    sprite.kind = 2;
+    sprite.kind = KindSprite;
     sprite.makeSprite();
     sprite.color = sf::Color::White;
     sprite.sprite->setPosition(10.f, 20.f);
     Object& map = level.items["ground"];
-    map.kind = 1;
+    map.kind = KindTileMap;
     map.makeTileMap();
     map.tileMap->resize({2, 2});
     map.tileMap->tiles[1][1] = 3;
     Object& fire = level.items["fire"];
-    fire.kind = 6;
+    fire.kind = KindParticleSystem;
     fire.makeParticleSystem();
     if (!withData)
         return;
@@ -58,7 +58,7 @@ void fill(LevelModel& level, bool withData) {
     const char* names[] = {"spawn", "trigger area", "wall", "patrol"};
     for (int i = 0; i < 4; ++i) {
         Object& m = level.items[names[i]];
-        m.kind = 7;
+        m.kind = KindMarker;
         ASSERT_TRUE(m.makeMarker(shapes[i]));
         m.layer = static_cast<std::int8_t>(i - 2);
         m.visible = i != 3;

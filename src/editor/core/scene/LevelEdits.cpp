@@ -1,5 +1,6 @@
 #include "io/FileTime.h"
 #include "scene/LevelEdits.h"
+#include "model/Naming.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,6 +37,14 @@ EditResult refused(EditResult result, const std::string& why) {
 bool holdsWhiteSpace(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
+
+// A name a project file can store as one token and that is safe as part of a
+// file name (exports propose "<name>.tmap" in the level's folder).
+bool storableItemName(const std::string& name) {
+    return !name.empty() && !holdsWhiteSpace(name) && naming::isSafeItemName(name);
+}
+
+const char* const ItemNameRule = "an item name must not be empty or hold white space, a path separator or \"..\"";
 
 void shapeTileMap(TileMap& map, const TileMapShape& shape) {
     map.textureTileWidth = static_cast<std::uint32_t>(std::max(shape.textureTile.x, 1));
@@ -92,8 +101,8 @@ Object* LevelEdits::drawableItem(const std::string& name, EditResult& result) {
 EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const std::string& textureAsset,
                                const TileMapShape& shape) {
     EditResult result = started(EditKind::AddItem, name);
-    if (name.empty() || holdsWhiteSpace(name))
-        return refused(result, "an item name must not be empty or hold white space");
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
     if (!isItemKind(kind))
         return refused(result, "not an item kind");
     // Refused before anything is set: an item of another kind keeps its texture and kind.
@@ -123,8 +132,8 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
     if (isAssetKind(kind))
         return addAsset(path, kind);
     EditResult result = started(EditKind::CreateFromFile, name);
-    if (name.empty() || holdsWhiteSpace(name))
-        return refused(result, "an item name must not be empty or hold white space");
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
     if (!Scene::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
     LevelChange::Recorder recorder(scene);
@@ -143,8 +152,8 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
 
 EditResult LevelEdits::createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position) {
     EditResult result = started(EditKind::CreateFromFile, name);
-    if (name.empty() || holdsWhiteSpace(name))
-        return refused(result, "an item name must not be empty or hold white space");
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
     LevelChange::Recorder recorder(scene);
     recorder.item(name, true);
     if (!scene.createItem(name, KindParticleSystem))
@@ -161,8 +170,8 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
 
 EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position) {
     EditResult result = started(EditKind::CreateFromFile, name);
-    if (name.empty() || holdsWhiteSpace(name))
-        return refused(result, "an item name must not be empty or hold white space");
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
     LevelChange::Recorder recorder(scene);
     recorder.item(name, true);
     if (!scene.createItem(name, KindTileMap))
@@ -281,8 +290,8 @@ EditResult LevelEdits::renameItem(const std::string& from, const std::string& to
     result.from = from;
     if (!scene.items.contains(from))
         return refused(result, "no item named " + from);
-    if (to.empty() || holdsWhiteSpace(to))
-        return refused(result, "an item name must not be empty or hold white space");
+    if (!storableItemName(to))
+        return refused(result, ItemNameRule);
     if (scene.items.contains(to))
         return refused(result, "an item named " + to + " exists already");
     // Reference properties naming the item follow it.
@@ -823,7 +832,7 @@ EditResult LevelEdits::rebuildShaderUsers(const std::string& name) {
 std::vector<EditResult> LevelEdits::checkShaderFiles(long long now, bool quiet) {
     std::vector<EditResult> results;
     for (auto& [assetName, asset] : scene.assets) {
-        if (!isShaderKind(asset.kind))
+        if (!isShaderKind(asset.kind) || asset.outsideRoot)
             continue;
         long long written = 0;
         if (!fileio::lastWriteSeconds(asset.path, written) || now - written > 1)

@@ -243,3 +243,33 @@ TEST(GameDataFile, EffectivePropertiesShowDefaultsNotOverridden) {
     EXPECT_EQ(inherited, (std::vector<bool>{false, true}));
     EXPECT_EQ(effectiveProperties(types, "Unknown", {}).size(), 0u);
 }
+
+TEST(GameDataFile, EntriesRenamedOnLoadKeepTheirDataAndReferencesFollow) {
+    // An item line whose name leads out of the folder and a marker of a taken
+    // name are renamed by the reader; what the section says of them follows.
+    const std::string text = "#1.3\n#texture_loc\n0\n#other_objects\n1\n"
+                             "../door 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 0 0 \n"
+                             "#level_data 1\n#block markers 1\n"
+                             "\"__door\" 0 1 0 0 0 255 point 0 0 0 1 1 0 0\n"
+                             "#block entries 3\nproperty \"../door\" \"to\" item \"__door\"\n"
+                             "type \"../door\" \"Door\"\nproperty \"__door\" \"back\" item \"../door\"\n";
+    orntest::TempDir dir;
+    orntest::writeFile(dir.file("lvl.orn"), text);
+    LevelModel level;
+    LoadReport report;
+    level.load(dir.file("lvl.orn"), &report);
+    std::vector<std::string> sprites, markers;
+    for (const auto& [name, item] : level.items)
+        (item.marker ? markers : sprites).push_back(name);
+    ASSERT_EQ(sprites.size(), 1u);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NE(sprites[0], "../door");
+    EXPECT_NE(markers[0], sprites[0]);
+    const Object& door = level.items.at(sprites[0]);
+    EXPECT_EQ(door.type, "Door");
+    ASSERT_EQ(door.properties.size(), 1u);
+    EXPECT_EQ(std::get<ItemRef>(door.properties[0].value).name, markers[0]);
+    const Object& marker = level.items.at(markers[0]);
+    ASSERT_EQ(marker.properties.size(), 1u);
+    EXPECT_EQ(std::get<ItemRef>(marker.properties[0].value).name, sprites[0]);
+}

@@ -334,7 +334,11 @@ const char* kindName(EntryKind kind) {
 // A name that is already taken (twice in the file, or by an item of the
 // scene) gets the next name free in both, so no line is merged into another
 // item. Each rename is a note of the report: the next save writes the new name.
-void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+// Returns the renames whose old name no line keeps: the section's data for
+// that name goes to the renamed item.
+std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines,
+                                                       LoadReport& notes) {
+    std::map<std::string, std::string> renames;
     std::unordered_set<std::string> namesInFile;
     for (const projectfile::ItemLine& line : lines)
         namesInFile.insert(line.name);
@@ -350,15 +354,20 @@ void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemL
             const std::string renamed = taken(safe) ? naming::freeName(safe, taken) : safe;
             notes.note(line.line, "The name \"" + line.name + "\" holds a path separator or \"..\": the " +
                                       kindName(line.kind) + " is now \"" + renamed + "\".");
+            renames.emplace(line.name, renamed);
             line.name = renamed;
         } else if (scene.items.contains(line.name) || used.count(line.name) != 0) {
             const std::string renamed = naming::freeName(line.name, taken);
             notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
                                       kindName(line.kind) + " is now \"" + renamed + "\".");
+            renames.emplace(line.name, renamed);
             line.name = renamed;
         }
         used.insert(line.name);
     }
+    for (auto it = renames.begin(); it != renames.end();)
+        it = used.count(it->first) != 0 ? renames.erase(it) : std::next(it);
+    return renames;
 }
 
 // One item line: the entry of its name (created or updated), its drawable,
@@ -458,14 +467,14 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
         return false; // not a project file of this version: the scene is unchanged
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
-    renameRepeatedItems(*this, data.items, notes);
+    const std::map<std::string, std::string> renamed = renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
     bool sectionRead = true;
     if (!data.section.empty()) {
         std::vector<projectfile::SectionBlock> blocks;
         sectionRead = projectfile::splitSection(data.section, data.sectionLine, blocks, notes);
-        projectfile::applySection(*this, blocks, notes);
+        projectfile::applySection(*this, blocks, notes, renamed);
     }
     // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())

@@ -309,10 +309,18 @@ void readMarkers(LevelModel& level, const SectionBlock& block, ApplyState& state
             continue;
         }
         std::string entry = name;
-        if (level.items.contains(entry)) {
-            entry = naming::freeName(name, [&](const std::string& n) { return level.items.contains(n); });
-            report.note(block.line == 0 ? 0 : block.line + 1 + i,
-                        "The name \"" + name + "\" is used by more than one item: the marker is now \"" + entry + "\".");
+        auto taken = [&](const std::string& n) { return level.items.contains(n); };
+        const std::size_t at = block.line == 0 ? 0 : block.line + 1 + i;
+        if (!naming::isSafeItemName(entry)) {
+            // Names become parts of file names (exports): "../x" would lead out.
+            const std::string safe = naming::safeItemName(entry);
+            entry = taken(safe) ? naming::freeName(safe, taken) : safe;
+            report.note(at, "The name \"" + name + "\" holds a path separator or \"..\": the marker is now \"" + entry +
+                                "\".");
+            state.renamed[name] = entry;
+        } else if (taken(entry)) {
+            entry = naming::freeName(name, taken);
+            report.note(at, "The name \"" + name + "\" is used by more than one item: the marker is now \"" + entry + "\".");
             state.renamed[name] = entry;
         }
         marker->transform.setPosition(position);
@@ -473,12 +481,27 @@ bool splitSection(const std::string& text, std::size_t firstLine, std::vector<Se
     return true;
 }
 
-void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, LoadReport& report) {
+void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, LoadReport& report,
+                  const std::map<std::string, std::string>& renamedItems) {
     ApplyState state;
+    state.renamed = renamedItems;
     for (const BlockKind& kind : blockKinds())
         for (const SectionBlock& block : blocks)
             if (block.name == kind.name)
                 kind.read(level, block, state, report);
+    // References follow the entries renamed on the way in.
+    if (!state.renamed.empty()) {
+        auto follow = [&](orn::PropertyList& list) {
+            for (orn::Property& p : list)
+                if (auto* ref = std::get_if<orn::ItemRef>(&p.value))
+                    ref->name = state.entryName(ref->name);
+        };
+        follow(level.levelProperties);
+        for (orn::ItemType& type : level.types)
+            follow(type.defaults);
+        for (auto& [name, item] : level.items)
+            follow(item.properties);
+    }
     for (const SectionBlock& block : blocks)
         if (!blockKind(block.name)) {
             report.note(block.line,

@@ -31,6 +31,7 @@
 //   value: bool 0|1; int decimal; float, point x y: shortest text that reads
 //   back the same number; string, file, item: quoted; color r g b a.
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,13 @@ bool splitSection(const std::string& text, std::size_t firstLine, std::vector<Se
                   LoadReport& report);
 
 // Applies the blocks this editor knows to `level` (markers are added to its
-// items, renamed when their name is taken) and keeps the others in
+// items, renamed when their name is taken or unsafe) and keeps the others in
 // `level.keptBlocks`. Lines that cannot be read are noted and left out.
-void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, LoadReport& report);
+// `renamedItems` maps the names of item lines the reader renamed to their new
+// names: the data and the references naming them follow, as do those naming
+// renamed markers.
+void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, LoadReport& report,
+                  const std::map<std::string, std::string>& renamedItems = {});
 
 // A types file (shared by the levels of a game): "#orn_types 1\n" and the
 // lines of a types block. Reading replaces `types` only when the whole file

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "model/Naming.h"
 #include "scene/LevelChange.h"
 #include "scene/LevelEdits.h"
 #include "scene/Scene.h"
@@ -289,8 +290,8 @@ EditResult LevelEdits::setTypes(const orn::TypeTable& types) {
 
 EditResult LevelEdits::addMarker(const std::string& name, orn::MarkerShape shape, sf::Vector2f position) {
     EditResult result = started(EditKind::AddMarker, name);
-    if (name.empty() || holdsWhiteSpace(name))
-        return refused(result, "an item name must not be empty or hold white space");
+    if (name.empty() || holdsWhiteSpace(name) || !naming::isSafeItemName(name))
+        return refused(result, "an item name must not be empty or hold white space, a path separator or \"..\"");
     if (scene.items.contains(name))
         return refused(result, "an item named " + name + " exists already");
     LevelChange::Recorder recorder(scene);

@@ -99,6 +99,7 @@ TEST_F(GameDataEdits, EveryEditIsOneStepThatUndoesAndRedoesExactly) {
         {"duplicate item with data", [](LevelEdits& e) { return e.duplicateItem("door"); }},
         {"delete a referenced marker", [](LevelEdits& e) { return e.deleteItem("spawn"); }},
         {"delete a referenced item", [](LevelEdits& e) { return e.deleteItem("door"); }},
+        {"delete several referenced entries", [](LevelEdits& e) { return e.deleteItems({"spawn", "zone"}); }},
         {"rename a referenced marker", [](LevelEdits& e) { return e.renameItem("spawn", "start"); }},
     };
     for (const auto& c : cases) {
@@ -146,6 +147,11 @@ TEST_F(GameDataEdits, DeleteClearsAndReportsReferencesAndUndoGivesThemBack) {
     EXPECT_EQ(reference(orn::findType(scene->types, "Door")->defaults, "exit"), "spawn");
     EXPECT_EQ(reference(scene->items.at("spawn").properties, "self"), "spawn");
     EXPECT_EQ(deleted.affected, (std::vector<std::string>{"door"}));
+    // Several at once: references between them go with them, the others are cleared.
+    const EditResult both = edits->deleteItems({"spawn", "door"});
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both.clearedReferences, (std::vector<std::string>{"type Door: exit", "level: first"}));
+    EXPECT_EQ(reference(scene->levelProperties, "first"), "");
 }
 
 TEST_F(GameDataEdits, DuplicatesKeepTypePropertiesAndShape) {

@@ -300,3 +300,32 @@ TEST(LevelCommands, SeveralLevelsGiveOneResultEachAndStatusesTellCausesApart) {
     EXPECT_TRUE(image.loadFromFile(good.file("shots/fixture.png")));
     EXPECT_EQ(image.getSize(), sf::Vector2u(64, 48));
 }
+
+// A level naming files outside its root folder: neither check opens them,
+// with or without a display, unless the command line allows it.
+TEST(LevelCommands, CheckWithAndWithoutDisplayRefusesFilesOutsideTheRoot) {
+    orntest::TempDir dir;
+    const fs::path root = dir.path() / "game";
+    fs::create_directories(root / "Projects/l");
+    sf::Image outside;
+    outside.create(4, 4, sf::Color::Red);
+    ASSERT_TRUE(outside.saveToFile(dir.file("outside.png")));
+    const std::string level = (root / "Projects/l.orn").string();
+    orntest::writeFile(level, "#1.3\n#texture_loc\n2\n3 ../outside.png 0 0\n4 /etc/hostname 0 0\n#other_objects\n0\n");
+    const std::string orn = quoted(std::string(ORN_BINARY_DIR) + "/orn");
+    for (const std::string& display : {std::string("env -u DISPLAY "), std::string()}) {
+        const Ran refused = runOrn(dir, display + orn + " check --json " + quoted(level), true);
+        EXPECT_EQ(refused.status, 1) << display << refused.err;
+        const nlohmann::json report = nlohmann::json::parse(refused.out);
+        const auto& problems = report["levels"][0]["problems"];
+        ASSERT_EQ(problems.size(), 2u) << refused.out;
+        for (const auto& p : problems)
+            EXPECT_EQ(p.at("kind"), "outside-root") << display << p;
+
+        // Allowed: the image is read (clean), and /etc/hostname is no shader.
+        const Ran allowed = runOrn(dir, display + orn + " check --allow-outside-files --json " + quoted(level), true);
+        const nlohmann::json opened = nlohmann::json::parse(allowed.out);
+        ASSERT_EQ(opened["levels"][0]["problems"].size(), 1u) << display << allowed.out;
+        EXPECT_EQ(opened["levels"][0]["problems"][0].at("kind"), "shader-error") << display << allowed.out;
+    }
+}

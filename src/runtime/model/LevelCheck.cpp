@@ -169,6 +169,19 @@ WindowFreeCheck checkLevelWithoutGraphics(const std::string& projectFile, const 
     std::map<std::string, bool> seenShaders;
     for (const projectfile::AssetLine& line : data.assets) {
         const std::string path = underRoot(root, platformPath(line.path));
+        if (line.kind != KindTexture && line.kind != KindFragmentShader && line.kind != KindVertexShader)
+            continue;
+        // As the level's reader: nothing outside the root folder is opened.
+        if (!fileio::liesInside(path, root) && !fileio::outsideFilesAllowed()) {
+            result.problems.push_back(
+                {LoadProblem::Kind::OutsideRoot, path, "outside the level's root folder: " + path});
+            continue;
+        }
+        std::error_code ec;
+        if (fs::exists(path, ec) && !fileio::isRegularFile(path)) {
+            result.problems.push_back({LoadProblem::Kind::NotRegularFile, path, "not a regular file: " + path});
+            continue;
+        }
         if (line.kind == KindTexture) {
             checkTexture(path, result, textureBytes, seenTextures);
             continue;

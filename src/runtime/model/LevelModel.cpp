@@ -58,6 +58,13 @@ bool LevelModel::pathIsStorable(const std::string& path) {
     return true;
 }
 
+std::string LevelModel::storableItemName(std::string name) {
+    for (char& c : name)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
     for (auto& [name, item] : items) {
         if (!item.particleSystem)
@@ -78,7 +85,7 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
     std::size_t count = 0;
     // Layer 127 is never drawn; a range asks for part of the rest.
     const auto drawn = [&](const Object& item) {
-        return item.visible && item.layer < 127 && item.layer >= firstLayer && item.layer <= lastLayer;
+        return item.visible && item.layer < 127 && !item.marker && item.layer >= firstLayer && item.layer <= lastLayer;
     };
     for (const auto& [name, item] : items)
         if (drawn(item)) {

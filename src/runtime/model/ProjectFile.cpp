@@ -9,6 +9,7 @@
 //   kind data:      tile map: gap ttw tth W H tw th, then W*H tiles column by column
 //                   sprite:   left top width height
 //                   particle system: the 33-value particle record
+//   then, when the level has any, the section of game data (runtime/ProjectSection.h)
 //
 // Asset indices count every asset line. Writing goes through the safe writer
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
@@ -64,16 +65,6 @@ int assetIndex(const Registry<Asset>& assets, EntryKind kind, const void* target
     return -1;
 }
 
-// An item's name as one token: white space (which no dialog lets in, but a
-// registry name may hold) becomes '_'. The reader gives a name that is then
-// taken the next free one.
-std::string storableName(std::string name) {
-    for (char& c : name)
-        if (std::isspace(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, EntryKind kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
@@ -103,16 +94,15 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
 
 bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t)
-        return false; // an entry without a drawable holds nothing to store
+    if (!t || !item.hasDrawable())
+        return false; // an entry without a drawable has no item line (a marker lives in the section)
     // The kind written is the one whose data follows: what the drawable is.
-    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
         << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    const int blend = blendModeIndex(item.blendMode);
-    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << (blend < 0 ? 2 : blend) << ' ';
+    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << int(blendChoiceOf(item.blendMode)) << ' ';
     out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
         << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
         << ' ' << storable(t->getOrigin().y) << ' ';
@@ -156,6 +146,9 @@ std::string LevelModel::projectText() const {
         if (writeItem(lines, assets, name, item))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
+    // Custom properties, types and markers follow the announced items, where a
+    // reader of the item lines alone has stopped.
+    out << projectfile::sectionText(*this);
     return out.str();
 }
 
@@ -204,6 +197,7 @@ const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfi
         return same->second.first;
     }
     std::string why;
+    asset.loadFailure.clear();
     const std::uint64_t used =
         scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
     const std::uint64_t budget = LevelModel::textureMemoryBudget();
@@ -211,6 +205,7 @@ const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfi
     if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
         if (why == "over the texture memory budget")
             why = "the textures would take more than the texture memory budget of " + budgetText(budget);
+        asset.loadFailure = why.empty() ? std::string("unreadable image") : why;
         notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
     } else if (identified) {
         loaded.emplace(identity, std::make_pair(&asset.texture, line.path));
@@ -251,14 +246,28 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
         }
         const std::string stored = platformPath(line.path);
         const std::string path = underRoot(root, stored);
-        // Files outside the working folder (the root folder, for a level
-        // loaded from elsewhere) still open (assets may be kept elsewhere),
-        // but the user sees what a shared level reaches for.
-        if (fileio::leavesWorkingFolder(stored))
-            notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
         Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
         asset.kind = static_cast<EntryKind>(line.kind);
         asset.path = path;
+        // A level opens files only inside its root folder (the one holding
+        // "Projects", links resolved): a shared level naming "/etc/shadow" as
+        // a shader or an image elsewhere on the disk reads nothing. The asset
+        // stays named, so a save writes the line back unchanged.
+        asset.outsideRoot = false;
+        if (!fileio::liesInside(path, root)) {
+            if (!fileio::outsideFilesAllowed()) {
+                asset.outsideRoot = true;
+                asset.texture = sf::Texture();
+                asset.source.clear();
+                notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder: not loaded", false);
+                applied.textures[i] = &asset.texture;
+                asset.selected = false;
+                applied.slots[i] = &asset;
+                continue;
+            }
+            notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder (outside files are allowed)",
+                       false);
+        }
         if (line.kind == KindTexture) {
             applied.textures[i] = applyTexture(scene, asset, line, loaded, notes);
             asset.texture.setSmooth(line.smooth);
@@ -324,7 +333,11 @@ const char* kindName(EntryKind kind) {
 // A name that is already taken (twice in the file, or by an item of the
 // scene) gets the next name free in both, so no line is merged into another
 // item. Each rename is a note of the report: the next save writes the new name.
-void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+// Returns the renames whose old name no line keeps: the section's data for
+// that name goes to the renamed item.
+std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines,
+                                                       LoadReport& notes) {
+    std::map<std::string, std::string> renames;
     std::unordered_set<std::string> namesInFile;
     for (const projectfile::ItemLine& line : lines)
         namesInFile.insert(line.name);
@@ -333,14 +346,27 @@ void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemL
         return scene.items.contains(name) || namesInFile.count(name) != 0 || used.count(name) != 0;
     };
     for (projectfile::ItemLine& line : lines) {
-        if (scene.items.contains(line.name) || used.count(line.name) != 0) {
+        if (!naming::isSafeItemName(line.name)) {
+            // A name becomes part of file names (an export proposes
+            // "<name>.tmap" in the level's folder): "../x" would lead out.
+            const std::string safe = naming::safeItemName(line.name);
+            const std::string renamed = taken(safe) ? naming::freeName(safe, taken) : safe;
+            notes.note(line.line, "The name \"" + line.name + "\" holds a path separator or \"..\": the " +
+                                      kindName(line.kind) + " is now \"" + renamed + "\".");
+            renames.emplace(line.name, renamed);
+            line.name = renamed;
+        } else if (scene.items.contains(line.name) || used.count(line.name) != 0) {
             const std::string renamed = naming::freeName(line.name, taken);
             notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
                                       kindName(line.kind) + " is now \"" + renamed + "\".");
+            renames.emplace(line.name, renamed);
             line.name = renamed;
         }
         used.insert(line.name);
     }
+    for (auto it = renames.begin(); it != renames.end();)
+        it = used.count(it->first) != 0 ? renames.erase(it) : std::next(it);
+    return renames;
 }
 
 // One item line: the entry of its name (created or updated), its drawable,
@@ -397,7 +423,7 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     if (line.layer < -128 || line.layer > 127)
         notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
                                   std::to_string(item.layer) + " is used");
-    item.blendMode = blendModeAt(line.blend);
+    item.blendMode = blendModeAt(static_cast<BlendChoice>(line.blend));
     if (line.blend < 0 || line.blend > 3)
         notes.note(line.line,
                    itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
@@ -446,11 +472,17 @@ bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadR
         return false; // not a project file of this version: the scene is unchanged
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
-    renameRepeatedItems(*this, data.items, notes);
+    const std::map<std::string, std::string> renamed = renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
+    bool sectionRead = true;
+    if (!data.section.empty()) {
+        std::vector<projectfile::SectionBlock> blocks;
+        sectionRead = projectfile::splitSection(data.section, data.sectionLine, blocks, notes);
+        projectfile::applySection(*this, blocks, notes, renamed);
+    }
     // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())
         notes.original = std::move(text);
-    return data.complete;
+    return data.complete && sectionRead;
 }

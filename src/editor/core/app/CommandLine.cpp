@@ -101,6 +101,9 @@ struct Parser {
         app.set_help_flag("-h,--help", "show this text and exit");
         app.add_flag("--version", version, "show the version and exit");
         app.add_flag("--json", versionAsJson, "with --version: the version as a JSON object");
+        app.add_flag("--allow-outside-files", line.allowOutsideFiles,
+                     "open files a level names outside its root folder (the folder holding \"Projects\"); "
+                     "off by default, as ORN_ALLOW_OUTSIDE_FILES=1 in the environment");
         app.add_option("level", line.levelFile,
                        "open this level at start; its project file must lie in a \"Projects\" folder the editor "
                        "uses (the one beside a \"Res\" folder, or $XDG_DATA_HOME/orn/Projects)")
@@ -163,8 +166,11 @@ struct Parser {
         convert->add_option("--image", line.convert.image, "to .tmx: the tileset image")->type_name("PNG");
         convert->footer(ExitStatusText);
 
-        for (CLI::App* command : {render, check, convert})
+        for (CLI::App* command : {render, check, convert}) {
             command->allow_extras();
+            command->add_flag("--allow-outside-files", line.allowOutsideFiles,
+                              "open files the level names outside its root folder (off by default)");
+        }
     }
 
     std::vector<std::string> optionNames(const CLI::App& of) const {

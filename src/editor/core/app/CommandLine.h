@@ -66,6 +66,9 @@ struct CommandLine {
     std::string error;   // UsageError: one or two lines ("unknown option '--sise'; did you mean '--size'?")
     std::string command; // the command named ("render"), for "orn render --help" in messages
     std::string usage;   // UsageError: the "Usage: ..." line of that command (or of the program)
+    // --allow-outside-files (before or after the command): files a level names
+    // outside its root folder are opened (off by default; see io/Paths.h).
+    bool allowOutsideFiles = false;
 };
 
 // Reads the words after the program's name. A first word that is a command's

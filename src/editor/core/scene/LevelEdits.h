@@ -30,6 +30,8 @@
 //   history        undo / redo / history
 //   particles      setParticleParameters
 //   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
+//   game data      (LevelEditsGameData.cpp) custom properties of items, markers, the level and
+//                  type defaults; item types; markers and their vertices
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Transformable.hpp>
@@ -39,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
+#include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
 #include "model/EntryKind.h"
@@ -83,7 +87,20 @@ enum class EditKind {
     ParticleParameters,
     ReloadShader,
     RebuildShaderUsers,
+    SetVisibility,
     ShaderFileChanged,
+    AddProperty,
+    SetProperty,
+    RenameProperty,
+    MoveProperty,
+    RemoveProperty,
+    SetItemType,
+    AddType,
+    RemoveType,
+    RenameType,
+    SetTypes,
+    AddMarker,
+    MarkerGeometry,
 };
 
 // Parts of an item an edit changed (bits of EditResult::aspects).
@@ -103,6 +120,8 @@ constexpr std::uint32_t TilePalette = 1u << 11; // texture tile size or gap (the
 constexpr std::uint32_t Tiles = 1u << 12;       // tile indices
 constexpr std::uint32_t Particles = 1u << 13;   // particle-system parameters
 constexpr std::uint32_t Created = 1u << 14;     // the item was made by the edit
+constexpr std::uint32_t Properties = 1u << 15;  // custom properties or the item's type
+constexpr std::uint32_t MarkerShape = 1u << 16; // a marker's size or vertices
 } // namespace ItemAspect
 
 struct EditResult {
@@ -112,6 +131,9 @@ struct EditResult {
     std::string from;                  // a rename's old name; a duplicate's source
     std::uint32_t aspects = 0;         // ItemAspect bits of the item `name`
     std::vector<std::string> affected; // other items the edit changed (references dropped, rebuilt)
+    // Reference properties a deletion cleared, as "owner: property" ("door: key",
+    // "level: start", "type Door: key"), for the user to be told.
+    std::vector<std::string> clearedReferences;
     std::string refusal;               // why nothing changed, when the edit was refused
 
     explicit operator bool() const { return changed; }
@@ -134,7 +156,7 @@ struct ItemValues {
     sf::Vector2f origin;
     int layer = 0; // stored as a signed 8-bit value
     bool visible = true;
-    int blendIndex = 2; // index into the blend-mode table
+    BlendChoice blend = BlendAlpha;
     sf::Color color = sf::Color::White;
     std::string texture;
     std::string fragmentShader;
@@ -146,6 +168,33 @@ struct ItemValues {
     sf::Vector2i textureTileSize{1, 1}; // tile maps: texture tile size (at least 0)
     int gap = 0;                        // tile maps: texture gap (at least 0)
 };
+
+// Whose custom properties an edit concerns: an item or marker (by name),
+// the level itself, or the defaults of an item type (by name).
+struct PropertyOwner {
+    enum class Kind { Item, Level, Type } kind = Kind::Level;
+    std::string name;
+    static PropertyOwner item(const std::string& name) { return {Kind::Item, name}; }
+    static PropertyOwner level() { return {Kind::Level, std::string()}; }
+    static PropertyOwner type(const std::string& name) { return {Kind::Type, name}; }
+};
+
+// The values several selected items can share in the Properties panel (bits
+// of a field set): a field whose values differ among them is shown as "—",
+// and a field the user sets goes to every one of them, the others untouched.
+namespace SharedField {
+constexpr std::uint32_t Visible = 1u << 0;
+constexpr std::uint32_t Layer = 1u << 1;
+constexpr std::uint32_t PositionX = 1u << 2;
+constexpr std::uint32_t PositionY = 1u << 3;
+constexpr std::uint32_t Rotation = 1u << 4;
+constexpr std::uint32_t ScaleX = 1u << 5;
+constexpr std::uint32_t ScaleY = 1u << 6;
+constexpr std::uint32_t OriginX = 1u << 7;
+constexpr std::uint32_t OriginY = 1u << 8;
+constexpr std::uint32_t Color = 1u << 9;
+constexpr std::uint32_t Blend = 1u << 10;
+} // namespace SharedField
 
 // Shader stages of an item.
 enum class ShaderStage { Fragment, Vertex };
@@ -198,6 +247,32 @@ public:
     // Multiplies the item's scale by `factors`.
     EditResult scaleItem(const std::string& name, sf::Vector2f factors);
     EditResult setOrigin(const std::string& name, sf::Vector2f origin);
+
+    // ---- several items at once (a multi-selection): one step each ----
+    // With one name each is the single-item edit above. Names that are not
+    // items with a drawable are left out; result.affected lists the items
+    // the edit changed. Moves, rotations and scales of one gesture merge
+    // into one step as the single-item ones do.
+    EditResult moveItems(const std::vector<std::string>& names, sf::Vector2f delta);
+    // Each item turns by `degrees` about its own origin and its position
+    // turns about `pivot` (the selection's centre).
+    EditResult rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot);
+    // Each item's scale is multiplied by `factors` (its own rotation kept),
+    // and its position's distance from `pivot` along x and y as well.
+    EditResult scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot);
+    // A copy of each item under the next free numbered name (result.affected
+    // holds the copies' names, in the order of `names`).
+    EditResult duplicateItems(const std::vector<std::string>& names);
+    EditResult deleteItems(const std::vector<std::string>& names);
+    // The Properties panel with several items selected: the `fields`
+    // (SharedField bits) of `values` go to every item; a value dragged over
+    // several frames is one step.
+    EditResult applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                 std::uint32_t fields);
+    // Which SharedField values differ among the items (the first is compared with the others).
+    std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // Every item visible (or hidden).
+    EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 
     // ---- item values (Properties panel) ----
     // Copies every value into item `name`: transform, layer (as 8 bits),
@@ -258,6 +333,41 @@ public:
     // error text (unless it held text already). One result per changed file.
     std::vector<EditResult> checkShaderFiles(long long now, bool quiet);
 
+    // ---- game data (LevelEditsGameData.cpp) ----
+    // Custom properties. Names are any non-empty text, unique per owner. An
+    // item's own list holds what it overrides of its type's defaults:
+    // setting a default's value on the item adds an override, removing the
+    // override shows the default again (a reset).
+    // A property `name` of `type` with the type's starting value (an item
+    // whose type has a default of that name and type starts with the default).
+    EditResult addProperty(const PropertyOwner& owner, const std::string& name, orn::PropertyType type);
+    // The value (and with it the type) of property `name`, added when the
+    // owner lacks it; successive changes of one property merge into one step.
+    EditResult setProperty(const PropertyOwner& owner, const std::string& name, const orn::PropertyValue& value);
+    EditResult renameProperty(const PropertyOwner& owner, const std::string& from, const std::string& to);
+    // Moves property `name` to place `index` of the owner's list (clamped).
+    EditResult moveProperty(const PropertyOwner& owner, const std::string& name, std::size_t index);
+    EditResult removeProperty(const PropertyOwner& owner, const std::string& name);
+    // Item types: the type name of an item or marker (empty: none), the types
+    // table (a new type has no defaults; a renamed one takes its items along;
+    // a removed one leaves its items with the name and without defaults),
+    // and the whole table at once (a types file loaded).
+    EditResult setItemType(const std::string& item, const std::string& type);
+    EditResult addType(const std::string& name);
+    EditResult renameType(const std::string& from, const std::string& to);
+    EditResult removeType(const std::string& name);
+    EditResult setTypes(const orn::TypeTable& types);
+    // Markers: a new marker `name` of `shape` at `position` (layer 0, visible,
+    // default geometry); a rectangle's size; one vertex of a polygon or
+    // polyline in the marker's own coordinates (dragging merges); a vertex
+    // inserted before `index` or removed (a polygon keeps 3, a polyline 2).
+    // Their transform, layer and visibility go through the item operations.
+    EditResult addMarker(const std::string& name, orn::MarkerShape shape, sf::Vector2f position);
+    EditResult setMarkerSize(const std::string& name, sf::Vector2f size);
+    EditResult setMarkerPoint(const std::string& name, std::size_t index, sf::Vector2f point);
+    EditResult insertMarkerPoint(const std::string& name, std::size_t index, sf::Vector2f point);
+    EditResult removeMarkerPoint(const std::string& name, std::size_t index);
+
     // ---- history ----
     // Undoes / redoes the newest / next step. result.name is the item the
     // step concerned, when it still exists afterwards (to show it selected);
@@ -275,6 +385,15 @@ private:
     EditResult transformItem(EditKind kind, const std::string& name, const std::string& verb,
                              const std::string& mergeKey, const std::function<bool(sf::Transformable&)>& change);
     void record(std::unique_ptr<Command> command);
+    // The property list an edit of `owner` changes (null, with the refusal, when there is none).
+    orn::PropertyList* propertiesOf(const PropertyOwner& owner, EditResult& result);
+    EditResult markerEdit(EditKind kind, const std::string& name, const std::string& mergeKey,
+                          const std::function<bool(orn::Marker&, std::string&)>& change);
+
+    // Moves, rotates or scales several items as one step: `change` alters one
+    // item's transform.
+    EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                              const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
     EditResult historyStep(bool forward);
     Scene& scene;
     // The stroke being painted: its map and every touched cell (x * height + y)

@@ -4,6 +4,7 @@
 #   share/orn/Res/                            its images and font
 #   share/applications/orn.desktop            the menu entry, handler of .orn files
 #   share/mime/packages/orn.xml               the file type of .orn project files
+#   share/thumbnailers/orn.thumbnailer        file managers' thumbnails of .orn files
 #   share/icons/hicolor/<n>x<n>/apps/orn.png  icons made from Res/ORNlogo.png
 #   share/man/man1/orn.1.gz                   the manual page
 #   share/doc/orn/                            README, user guide, font licence
@@ -60,6 +61,8 @@ list(TRANSFORM ORN_RESOURCE_FILES PREPEND ${CMAKE_SOURCE_DIR}/Res/ OUTPUT_VARIAB
 install(FILES ${_resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/Res)
 install(FILES packaging/orn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/orn-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME orn.xml)
+# File managers (Nautilus, Thunar's tumbler) make thumbnails of .orn files with `orn render --thumbnail`.
+install(FILES packaging/orn.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)

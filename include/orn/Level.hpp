@@ -326,6 +326,9 @@ public:
     // its transform; a particle system's: where its particles are now). An
     // empty rectangle when there is no such item.
     sf::FloatRect boundsOf(const std::string& name) const;
+    // Where the shown items lie together (the union of their boundsOf; hidden
+    // items and layer 127 left out); empty for a level that shows nothing.
+    sf::FloatRect bounds() const;
     // The colour multiplied into the item (sprite, tile map) or its
     // particles; transparent black when there is no such item.
     sf::Color colorOf(const std::string& name) const;

@@ -78,6 +78,7 @@ std::vector<std::string> installedFiles() {
     std::vector<std::string> files = {"bin/orn",
                                       "share/applications/orn.desktop",
                                       "share/mime/packages/orn.xml",
+                                      "share/thumbnailers/orn.thumbnailer",
                                       "share/man/man1/orn.1.gz",
                                       "share/doc/orn/README.md",
                                       "share/doc/orn/Montserrat-OFL.txt",
@@ -298,6 +299,34 @@ TEST_F(Installed, ExampleGamePutsItsPlayerBetweenLayersOnATileWithAnEffect) {
     const Ran noEffect = run(play + " --frames 2 --effect " + shellWord(file("nowhere.part")));
     EXPECT_EQ(noEffect.status, 0);
     EXPECT_NE(noEffect.err.find("nowhere.part: "), std::string::npos) << noEffect.err;
+}
+
+// A file manager runs the thumbnailer entry's command with its own file
+// names and size: the installed program writes a thumbnail of the whole level.
+TEST_F(Installed, ThumbnailerEntryMakesAThumbnailOfALevel) {
+    const auto keys = desktopKeys(orntest::readFile(file("share/thumbnailers/orn.thumbnailer")));
+    EXPECT_EQ(keys.at("MimeType"), "application/x-orn-project;");
+    std::string exec = keys.at("Exec");
+    const fs::path level = dir.path() / "thumbs" / "Projects" / "demo.orn";
+    fs::create_directories(level.parent_path() / "demo");
+    sf::Image texture;
+    texture.create(8, 4, sf::Color::Green);
+    ASSERT_TRUE(texture.saveToFile((level.parent_path() / "demo" / "g.png").string()));
+    // One sprite 8 x 4 texels scaled 10: 80 x 40 units, so a 64 px thumbnail is 64 x 32.
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n1\n3 Projects/demo/g.png 0 0\n#other_objects\n1\n"
+                                       "box 255 255 255 255 2 0 -1 -1 1 0 2 100 50 0 10 10 0 0 0 0 8 4 \n");
+    const std::string out = (dir.path() / "thumb.png").string();
+    for (const auto& [code, value] : std::vector<std::pair<std::string, std::string>>{
+             {"%s", "64"}, {"%i", shellWord(level.string())}, {"%o", shellWord(out)}})
+        exec.replace(exec.find(code), code.size(), value);
+    exec.replace(0, 3, shellWord(file("bin/orn")));
+    const Ran ran = run(exec);
+    ASSERT_EQ(ran.status, 0) << exec << "\n" << ran.err;
+    sf::Image thumb;
+    ASSERT_TRUE(thumb.loadFromFile(out));
+    EXPECT_EQ(thumb.getSize(), sf::Vector2u(64, 32));
+    EXPECT_EQ(thumb.getPixel(32, 16), sf::Color::Green) << "the level fills the thumbnail";
+    EXPECT_EQ(thumb.getPixel(0, 0), sf::Color::Green);
 }
 
 TEST_F(Installed, DesktopEntryValidatesAndOpensOrnFiles) {

@@ -344,6 +344,28 @@ sf::FloatRect Level::boundsOf(const std::string& name) const {
     return sf::FloatRect();
 }
 
+sf::FloatRect Level::bounds() const {
+    sf::FloatRect all;
+    bool any = false;
+    for (const auto& [name, item] : impl->model.items) {
+        if (!item.visible || item.layer >= 127 || item.marker)
+            continue;
+        const sf::FloatRect b = boundsOf(name);
+        if (b.width <= 0.f || b.height <= 0.f)
+            continue;
+        if (!any) {
+            all = b;
+            any = true;
+            continue;
+        }
+        const float left = std::min(all.left, b.left), top = std::min(all.top, b.top);
+        const float right = std::max(all.left + all.width, b.left + b.width);
+        const float bottom = std::max(all.top + all.height, b.top + b.height);
+        all = sf::FloatRect(left, top, right - left, bottom - top);
+    }
+    return all;
+}
+
 sf::Color Level::colorOf(const std::string& name) const {
     const Object* item = impl->model.items.find(name);
     return item ? item->color : sf::Color::Transparent;

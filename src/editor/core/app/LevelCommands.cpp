@@ -4,7 +4,9 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,8 +17,8 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
-#include "io/Paths.h"
 #include "io/ImageWriter.h"
+#include "io/Paths.h"
 #include "model/LevelCheck.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
@@ -124,6 +126,24 @@ nlohmann::json problemsJson(const LoadResult& result) {
     return problems;
 }
 
+// The camera and size that show the whole level at most `side` pixels wide
+// and high (its aspect kept), for a file manager's thumbnail; a level that
+// shows nothing gives an empty square.
+void thumbnailView(const Level& level, unsigned side, sf::Vector2u& size, ViewPoint& camera) {
+    const sf::FloatRect bounds = level.bounds();
+    if (!(bounds.width > 0.f && bounds.height > 0.f)) {
+        size = sf::Vector2u(side, side);
+        camera = ViewPoint{};
+        return;
+    }
+    camera.zoom = std::max(bounds.width, bounds.height) / static_cast<float>(side);
+    camera.center = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
+    const auto pixels = [&](float extent) {
+        return std::clamp(static_cast<unsigned>(std::ceil(extent / camera.zoom - 0.001f)), 1u, side);
+    };
+    size = sf::Vector2u(pixels(bounds.width), pixels(bounds.height));
+}
+
 } // namespace
 
 bool openGlAvailable() {
@@ -174,8 +194,11 @@ int runRenderCommand(const RenderOptions& options) {
         const sf::Time step = sf::microseconds(16667);
         for (float t = 0.f; t + step.asSeconds() * 0.5f < options.time; t += step.asSeconds())
             level.update(step);
-        const sf::Image image =
-            level.render({options.width, options.height}, ViewPoint{{options.centerX, options.centerY}, options.zoom});
+        sf::Vector2u size(options.width, options.height);
+        ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
+        if (options.thumbnail > 0)
+            thumbnailView(level, options.thumbnail, size, camera);
+        const sf::Image image = level.render(size, camera);
         if (image.getSize().x == 0) {
             std::cerr << "orn render: could not make an off-screen image of " << options.width << "x" << options.height
                       << "\n";

@@ -8,8 +8,12 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Context.hpp>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 
+#include "model/TiledPicture.h"
 #include "support/LevelFixture.h"
 #include "support/TempDir.h"
 
@@ -318,4 +322,38 @@ TEST_F(GameAccess, TileMapFilesDrawAndAnswerLikeLevelMaps) {
     EXPECT_FALSE(map.loadFromFile(dir.file("small.tmap"), &tiles, {0, 16}, {20, 20}, &why));
     EXPECT_EQ(map.map().size(), sf::Vector2u(3, 2)) << "a refused file changes nothing";
     EXPECT_EQ(map.map().transform()->getPosition(), sf::Vector2f(-30.f, -20.f));
+}
+
+TEST_F(GameAccess, PicturesDrawnInTilesAreThePictureDrawnWhole) {
+    // One tile is the picture itself. In several, each tile's view is
+    // computed from its own centre, and a texel boundary that falls exactly on
+    // a pixel's centre may round to its other side there: a few pixels along
+    // a line at most, never a tile drawn wrong.
+    struct Case {
+        sf::Vector2u size;
+        unsigned tile;
+        bool exact;
+    } cases[] = {{{200, 150}, 4096, true}, {{200, 150}, 64, false}, {{256, 300}, 64, false}, {{203, 97}, 50, false}};
+    for (const Case& c : cases) {
+        const orn::ViewPoint camera{{orntest::FixtureCenterX, orntest::FixtureCenterY}, orntest::FixtureZoom};
+        const sf::Image whole = level.render(c.size, camera);
+        const std::string file = dir.file("tiled.png");
+        const fileio::WriteResult written = orn::writeLevelPicture(level, c.size, camera, file, c.tile);
+        ASSERT_TRUE(written) << written.reason;
+        sf::Image tiled;
+        ASSERT_TRUE(tiled.loadFromFile(file));
+        ASSERT_EQ(tiled.getSize(), c.size);
+        const std::size_t off = differingPixels(whole, tiled);
+        if (c.exact) {
+            EXPECT_EQ(off, 0u) << c.size.x << "x" << c.size.y << " in tiles of " << c.tile;
+        } else {
+            EXPECT_LE(off, std::size_t(c.size.x + c.size.y))
+                << c.size.x << "x" << c.size.y << " in tiles of " << c.tile;
+        }
+    }
+    // A picture that cannot be written says why, and leaves nothing.
+    const fileio::WriteResult refused =
+        orn::writeLevelPicture(level, {300, 300}, {}, dir.file("no-such-folder/x.png"), 128);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.reason.empty());
 }

@@ -20,6 +20,7 @@
 #include "io/ImageWriter.h"
 #include "io/Paths.h"
 #include "model/LevelCheck.h"
+#include "model/TiledPicture.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
@@ -198,15 +199,9 @@ int runRenderCommand(const RenderOptions& options) {
         ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
         if (options.thumbnail > 0)
             thumbnailView(level, options.thumbnail, size, camera);
-        const sf::Image image = level.render(size, camera);
-        if (image.getSize().x == 0) {
-            std::cerr << "orn render: could not make an off-screen image of " << options.width << "x" << options.height
-                      << "\n";
-            status = ExitFailed;
-            continue;
-        }
-        // Written safely: a failed write leaves no cut-off image and keeps an older one.
-        if (const fileio::WriteResult written = fileio::saveImage(image, output); !written) {
+        // Written safely (a failed write leaves no cut-off image and keeps an
+        // older one), large pictures drawn and encoded in tiles.
+        if (const fileio::WriteResult written = writeLevelPicture(level, size, camera, output); !written) {
             std::cerr << "orn render: could not write " << output << ": " << written.reason << "\n";
             status = ExitFailed;
         }

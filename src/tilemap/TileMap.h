@@ -100,13 +100,23 @@ public:
     // The six vertices tile (x, y) is drawn with, as the fields and the grid
     // stand: corners top-left, top-right, bottom-right, bottom-left, then
     // copies of top-left and bottom-right (two triangles), in local units,
-    // each with `color` and texture coordinates of its tile in the strip.
+    // each with `color` and texture coordinates of its tile in the strip,
+    // TexelInset inside the tile's rectangle (see TileMap.cpp).
+    static constexpr float TexelInset = 1.f / 64.f;
     std::array<sf::Vertex, 6> tileVertices(std::uint32_t x, std::uint32_t y) const;
 
     // Draws the map as draw() does (its transform unless editView, its
     // texture). With `cullToView` only the tiles in the target's view are
     // built and drawn; without it (the states' shader moves vertices) all.
     void drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const;
+
+    // `transform` (map units to the target's world) moved by less than a
+    // pixel so that the map's origin lands on a pixel corner of `target` (a
+    // rotated view: unchanged). Tiles whose edges fall on whole pixels are
+    // drawn texel for texel, as Tiled draws a layer at a fractional offset:
+    // the same picture as at a whole-pixel camera, shifted by a pixel, with
+    // no half-covered pixels along the tile borders. draw() applies it.
+    static sf::Transform pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform);
 
     // What the geometry has done, for tests and benchmarks.
     struct GeometryStats {

@@ -139,7 +139,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_EQ(history.size(), before + 1);
     EXPECT_EQ(history.undoText(), "Paint ground");
     // The painted tile's geometry shows tile 5 of the strip.
-    EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f, 0.f));
+    EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f + TileMap::TexelInset, TileMap::TexelInset));
     // Painting picks nothing: the map stays selected and in edit mode.
     EXPECT_EQ(scene().selectedKind, KindTileMap);
     EXPECT_TRUE(panel().editMode);

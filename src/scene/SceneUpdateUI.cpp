@@ -75,8 +75,7 @@ void Scene::duplicateOnKey(bool levelKeys) {
 }
 
 // The Properties panel; when it switched tile edit mode, the camera moves to
-// the middle of the map (drawn untransformed at the origin) or back to where
-// it was.
+// the middle of the map (where its transform puts it) or back to where it was.
 void Scene::showPropertiesPanel(int& editorState, float uiScale, Camera& camera) {
     const bool editModeBefore = properties.editMode;
     properties.show(editorState, selectedKind, uiScale);
@@ -85,8 +84,9 @@ void Scene::showPropertiesPanel(int& editorState, float uiScale, Camera& camera)
     TileMap* map = selectedTileMap();
     if (properties.editMode && map) {
         savedViewCenter = camera.center();
-        camera.centreOn(sf::Vector2f(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
-                                     static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
+        camera.centreOn(map->getTransform().transformPoint(
+            static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
+            static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
     } else if (!properties.editMode) {
         camera.centreOn(savedViewCenter);
     }
@@ -133,9 +133,8 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
-        // In tile edit mode the map is shown untransformed and the left button
-        // paints: Control + left button must not start moving the item. A drag
-        // starts only from a press over the Main view (`viewHovered` holds
+        // In tile edit mode the left button paints: Control + left button
+        // must not start moving the item. A drag starts only from a press over the Main view (`viewHovered` holds
         // where the press began): Control + click on a field of another panel
         // must not move an item that reaches beyond the view's edge.
         if (viewHovered && selectedKind != KindNone && input.controlDown() && !properties.editMode) {

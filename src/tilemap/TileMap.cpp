@@ -412,8 +412,7 @@ sf::Transform TileMap::pixelAligned(const sf::RenderTarget& target, const sf::Tr
 }
 
 void TileMap::drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const {
-    if (!editView)
-        states.transform *= getTransform();
+    states.transform *= getTransform();
     states.transform = pixelAligned(target, states.transform);
     states.texture = texture;
     // A size, the gap or the colour changed without the map being marked

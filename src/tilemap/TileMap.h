@@ -64,7 +64,7 @@ public:
     std::uint32_t textureGap = 0;            // texels between neighbouring tiles of the strip
     mutable bool needsRebuild = false;       // rebuild the geometry before the next draw
     TileGrid tiles;                          // width columns of height entries
-    bool editView = false;                   // draw without the map's own transform
+    bool editView = false;                   // shown by tile edit mode: drawn where it is, without outline
 
     // Brings the geometry of the whole map up to date with the grid and the
     // fields and clears `needsRebuild`. draw() needs no call: it does the same
@@ -105,8 +105,7 @@ public:
     static constexpr float TexelInset = 1.f / 64.f;
     std::array<sf::Vertex, 6> tileVertices(std::uint32_t x, std::uint32_t y) const;
 
-    // Draws the map as draw() does (its transform unless editView, its
-    // texture). With `cullToView` only the tiles in the target's view are
+    // Draws the map as draw() does (its transform, its texture). With `cullToView` only the tiles in the target's view are
     // built and drawn; without it (the states' shader moves vertices) all.
     void drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const;
 

@@ -117,7 +117,7 @@ TEST_F(TileEditingUI, ALargeMapKeepsItsSizeThroughAnEditOfTheLayer) {
 
 TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
-    // Edit mode shows the map untransformed around its middle.
+    // Edit mode shows the map around its middle.
     EXPECT_TRUE(map->editView);
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(48.f, 32.f));
     panel().selectedTile = 5;
@@ -163,6 +163,37 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_EQ(scene().selectedKind, KindNone);
     EXPECT_FALSE(panel().editMode);
     EXPECT_FALSE(map->editView);
+}
+
+// A moved and rotated map is edited where it is: edit mode centres the view
+// on its middle, and a stroke paints the cells under the cursor through the
+// map's transform.
+TEST_F(TileEditingUI, AMovedRotatedMapIsPaintedWhereItIs) {
+    map->setPosition(300.f, 100.f);
+    map->setRotation(90.f);
+    enterEditMode();
+    const sf::Transform& placed = map->getTransform();
+    const sf::Vector2f middle = placed.transformPoint(48.f, 32.f);
+    EXPECT_NEAR(h.editor->camera.center().x, middle.x, 0.01f);
+    EXPECT_NEAR(h.editor->camera.center().y, middle.y, 0.01f);
+    panel().selectedTile = 4;
+    // Cells (0, 2), (1, 2) and (2, 2) in one stroke; the map's rows run
+    // leftwards on screen.
+    const auto at = [&](unsigned x, unsigned y) { return h.worldToWindow(placed.transformPoint(16.f * x + 8.f, 16.f * y + 8.f)); };
+    h.mouseDown(at(0, 2).x, at(0, 2).y);
+    h.frames(1);
+    for (unsigned x = 1; x <= 2; ++x) {
+        h.mouseMove(at(x, 2).x, at(x, 2).y);
+        h.frames(1);
+    }
+    h.mouseUp(at(2, 2).x, at(2, 2).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            EXPECT_EQ(tile(x, y), (y == 2 && x <= 2) ? 4 : 0) << x << "," << y;
+    EXPECT_EQ(scene().edits.history.undoText(), "Paint ground");
+    // The map has not moved.
+    EXPECT_EQ(map->getPosition(), sf::Vector2f(300.f, 100.f));
 }
 
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {

@@ -201,22 +201,21 @@ TEST_F(TileMapGL, PaintedTilesMatchAFullRebuild) {
         }
 }
 
-TEST_F(TileMapGL, EditViewIgnoresTheMapsTransform) {
+// Tile edit mode shows a moved, rotated map where it is, as it is.
+TEST_F(TileMapGL, EditViewDrawsTheMapWhereItsTransformPutsIt) {
     TileMap map;
     map.tileWidth = map.tileHeight = 16;
     map.needsRebuild = true;
     map.setPosition(100, 50);
-
-    sf::Image picture = render(map, 128);
-    EXPECT_EQ(picture.getPixel(8, 8), sf::Color::Black);
-    EXPECT_EQ(picture.getPixel(108, 58), sf::Color::White);
-
-    map.setRotation(30);
-    map.editView = true;
-    picture = render(map, 128);
-    EXPECT_EQ(picture.getPixel(8, 8), sf::Color::White);
-    EXPECT_EQ(picture.getPixel(15, 1), sf::Color::White);  // unrotated corner region
-    EXPECT_EQ(picture.getPixel(108, 58), sf::Color::Black);
+    map.setRotation(90); // the tile now covers x 84 ... 100, y 50 ... 66
+    for (const bool editView : {false, true}) {
+        SCOPED_TRACE(editView);
+        map.editView = editView;
+        const sf::Image picture = render(map, 128);
+        EXPECT_EQ(picture.getPixel(8, 8), sf::Color::Black);
+        EXPECT_EQ(picture.getPixel(92, 58), sf::Color::White);
+        EXPECT_EQ(picture.getPixel(108, 58), sf::Color::Black);
+    }
 }
 
 // A map emptied after it was drawn must not keep showing its old geometry

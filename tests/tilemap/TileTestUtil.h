@@ -20,12 +20,11 @@ inline void setGrid(TileMap& map, const TileGrid& columns) {
 
 // Draws a map the plain way: every tile of the grid in one array of six
 // vertices per tile, column by column, as the map's geometry is defined (its
-// transform unless editView, its origin on a pixel corner, its texture, each
+// transform, its origin on a pixel corner, its texture, each
 // tile's texture coordinates TexelInset inside its rectangle). The pictures a
 // map draws must be these.
 inline void drawPlain(const TileMap& map, sf::RenderTarget& target, sf::RenderStates states) {
-    if (!map.editView)
-        states.transform *= map.getTransform();
+    states.transform *= map.getTransform();
     states.transform = TileMap::pixelAligned(target, states.transform);
     states.texture = map.texture;
     if (!map.hasConsistentGrid() || map.width == 0 || map.height == 0)

@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "app/Editor.h"
-#include "app/core/Names.h"
+#include "app/Names.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"

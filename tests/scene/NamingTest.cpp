@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "scene/Naming.h"
+#include "model/Naming.h"
 
 namespace {
 

@@ -196,6 +196,31 @@ TEST_F(TileEditingUI, AMovedRotatedMapIsPaintedWhereItIs) {
     EXPECT_EQ(map->getPosition(), sf::Vector2f(300.f, 100.f));
 }
 
+// "Eraser" paints cells empty, one step per stroke like any tile.
+TEST_F(TileEditingUI, EraserStrokeEmptiesCellsAndUndoBringsThemBack) {
+    for (auto& column : map->tiles)
+        std::fill(column.begin(), column.end(), std::uint16_t(3));
+    map->needsRebuild = true;
+    enterEditMode();
+    ASSERT_TRUE(h.clickWidget("Properties", "Eraser"));
+    h.frames(1);
+    EXPECT_EQ(panel().selectedTile, TileMap::EmptyTile);
+    const std::size_t before = scene().edits.history.size();
+    h.mouseDown(cell(0, 2).x, cell(0, 2).y);
+    h.frames(1);
+    h.mouseMove(cell(1, 2).x, cell(1, 2).y);
+    h.frames(1);
+    h.mouseUp(cell(1, 2).x, cell(1, 2).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            EXPECT_EQ(tile(x, y), (y == 2 && x <= 1) ? TileMap::EmptyTile : 3) << x << "," << y;
+    EXPECT_EQ(scene().edits.history.size(), before + 1);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(tile(0, 2), 3);
+    EXPECT_EQ(tile(1, 2), 3);
+}
+
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     enterEditMode();
     panel().selectedTile = 3;

@@ -415,6 +415,28 @@ TEST_F(TileMapGL, PaletteSpritesShowTheStripTiles) {
     EXPECT_TRUE(buildPalette(map).empty());
 }
 
+// An empty cell draws nothing, whether the map is built with it or a drawn
+// tile is emptied (and painted again) between frames.
+TEST_F(TileMapGL, EmptyCellsDrawNothing) {
+    const std::uint16_t E = TileMap::EmptyTile;
+    TileMap map;
+    setGrid(map, {{1, E}, {E, 2}});
+    map.texture = &stripTexture();
+    map.tileWidth = map.tileHeight = 16;
+    map.textureTileWidth = map.textureTileHeight = 4;
+    const auto expectPicture = [&](const char* label, const sf::Color (&expected)[2][2]) {
+        SCOPED_TRACE(label);
+        const sf::Image picture = render(map, 32);
+        for (unsigned x = 0; x < 2; ++x)
+            for (unsigned y = 0; y < 2; ++y)
+                EXPECT_EQ(picture.getPixel(16 * x + 8, 16 * y + 8), expected[x][y]) << x << "," << y;
+    };
+    expectPicture("built", {{sf::Color::Green, sf::Color::Black}, {sf::Color::Black, sf::Color::Blue}});
+    ASSERT_TRUE(map.setTile(0, 0, E));
+    ASSERT_TRUE(map.setTile(0, 1, 3));
+    expectPicture("patched", {{sf::Color::Black, sf::Color::Yellow}, {sf::Color::Black, sf::Color::Blue}});
+}
+
 // Neighbouring tiles meet at every camera. An 8 x 8 map of 8 x 8 tiles in a
 // checkerboard of two tiles whose every texel has a colour of its own (tile 0
 // reddish, tile 1 bluish), followed in the strip by a transparent tile that

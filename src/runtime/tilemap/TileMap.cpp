@@ -124,6 +124,17 @@ void TileMap::writeColumn(std::uint32_t x, std::uint32_t firstRow, std::uint32_t
     const std::uint16_t* column = tiles[x].data();
     for (std::uint32_t y = firstRow; y < endRow; ++y, out += VerticesPerTile) {
         const std::uint64_t n = column[y];
+        if (n == EmptyTile) {
+            // Six vertices on one point: triangles without area draw nothing,
+            // and the cell keeps its place in the chunk for a later paint.
+            const float py = static_cast<float>(std::uint64_t(tileHeight) * y);
+            for (std::size_t k = 0; k < VerticesPerTile; ++k) {
+                out[k].position = {px, py};
+                out[k].texCoords = {0.f, 0.f};
+                out[k].color = sf::Color::Transparent;
+            }
+            continue;
+        }
         const float left = static_cast<float>(n * step) + TexelInset;
         const float right = static_cast<float>(n * textureGap + (n + 1) * textureTileWidth) - TexelInset;
         const float py = static_cast<float>(std::uint64_t(tileHeight) * y);

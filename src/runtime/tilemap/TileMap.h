@@ -66,6 +66,11 @@ public:
     TileGrid tiles;                          // width columns of height entries
     bool editView = false;                   // shown by tile edit mode: drawn where it is, without outline
 
+    // The index of a cell without a tile (Tiled's global id 0): drawn as
+    // nothing. No strip reaches it (it would start 65535 tiles to the right),
+    // so the project file and the tile-map file keep it as an ordinary index.
+    static constexpr std::uint16_t EmptyTile = 65535;
+
     // Brings the geometry of the whole map up to date with the grid and the
     // fields and clears `needsRebuild`. draw() needs no call: it does the same
     // for the chunks it shows.

@@ -75,6 +75,13 @@ void PropertiesPanel::showTiles(EditorStateValue& editorState, float uiScale) {
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             clearRequested = true;
 
+        // The eraser paints cells empty (strokes, fill and replace alike).
+        if (probedButton("Eraser")) {
+            selectedTile = TileMap::EmptyTile;
+            if (replaceState == ReplaceState::WaitingForSecondTile)
+                replaceState = ReplaceState::Ready;
+        }
+        orn::sameLineIfFits(orn::buttonWidth("Replace selected"));
         if (replaceState == ReplaceState::Idle) {
             if (probedButton("Replace selected")) {
                 replaceFrom = selectedTile;
@@ -115,7 +122,7 @@ void PropertiesPanel::showTiles(EditorStateValue& editorState, float uiScale) {
 
     const bool selectionValid = selectedTile >= 0 && static_cast<std::size_t>(selectedTile) < palette.size();
     if (editMode) {
-        ImGui::TextUnformatted("Selected tile:");
+        ImGui::TextUnformatted(selectedTile == TileMap::EmptyTile ? "Selected tile: none (eraser)" : "Selected tile:");
         if (selectionValid)
             ImGui::Image(palette[static_cast<std::size_t>(selectedTile)],
                          sf::Vector2f(static_cast<float>(iconSize) * uiScale, static_cast<float>(iconSize) * uiScale));

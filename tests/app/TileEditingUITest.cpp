@@ -221,6 +221,42 @@ TEST_F(TileEditingUI, EraserStrokeEmptiesCellsAndUndoBringsThemBack) {
     EXPECT_EQ(tile(1, 2), 3);
 }
 
+// A strip packed from a sheet of 5 columns is laid out as that grid: tile 5
+// starts the second row under tile 0. Control and the wheel over the palette
+// zoom its icons; a click on a tile of the second row chooses it.
+TEST_F(TileEditingUI, PaletteShowsASheetAsItsGridAndZooms) {
+    map->sheetColumns = 5;
+    enterEditMode();
+    h.frames(1);
+    ImVec2 min0, max0, min1, max1, min5, max5;
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 0", min0, max0));
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 1", min1, max1));
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 5", min5, max5));
+    EXPECT_FLOAT_EQ(min5.x, min0.x);
+    EXPECT_GT(min5.y, max0.y - 1.f);
+    EXPECT_FLOAT_EQ(min1.y, min0.y);
+    EXPECT_GT(min1.x, max0.x - 1.f);
+    EXPECT_FLOAT_EQ(max0.x - min0.x, 24.f);
+
+    sf::Vector2i palette;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Tile 0", palette));
+    h.mouseMove(palette.x, palette.y);
+    h.frames(1);
+    h.keyDown(sf::Keyboard::LControl, true);
+    h.frames(1);
+    h.wheel(1.f, palette.x, palette.y);
+    h.frames(2);
+    h.keyUp(sf::Keyboard::LControl);
+    h.frames(2);
+    EXPECT_EQ(panel().iconSize, 30);
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 0", min0, max0));
+    EXPECT_FLOAT_EQ(max0.x - min0.x, 30.f);
+
+    ASSERT_TRUE(h.clickWidget("Properties", "Tile 7"));
+    h.frames(1);
+    EXPECT_EQ(panel().selectedTile, 7);
+}
+
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     enterEditMode();
     panel().selectedTile = 3;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Asset.h"
@@ -42,6 +43,9 @@ public:
     std::optional<float> fixedShaderTime; // when set, "time" is this many seconds instead of the clock's
     bool animateShaders = true;           // "time" is sent while drawing (Main view "Animate shaders")
     std::string shaderErrorText;          // what the graphics library printed during the last shader build
+    // Sections of the project file after the item lines that this version
+    // does not read, as (name, text): written back as they came.
+    std::vector<std::pair<std::string, std::string>> otherSections;
 
     // The seconds a shader's "time" uniform gets when the level is drawn now.
     float shaderTime() const;

@@ -156,6 +156,20 @@ std::string LevelModel::projectText() const {
         if (writeItem(lines, assets, name, item))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
+    // Sections after the items, where a reader of the first format, which
+    // stops after the announced items, does not look.
+    std::ostringstream sheets;
+    sheets.imbue(std::locale::classic());
+    for (const auto& [name, item] : items)
+        if (item.tileMap && item.tileMap->sheetColumns > 0 && !name.empty())
+            sheets << "sheet " << storableName(name) << ' ' << item.tileMap->sheetColumns << "\n";
+    if (!sheets.str().empty())
+        out << '#' << projectfile::TileSheetsSection << "\n" << sheets.str();
+    for (const auto& [name, body] : otherSections) {
+        out << '#' << name << "\n" << body;
+        if (!body.empty() && body.back() != '\n')
+            out << "\n";
+    }
     return out.str();
 }
 
@@ -415,6 +429,28 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
         applyParticleData(item, line, notes);
 }
 
+// The sections after the items: the ones this version knows are applied,
+// the others kept to be written back.
+void applySections(LevelModel& scene, const std::vector<projectfile::Section>& sections, LoadReport& notes) {
+    for (const projectfile::Section& section : sections) {
+        if (section.name != projectfile::TileSheetsSection) {
+            scene.otherSections.emplace_back(section.name, section.body);
+            continue;
+        }
+        std::istringstream in(section.body);
+        in.imbue(std::locale::classic());
+        std::string word, name;
+        std::uint32_t columns = 0;
+        while (in >> word >> name >> columns) {
+            Object* item = scene.items.find(name);
+            if (word == "sheet" && item && item->tileMap)
+                item->tileMap->sheetColumns = columns;
+        }
+        if (!in.eof())
+            notes.note(section.line, "the section #" + section.name + " could not be read to its end");
+    }
+}
+
 } // namespace
 
 bool LevelModel::load(const std::string& fileName, LoadReport* report) { return load(fileName, std::string(), report); }
@@ -443,6 +479,7 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
     renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
+    applySections(*this, data.sections, notes);
     // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())
         notes.original = std::move(text);

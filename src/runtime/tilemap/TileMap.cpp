@@ -376,6 +376,7 @@ void TileMap::copyFrom(const TileMap& other) {
     textureGap = other.textureGap;
     tiles = other.tiles;
     editView = other.editView;
+    sheetColumns = other.sheetColumns;
     needsRebuild = true;
 }
 

@@ -66,6 +66,11 @@ public:
     TileGrid tiles;                          // width columns of height entries
     bool editView = false;                   // shown by tile edit mode: drawn where it is, without outline
 
+    // Columns of the tileset sheet (a grid) the strip was packed from, whole
+    // and in order: the palette lays the strip out as that grid. 0: the
+    // strip is no such sheet.
+    std::uint32_t sheetColumns = 0;
+
     // The index of a cell without a tile (Tiled's global id 0): drawn as
     // nothing. No strip reaches it (it would start 65535 tiles to the right),
     // so the project file and the tile-map file keep it as an ordinary index.

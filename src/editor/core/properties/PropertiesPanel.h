@@ -89,7 +89,8 @@ public:
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
-    std::int32_t iconsPerRow = 4;
+    std::int32_t iconsPerRow = 4;                 // 1 ... MaxIconsPerRow, for strips that are no grid sheet
+    static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;

@@ -202,6 +202,8 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         strip.tileWidth = tileset.tileWidth;
         strip.tileHeight = tileset.tileHeight;
         strip.tileCount = tiles.size();
+        if (use.whole)
+            strip.sheetColumns = tileset.columns > 0 ? tileset.columns : gridColumns(use.image.getSize().x, use.layout);
         const sf::Color key(tileset.transparentRed, tileset.transparentGreen, tileset.transparentBlue);
         if (!packStrip(use.image, use.layout, tiles, strip.image, tileset.hasTransparentColour ? &key : nullptr,
                        maxStripWidth)) {

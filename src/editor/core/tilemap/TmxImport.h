@@ -27,6 +27,7 @@ struct TmxStrip {
     sf::Image image;                              // the packed strip
     std::uint32_t tileWidth = 0, tileHeight = 0;  // pixels of one strip tile
     std::size_t tileCount = 0;                    // tiles in the strip
+    std::uint32_t sheetColumns = 0;               // the tileset's columns when it holds every tile in order; else 0
 };
 
 struct TmxLayerImport {

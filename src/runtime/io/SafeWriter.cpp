@@ -101,6 +101,12 @@ WriteResult writeFileSafely(const std::string& path, const std::string& bytes) {
     const bool exists = ::lstat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return failure("a folder has that name");
+    // A device, a pipe or a socket is not a file to replace: renaming over it
+    // would destroy the node (as root, a device the system needs).
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        return failure(S_ISCHR(old.st_mode) || S_ISBLK(old.st_mode) ? "not a regular file: a device has that name"
+                       : S_ISFIFO(old.st_mode)                        ? "not a regular file: a pipe has that name"
+                                                                      : "not a regular file");
     const bool replacesFile = exists && S_ISREG(old.st_mode);
 
     std::string temporary;

@@ -12,7 +12,8 @@
 //   3. rename() puts the temporary file in the target's place. A target that
 //      is a symbolic link is replaced as a link (the link itself becomes the
 //      new file); the file it pointed at is never written. A target that is a
-//      folder is not replaced.
+//      folder, a device, a pipe or a socket is not replaced: the write is
+//      refused with the reason.
 //   4. The folder is flushed, so the rename survives a crash as well.
 // A target that was a regular file keeps its permission bits.
 //

@@ -21,4 +21,9 @@ struct Asset {
     std::vector<unsigned> uniformOffsets;  // start of each uniform's slot, computed with the scan
     EntryKind kind = KindNone; // KindNone (empty entry), KindTexture or a shader kind
     bool added = false;                    // added explicitly; a second explicit add is refused
+    // The file lies outside the level's root folder and outside files are not
+    // allowed: it is never opened (no texture, no source) but stays named, so
+    // a save writes the level's line back as it was.
+    bool outsideRoot = false;
+    std::string loadFailure; // why the texture was not loaded when a level was read, empty when it was
 };

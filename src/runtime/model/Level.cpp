@@ -13,6 +13,7 @@
 
 #include "io/BoundedReader.h"
 #include "io/ImageLoading.h"
+#include "io/Paths.h"
 #include "particles/ParticleSystem.h"
 #include "model/LevelModel.h"
 #include "model/LoadReport.h"
@@ -55,6 +56,14 @@ std::string defaultRoot(const std::string& projectFile) {
 
 void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>& brokenShaders) {
     for (auto& [name, asset] : model.assets) {
+        if (asset.outsideRoot) {
+            // Never opened, so nothing else is said about it.
+            if (isShaderKind(asset.kind))
+                brokenShaders.insert(&asset);
+            result.problems.push_back(
+                {LoadProblem::Kind::OutsideRoot, asset.path, "outside the level's root folder: " + asset.path});
+            continue;
+        }
         if (asset.kind == KindTexture) {
             if (asset.texture.getSize().x > 0 && asset.texture.getSize().y > 0)
                 continue;
@@ -63,15 +72,26 @@ void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>&
                 result.problems.push_back({LoadProblem::Kind::MissingFile, asset.path, "missing file: " + asset.path});
                 continue;
             }
-            sf::Image image;
-            std::string why;
-            fileio::loadImageChecked(asset.path, image, &why);
+            if (!fileio::isRegularFile(asset.path)) {
+                result.problems.push_back(
+                    {LoadProblem::Kind::NotRegularFile, asset.path, "not a regular file: " + asset.path});
+                continue;
+            }
+            // The reader's reason (a broken file, or the texture memory
+            // budget): the image is not decoded a second time to find it.
+            const std::string& why = asset.loadFailure;
             result.problems.push_back({LoadProblem::Kind::UnreadableImage, asset.path,
                                        "unreadable image: " + asset.path + (why.empty() ? "" : " (" + why + ")")});
         } else if (isShaderKind(asset.kind)) {
             if (!fileio::isRegularFile(asset.path)) {
                 brokenShaders.insert(&asset);
-                result.problems.push_back({LoadProblem::Kind::MissingFile, asset.path, "missing file: " + asset.path});
+                std::error_code ec;
+                if (fs::exists(asset.path, ec))
+                    result.problems.push_back(
+                        {LoadProblem::Kind::NotRegularFile, asset.path, "not a regular file: " + asset.path});
+                else
+                    result.problems.push_back(
+                        {LoadProblem::Kind::MissingFile, asset.path, "missing file: " + asset.path});
                 continue;
             }
             std::string log;
@@ -166,6 +186,8 @@ LoadResult Level::loadFromFile(const std::string& projectFile, const std::string
     model.shaderErrorText.clear();
     return result;
 }
+
+void Level::allowOutsideFiles(bool allowed) { fileio::setOutsideFilesAllowed(allowed); }
 
 std::vector<std::string> Level::itemNames() const {
     std::vector<std::string> names;

@@ -12,10 +12,24 @@ void replaceSpaces(std::string& name) {
             c = '_';
 }
 
+bool isSafeItemName(const std::string& name) {
+    return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string safeItemName(std::string name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '/' || name[i] == '\\')
+            name[i] = '_';
+        else if (name[i] == '.' && i + 1 < name.size() && name[i + 1] == '.')
+            name[i] = name[i + 1] = '_';
+    }
+    return name;
+}
+
 std::string itemNameFromBuffer(const std::string& buffer) {
     std::string name = buffer.substr(0, buffer.find('\0'));
     replaceSpaces(name);
-    return name;
+    return safeItemName(std::move(name));
 }
 
 std::optional<std::string> duplicateName(const std::string& name,

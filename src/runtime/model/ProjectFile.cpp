@@ -111,8 +111,7 @@ bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::stri
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    const int blend = blendModeIndex(item.blendMode);
-    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << (blend < 0 ? 2 : blend) << ' ';
+    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << int(blendChoiceOf(item.blendMode)) << ' ';
     out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
         << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
         << ' ' << storable(t->getOrigin().y) << ' ';
@@ -218,6 +217,7 @@ const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfi
         return same->second.first;
     }
     std::string why;
+    asset.loadFailure.clear();
     const std::uint64_t used =
         scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
     const std::uint64_t budget = LevelModel::textureMemoryBudget();
@@ -225,6 +225,7 @@ const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfi
     if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
         if (why == "over the texture memory budget")
             why = "the textures would take more than the texture memory budget of " + budgetText(budget);
+        asset.loadFailure = why.empty() ? std::string("unreadable image") : why;
         notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
     } else if (identified) {
         loaded.emplace(identity, std::make_pair(&asset.texture, line.path));
@@ -265,14 +266,28 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
         }
         const std::string stored = platformPath(line.path);
         const std::string path = underRoot(root, stored);
-        // Files outside the working folder (the root folder, for a level
-        // loaded from elsewhere) still open (assets may be kept elsewhere),
-        // but the user sees what a shared level reaches for.
-        if (fileio::leavesWorkingFolder(stored))
-            notes.note(line.line, "\"" + line.path + "\" is outside the working folder", false);
         Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
         asset.kind = static_cast<EntryKind>(line.kind);
         asset.path = path;
+        // A level opens files only inside its root folder (the one holding
+        // "Projects", links resolved): a shared level naming "/etc/shadow" as
+        // a shader or an image elsewhere on the disk reads nothing. The asset
+        // stays named, so a save writes the line back unchanged.
+        asset.outsideRoot = false;
+        if (!fileio::liesInside(path, root)) {
+            if (!fileio::outsideFilesAllowed()) {
+                asset.outsideRoot = true;
+                asset.texture = sf::Texture();
+                asset.source.clear();
+                notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder: not loaded", false);
+                applied.textures[i] = &asset.texture;
+                asset.selected = false;
+                applied.slots[i] = &asset;
+                continue;
+            }
+            notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder (outside files are allowed)",
+                       false);
+        }
         if (line.kind == KindTexture) {
             applied.textures[i] = applyTexture(scene, asset, line, loaded, notes);
             asset.texture.setSmooth(line.smooth);
@@ -347,7 +362,15 @@ void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemL
         return scene.items.contains(name) || namesInFile.count(name) != 0 || used.count(name) != 0;
     };
     for (projectfile::ItemLine& line : lines) {
-        if (scene.items.contains(line.name) || used.count(line.name) != 0) {
+        if (!naming::isSafeItemName(line.name)) {
+            // A name becomes part of file names (an export proposes
+            // "<name>.tmap" in the level's folder): "../x" would lead out.
+            const std::string safe = naming::safeItemName(line.name);
+            const std::string renamed = taken(safe) ? naming::freeName(safe, taken) : safe;
+            notes.note(line.line, "The name \"" + line.name + "\" holds a path separator or \"..\": the " +
+                                      kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        } else if (scene.items.contains(line.name) || used.count(line.name) != 0) {
             const std::string renamed = naming::freeName(line.name, taken);
             notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
                                       kindName(line.kind) + " is now \"" + renamed + "\".");
@@ -411,7 +434,7 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     if (line.layer < -128 || line.layer > 127)
         notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
                                   std::to_string(item.layer) + " is used");
-    item.blendMode = blendModeAt(line.blend);
+    item.blendMode = blendModeAt(static_cast<BlendChoice>(line.blend));
     if (line.blend < 0 || line.blend > 3)
         notes.note(line.line,
                    itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");

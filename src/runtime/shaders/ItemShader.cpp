@@ -54,6 +54,17 @@ namespace {
 bool compileItemShader(Object& item) {
     Asset* vertex = item.vertexShader;
     Asset* fragment = item.fragmentShader;
+    // A file outside the level's root folder is never read (nor compiled):
+    // only its name reaches the error stream, never its text.
+    bool outside = false;
+    for (const Asset* asset : {vertex, fragment})
+        if (asset && asset->outsideRoot) {
+            sf::err() << "Failed to open shader file \"" << asset->path << "\" (outside the level's root folder)"
+                      << std::endl;
+            outside = true;
+        }
+    if (outside)
+        return false;
     // Each file is read once: the text compiled is the text the "Source code"
     // section shows.
     bool loaded = true;
@@ -101,6 +112,8 @@ bool loadItemShader(std::string& shaderErrorText, Object& item) {
 }
 
 bool reloadShaderAsset(std::string& shaderErrorText, Asset& asset) {
+    if (asset.outsideRoot)
+        return false;
     ErrorCapture capture(shaderErrorText);
     if (!testCompile(asset.path, asset.kind))
         return false;

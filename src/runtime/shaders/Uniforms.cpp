@@ -105,7 +105,7 @@ UniformScan scanUniforms(const std::string& text) {
 
 bool discoverUniforms(Asset& asset) {
     std::string text;
-    if (!isShaderKind(asset.kind) || !readShaderFile(asset.path, text))
+    if (!isShaderKind(asset.kind) || asset.outsideRoot || !readShaderFile(asset.path, text))
         return false;
     return discoverUniforms(asset, text);
 }

@@ -544,13 +544,16 @@ bool TileMap::importFile(const std::string& path, std::string* reason) {
     if (!read)
         return fail(read.reason);
     if (bytes.size() < HeaderBytes)
-        return fail("shorter than a tile-map header");
+        return fail("the file holds " + std::to_string(bytes.size()) + " bytes, shorter than the " +
+                    std::to_string(HeaderBytes) + "-byte header (width and height)");
     const std::uint32_t newWidth = getU32(bytes.data());
     const std::uint32_t newHeight = getU32(bytes.data() + 4);
 
     // The file must hold every tile its header promises.
     if (!gridBackedBy(newWidth, newHeight, bytes.size() - HeaderBytes))
-        return fail("shorter than the grid its header states");
+        return fail("the header states " + std::to_string(newWidth) + " x " + std::to_string(newHeight) +
+                    " tiles (" + std::to_string(std::uint64_t(newWidth) * newHeight * 2) + " bytes of tiles) but " +
+                    std::to_string(bytes.size() - HeaderBytes) + " bytes follow it");
 
     // Build the new grid aside so that a failure leaves the map as it was.
     TileGrid grid;

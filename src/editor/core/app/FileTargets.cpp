@@ -4,6 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "io/Paths.h"
+#include "model/Naming.h"
+
 namespace orn {
 
 bool writeWouldReplace(const std::string& path) {
@@ -36,6 +39,12 @@ void ReplaceQuestion::clear() {
     path_.clear();
 }
 
+std::string outsideWriteRefusal(const std::string& path) {
+    if (path.empty() || fileio::outsideFilesAllowed() || fileio::liesInside(path, std::string()))
+        return std::string();
+    return "\"" + path + "\" is outside the level's root folder: files are written only inside it.";
+}
+
 std::string exportFileName(const std::string& current, const std::string& folder, const std::string& itemName,
                            const std::string& extension) {
     auto lower = [](std::string text) {
@@ -44,10 +53,10 @@ std::string exportFileName(const std::string& current, const std::string& folder
         return text;
     };
     const std::string name = std::filesystem::path(current).filename().string();
-    if (name.size() > extension.size() &&
-        lower(name.substr(name.size() - extension.size())) == lower(extension))
+    if (name.size() > extension.size() && lower(name.substr(name.size() - extension.size())) == lower(extension) &&
+        fileio::liesInside(current, std::string()))
         return current;
-    return folder + "/" + itemName + extension;
+    return folder + "/" + naming::safeItemName(itemName) + extension;
 }
 
 } // namespace orn

@@ -9,6 +9,11 @@ namespace orn {
 // even one pointing nowhere): writing there replaces it, so the user is asked.
 bool writeWouldReplace(const std::string& path);
 
+// Why a dialog must not write `path`, or empty when it may: files are written
+// only inside the level's root folder (the working folder, which holds
+// "Projects"; links resolved), unless outside files are allowed.
+std::string outsideWriteRefusal(const std::string& path);
+
 // The "Replace" / "Cancel" question of one dialog (an EditorState) about one
 // file name. It stands until it is answered, the name in the dialog changes,
 // or another dialog shows.
@@ -28,8 +33,9 @@ private:
 };
 
 // The file name Export starts with: `current` when it already ends in
-// `extension` (".tmap", ".part"; any case), otherwise `folder`/`itemName`
-// followed by `extension`.
+// `extension` (".tmap", ".part"; any case) and lies inside the working
+// folder, otherwise `folder`/`itemName` followed by `extension` (the name in
+// its safe form: no separator or ".." leads the proposal out of `folder`).
 std::string exportFileName(const std::string& current, const std::string& folder, const std::string& itemName,
                            const std::string& extension);
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "io/Paths.h"
 #include "io/ImageWriter.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
@@ -214,10 +215,27 @@ int runCheckCommand(const std::vector<std::string>& arguments) {
 
 namespace {
 
+// The folder no file a map names may leave: the level's root when the map
+// lies in a level ("Projects" above it), else the working folder when the map
+// lies in it, else the map's own folder; the whole disk when outside files are
+// allowed.
+std::string mapRootFolder(const std::string& map) {
+    if (fileio::outsideFilesAllowed())
+        return "/";
+    const std::string root = fileio::levelRootOf(map);
+    if (!root.empty())
+        return root;
+    if (fileio::liesInside(map, std::string()))
+        return ".";
+    return std::string(); // the map's own folder
+}
+
 int tmxToTmap(const std::string& in, const std::string& out, const std::string& layerName) {
     TmxImport plan;
     std::string reason;
-    if (!loadTmxImport(in, plan, reason)) {
+    // Tilesets may lie anywhere inside the map's level root (Tiled keeps them
+    // in a sibling folder: "../tilesets/desert.tsx"), never outside it.
+    if (!loadTmxImport(in, plan, reason, MaxStripWidth, mapRootFolder(in))) {
         std::cerr << "orn convert: cannot read " << in << ": " << reason << "\n";
         return ExitFailed;
     }
@@ -227,7 +245,11 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
             chosen = &layer;
     if (!chosen) {
         std::cerr << "orn convert: " << in << " has no tile layer"
-                  << (layerName.empty() ? std::string() : " named \"" + layerName + "\"") << "\n";
+                  << (layerName.empty() ? std::string() : " named \"" + layerName + "\"")
+                  << (plan.layers.empty() && !plan.leftOut.empty() ? " that can be converted:" : "") << "\n";
+        // Why each layer (or the tileset it needs) was left out.
+        for (const std::string& note : plan.leftOut)
+            std::cerr << "orn convert: " << note << "\n";
         return ExitFailed;
     }
     for (const std::string& note : plan.leftOut)
@@ -238,8 +260,9 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
     TileMap map;
     map.resize(sf::Vector2u(chosen->width, chosen->height));
     map.tiles = chosen->tiles;
-    if (!map.exportFile(out)) {
-        std::cerr << "orn convert: could not write " << out << "\n";
+    std::string why;
+    if (!map.exportFile(out, &why)) {
+        std::cerr << "orn convert: could not write " << out << ": " << why << "\n";
         return ExitFailed;
     }
     // The indices count tiles of the layer's packed strip: it goes beside the
@@ -259,8 +282,9 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
 
 int tmapToTmx(const std::string& in, const std::string& out, unsigned tileW, unsigned tileH, const std::string& image) {
     TileMap map;
-    if (!map.importFile(in)) {
-        std::cerr << "orn convert: cannot read " << in << " as a tile map\n";
+    std::string why;
+    if (!map.importFile(in, &why)) {
+        std::cerr << "orn convert: cannot read " << in << " as a tile map: " << why << "\n";
         return ExitFailed;
     }
     map.tileWidth = map.textureTileWidth = tileW;

@@ -55,6 +55,7 @@ std::string layerItemName(const Scene& scene, const std::string& layerName) {
     for (char& c : name)
         if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
             c = '_';
+    name = naming::safeItemName(std::move(name)); // a layer "../x" names no file outside the level
     if (!scene.items.contains(name))
         return name;
     const auto numbered =

@@ -286,7 +286,7 @@ bool readTilesetNode(const pugi::xml_node& node, const std::string& folder, cons
     }
     const std::string source = image.attribute("source").value();
     if (!resolveInside(folder, source, root, tileset.imagePath)) {
-        note(leftOut, label + ": its image " + inQuotes(source) + " lies outside the map's folder or is no file path; left out");
+        note(leftOut, label + ": its image " + inQuotes(source) + " lies outside the level's root folder or is no file path; left out");
         tileset.imagePath.clear();
         return false;
     }
@@ -322,7 +322,7 @@ void Reader::readTileset(const pugi::xml_node& node) {
         tileset.name = fs::path(source).stem().string();
         std::string path, text, why;
         if (!resolveInside(folder, source, root, path)) {
-            note(map.leftOut, "Tileset " + inQuotes(source) + " lies outside the map's folder or is no file path; left out");
+            note(map.leftOut, "Tileset " + inQuotes(source) + " lies outside the level's root folder or is no file path; left out");
         } else if (!readTextFile(path, text, why)) {
             note(map.leftOut, "Tileset " + inQuotes(source) + " " + why + "; left out");
         } else if (!parseTileset(text, folderOf(path), root, tileset, map.leftOut, why)) {

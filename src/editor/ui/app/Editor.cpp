@@ -14,6 +14,7 @@
 #include "app/DialogLayout.h"
 #include "app/UiProbe.h"
 #include "app/DialogText.h"
+#include "app/FileTargets.h"
 #include "app/ModalRules.h"
 #include "app/Names.h"
 #include "appearance/LayoutsUI.h"
@@ -429,6 +430,12 @@ void Editor::setDialogMessage(const std::string& text) {
 
 bool Editor::writeConfirmed(bool requested, const std::string& path) {
     if (requested) {
+        const std::string refusal = orn::outsideWriteRefusal(path);
+        if (!refusal.empty()) {
+            replaceQuestion.clear();
+            setDialogMessage(refusal);
+            return false;
+        }
         if (!orn::writeWouldReplace(path)) {
             replaceQuestion.clear();
             return true;

@@ -36,7 +36,7 @@
 #include "files/Files.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
-#include "scene/Scene.h"
+#include "scene/SceneUI.h"
 #include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -120,12 +120,13 @@ public:
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;
-    Scene scene;
+    SceneUI scene;
     Camera camera;                  // the Main view's centre, zoom and image rectangle
     bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
+    sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
     std::string projectPath;
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;

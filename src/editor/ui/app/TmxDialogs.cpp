@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
+#include "io/Paths.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "io/ImageLoading.h"
@@ -58,10 +59,19 @@ void Editor::drawImportTmxDialog() {
         d.importLoaded = true;
         d.importPath = path;
         d.importError.clear();
-        if (!orn::loadTmxImport(path, d.plan, d.importError, maxStripWidth()))
+        // Files the map names may lie anywhere inside the level's root (the
+        // working folder, which holds "Projects"): Tiled keeps tilesets in a
+        // sibling folder ("../tilesets/desert.tsx").
+        if (!orn::loadTmxImport(path, d.plan, d.importError, maxStripWidth(),
+                                fileio::outsideFilesAllowed() ? "/" : "."))
             d.plan = orn::TmxImport();
         else if (d.plan.layers.empty())
+        {
+            // Every layer was left out: say why each was.
             d.importError = "it has no tile layer that can be imported";
+            for (std::size_t i = 0; i < d.plan.leftOut.size(); ++i)
+                d.importError += (i == 0 ? ": " : "; ") + d.plan.leftOut[i];
+        }
         orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames);
     }
     auto close = [&] {

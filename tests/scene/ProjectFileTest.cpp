@@ -105,11 +105,11 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(text("again"), original);
 }
 
-// What the first format cannot hold goes into sections after the item lines,
-// where its reader (which stops after the announced items) never looks: the
-// text up to them is the specified one, a map's sheet columns come back, and
-// sections of other versions are kept and written back as they came.
-TEST_F(ProjectFixture, SectionsAfterTheItemsComeBackAndUnknownOnesAreKept) {
+// A tile map's sheet columns go into the section after the item lines,
+// where a reader of the item-line format (which stops after the announced
+// items) never looks: the item lines stay as specified, an empty cell among
+// them as 65535, and the columns come back.
+TEST_F(ProjectFixture, SheetColumnsAndEmptyCellsComeBack) {
     auto first = makeScene();
     fill(*first);
     first->items["m"].tileMap->sheetColumns = 36;
@@ -118,23 +118,19 @@ TEST_F(ProjectFixture, SectionsAfterTheItemsComeBackAndUnknownOnesAreKept) {
     const std::string saved = text("lvl");
     const std::string items = "m 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 1 65535 \n";
     ASSERT_NE(saved.find(items), std::string::npos) << saved;
-    const std::size_t sections = saved.find("#tilemap_sheets\n");
-    ASSERT_NE(sections, std::string::npos) << saved;
-    EXPECT_EQ(saved.substr(sections), "#tilemap_sheets\nsheet m 36\n");
+    const std::size_t section = saved.find("#level_data");
+    ASSERT_NE(section, std::string::npos) << saved;
+    EXPECT_GT(section, saved.find(items));
+    EXPECT_NE(saved.find("#block tilemap_sheets 1\n\"m\" 36\n", section), std::string::npos) << saved;
 
-    // Another version's section (its lines start with anything but '#'),
-    // before and after ours.
-    const std::string withOthers = saved.substr(0, sections) + "#markers 2\nspawn 10 20\n\n  exit 5 5\n" +
-                                   saved.substr(sections) + "#notes\n";
-    orntest::writeFile("Projects/other.orn", withOthers);
     auto second = makeScene();
     LoadReport report;
-    ASSERT_TRUE(second->load("Projects/other.orn", &report));
+    ASSERT_TRUE(second->load("Projects/lvl.orn", &report));
     EXPECT_TRUE(report.empty()) << (report.lines().empty() ? report.refusal : report.lines().front());
     EXPECT_EQ(second->items["m"].tileMap->sheetColumns, 36u);
     EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], TileMap::EmptyTile);
     ASSERT_TRUE(second->save("Projects/again"));
-    EXPECT_EQ(text("again"), saved + "#markers 2\nspawn 10 20\n\n  exit 5 5\n#notes\n");
+    EXPECT_EQ(text("again"), saved);
 }
 
 // Two lines of one name (a sprite, then a tile map): each stays an item of its

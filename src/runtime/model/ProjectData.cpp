@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <locale>
 #include <sstream>
 
 #include "model/Version.h"
 #include "model/EntryKind.h"
+#include "model/ProjectSection.h"
 
 namespace projectfile {
 
@@ -70,8 +70,8 @@ public:
         const std::streamoff at = position();
         return lineAt(at < 0 ? text.size() : static_cast<std::size_t>(at));
     }
-    // Where the next token starts (white space skipped); the text's size at its end.
-    std::size_t nextOffset() {
+    // Where the next token starts (white space skipped); the text's size when none does.
+    std::size_t nextTokenAt() {
         const std::streamoff at = position();
         if (at < 0)
             return text.size();
@@ -315,34 +315,18 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         data.items.push_back(std::move(item));
     }
     if (reader.textRemains()) {
-        const std::size_t at = reader.nextOffset();
-        // Sections start on a line of their own with '#'.
-        if (text[at] != '#' || (at > 0 && text[at - 1] != '\n')) {
-            notes.note(reader.nextLine(), "the text after the last of the " + plural(count, "item", "items") +
-                                              " the file announces was not read (is the item count right?)");
+        const std::size_t at = reader.nextTokenAt();
+        const std::string marker = SectionMarker;
+        if (text.compare(at, marker.size(), marker) == 0 &&
+            (at + marker.size() == text.size() || text[at + marker.size()] == ' ')) {
+            data.sectionLine = reader.nextLine();
+            data.section = text.substr(at);
+            data.complete = true;
             return true;
         }
-        std::size_t line = reader.nextLine();
-        for (std::size_t start = at; start < text.size();) {
-            std::size_t headerEnd = text.find('\n', start);
-            if (headerEnd == std::string::npos)
-                headerEnd = text.size();
-            std::size_t end = headerEnd;
-            while (end < text.size() && !(text[end] == '\n' && end + 1 < text.size() && text[end + 1] == '#'))
-                ++end;
-            end = std::min(end + 1, text.size()); // the line end belongs to the section
-            Section section;
-            section.line = line;
-            section.name = text.substr(start + 1, headerEnd - start - 1);
-            while (!section.name.empty() && std::strchr(Blanks, section.name.back()))
-                section.name.pop_back();
-            if (headerEnd < end)
-                section.body = text.substr(headerEnd + 1, end - headerEnd - 1);
-            line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                                        text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-            data.sections.push_back(std::move(section));
-            start = end;
-        }
+        notes.note(reader.nextLine(), "the text after the last of the " + plural(count, "item", "items") +
+                                          " the file announces was not read (is the item count right?)");
+        return true;
     }
     data.complete = true;
     return true;

@@ -58,26 +58,14 @@ struct ItemLine {
     std::string record;
 };
 
-// A section after the item lines: a line "#name" and the lines after it up to
-// the next line that starts with '#' (or the end). A reader of the file as
-// first specified stops after the announced items and never sees them, so
-// sections carry what later versions add. `body` is the text as it stands,
-// line ends included.
-struct Section {
-    std::size_t line = 0; // where its "#name" line is (1 = the first)
-    std::string name;     // without the '#'
-    std::string body;
-};
-
-// The section of tile maps' tileset sheets: lines "sheet NAME COLUMNS", the
-// columns of the grid a map's strip was packed from (its palette's layout).
-constexpr const char* TileSheetsSection = "tilemap_sheets";
-
 struct ProjectData {
     std::vector<AssetLine> assets;
     std::vector<ItemLine> items;
-    std::vector<Section> sections; // in file order, known or not
-    bool complete = false; // every line the counts promise was read, and nothing after them
+    // The section after the item lines (runtime/ProjectSection.h), from its
+    // marker to the end of the file, and the line it starts on; empty without one.
+    std::string section;
+    std::size_t sectionLine = 0;
+    bool complete = false; // every line the counts promise was read, and nothing after them but the section
 };
 
 // Reads a project file's text. False when it is not a project file of this
@@ -85,7 +73,7 @@ struct ProjectData {
 // ignored and `report` says why (refused). Otherwise `data` holds every line
 // read before the first one that could not be read, and `report` gets a note
 // (with its line) for what was not read: a line that could not be read and
-// everything after it, text after the last item that is no section. Counts and grid sizes the
+// everything after it, text after the last item. Counts and grid sizes the
 // remaining bytes cannot back are refused, so what is allocated stays
 // proportional to the file's size.
 bool parse(const std::string& text, ProjectData& data, LoadReport* report = nullptr);

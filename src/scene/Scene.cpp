@@ -309,6 +309,31 @@ bool Scene::eraseAsset(const std::string& name) {
     return assets.erase(name);
 }
 
+void Scene::clearLevel() {
+    clearSelection();
+    std::vector<std::string> names;
+    for (auto& [name, item] : items)
+        names.push_back(name);
+    for (const std::string& name : names)
+        eraseItem(name);
+    names.clear();
+    for (auto& [name, asset] : assets)
+        names.push_back(name);
+    for (const std::string& name : names)
+        eraseAsset(name);
+    selectedName.clear();
+    selectedKind = KindNone;
+    draggingItem = false;
+    strokeActive = false;
+    pressInView = false;
+    shaderErrorText.clear();
+    edits.history.clear();
+    // A fresh panel, keeping what belongs to the editor rather than the level.
+    PropertiesPanel fresh(&assets, &edits, properties.allowMultiple, &shaderErrorText);
+    fresh.originIcon = properties.originIcon;
+    properties = std::move(fresh);
+}
+
 void Scene::deleteSelection() {
     if (isAssetKind(selectedKind))
         edits.deleteAsset(selectedName);

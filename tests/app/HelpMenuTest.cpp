@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/UiProbe.h"
-#include "app/core/KeyTable.h"
+#include "app/KeyTable.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "app/Launch.h"
 #include "app/UiProbe.h"
-#include "app/core/RecentLevels.h"
-#include "scene/Object.h"
+#include "app/RecentLevels.h"
+#include "model/Object.h"
 #include "support/EditorHarnessUI.h"
 #include "support/LevelFixture.h"
 
@@ -105,7 +105,7 @@ TEST(LevelsAnywhere, CloseAndRecentLevelsAskToSaveFirst) {
     h.openNewLevel("forest");
     h.frames(2);
     const std::string forest = (working / "Projects/forest.orn").string();
-    ASSERT_TRUE(h.editor->scene.edits.addItem("p", 6, "", TileMapShape()));
+    ASSERT_TRUE(h.editor->scene.edits.addItem("p", KindParticleSystem, "", TileMapShape()));
     h.frames(1);
 
     // Close level with unsaved changes: the save prompt; Cancel keeps the level.

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "app/core/LevelPicker.h"
-#include "app/core/Levels.h"
-#include "app/core/RecentLevels.h"
-#include "app/core/Resources.h"
+#include "app/LevelPicker.h"
+#include "app/Levels.h"
+#include "app/RecentLevels.h"
+#include "app/Resources.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST(LevelPlace, ARootIsTheFolderAboveTheProjectFilesFolder) {
         if (placed) {
             EXPECT_EQ(place.root, c.root.string()) << c.what;
             EXPECT_EQ(place.path, c.path) << c.what;
-            EXPECT_EQ(fs::path(place.root) / (place.path + ".orn"), fs::canonical(c.file)) << c.what;
+            EXPECT_EQ(fs::path(place.root) / (place.path + ".orn"), fs::canonical(base / c.file)) << c.what;
         } else {
             EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
         }

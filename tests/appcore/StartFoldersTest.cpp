@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "app/core/StartFolders.h"
+#include "app/StartFolders.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -188,8 +188,9 @@ TEST(StartFolders, LevelFileOpensInTheFolderItsProjectsBelongTo) {
         EXPECT_EQ(resolved(f.workingFolder), resolved(c.expectedWorking)) << c.what;
         EXPECT_EQ(f.levelPath, c.levelPath) << c.what;
         EXPECT_EQ(f.levelFile.empty(), c.levelFile.empty()) << c.what;
-        if (!c.levelFile.empty())
+        if (!c.levelFile.empty()) {
             EXPECT_EQ(f.levelFile, resolved(c.levelFile)) << c.what;
+        }
         if (c.message.empty())
             EXPECT_EQ(f.levelMessage, "") << c.what;
         else

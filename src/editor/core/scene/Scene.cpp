@@ -476,10 +476,26 @@ void Scene::clearLevel() {
     bandPending = false;
     shaderErrorText.clear();
     edits.history.clear();
-    // A fresh panel, keeping what belongs to the editor rather than the level.
-    PropertiesPanel fresh(&assets, &edits, properties.allowMultiple, &shaderErrorText);
-    fresh.originIcon = properties.originIcon;
-    properties = std::move(fresh);
+    // The panel's pointers into the level went with its entries (eraseItem,
+    // eraseAsset); no request of the old level may reach the new one.
+    properties.palette.clear();
+    properties.itemChanged = false;
+    properties.nameChanged = false;
+    properties.vertexReloaded = false;
+    properties.fragmentReloaded = false;
+    properties.applyUniforms = false;
+    properties.clearRequested = false;
+    properties.replaceState = PropertiesPanel::ReplaceState::Idle;
+    properties.moveRequest = TileShift::None;
+    properties.historyRequest = PropertiesPanel::HistoryRequest::None;
+    properties.tileMap = nullptr;
+    properties.particleSystem = nullptr;
+    properties.texture = nullptr;
+    properties.chosenTexture = nullptr;
+    properties.chosenVertexShader = nullptr;
+    properties.chosenFragmentShader = nullptr;
+    properties.fragmentValuesRef = nullptr;
+    properties.vertexValuesRef = nullptr;
 }
 
 void Scene::deleteSelection() {

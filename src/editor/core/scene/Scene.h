@@ -156,7 +156,8 @@ public:
     void deleteSelection();
     // Empties the level for another one to be opened in the same run: every
     // item and asset, the selection, the history, the Properties panel's
-    // values (its icon and the editor's switches stay), gestures under way.
+    // requests and references (its icon and the editor's switches stay),
+    // gestures under way.
     void clearLevel();
 
     // ---- the Properties panel's requests (window-free; SceneRequests.cpp) ----

@@ -32,7 +32,9 @@ PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, LevelEdits* levelEdits
                                  std::string* errorText)
     : assetMap(assets), edits(levelEdits), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
 
-bool PropertiesPanel::loadIcon() { return originIcon.loadFromFile("Res/origin.png"); }
+bool PropertiesPanel::loadIcon(const std::string& resourceFolder) {
+    return originIcon.loadFromFile(resourceFolder + "/origin.png");
+}
 
 bool PropertiesPanel::sectionApplies(int section, EntryKind kind) {
     switch (section) {

@@ -126,7 +126,7 @@ public:
 
     // ---- window-free logic ----
     // Loads the origin button's icon. False when "Res/origin.png" is missing.
-    bool loadIcon();
+    bool loadIcon(const std::string& resourceFolder = "Res");
     // Whether section `section` is offered for entry kind `kind`.
     static bool sectionApplies(int section, EntryKind kind);
     // Keyboard walking between sections (one open at a time): the open sections

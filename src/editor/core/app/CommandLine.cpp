@@ -105,8 +105,8 @@ struct Parser {
                      "open files a level names outside its root folder (the folder holding \"Projects\"); "
                      "off by default, as ORN_ALLOW_OUTSIDE_FILES=1 in the environment");
         app.add_option("level", line.levelFile,
-                       "open this level at start; its project file must lie in a \"Projects\" folder the editor "
-                       "uses (the one beside a \"Res\" folder, or $XDG_DATA_HOME/orn/Projects)")
+                       "open this level at start, wherever it lies (its files are found from the folder that holds "
+                       "the project file's folder)")
             ->type_name("LEVEL.orn");
         app.allow_extras();
         app.require_subcommand(0, 1);

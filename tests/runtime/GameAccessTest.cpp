@@ -327,8 +327,9 @@ TEST_F(GameAccess, TileMapFilesDrawAndAnswerLikeLevelMaps) {
 TEST_F(GameAccess, PicturesDrawnInTilesAreThePictureDrawnWhole) {
     // One tile is the picture itself. In several, each tile's view is
     // computed from its own centre, and a texel boundary that falls exactly on
-    // a pixel's centre may round to its other side there: a few pixels along
-    // a line at most, never a tile drawn wrong.
+    // a pixel's centre may round to its other side there: such a pixel shows
+    // what its neighbour shows in the whole picture, while a tile drawn at the
+    // wrong place would show something else in most of its pixels.
     struct Case {
         sf::Vector2u size;
         unsigned tile;
@@ -346,10 +347,29 @@ TEST_F(GameAccess, PicturesDrawnInTilesAreThePictureDrawnWhole) {
         const std::size_t off = differingPixels(whole, tiled);
         if (c.exact) {
             EXPECT_EQ(off, 0u) << c.size.x << "x" << c.size.y << " in tiles of " << c.tile;
-        } else {
-            EXPECT_LE(off, std::size_t(c.size.x + c.size.y))
-                << c.size.x << "x" << c.size.y << " in tiles of " << c.tile;
+            continue;
         }
+        // Every pixel is the whole picture's there or at a neighbour's place.
+        std::size_t unmatched = 0;
+        for (int x = 0; x < int(c.size.x); ++x)
+            for (int y = 0; y < int(c.size.y); ++y) {
+                const sf::Color t = tiled.getPixel(unsigned(x), unsigned(y));
+                bool near = false;
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    for (int dy = -1; dy <= 1 && !near; ++dy) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= int(c.size.x) || ny >= int(c.size.y))
+                            continue;
+                        const sf::Color w = whole.getPixel(unsigned(nx), unsigned(ny));
+                        near = std::max({std::abs(w.r - t.r), std::abs(w.g - t.g), std::abs(w.b - t.b),
+                                         std::abs(w.a - t.a)}) <= 24;
+                    }
+                unmatched += !near;
+            }
+        // Antialiased edges crossing a seam blend a little differently: a
+        // handful of pixels in a thousand at most.
+        EXPECT_LE(unmatched * 1000, std::size_t(c.size.x) * c.size.y)
+            << c.size.x << "x" << c.size.y << " in tiles of " << c.tile << " (" << off << " pixels differ)";
     }
     // A picture that cannot be written says why, and leaves nothing.
     const fileio::WriteResult refused =

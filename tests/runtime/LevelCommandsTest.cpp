@@ -90,6 +90,9 @@ TEST(LevelCommands, RenderWritesTheRuntimesPictureAtTheSizeAsked) {
     EXPECT_EQ(written.getSize(), sf::Vector2u(200, 150));
 
     // The same pixels the runtime draws in a game for that camera and time.
+    // Particles draw on the C library's generator, which the program starts
+    // unseeded (as seed 1): the same sequence here, whatever ran before.
+    std::srand(1);
     sf::Context context;
     orn::Level level;
     ASSERT_TRUE(level.loadFromFile(project).clean());

@@ -125,6 +125,16 @@ public:
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
 
+    // With "Auto update shaders" on, once a second of editor time: reloads
+    // the shader files changed on disk (the uniforms are sent again by the
+    // next frame). True when a shader was reloaded. The frame loop runs it
+    // every pass, drawn or not, before the frame update.
+    bool checkShaderFilesEverySecond();
+    // Whether drawing the level again would show something else even with
+    // nothing changed: a visible particle system being updated, or a visible
+    // item whose shader gets the "time" uniform while shaders animate.
+    bool animatesPicture() const;
+
     // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
     // The steps in the order the frame needs them; each sees what the steps
     // before it did.
@@ -154,7 +164,6 @@ private:
     void dragAndPick(const Camera& camera, bool viewHoveredNow);
     void drawAssetsTree();
     // Steps of frameUpdate carrying out the panel's requests (SceneRequests.cpp).
-    void checkShaderFilesEverySecond();
     void stepHistoryOnRequest();
     void showHistoryStep(const EditResult& step);
     void rebuildReloadedShaders();

@@ -24,7 +24,6 @@ void Scene::frameUpdate(int& editorState, Camera& camera, bool viewHoveredNow, f
     showPropertiesPanel(editorState, uiScale, camera);
     stepHistoryOnRequest();
     deleteOnKey(levelKeys);
-    checkShaderFilesEverySecond();
     rebuildReloadedShaders();
     followRename();
     fillAndReplaceTiles();

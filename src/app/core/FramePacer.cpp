@@ -1,0 +1,36 @@
+#include "app/core/FramePacer.h"
+
+namespace orn {
+
+const char* wakeCauseName(WakeCause cause) {
+    switch (cause) {
+    case WakeCause::None: return "none";
+    case WakeCause::Input: return "input";
+    case WakeCause::Animation: return "animation";
+    case WakeCause::Worker: return "worker";
+    case WakeCause::FileChange: return "file change";
+    case WakeCause::Change: return "change";
+    }
+    return "none";
+}
+
+void FramePacer::wake(WakeCause cause, sf::Time now) {
+    cause_ = cause;
+    woken_ = true;
+    lastWake_ = now;
+    framesSinceWake_ = 0;
+}
+
+bool FramePacer::shouldDraw(sf::Time now) {
+    const bool draw =
+        woken_ && (framesSinceWake_ < SettleFrames || now - lastWake_ < sf::seconds(SettleSeconds));
+    if (draw) {
+        ++framesSinceWake_;
+        ++drawn_;
+    } else {
+        ++idle_;
+    }
+    return draw;
+}
+
+} // namespace orn

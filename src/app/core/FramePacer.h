@@ -51,6 +51,9 @@ public:
     // The wait an idle pass makes.
     static sf::Time idleWait() { return sf::milliseconds(IdleWaitMilliseconds); }
 
+    // Every pass draws, as before the loop could idle (benchmarks compare).
+    bool drawEveryPass = false;
+
     WakeCause lastCause() const { return cause_; }
     // Frames drawn since the loop started, and passes that drew nothing.
     std::uint64_t framesDrawn() const { return drawn_; }

@@ -59,37 +59,60 @@ bool LevelModel::pathIsStorable(const std::string& path) {
 }
 
 void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
-    for (auto& [name, item] : items) {
-        if (!item.particleSystem)
-            continue;
-        item.particleSystem->updateEnabled = enabled;
-        if (enabled && item.visible && !item.particleSystem->useThread)
-            item.particleSystem->update(elapsed);
+    for (Object* item : particleItems()) {
+        item->particleSystem->updateEnabled = enabled;
+        if (enabled && item->visible && !item->particleSystem->useThread)
+            item->particleSystem->update(elapsed);
     }
 }
 
 // ---- drawing --------------------------------------------------------------
 
-void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) const {
-    // Items in layer order (-128 ... 126), registry order within a layer. The
-    // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
-    // Counting sort by layer: stable, and no allocation once the list has grown.
+LevelModel::DrawKey LevelModel::drawKeyOf(const Object& item) {
+    DrawKey key;
+    key.layer = item.layer;
+    key.drawable = item.sprite ? static_cast<const void*>(item.sprite.get())
+                   : item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                                  : static_cast<const void*>(item.particleSystem.get());
+    return key;
+}
+
+void LevelModel::refreshDrawOrder() const {
+    bool current = drawOrderRevision == items.revision() && drawOrder.size() == items.size();
+    for (std::size_t i = 0; current && i < drawOrder.size(); ++i)
+        current = drawOrder[i].key == drawKeyOf(*drawOrder[i].item);
+    if (current)
+        return;
+    // Counting sort by layer: stable, so registry order holds within a layer.
     std::size_t perLayer[257] = {};
-    std::size_t count = 0;
     for (const auto& [name, item] : items)
-        if (item.visible && item.layer < 127) {
-            ++perLayer[item.layer + 129];
-            ++count;
-        }
+        ++perLayer[item.layer + 129];
     for (int i = 1; i < 257; ++i)
         perLayer[i] += perLayer[i - 1];
-    drawOrder.resize(count);
-    for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (item.visible && item.layer < 127)
-            drawOrder[perLayer[item.layer + 128]++] = &item;
+    drawOrder.resize(items.size());
+    particles.clear();
+    for (auto& [name, item] : const_cast<Registry<Object>&>(items)) {
+        drawOrder[perLayer[item.layer + 128]++] = DrawEntry{&item, drawKeyOf(item)};
+        if (item.particleSystem)
+            particles.push_back(&item);
+    }
+    drawOrderRevision = items.revision();
+}
+
+const std::vector<Object*>& LevelModel::particleItems() const {
+    refreshDrawOrder();
+    return particles;
+}
+
+void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) const {
+    // Items in layer order (-128 ... 126), registry order within a layer.
+    refreshDrawOrder();
     const float seconds = shaderTime();
     spriteBatch.begin(target);
-    for (Object* item : drawOrder) {
+    for (const DrawEntry& entry : drawOrder) {
+        Object* item = entry.item;
+        if (!item->visible || item->layer == 127)
+            continue;
         // Sending "time" changes the item's program, not the level's content.
         if (animateShaders && item->hasShader())
             applyTimeUniform(*item, seconds);
@@ -97,8 +120,10 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) co
         // which draws consecutive ones of one texture and blend mode together.
         // A selected sprite is drawn on its own: its highlight follows it.
         if (item->sprite && !item->hasShader() && !item->selected) {
-            item->updateOutline(); // picking reads it
-            spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
+            // Picking reads the outline of what was drawn; a sprite outside
+            // the view cannot be clicked before it is drawn again.
+            if (spriteBatch.add(target, *item->sprite, states.transform, item->blendMode))
+                item->updateOutline();
             continue;
         }
         spriteBatch.flush(target);

@@ -25,7 +25,8 @@
 #include <unistd.h>
 
 #include "app/Editor.h"
-#include "app/core/Names.h"
+#include "app/Names.h"
+#include "app/UiProbe.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
@@ -241,6 +242,45 @@ int readmeShot(int argc, char** argv) {
         } else if (dialog == "shader-image-zero") {
             editor.state = StateShaderImage;
             editor.buffers.message = "Give the image a width and a height above 0.";
+        } else if (dialog == "open-level") {
+            editor.picker.returnState = StateNone;
+            editor.picker.folder = (work / "Projects").string();
+            editor.picker.chosen = "meadow.orn";
+            std::ofstream("Projects/meadow.orn") << "#1.3\n#texture_loc\n0\n#other_objects\n0\n";
+            for (const char* name : {"cave2", "cave10", "cave1"}) {
+                fs::create_directories(std::string("Projects/") + name);
+                std::ofstream(std::string("Projects/") + name + ".orn") << "#1.3\n";
+            }
+            editor.state = StateOpenLevel;
+        } else if (dialog == "new-level") {
+            editor.picker.returnState = StateNone;
+            setBuffer(editor.buffers.levelName, "cave");
+            setBuffer(editor.newLevelFolder, (work / "Projects").string());
+            editor.newLevelFolder.resize(1024, '\0');
+            editor.state = StateNewLevel;
+        } else if (dialog == "shortcuts") {
+            editor.state = StateShortcuts;
+        } else if (dialog == "level-menu" || dialog == "help-menu") {
+            // Opened as a click on the menu bar opens it.
+            uiprobe::setRecording(true);
+            editor.pass();
+            ImVec2 min, max;
+            if (uiprobe::rect("##MainMenuBar", dialog == "level-menu" ? "Level" : "Help", min, max)) {
+                sf::Event event;
+                event.type = sf::Event::MouseMoved;
+                event.mouseMove.x = static_cast<int>((min.x + max.x) / 2);
+                event.mouseMove.y = static_cast<int>((min.y + max.y) / 2);
+                editor.injectEvent(event);
+                editor.pass();
+                event.type = sf::Event::MouseButtonPressed;
+                event.mouseButton.button = sf::Mouse::Left;
+                event.mouseButton.x = static_cast<int>((min.x + max.x) / 2);
+                event.mouseButton.y = static_cast<int>((min.y + max.y) / 2);
+                editor.injectEvent(event);
+                editor.pass();
+                event.type = sf::Event::MouseButtonReleased;
+                editor.injectEvent(event);
+            }
         } else if (dialog == "export-replace") {
             // Export of the selected tile map onto a file that is there: the question it asks.
             const std::string path = editor.files.relativeFolder + "/taken.tmap";
@@ -376,6 +416,14 @@ int guideShots(const fs::path& folder) {
         selectItem(scene, "sparks");
         scene.properties.openSections = 1u << PropertiesPanel::ParticleSection;
         ok &= shoot(editor, folder, "particles.png", 60);
+
+        // 5b. The three trees selected together with a rubber band, the move
+        // tool at their centre, the Properties panel showing what they share.
+        scene.selectItems({"tree1", "tree2", "tree3"}, false);
+        editor.gizmo.mode = TransformType::Move;
+        scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::Transform);
+        ok &= shoot(editor, folder, "multi-select.png");
+        editor.gizmo.mode = TransformType::NoTool;
 
         // 6. The glow shader on the middle tree, its uniforms set in the panel.
         scene.createFromFile("", "Projects/meadow/shaders/glow.glsl", KindFragmentShader);

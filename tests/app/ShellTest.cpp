@@ -31,7 +31,7 @@ TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
     ASSERT_TRUE(h.start());
     std::filesystem::create_directories("Projects/lvl");
     h.editor->projectPath = "Projects/lvl";
-    for (int blocked : {StateSetup, StateUpdate}) {
+    for (EditorStateValue blocked : {StateSetup, StateUpdate}) {
         h.editor->state = blocked;
         h.tap(sf::Keyboard::S, true);
         EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn")) << blocked;

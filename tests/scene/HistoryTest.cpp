@@ -89,7 +89,7 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
     values.origin = {4.f, 4.f};
     values.layer = -7;
     values.visible = false;
-    values.blendIndex = 1;
+    values.blend = BlendAdd;
     values.color = sf::Color(10, 20, 30, 40);
     values.texture = "lvl/stone.png";
     values.fragmentShader = "lvl/tint.glsl";
@@ -103,7 +103,7 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
     ParticleParameters particles;
     particles.maxParticles = 321;
     particles.lifeTime = 9.f;
-    particles.particleType = 1;
+    particles.particleType = ParticleSystem::Lines;
     particles.startColor = sf::Color::Red;
     particles.useThread = false;
     const auto stroke = [](LevelEdits& e) {

@@ -124,7 +124,7 @@ TEST_F(Edits, AddingAnotherKindUnderATakenNameLeavesTheItemAlone) {
     const sf::Texture* before = item("p").texture;
     const struct {
         const char* what;
-        int kind;
+        EntryKind kind;
     } others[] = {{"particle system", KindParticleSystem}, {"tile map", KindTileMap}};
     for (const auto& other : others) {
         const EditResult added = edits.addItem("p", other.kind, red, TileMapShape{});
@@ -283,7 +283,7 @@ TEST_F(Edits, PropertiesValuesSayWhatChanged) {
     EXPECT_FALSE(edits.applyItemValues("tree", values)); // the values it has already
 
     values.layer = 300; // kept as 8 bits: 127
-    values.blendIndex = 1;
+    values.blend = BlendAdd;
     values.fragmentShader = glow;
     const EditResult result = edits.applyItemValues("tree", values);
     ASSERT_TRUE(result);

@@ -1,0 +1,60 @@
+#pragma once
+// Turning a TMX map into what the editor's tile maps hold: one grid of strip
+// indices per tile layer and one packed strip image per tileset in use.
+//
+// - Each tileset a layer uses is packed into a strip (TilesetPacking.h): all
+//   its tiles in id order when they fit MaxStripWidth, otherwise only the
+//   tiles the map uses, still in id order. Cells without a tile (id 0) are
+//   TileMap::EmptyTile, drawn as nothing, as in the source.
+// - A tile map has one texture: a layer that uses several tilesets keeps the
+//   tiles of the one it uses most; the other cells become empty.
+// - Flip and rotation bits are dropped (the tile is shown as drawn).
+// Everything changed or dropped is listed in TmxImport::leftOut.
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tilemap/TileMap.h"
+#include "tilemap/TilesetPacking.h"
+#include "tilemap/Tmx.h"
+
+namespace orn {
+
+struct TmxStrip {
+    std::string tilesetName;
+    sf::Image image;                              // the packed strip
+    std::uint32_t tileWidth = 0, tileHeight = 0;  // pixels of one strip tile
+    std::size_t tileCount = 0;                    // tiles in the strip
+    std::uint32_t sheetColumns = 0;               // the tileset's columns when it holds every tile in order; else 0
+};
+
+struct TmxLayerImport {
+    std::string name;
+    bool visible = true;
+    float opacity = 1.f;
+    sf::Vector2f position;                        // the layer's offset in pixels
+    std::uint32_t tileWidth = 0, tileHeight = 0;  // world units of one cell: the map's tile size
+    std::uint32_t width = 0, height = 0;          // cells
+    TileGrid tiles;                               // tiles[x][y]: strip indices
+    std::size_t strip = 0;                        // index into TmxImport::strips
+};
+
+struct TmxImport {
+    std::vector<TmxStrip> strips;
+    std::vector<TmxLayerImport> layers;           // bottom to top
+    std::vector<std::string> leftOut;             // the reader's notes, then the import's
+};
+
+// Builds the import of a map already read. Tileset images are loaded with the
+// editor's checked image decoder. Strips are at most `maxStripWidth` wide
+// (the graphics card's texture limit, at most MaxStripWidth).
+void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripWidth = MaxStripWidth);
+
+// Reads the map file and plans its import. False, with `reason`, when the
+// file is no map that can be read (see tmx::readMapFile).
+bool loadTmxImport(const std::string& path, TmxImport& plan, std::string& reason,
+                   std::uint32_t maxStripWidth = MaxStripWidth, const std::string& rootFolder = "");
+
+} // namespace orn

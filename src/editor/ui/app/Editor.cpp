@@ -1,0 +1,673 @@
+// The Editor's lifecycle: start-up, the frame loop, the dialog dispatch and
+// shutdown. The per-frame parts and the dialogs live in their own files.
+#include "app/Editor.h"
+
+#include <SFML/System/Sleep.hpp>
+#include <SFML/Window/VideoMode.hpp>
+#include <csignal>
+#include <filesystem>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/DialogLayout.h"
+#include "app/UiProbe.h"
+#include "app/DialogText.h"
+#include "app/FileTargets.h"
+#include "app/ModalRules.h"
+#include "app/Names.h"
+#include "app/RecentLevels.h"
+#include "app/Resources.h"
+#include "appearance/Layouts.h"
+#include "appearance/LayoutsUI.h"
+#include "appearance/Themes.h"
+#include "ImGuiSFML.h"
+#include "io/SafeWriter.h"
+#include "scene/InputState.h"
+
+namespace {
+
+constexpr ImGuiWindowFlags DialogFlags =
+    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse;
+
+// Read between frames, so "now" is what the last frame showed.
+// A text field has the keys: Escape leaves it (ImGui reverts the edit).
+bool textFieldActive() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    return g && g->ActiveId != 0 && g->ActiveId == g->InputTextState.ID;
+}
+
+// A popup other than a modal dialog (a combo's list, a menu) is showing:
+// Escape closes it.
+bool popupShowing() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g)
+        return false;
+    for (const ImGuiPopupData& popup : g->OpenPopupStack)
+        if (popup.Window && popup.Window->Active && !(popup.Window->Flags & ImGuiWindowFlags_Modal))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int& themeIndex() {
+    static int index = 0;
+    return index;
+}
+
+std::string bufferText(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }
+
+void setBuffer(std::string& buffer, const std::string& text) {
+    buffer.assign(256, '\0');
+    buffer.replace(0, std::min<std::size_t>(text.size(), 255), text.substr(0, 255));
+}
+
+Editor::Editor()
+    : files(textures, texts, fonts),
+      scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
+    scene.useTimeSource(timeSource);
+    const UpdateServer server = configuredUpdateServer();
+    updateHostScrambled = scrambleText(server.host);
+    updatePathScrambled = scrambleText(server.path);
+    updatePort = server.port;
+}
+
+Editor::~Editor() {
+    releaseImGui();
+    if (layoutFolderSetHere)
+        orn::setLayoutFolder(std::string());
+}
+
+// ---- lifecycle --------------------------------------------------------------
+
+void Editor::run() {
+    if (!startUp())
+        return;
+    mainLoop();
+    shutDown();
+}
+
+void Editor::createWindow() {
+    const sf::Uint32 style = settings.borderless ? sf::Style::None : sf::Style::Close;
+    create(sf::VideoMode(settings.windowWidth, settings.windowHeight, 32), orn::WindowTitle, style);
+    if (icon.getSize().x > 0 && icon.getSize().y > 0)
+        setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    applyVerticalSync();
+}
+
+void Editor::applyVerticalSync() {
+    if (settings.verticalSync) {
+        setFramerateLimit(0);
+        setVerticalSyncEnabled(true);
+    } else {
+        setVerticalSyncEnabled(false);
+        setFramerateLimit(60);
+    }
+}
+
+bool Editor::startUp() {
+    // A write beyond the process's file-size limit (ulimit -f) fails with
+    // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Camera, theme and the settings of "sett.txt".
+    camera.centreOn(sf::Vector2f(0.f, 0.f));
+    themeIndex() = 0;
+    // The folder the editor started in: its "Projects" are the levels the
+    // Setup dialog lists, whatever level root the editor moves to later.
+    std::error_code cwdError;
+    if (homeFolder.empty())
+        homeFolder = std::filesystem::current_path(cwdError).string();
+    if (!findResources())
+        return false;
+    // Settings and layouts stay where they are when the working folder changes.
+    settingsFile = std::filesystem::absolute(settingsFile, cwdError).lexically_normal().string();
+    if (orn::layoutFolder().empty()) {
+        orn::setLayoutFolder(homeFolder);
+        layoutFolderSetHere = true;
+    }
+    loadSettings();
+    levelRoot = homeFolder;
+    recentLevelsFile = orn::recentLevelsFile(settingsFile);
+    recentLevels = orn::readRecentLevels(recentLevelsFile);
+    // The icon and the window.
+    icon.loadFromFile(resourcePath("ORNlogo.png"));
+    createWindow();
+    // The Setup dialog's background.
+    background = std::make_unique<sf::Texture>();
+    if (!background->loadFromFile(resourcePath("bg.jpg")))
+        background->create(3, 3);
+    // ImGui (the editor owns its context) and the active layout.
+    imguiContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imguiContext);
+    ImGui::SFML::Init(*this, false);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
+    orn::loadLayout(settings.layoutIndex);
+    // Font, theme and the fixed style values.
+    settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
+    orn::loadEditorFont(resourcePath("Montserrat.ttf").c_str(), settings.fontPixelSize);
+    ImGui::SFML::UpdateFontTexture();
+    orn::applyTheme(themeIndex());
+    orn::applyFixedStyle();
+    // The Files panel's icons.
+    files.loadIcons(resourcePath("FileIcons.png"));
+    // ImGui's input and output settings.
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
+    io.FontGlobalScale = settings.uiScale;
+    // Shared textures and font; any of them missing ends the program.
+    const bool resourcesLoaded = textures["files"].loadFromFile(resourcePath("FileIcons.png")) &&
+                                 textures["origin"].loadFromFile(resourcePath("origin.png")) &&
+                                 fonts["default"].loadFromFile(resourcePath("Montserrat.ttf")) &&
+                                 scene.properties.loadIcon(resourceFolder);
+    // Grid overlay and gizmo (whose images are required as well).
+    grid.prepare(&camera.zoom);
+    if (!resourcesLoaded || !gizmo.setUp(resourceFolder)) {
+        std::cerr << "ORN: the resources in " << resourceFolder << " could not be loaded." << std::endl;
+        releaseImGui();
+        close();
+        return false;
+    }
+    // The update check.
+    if (checkForUpdate())
+        state = StateUpdate;
+    // The folder of levels (a failure must not stop the editor).
+    std::error_code ec;
+    if (!std::filesystem::is_directory("Projects", ec))
+        std::filesystem::create_directory("Projects", ec);
+    // Gamepad navigation.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    return true;
+}
+
+void Editor::mainLoop() {
+    while (pass()) {
+    }
+}
+
+void Editor::toggleFullscreen() {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    if (fullscreen) {
+        settings.windowWidth = 1280;
+        settings.windowHeight = 720;
+        settings.borderless = false;
+    } else {
+        settings.windowWidth = desktop.width;
+        settings.windowHeight = desktop.height;
+        settings.borderless = true;
+    }
+    fullscreen = !fullscreen;
+    recreateWindow();
+}
+
+bool Editor::pass() {
+    if (!loopStarted) {
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        fullscreen = settings.borderless && getSize() == sf::Vector2u(desktop.width, desktop.height);
+        frameClock.restart();
+        frameTime = sf::Time::Zero;
+        loopStarted = true;
+        pacer.wake(orn::WakeCause::Change, timeSource.now());
+    }
+    if (!isOpen())
+        return false;
+
+    InputState& input = InputState::get();
+    input.resetPass();
+    bool eventsArrived = false;
+    sf::Event event;
+    while (pollEvent(event)) {
+        processEvent(event);
+        eventsArrived = true;
+    }
+    while (!injectedEvents.empty()) {
+        const sf::Event injected = injectedEvents.front();
+        injectedEvents.pop_front();
+        processEvent(injected);
+        eventsArrived = true;
+    }
+    if (!isOpen())
+        return false;
+
+    if (!input.hasFocus) {
+        sf::sleep(sf::milliseconds(100));
+        return true;
+    }
+    const sf::Time now = timeSource.now();
+    if (eventsArrived)
+        pacer.wake(orn::WakeCause::Input, now);
+    pacedChecks(now);
+    if (animating())
+        pacer.wake(orn::WakeCause::Animation, now);
+    const ShownState seen = currentShownState();
+    if (!(seen == shown)) {
+        shown = seen;
+        pacer.wake(orn::WakeCause::Change, now);
+    }
+    if (!pacer.shouldDraw(now)) {
+        // Nothing on screen would change: wait a little (the editor's own
+        // time when it is driven by hand), then look at the events again. The
+        // frame clock restarts, so the next frame is not given the idle time
+        // as its duration.
+        autosave.update(scene, now);
+        if (!timeSource.isManual())
+            sf::sleep(orn::FramePacer::idleWait());
+        frameTime = frameClock.restart();
+        return isOpen();
+    }
+    if (fontRebuildRequested) {
+        rebuildFont();
+        fontRebuildRequested = false;
+    }
+    bool escapeClosesPopup = false;
+    if (input.pressed(sf::Keyboard::Escape)) {
+        if (state == StateSetup || state == StateUpdate) {
+            close();
+            return false;
+        }
+        // Escape that closes a popup or leaves a text field is used up there;
+        // in tile edit mode it may be the hotkey of palette entry 9 (acted on
+        // when released). Then it must not also ask to save and quit.
+        escapeClosesPopup = state == StateNone && popupShowing();
+        const bool taken =
+            escapeClosesPopup || textFieldActive() || scene.properties.escapeChoosesTile(scene.selectedKind);
+        if (orn::escapeOpensSavePrompt(state, taken)) {
+            state = StateSave;
+            pendingLevel = PendingLevelAction(); // the prompt is about quitting
+        }
+    }
+    if (!input.buttonDown(sf::Mouse::Right))
+        camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    // C re-centres the camera, unless the key is being typed into a text field.
+    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
+        camera.centreOn(sf::Vector2f(0.f, 0.f));
+
+    ImGui::SFML::Update(*this, frameTime);
+    if (escapeClosesPopup)
+        ImGui::ClosePopupsExceptModals(); // ImGui leaves Escape to us without keyboard navigation
+    drawMenuBar();
+    drawMainView(renderTexture);
+    scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
+    autosave.update(scene, timeSource.now());
+    if (!scene.shaderErrorText.empty())
+        state = StateShaderError;
+    else if (state == StateShaderError)
+        state = StateNone;
+    // A shader error of the level just opened goes first; its report follows.
+    if (state == StateNone && loadReportPending)
+        state = StateLoadReport;
+    files.draw(settings.uiScale, state);
+    if (input.consumeRelease(sf::Keyboard::F11))
+        toggleFullscreen();
+    drawDialogs();
+
+    if (isOpen()) {
+        clear(sf::Color::Black);
+        ImGui::SFML::Render(*this);
+        display();
+    } else {
+        ImGui::EndFrame(); // the window closed during the frame (save prompt)
+    }
+    frameTime = frameClock.restart();
+    return isOpen();
+}
+
+bool Editor::ShownState::operator==(const ShownState& o) const {
+    return state == o.state && cameraCentre == o.cameraCentre && zoom == o.zoom && windowSize == o.windowSize &&
+           levelChanges == o.levelChanges && items == o.items && assets == o.assets &&
+           selectedKind == o.selectedKind && selectedName == o.selectedName && projectPath == o.projectPath &&
+           folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
+           loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
+           autosaveWriting == o.autosaveWriting;
+}
+
+Editor::ShownState Editor::currentShownState() const {
+    ShownState s;
+    s.state = state;
+    s.cameraCentre = camera.center();
+    s.zoom = camera.zoom;
+    s.windowSize = getSize();
+    s.levelChanges = scene.edits.history.changeCount();
+    s.items = scene.items.size();
+    s.assets = scene.assets.size();
+    s.selectedKind = scene.selectedKind;
+    s.selectedName = scene.selectedName;
+    s.projectPath = projectPath;
+    s.folder = files.currentFolder;
+    s.fileEntries = files.names.size();
+    s.shaderErrorSize = scene.shaderErrorText.size();
+    s.loadReportPending = loadReportPending;
+    s.autosaves = autosave.writesDone();
+    s.autosaveWriting = autosave.writing();
+    return s;
+}
+
+void Editor::pacedChecks(sf::Time now) {
+    if (files.poll())
+        pacer.wake(orn::WakeCause::Worker, now);
+    if (scene.checkShaderFilesEverySecond())
+        pacer.wake(orn::WakeCause::FileChange, now);
+}
+
+bool Editor::animating() const {
+    const InputState& input = InputState::get();
+    for (bool down : input.mouseDown)
+        if (down)
+            return true;
+    for (bool down : input.keyDown)
+        if (down)
+            return true;
+    return scene.animatesPicture();
+}
+
+void Editor::shutDown() {
+    autosave.wait();
+    files.stop();
+    // Back where the editor started (a level elsewhere made its root the working folder).
+    if (!homeFolder.empty() && levelRoot != homeFolder && ::chdir(homeFolder.c_str()) == 0)
+        levelRoot = homeFolder;
+    // The window is gone: a failure can only be told on the error stream.
+    std::string reason;
+    if (!saveSettings(&reason))
+        std::cerr << orn::writeFailureMessage(settingsFile, reason) << std::endl;
+    if (imguiContext) {
+        orn::saveLayout(settings.layoutIndex);
+        releaseImGui();
+    }
+}
+
+void Editor::releaseImGui() {
+    if (!imguiContext)
+        return;
+    ImGui::SetCurrentContext(imguiContext);
+    ImGui::SFML::Shutdown();
+    ImGui::DestroyContext(imguiContext);
+    imguiContext = nullptr;
+}
+
+void Editor::processEvent(const sf::Event& event) {
+    ImGui::SFML::ProcessEvent(event);
+    if (event.type == sf::Event::Closed) {
+        if (state == StateSetup || state == StateUpdate) {
+            close();
+        } else {
+            state = StateSave;
+            pendingLevel = PendingLevelAction(); // the prompt is about quitting
+        }
+    }
+    InputState::get().handle(event);
+}
+
+// ---- settings -----------------------------------------------------------------
+
+void Editor::loadSettings() {
+    orn::SettingsFile file;
+    file.settings = settings;
+    file.themeIndex = themeIndex();
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
+    // A pipe, a device or a huge file of that name is refused without waiting.
+    if (!orn::readSettingsFile(settingsFile, file))
+        return;
+    settings = file.settings;
+    // A size the screen cannot show would make a window the graphics cannot
+    // draw into.
+    const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+    orn::fitWindowToScreen(settings, screen.width, screen.height);
+    themeIndex() = file.themeIndex;
+    if (settings.saveCamera) {
+        camera.centreOn(file.cameraCentre);
+        camera.zoom = file.zoom;
+    }
+}
+
+bool Editor::saveSettings(std::string* reason) {
+    orn::SettingsFile file;
+    file.settings = settings;
+    file.themeIndex = themeIndex();
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
+    const fileio::WriteResult result = orn::writeSettingsFile(settingsFile, file);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
+}
+
+// ---- update check ---------------------------------------------------------------
+
+bool Editor::checkForUpdate() {
+    UpdateServer server;
+    server.host = unscrambleText(updateHostScrambled);
+    server.path = unscrambleText(updatePathScrambled);
+    server.port = updatePort;
+    return ::checkForUpdate(server, updateInfo, updateWait);
+}
+
+// ---- levels -----------------------------------------------------------------------
+
+void Editor::openLevel(const std::string& path, bool load) {
+    // Work the last run did not save is offered before the saved level opens.
+    if (load && orn::recoveryIsNewer(path)) {
+        enterLevel(path);
+        autosave.start(projectPath, timeSource.now());
+        state = StateRecover;
+        return;
+    }
+    if (load) {
+        loadLevel(path + ".orn", path, false);
+        return;
+    }
+    enterLevel(path);
+    state = StateNone;
+    scene.edits.history.clear();
+    autosave.start(projectPath, timeSource.now());
+}
+
+void Editor::enterLevel(const std::string& path) {
+    projectPath = path;
+    // Listed first under "Recent levels" from now on (a list that cannot be
+    // written only costs the list).
+    recentLevels = orn::withRecentLevel(recentLevels, openLevelFileName());
+    orn::writeRecentLevels(recentLevelsFile, recentLevels);
+    files.open(projectPath, settings.showFileImages);
+    setBuffer(buffers.location, files.relativeFolder);
+    setBuffer(buffers.import, files.relativeFolder);
+}
+
+bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
+    LoadReport report;
+    if (!scene.load(fileName, &report) && report.refused) {
+        // Opening it anyway would let the first save replace the user's file
+        // with an empty level: back to the Setup dialog, which says why.
+        state = StateSetup;
+        setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
+        return false;
+    }
+    setTitle(orn::WindowTitle);
+    enterLevel(path);
+    state = StateNone;
+    loadReportLines = report.lines();
+    loadReportPending = !loadReportLines.empty();
+    loadReportDropsData = report.dropsData();
+    // The copy kept before the first save is of the project file; a recovered
+    // level was not read from it.
+    levelBackup = recovered ? std::string() : std::move(report.original);
+    if (loadReportPending)
+        state = StateLoadReport;
+    scene.edits.history.clear();
+    // A recovered level is not the saved one until the user saves it.
+    if (recovered)
+        scene.edits.history.markNeverClean();
+    autosave.start(projectPath, timeSource.now());
+    return true;
+}
+
+bool Editor::saveProject() {
+    if (!projectPath.empty() && !levelBackup.empty()) {
+        // The file as it was opened, before anything of it is replaced.
+        const fileio::WriteResult copy = fileio::writeFileSafely(projectPath + ".orn.bak", levelBackup);
+        if (!copy) {
+            lastSaveFailed = true;
+            lastSaveReason = "the copy of the file as it was could not be written (" + copy.reason + ")";
+            timeSinceSave = sf::Time::Zero;
+            return false;
+        }
+        levelBackup.clear();
+    }
+    std::string reason;
+    const bool saved = !projectPath.empty() && scene.save(projectPath, &reason);
+    lastSaveReason = saved ? std::string() : reason;
+    lastSaveFailed = !saved;
+    timeSinceSave = sf::Time::Zero;
+    if (saved) {
+        scene.edits.history.markClean();
+        autosave.removeRecovery();
+    }
+    return saved;
+}
+
+bool Editor::findResources() {
+    if (resourceFolder.empty()) {
+        std::error_code ec;
+        const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        const orn::ResourceChoice choice =
+            orn::chooseResourceFolder(orn::resourceCandidates(homeFolder, executable));
+        if (!choice.notes.empty())
+            std::cerr << choice.notes << std::flush;
+        resourceFolder = choice.folder;
+    }
+    return !resourceFolder.empty();
+}
+
+std::string Editor::resourcePath(const std::string& name) const { return resourceFolder + "/" + name; }
+
+void Editor::rebuildFont() {
+    orn::loadEditorFont(resourcePath("Montserrat.ttf").c_str(), settings.fontPixelSize);
+    ImGui::SFML::UpdateFontTexture();
+}
+
+// ---- dialogs ------------------------------------------------------------------------
+
+void Editor::setDialogMessage(const std::string& text) {
+    buffers.message = text;
+    buffers.messageState = state;
+}
+
+bool Editor::writeConfirmed(bool requested, const std::string& path) {
+    if (requested) {
+        const std::string refusal = orn::outsideWriteRefusal(path);
+        if (!refusal.empty()) {
+            replaceQuestion.clear();
+            setDialogMessage(refusal);
+            return false;
+        }
+        if (!orn::writeWouldReplace(path)) {
+            replaceQuestion.clear();
+            return true;
+        }
+        replaceQuestion.ask(state, path);
+    }
+    if (!replaceQuestion.standsFor(state, path))
+        return false;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.75f, 0.35f, 1.f));
+    ImGui::TextWrapped("\"%s\" already exists. Replace it?", path.c_str());
+    ImGui::PopStyleColor();
+    const bool replace = ImGui::Button("Replace");
+    uiprobe::note("Replace");
+    ImGui::SameLine();
+    const bool keep = ImGui::Button("Cancel##replace");
+    uiprobe::note("Cancel##replace");
+    if (replace || keep)
+        replaceQuestion.clear();
+    return replace;
+}
+
+void Editor::showDialogMessage() {
+    if (buffers.message.empty() || buffers.messageState != state)
+        return;
+    // Wrapped at the dialog's edge: a long path makes the dialog taller, not wider.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
+    ImGui::TextWrapped("%s", buffers.message.c_str());
+    ImGui::PopStyleColor();
+}
+
+void Editor::drawDialogs() {
+    if (state != StateSetOrigin)
+        originPicker.ready = false; // the picker is set up afresh every time the dialog opens
+    // A refusal message belongs to one showing of its dialog: it goes once
+    // the dialog closes or another one opens.
+    if (buffers.messageState != state)
+        buffers.message.clear();
+    replaceQuestion.keepOnlyFor(state); // so is a question about replacing a file
+    if (state != StateExport)
+        buffers.exportPrepared = false; // Export fits its file name afresh each time it opens
+    const int shownLastFrame = dialogShownLastFrame;
+    dialogShownLastFrame = StateNone;
+    if (state == StateNone)
+        return;
+    const char* name = orn::dialogName(state);
+    if (!name) {
+        state = StateNone;
+        return;
+    }
+    if (!ImGui::IsPopupOpen(name))
+        ImGui::OpenPopup(name);
+    // Size and centre the dialog before it is drawn, so it never appears for a
+    // frame at another place. A dialog whose content outgrew its size (large
+    // fonts) is grown to hold it, within the window.
+    const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
+    if (base.x > 0.f && base.y > 0.f) {
+        sf::Vector2f scaled = base * settings.uiScale;
+        ImVec2 size(scaled.x, scaled.y);
+        if (state == StateShaderError) {
+            // Fitted to its message, which scrolls when the window is too small.
+            scaled = fitShaderErrorDialog(scaled);
+            size = ImVec2(scaled.x, scaled.y);
+        } else {
+            size = dialoglayout::grownToContent(name, size, shownLastFrame == state,
+                                                ImVec2(static_cast<float>(getSize().x),
+                                                       static_cast<float>(getSize().y)));
+        }
+        ImGui::SetNextWindowSize(size);
+        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
+                                       static_cast<int>(getSize().y / 2) - size.y * 0.5f));
+    }
+    if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
+        return;
+    dialogShownLastFrame = state;
+
+    switch (state) {
+    case StateAddItem: drawAddItemDialog(); break;
+    case StateSave: drawSaveDialog(); break;
+    case StateSettings: drawSettingsDialog(); break;
+    case StateNewObject: drawNewObjectDialog(); break;
+    case StateUnknownFile: drawUnknownFileDialog(); break;
+    case StateSetOrigin: drawSetOriginDialog(); break;
+    case StateSetup: drawSetupDialog(); break;
+    case StateShaderImage: drawShaderImageDialog(); break;
+    case StateShaderError: drawShaderErrorDialog(); break;
+    case StateAbout: drawAboutDialog(); break;
+    case StateExport: drawExportDialog(); break;
+    case StateImport:
+    case StateImportDropped: drawImportDialog(); break;
+    case StateAddExternal: drawAddExternalDialog(); break;
+    case StateUpdate: drawUpdateDialog(); break;
+    case StateLoadReport: drawLoadReportDialog(); break;
+    case StateImportTmx: drawImportTmxDialog(); break;
+    case StateExportTmx:
+    case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateRecover: drawRecoverDialog(); break;
+    case StateOpenLevel: drawOpenLevelDialog(); break;
+    case StateNewLevel: drawNewLevelDialog(); break;
+    case StateShortcuts: drawShortcutsDialog(); break;
+    default: break; // "Open": only the common frame
+    }
+
+    const ImVec2 size = ImGui::GetWindowSize();
+    const int halfWidth = static_cast<int>(getSize().x / 2);
+    const int halfHeight = static_cast<int>(getSize().y / 2);
+    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, halfHeight - size.y * 0.5f));
+    ImGui::EndPopup();
+}

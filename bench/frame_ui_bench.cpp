@@ -4,6 +4,7 @@
 //   BM_FrameEmptyLevel            nothing in the level
 //   BM_Frame2000Sprites20Layers   2,000 sprites on one texture, 20 layers
 //   BM_Frame10000Sprites20Layers  10,000 sprites on 20 layers, one of four textures per layer
+//   BM_FrameSprites20Layers/count the same with 20,000 and 40,000 sprites
 //   BM_FrameBigLevel              a 500 x 500 map, 2,000 sprites, 20 particle systems
 //   BM_FrameMapAlone/side         one map of side x side 16-pixel tiles (100, 500, 2000),
 //                                 always seen through the same view: the cost should not
@@ -179,6 +180,16 @@ void BM_Frame10000Sprites20Layers(benchmark::State& state) {
     bench.run(state);
 }
 
+// The same at other counts: the cost should grow in step with the sprites.
+void BM_FrameSprites20Layers(benchmark::State& state) {
+    BenchEditor bench;
+    START_OR_SKIP(bench);
+    bench.sprites(static_cast<int>(state.range(0)), 20,
+                  {bench.texture("box", 32, 32, sf::Color(200, 120, 60)), bench.texture("leaf", 24, 24, sf::Color(60, 200, 90)),
+                   bench.texture("rock", 40, 28, sf::Color(120, 120, 140)), bench.texture("coin", 16, 16, sf::Color(230, 210, 40))});
+    bench.run(state);
+}
+
 void BM_FrameBigLevel(benchmark::State& state) {
     BenchEditor bench;
     START_OR_SKIP(bench);
@@ -346,6 +357,7 @@ BENCHMARK(BM_PeerSprites)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::k
 BENCHMARK(BM_FrameEmptyLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame2000Sprites20Layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame10000Sprites20Layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameSprites20Layers)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameBigLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameMapAlone)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameAfterImport2000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -8,9 +8,13 @@
 //   editor drawing       the same loop drawing every pass
 //   Tiled                its process over the editor's idle seconds
 //
+// One benchmark, BM_IdleEditor, with the figures as counters: editor_pct,
+// drawing_pct, tiled_pct (percent of one core; -1 without Tiled), the frames
+// per second of the first two, and idle_per_drawing.
 // Run on a display: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/idle_ui_bench
 // The editor's goal: at most 3 % of one core.
 #include <SFML/System/Clock.hpp>
+#include <benchmark/benchmark.h>
 #include <SFML/System/Sleep.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -102,9 +106,9 @@ Measured runFor(Editor& editor, double seconds, pid_t peer) {
     return m;
 }
 
-} // namespace
-
-int main() {
+// One run of the three measurements; the counters carry the figures
+// (percent of one core) into the benchmark's table and JSON.
+void BM_IdleEditor(benchmark::State& state) {
     orntest::TempDir dir;
     orntest::copyResources(dir.path());
     orntest::ScopedCwd cwd(dir.path());
@@ -112,12 +116,12 @@ int main() {
     const pid_t tiled = startTiled(dir.path() / "tiled-home");
 
     Measured idle, drawing;
-    {
+    for (auto _ : state) {
         Editor editor;
         editor.updateHostScrambled.clear();
         if (!editor.startUp()) {
-            std::fprintf(stderr, "start-up failed\n");
-            return 1;
+            state.SkipWithError("start-up failed");
+            break;
         }
         editor.openLevel("Projects/bench", false);
         runFor(editor, 3.0, 0); // settles (and gives Tiled time to start)
@@ -131,17 +135,16 @@ int main() {
         kill(tiled, SIGTERM);
         waitpid(tiled, nullptr, 0);
     }
-
-    std::printf("%-34s %10s %10s %8s\n", "case", "% of core", "frames/s", "seconds");
-    std::printf("%-34s %10.2f %10.1f %8.1f\n", "idle editor, empty level", idle.percent(),
-                static_cast<double>(idle.frames) / idle.seconds, idle.seconds);
-    std::printf("%-34s %10.2f %10.1f %8.1f\n", "editor drawing every pass", drawing.percent(),
-                static_cast<double>(drawing.frames) / drawing.seconds, drawing.seconds);
-    if (idle.peerPercent() >= 0.0)
-        std::printf("%-34s %10.2f %10s %8.1f\n", "Tiled 1.8, same seconds", idle.peerPercent(), "-", idle.seconds);
-    else
-        std::printf("%-34s %10s\n", "Tiled", "not installed");
-    std::printf("idle / drawing: %.3f   goal: idle <= 3 %% of a core: %s\n", idle.percent() / drawing.percent(),
-                idle.percent() <= 3.0 ? "met" : "not met");
-    return 0;
+    state.counters["editor_pct"] = idle.percent();
+    state.counters["editor_fps"] = static_cast<double>(idle.frames) / idle.seconds;
+    state.counters["drawing_pct"] = drawing.percent();
+    state.counters["drawing_fps"] = static_cast<double>(drawing.frames) / drawing.seconds;
+    state.counters["tiled_pct"] = idle.peerPercent(); // -1: Tiled is not installed
+    state.counters["idle_per_drawing"] = idle.percent() / drawing.percent();
 }
+
+BENCHMARK(BM_IdleEditor)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -111,14 +111,16 @@ const std::vector<Object*>& LevelModel::particleItems() const {
     return particles;
 }
 
-void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) const {
-    // Items in layer order (-128 ... 126), registry order within a layer.
+void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer, int lastLayer) const {
+    // Items in layer order (-128 ... 126), registry order within a layer;
+    // layer 127 is never drawn, and a range asks for part of the rest.
     refreshDrawOrder();
     const float seconds = shaderTime();
     spriteBatch.begin(target);
     for (const DrawEntry& entry : drawOrder) {
         Object* item = entry.item;
-        if (!item->visible || item->layer == 127 || item->marker)
+        if (!item->visible || item->layer == 127 || item->marker || item->layer < firstLayer ||
+            item->layer > lastLayer)
             continue;
         // Sending "time" changes the item's program, not the level's content.
         if (animateShaders && item->hasShader())

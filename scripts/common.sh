@@ -7,7 +7,7 @@ BUILD_DIR="${ORN_ROOT}/build"
 
 # Debian packages the build, the tests and the editor need.
 ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
-              libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev xvfb xauth xdotool x11-utils clang
+              libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev libcurl4-openssl-dev tiled xvfb xauth xdotool x11-utils clang
               libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base)
 # What scripts/stress-test.sh needs besides: the CPU burner.
 ORN_STRESS_PACKAGES=(stress-ng)

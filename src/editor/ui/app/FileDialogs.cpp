@@ -6,6 +6,7 @@
 #include <SFML/Window/Clipboard.hpp>
 #include <algorithm>
 #include <imgui.h>
+#include <malloc.h>
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
@@ -13,6 +14,7 @@
 #include "app/DialogText.h"
 #include "app/FileTargets.h"
 #include "io/ImageWriter.h"
+#include "model/LevelModel.h"
 #include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -128,6 +130,16 @@ void Editor::drawShaderImageDialog() {
         setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
         save = false;
     }
+    // The picture is drawn on the graphics card and copied to memory before it
+    // is written: one beyond the texture memory budget is refused up front.
+    const std::uint64_t imageBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
+    const std::uint64_t budget = LevelModel::textureMemoryBudget();
+    if (save && imageBytes > budget) {
+        setDialogMessage("An image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels takes " +
+                         std::to_string(imageBytes >> 20) + " MB, more than the texture memory budget of " +
+                         std::to_string(budget >> 20) + " MB.");
+        save = false;
+    }
     const std::string fileName = bufferText(buffers.location);
     save = writeConfirmed(save, fileName);
     if (cancel) {
@@ -161,11 +173,20 @@ void Editor::drawShaderImageDialog() {
     target.draw(quad, states);
     target.display();
     // The dialog stays open when the image cannot be written, to say why.
-    const fileio::WriteResult result = fileio::saveImage(target.getTexture().copyToImage(), fileName);
-    if (result)
+    fileio::WriteResult result;
+    {
+        const sf::Image picture = target.getTexture().copyToImage();
+        result = fileio::saveImage(picture, fileName);
+    }
+    if (result) {
         state = StateNone;
-    else
+    } else {
         setDialogMessage(orn::writeFailureMessage(fileName, result.reason));
+        // The picture, its copy and the encoder's buffers are freed by now;
+        // give that memory back to the system rather than keep it in the
+        // allocator while the dialog stays open.
+        ::malloc_trim(0);
+    }
 }
 
 sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {

@@ -112,6 +112,12 @@ public:
     Asset* chosenVertexShader = nullptr;
     Asset* chosenFragmentShader = nullptr;
     std::string* shaderErrorText;
+    // Several selected items: how many the panel edits together (1: just the
+    // loaded one), which of the shared values differ among them (shown as
+    // "—"; SharedField bits) and which the user set since the last apply.
+    std::size_t sharedCount = 1;
+    std::uint32_t mixedFields = 0;
+    std::uint32_t editedFields = 0;
 
     // ---- window-free logic ----
     // Loads the origin button's icon. False when "Res/origin.png" is missing.
@@ -169,6 +175,9 @@ public:
 
 private:
     void showGeneral(EntryKind kind);
+    // General and Transform with several items selected: the values they share.
+    void showSharedGeneral(EntryKind kind);
+    void showSharedTransform();
     void showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale);
     void showTextures(EntryKind kind, float uiScale);
     void showSourceCode();

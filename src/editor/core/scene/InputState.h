@@ -49,6 +49,7 @@ struct InputState {
     bool consumeLeftRelease();
     bool controlDown() const { return down(sf::Keyboard::LControl) || down(sf::Keyboard::RControl); }
     bool shiftDown() const { return down(sf::Keyboard::LShift) || down(sf::Keyboard::RShift); }
+    bool altDown() const { return down(sf::Keyboard::LAlt) || down(sf::Keyboard::RAlt); }
 
 private:
     static bool valid(sf::Keyboard::Key key) { return key >= 0 && key < KeyCount; }

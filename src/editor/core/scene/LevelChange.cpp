@@ -74,8 +74,8 @@ std::size_t ItemSnapshot::bytes() const {
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
     return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
            vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
-           visible == o.visible && layer == o.layer && blend == o.blend && position == o.position &&
-           scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
+           visible == o.visible && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
+           origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
            particles == o.particles;
@@ -265,8 +265,7 @@ std::unique_ptr<LevelChange> LevelChange::Recorder::finish(const std::string& te
             if (!state.before)
                 state.place = scene.items.position(state.name);
         }
-        if (state.before.has_value() != state.after.has_value() ||
-            (state.before && !(*state.before == *state.after)))
+        if (state.before.has_value() != state.after.has_value() || (state.before && !(*state.before == *state.after)))
             changed = true;
         change->items.push_back(std::move(state));
     }
@@ -411,9 +410,9 @@ std::unique_ptr<TileCells> TileCells::between(const std::string& mapName, const 
     return cells;
 }
 
-std::unique_ptr<TileCells>
-TileCells::fromStroke(const std::string& mapName, const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
-                      const TileMap& map, const std::string& text) {
+std::unique_ptr<TileCells> TileCells::fromStroke(const std::string& mapName,
+                                                 const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
+                                                 const TileMap& map, const std::string& text) {
     auto cells = std::make_unique<TileCells>();
     cells->map = mapName;
     cells->label = text;
@@ -498,3 +497,38 @@ void TextureFlags::apply(Scene& scene, bool forward) {
 void RenameItem::undo(Scene& scene) { scene.items.rename(to, from); }
 
 void RenameItem::redo(Scene& scene) { scene.items.rename(from, to); }
+
+// ---- TransformItems ---------------------------------------------------------------
+
+std::size_t TransformItems::bytes() const {
+    std::size_t total = sizeof(*this) + label.capacity() + mergeKey.capacity() + focusItem.capacity() +
+                        items.capacity() * sizeof(ItemPose);
+    for (const ItemPose& item : items)
+        total += item.name.capacity();
+    return total;
+}
+
+bool TransformItems::merge(Command& next) {
+    auto* other = dynamic_cast<TransformItems*>(&next);
+    if (!other || mergeKey.empty() || other->mergeKey != mergeKey || other->items.size() != items.size())
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name != other->items[i].name)
+            return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].after = other->items[i].after;
+    return true;
+}
+
+void TransformItems::apply(Scene& scene, bool forward) {
+    for (const ItemPose& item : items) {
+        Object* object = scene.items.find(item.name);
+        sf::Transformable* t = object ? object->transformable() : nullptr;
+        if (!t)
+            continue;
+        const Pose& pose = forward ? item.after : item.before;
+        t->setPosition(pose.position);
+        t->setRotation(pose.rotation);
+        t->setScale(pose.scale);
+    }
+}

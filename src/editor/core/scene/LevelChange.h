@@ -187,3 +187,33 @@ public:
 private:
     std::string from, to;
 };
+
+// The position, rotation and scale of several items, before and after one
+// gesture (a gizmo drag, a Control drag, a nudge of a multi-selection). It
+// keeps three values per item rather than whole snapshots, so a drag of
+// thousands of items stays cheap frame after frame.
+class TransformItems : public Command {
+public:
+    struct Pose {
+        sf::Vector2f position, scale{1.f, 1.f};
+        float rotation = 0.f;
+    };
+    struct ItemPose {
+        std::string name;
+        Pose before, after;
+    };
+
+    void undo(Scene& scene) override { apply(scene, false); }
+    void redo(Scene& scene) override { apply(scene, true); }
+    std::string text() const override { return label; }
+    std::size_t bytes() const override;
+    std::string focus(bool) const override { return focusItem; }
+    // Takes the next frame of the same gesture on the same items.
+    bool merge(Command& next) override;
+
+    std::vector<ItemPose> items;
+    std::string label, mergeKey, focusItem;
+
+private:
+    void apply(Scene& scene, bool forward);
+};

@@ -1,5 +1,5 @@
-#include "io/FileTime.h"
 #include "scene/LevelEdits.h"
+#include "io/FileTime.h"
 #include "model/Naming.h"
 
 #include <algorithm>
@@ -335,6 +335,231 @@ EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {
     return result;
 }
 
+// ---- several items at once ----------------------------------------------------------
+
+namespace {
+
+// "box" for one item, "3 items" for more: the step's menu text.
+std::string itemsText(const std::vector<std::string>& names) {
+    return names.size() == 1 ? names.front() : std::to_string(names.size()) + " items";
+}
+
+TransformItems::Pose poseOf(const sf::Transformable& t) {
+    return TransformItems::Pose{t.getPosition(), t.getScale(), t.getRotation()};
+}
+
+bool samePose(const TransformItems::Pose& a, const TransformItems::Pose& b) {
+    return a.position == b.position && a.scale == b.scale && a.rotation == b.rotation;
+}
+
+} // namespace
+
+EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                                      const std::string& mergeKey,
+                                      const std::function<void(sf::Transformable&)>& change) {
+    EditResult result = started(kind, names.empty() ? std::string() : names.front());
+    auto command = std::make_unique<TransformItems>();
+    command->items.reserve(names.size());
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        sf::Transformable* t = item ? item->transformable() : nullptr;
+        if (!t)
+            continue;
+        TransformItems::ItemPose pose;
+        pose.name = name;
+        pose.before = poseOf(*t);
+        change(*t);
+        pose.after = poseOf(*t);
+        if (!samePose(pose.before, pose.after)) {
+            result.changed = true;
+            result.affected.push_back(name);
+        }
+        command->items.push_back(std::move(pose));
+    }
+    if (!result.changed)
+        return refused(result, "nothing to " + verb);
+    result.aspects = ItemAspect::Transform;
+    // Frames of one gesture merge; merging also compares the items, so a drag
+    // of another selection is a step of its own.
+    command->mergeKey = mergeKey;
+    command->label = verb + " " + itemsText(names);
+    command->focusItem = result.name;
+    record(std::move(command));
+    return result;
+}
+
+EditResult LevelEdits::moveItems(const std::vector<std::string>& names, sf::Vector2f delta) {
+    if (names.size() == 1)
+        return moveItem(names.front(), delta);
+    return transformItems(EditKind::MoveItem, names, "Move", "move", [&](sf::Transformable& t) { t.move(delta); });
+}
+
+EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot) {
+    if (names.size() == 1)
+        return rotateItem(names.front(), degrees);
+    sf::Transform turn;
+    turn.rotate(degrees, pivot);
+    return transformItems(EditKind::RotateItem, names, "Rotate", "rotate", [&](sf::Transformable& t) {
+        t.setPosition(turn.transformPoint(t.getPosition()));
+        t.rotate(degrees);
+    });
+}
+
+EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot) {
+    if (names.size() == 1)
+        return scaleItem(names.front(), factors);
+    return transformItems(EditKind::ScaleItem, names, "Scale", "scale", [&](sf::Transformable& t) {
+        const sf::Vector2f offset = t.getPosition() - pivot;
+        t.setPosition(pivot + sf::Vector2f(offset.x * factors.x, offset.y * factors.y));
+        t.scale(factors);
+    });
+}
+
+EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return duplicateItem(names.front());
+    EditResult result = started(EditKind::DuplicateItem, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    for (const std::string& name : names) {
+        std::string copy;
+        if (scene.items.contains(name) && scene.duplicateItem(name, &copy))
+            result.affected.push_back(copy);
+    }
+    if (result.affected.empty())
+        return refused(result, "nothing to duplicate");
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    result.from = result.name;
+    record(recorder.finish("Duplicate " + itemsText(names), std::string(), result.affected.front()));
+    return result;
+}
+
+EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return deleteItem(names.front());
+    EditResult result = started(EditKind::DeleteItem, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names)
+        if (scene.items.contains(name)) {
+            recorder.item(name, true);
+            result.affected.push_back(name);
+        }
+    if (result.affected.empty())
+        return refused(result, "nothing to delete");
+    for (const std::string& name : result.affected)
+        scene.eraseItem(name);
+    result.changed = true;
+    record(recorder.finish("Delete " + itemsText(names)));
+    return result;
+}
+
+EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
+    EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        if (!item || !item->hasDrawable() || item->visible == visible)
+            continue;
+        recorder.item(name);
+        result.affected.push_back(name);
+    }
+    if (result.affected.empty())
+        return refused(result, visible ? "already visible" : "already hidden");
+    for (const std::string& name : result.affected)
+        scene.items.find(name)->visible = visible;
+    result.changed = true;
+    result.aspects = ItemAspect::Visibility;
+    record(recorder.finish((visible ? "Show " : "Hide ") + itemsText(names), std::string(), result.name));
+    return result;
+}
+
+EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                         std::uint32_t fields) {
+    EditResult result = started(EditKind::ItemValues, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names)
+        if (const Object* item = scene.items.find(name); item && item->transformable())
+            recorder.item(name);
+    const std::int8_t layer = static_cast<std::int8_t>(std::clamp(values.layer, -128, 127));
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        sf::Transformable* t = item ? item->transformable() : nullptr;
+        if (!t)
+            continue;
+        sf::Vector2f position = t->getPosition(), scale = t->getScale(), origin = t->getOrigin();
+        if (fields & SharedField::PositionX)
+            position.x = values.position.x;
+        if (fields & SharedField::PositionY)
+            position.y = values.position.y;
+        if (fields & SharedField::ScaleX)
+            scale.x = values.scale.x;
+        if (fields & SharedField::ScaleY)
+            scale.y = values.scale.y;
+        if (fields & SharedField::OriginX)
+            origin.x = values.origin.x;
+        if (fields & SharedField::OriginY)
+            origin.y = values.origin.y;
+        t->setPosition(position);
+        t->setScale(scale);
+        t->setOrigin(origin);
+        if (fields & SharedField::Rotation)
+            t->setRotation(values.rotation);
+        if (fields & SharedField::Visible)
+            item->visible = values.visible;
+        if (fields & SharedField::Layer)
+            item->layer = layer;
+        if (fields & SharedField::Blend)
+            item->blendMode = blendModeAt(values.blendIndex);
+        if ((fields & SharedField::Color) && item->kind != KindParticleSystem) {
+            item->color = values.color;
+            if (item->sprite)
+                item->sprite->setColor(values.color);
+            if (item->tileMap && item->tileMap->color != values.color) {
+                item->tileMap->color = values.color;
+                item->tileMap->needsRebuild = true;
+            }
+        }
+    }
+    auto change = recorder.finish("Edit " + itemsText(names), "shared values");
+    if (!change)
+        return refused(result, "no value changed");
+    for (const LevelChange::ItemState& state : change->items)
+        result.affected.push_back(state.name);
+    result.changed = true;
+    record(std::move(change));
+    return result;
+}
+
+std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names) const {
+    const Object* first = nullptr;
+    std::uint32_t differing = 0;
+    for (const std::string& name : names) {
+        const Object* item = scene.items.find(name);
+        if (!item || !item->transformable())
+            continue;
+        if (!first) {
+            first = item;
+            continue;
+        }
+        const sf::Transformable& a = *first->transformable();
+        const sf::Transformable& b = *item->transformable();
+        const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
+        differ(a.getPosition().x != b.getPosition().x, SharedField::PositionX);
+        differ(a.getPosition().y != b.getPosition().y, SharedField::PositionY);
+        differ(a.getRotation() != b.getRotation(), SharedField::Rotation);
+        differ(a.getScale().x != b.getScale().x, SharedField::ScaleX);
+        differ(a.getScale().y != b.getScale().y, SharedField::ScaleY);
+        differ(a.getOrigin().x != b.getOrigin().x, SharedField::OriginX);
+        differ(a.getOrigin().y != b.getOrigin().y, SharedField::OriginY);
+        differ(first->visible != item->visible, SharedField::Visible);
+        differ(first->layer != item->layer, SharedField::Layer);
+        differ(!(first->blendMode == item->blendMode), SharedField::Blend);
+        differ(first->color != item->color, SharedField::Color);
+    }
+    return differing;
+}
+
 // ---- item values ----------------------------------------------------------------
 
 namespace {
@@ -611,8 +836,8 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     }
     // The cell's index before the stroke first touched it: what undo puts back.
     sf::Vector2u cell;
-    const bool inside = tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() &&
-                        cell.y < map.tiles[cell.x].size();
+    const bool inside =
+        tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
     const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
     const TilePaintResult result = ::paintTile(map, worldPoint, tile);
     if (inside && result.changed) {
@@ -679,8 +904,8 @@ EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from,
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
         return result;
-    result.changed = editCells(*map, name, "Replace tiles of " + name, history,
-                               [&] { return ::replaceTiles(*map, from, to); });
+    result.changed =
+        editCells(*map, name, "Replace tiles of " + name, history, [&] { return ::replaceTiles(*map, from, to); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }
@@ -692,8 +917,7 @@ EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) 
         return result;
     if (direction == TileShift::None)
         return refused(result, "no direction to shift in");
-    result.changed =
-        editCells(*map, name, "Shift " + name, history, [&] { return ::shiftTiles(*map, direction); });
+    result.changed = editCells(*map, name, "Shift " + name, history, [&] { return ::shiftTiles(*map, direction); });
     result.aspects = result.changed ? ItemAspect::Tiles : 0;
     return result;
 }

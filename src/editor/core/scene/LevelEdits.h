@@ -83,6 +83,7 @@ enum class EditKind {
     ParticleParameters,
     ReloadShader,
     RebuildShaderUsers,
+    SetVisibility,
     ShaderFileChanged,
 };
 
@@ -147,6 +148,23 @@ struct ItemValues {
     int gap = 0;                        // tile maps: texture gap (at least 0)
 };
 
+// The values several selected items can share in the Properties panel (bits
+// of a field set): a field whose values differ among them is shown as "—",
+// and a field the user sets goes to every one of them, the others untouched.
+namespace SharedField {
+constexpr std::uint32_t Visible = 1u << 0;
+constexpr std::uint32_t Layer = 1u << 1;
+constexpr std::uint32_t PositionX = 1u << 2;
+constexpr std::uint32_t PositionY = 1u << 3;
+constexpr std::uint32_t Rotation = 1u << 4;
+constexpr std::uint32_t ScaleX = 1u << 5;
+constexpr std::uint32_t ScaleY = 1u << 6;
+constexpr std::uint32_t OriginX = 1u << 7;
+constexpr std::uint32_t OriginY = 1u << 8;
+constexpr std::uint32_t Color = 1u << 9;
+constexpr std::uint32_t Blend = 1u << 10;
+} // namespace SharedField
+
 // Shader stages of an item.
 enum class ShaderStage { Fragment, Vertex };
 
@@ -198,6 +216,32 @@ public:
     // Multiplies the item's scale by `factors`.
     EditResult scaleItem(const std::string& name, sf::Vector2f factors);
     EditResult setOrigin(const std::string& name, sf::Vector2f origin);
+
+    // ---- several items at once (a multi-selection): one step each ----
+    // With one name each is the single-item edit above. Names that are not
+    // items with a drawable are left out; result.affected lists the items
+    // the edit changed. Moves, rotations and scales of one gesture merge
+    // into one step as the single-item ones do.
+    EditResult moveItems(const std::vector<std::string>& names, sf::Vector2f delta);
+    // Each item turns by `degrees` about its own origin and its position
+    // turns about `pivot` (the selection's centre).
+    EditResult rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot);
+    // Each item's scale is multiplied by `factors` (its own rotation kept),
+    // and its position's distance from `pivot` along x and y as well.
+    EditResult scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot);
+    // A copy of each item under the next free numbered name (result.affected
+    // holds the copies' names, in the order of `names`).
+    EditResult duplicateItems(const std::vector<std::string>& names);
+    EditResult deleteItems(const std::vector<std::string>& names);
+    // The Properties panel with several items selected: the `fields`
+    // (SharedField bits) of `values` go to every item; a value dragged over
+    // several frames is one step.
+    EditResult applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                 std::uint32_t fields);
+    // Which SharedField values differ among the items (the first is compared with the others).
+    std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // Every item visible (or hidden).
+    EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 
     // ---- item values (Properties panel) ----
     // Copies every value into item `name`: transform, layer (as 8 bits),
@@ -275,6 +319,10 @@ private:
     EditResult transformItem(EditKind kind, const std::string& name, const std::string& verb,
                              const std::string& mergeKey, const std::function<bool(sf::Transformable&)>& change);
     void record(std::unique_ptr<Command> command);
+    // Moves, rotates or scales several items as one step: `change` alters one
+    // item's transform.
+    EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                              const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
     EditResult historyStep(bool forward);
     Scene& scene;
     // The stroke being painted: its map and every touched cell (x * height + y)

@@ -71,6 +71,19 @@ void Scene::setHighlight(Object& item) {
 void Scene::loadPanelFrom(Object& item, const std::string& name) {
     properties.loadFrom(item, name, textureAssetName(item.texture), shaderAssetName(item.fragmentShader),
                         shaderAssetName(item.vertexShader));
+    // With several items selected the panel edits the values they share.
+    properties.sharedCount = 1;
+    properties.mixedFields = 0;
+    if (!item.selected)
+        return;
+    const std::size_t count = selectedItemCount();
+    if (count > 1) {
+        std::vector<std::string> names = selectedItemNames();
+        // The loaded item first: the others are compared with the values shown.
+        names.insert(names.begin(), name);
+        properties.sharedCount = count;
+        properties.mixedFields = edits.differingFields(names);
+    }
 }
 
 void Scene::select(const std::string& name, EntryKind kind) {
@@ -140,6 +153,132 @@ void Scene::clearSelection() {
     for (auto& [name, asset] : assets)
         asset.selected = false;
     selectedKind = KindNone;
+}
+
+// ---- several selected items --------------------------------------------------
+
+std::vector<std::string> Scene::selectedItemNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, item] : items)
+        if (item.selected)
+            names.push_back(name);
+    return names;
+}
+
+std::size_t Scene::selectedItemCount() const {
+    std::size_t count = 0;
+    for (const auto& [name, item] : items)
+        count += item.selected ? 1 : 0;
+    return count;
+}
+
+void Scene::toggleInSelection(const std::string& name) {
+    Object* item = items.find(name);
+    if (!item)
+        return;
+    if (isAssetKind(selectedKind) || selectedKind == KindNone) {
+        // An asset, or nothing, was selected: the item starts the selection.
+        item->selected = !item->selected;
+        select(name, item->kind);
+        return;
+    }
+    if (properties.editMode) {
+        properties.editMode = false;
+        if (TileMap* map = selectedItem().tileMap.get())
+            map->editView = false;
+    }
+    for (auto& [other, asset] : assets)
+        asset.selected = false;
+    item->selected = !item->selected;
+    if (item->selected) {
+        setHighlight(*item);
+        selectedName = name;
+        selectedKind = item->kind;
+        loadPanelFrom(*item, name);
+        return;
+    }
+    if (name != selectedName)
+        return;
+    // The panel showed the item taken out: it shows the first one left.
+    for (auto& [other, object] : items)
+        if (object.selected) {
+            selectedName = other;
+            selectedKind = object.kind;
+            loadPanelFrom(object, other);
+            return;
+        }
+    selectedKind = KindNone;
+}
+
+void Scene::selectItems(const std::vector<std::string>& names, bool add) {
+    if (!add || isAssetKind(selectedKind))
+        clearSelection();
+    const std::string* last = nullptr;
+    for (const std::string& name : names) {
+        Object* item = items.find(name);
+        if (!item || !item->hasDrawable())
+            continue;
+        if (!item->selected) {
+            item->selected = true;
+            setHighlight(*item);
+        }
+        last = &name;
+    }
+    if (!last)
+        return;
+    if (properties.editMode) {
+        properties.editMode = false;
+        if (TileMap* map = selectedItem().tileMap.get())
+            map->editView = false;
+    }
+    Object& shown = *items.find(*last);
+    selectedName = *last;
+    selectedKind = shown.kind;
+    loadPanelFrom(shown, *last);
+}
+
+void Scene::selectAllItems() {
+    std::vector<std::string> names;
+    for (const auto& [name, item] : items)
+        if (item.visible && item.hasDrawable())
+            names.push_back(name);
+    selectItems(names, false);
+}
+
+sf::FloatRect Scene::worldBounds(const Object& item) {
+    item.updateOutline();
+    return item.drawableTransform().transformRect(sf::FloatRect(sf::Vector2f(0.f, 0.f), item.outline.getSize()));
+}
+
+sf::FloatRect Scene::selectionBounds() const {
+    bool any = false;
+    float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+    for (const auto& [name, item] : items) {
+        if (!item.selected || !item.hasDrawable())
+            continue;
+        const sf::FloatRect b = worldBounds(item);
+        if (!any) {
+            left = b.left, top = b.top, right = b.left + b.width, bottom = b.top + b.height;
+            any = true;
+        } else {
+            left = std::min(left, b.left), top = std::min(top, b.top);
+            right = std::max(right, b.left + b.width), bottom = std::max(bottom, b.top + b.height);
+        }
+    }
+    return sf::FloatRect(left, top, right - left, bottom - top);
+}
+
+std::vector<std::string> Scene::itemsTouching(const sf::FloatRect& area) const {
+    std::vector<std::string> names;
+    for (const auto& [name, item] : items) {
+        if (!item.visible || !item.hasDrawable())
+            continue;
+        const sf::FloatRect b = worldBounds(item);
+        if (b.left <= area.left + area.width && area.left <= b.left + b.width && b.top <= area.top + area.height &&
+            area.top <= b.top + b.height)
+            names.push_back(name);
+    }
+    return names;
 }
 
 void Scene::refreshProperties() {
@@ -310,10 +449,14 @@ bool Scene::eraseAsset(const std::string& name) {
 }
 
 void Scene::deleteSelection() {
-    if (isAssetKind(selectedKind))
+    if (isAssetKind(selectedKind)) {
         edits.deleteAsset(selectedName);
-    else
-        edits.deleteItem(selectedName);
+    } else {
+        std::vector<std::string> names = selectedItemNames();
+        if (names.empty())
+            names.push_back(selectedName);
+        edits.deleteItems(names);
+    }
     selectedKind = KindNone;
 }
 

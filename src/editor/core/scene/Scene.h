@@ -19,6 +19,7 @@
 //   project file: save / load (LevelModel, ProjectFile.cpp)
 //   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
 //          window-free ones in SceneRequests.cpp) and the "Scene assets" window
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <cstdint>
 #include <string>
@@ -86,6 +87,37 @@ public:
     void selectAsset(const std::string& name);
     // Clears `selected` on every item and asset and sets selectedKind to 0.
     void clearSelection();
+    // ---- several selected items ----
+    // The selection is every item whose `selected` flag is set; selectedName
+    // and selectedKind name the one the Properties panel and the gizmo follow
+    // (the last one added).
+    // The selected items' names in registry order.
+    std::vector<std::string> selectedItemNames() const;
+    std::size_t selectedItemCount() const;
+    // Shift+click, Ctrl+click in the tree: adds item `name` to the selection
+    // (it becomes the one the panel shows) or takes it out (the panel then
+    // shows the first selected item left, or nothing). Assets leave the selection.
+    void toggleInSelection(const std::string& name);
+    // Rubber band, "Select all", tree ranges: items `names` become selected,
+    // added to the selection with `add`, replacing it otherwise. The last one
+    // becomes the one the panel shows; with no names and no `add` nothing stays selected.
+    void selectItems(const std::vector<std::string>& names, bool add);
+    // Every visible item with a drawable.
+    void selectAllItems();
+    // World rectangle around every selected item (zero size when none).
+    sf::FloatRect selectionBounds() const;
+    // Visible items whose world bounds touch `area` (edges included), in registry order.
+    std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
+    // World bounds of an item: its pick outline under its drawable transform.
+    static sf::FloatRect worldBounds(const Object& item);
+
+    // The rubber band being drawn in the Main view (world corners), shown while `bandActive`.
+    bool bandActive = false;
+    sf::Vector2f bandStart, bandEnd;
+    bool bandPending = false;     // a press on empty space that may become a band
+    sf::Vector2f bandPressWindow; // where that press was, in window pixels
+    bool leftHeld = false;        // the left button was down last frame (a press is its first frame)
+
     // Reloads the Properties panel from the selected item.
     void refreshProperties();
     // Sets the origin of the selected item's drawable (nothing when an asset is selected).
@@ -148,6 +180,7 @@ private:
 
     // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).
     void duplicateOnKey(bool levelKeys);
+    void toggleVisibilityOnKey(bool levelKeys);
     void stepHistoryOnKey(bool levelKeys);
     void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
     void deleteOnKey(bool levelKeys);

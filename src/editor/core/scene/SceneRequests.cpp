@@ -121,7 +121,12 @@ void Scene::showHistoryStep(const EditResult& step) {
 }
 
 void Scene::applyPanelValues() {
-    if (!isAssetKind(selectedKind) && selectedKind != KindNone && items.contains(selectedName)) {
+    if (properties.sharedCount > 1 && !isAssetKind(selectedKind) && selectedKind != KindNone) {
+        // Several items: only the values the user set go to all of them.
+        if (properties.editedFields != 0)
+            edits.applySharedValues(selectedItemNames(), properties.itemValues(), properties.editedFields);
+        refreshProperties();
+    } else if (!isAssetKind(selectedKind) && selectedKind != KindNone && items.contains(selectedName)) {
         const EditResult result = edits.applyItemValues(selectedName, properties.itemValues());
         // A new texture, texture tile size or gap changes what the panel
         // shows (the palette, the texture's name).
@@ -129,6 +134,7 @@ void Scene::applyPanelValues() {
             refreshProperties();
     }
     properties.itemChanged = false;
+    properties.editedFields = 0;
     properties.mapSizeEntered = false;
 }
 

@@ -126,6 +126,7 @@ public:
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
+    sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
     std::string projectPath;
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;

@@ -5,7 +5,9 @@
 // drawMainView reads top to bottom: each part is one function below. The
 // camera's arithmetic is Camera's; the gizmo's results become the level's
 // edits (move, rotate, scale).
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <imgui.h>
 
@@ -133,31 +135,44 @@ void Editor::selectionKeys(bool levelKeys) {
 }
 
 // The gizmo follows the selection; what it was dragged by this frame moves,
-// rotates or scales the selected item. In tile edit mode the map is shown at
-// the origin, untransformed, and the left button paints: the gizmo is neither
-// shown nor used then (its handles would sit where the map is not drawn and
-// move it unseen). Returns whether the gizmo is shown.
+// rotates or scales the selected items. With several selected it sits at the
+// centre of their bounds, which stays where it was while a rotation or scale
+// is dragged (the bounds of turning items change). In tile edit mode the map
+// is shown at the origin, untransformed, and the left button paints: the
+// gizmo is neither shown nor used then (its handles would sit where the map is
+// not drawn and move it unseen). Returns whether the gizmo is shown.
 bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld) {
     const bool editingTiles = scene.selectedKind == KindTileMap && scene.properties.editMode;
     if (scene.selectedKind == KindNone || editingTiles)
         return false;
     const bool assetSelected = isAssetKind(scene.selectedKind);
     const sf::Transformable* transformable = assetSelected ? nullptr : scene.selectedItem().transformable();
-    const sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
+    std::vector<std::string> names;
+    if (!assetSelected)
+        names = scene.selectedItemNames();
+    sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
+    if (names.size() > 1) {
+        if (!gizmo.dragging() || gizmo.mode == TransformType::Move) {
+            const sf::FloatRect bounds = scene.selectionBounds();
+            selectionPivot = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
+        }
+        anchor = selectionPivot;
+    }
     gizmo.update(windowHovered, anchor, cursorWorld, camera.zoom, levelKeys);
     if (transformable) {
+        if (names.empty())
+            names.push_back(scene.selectedName);
         // Each result is applied and shown in the Properties panel in turn.
-        const std::string& name = scene.selectedName;
         if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
-            scene.edits.moveItem(name, gizmo.moveDelta);
+            scene.edits.moveItems(names, gizmo.moveDelta);
             scene.refreshProperties();
         }
         if (gizmo.rotationDelta != 0.f) {
-            scene.edits.rotateItem(name, gizmo.rotationDelta);
+            scene.edits.rotateItems(names, gizmo.rotationDelta, anchor);
             scene.refreshProperties();
         }
         if (gizmo.scaleFactor != sf::Vector2f(1.f, 1.f)) {
-            scene.edits.scaleItem(name, gizmo.scaleFactor);
+            scene.edits.scaleItems(names, gizmo.scaleFactor, anchor);
             scene.refreshProperties();
         }
     }
@@ -171,6 +186,17 @@ void Editor::renderLevel(sf::RenderTexture& target, bool gizmoShown) {
     target.setView(camera.view);
     target.draw(scene);
     target.draw(grid);
+    if (scene.bandActive) {
+        // The rubber band: a thin frame one pixel wide at any zoom, lightly filled.
+        sf::RectangleShape band;
+        band.setPosition(std::min(scene.bandStart.x, scene.bandEnd.x), std::min(scene.bandStart.y, scene.bandEnd.y));
+        band.setSize(
+            sf::Vector2f(std::abs(scene.bandEnd.x - scene.bandStart.x), std::abs(scene.bandEnd.y - scene.bandStart.y)));
+        band.setFillColor(sf::Color(255, 255, 0, 36));
+        band.setOutlineColor(sf::Color(255, 255, 0, 220));
+        band.setOutlineThickness(-camera.zoom);
+        target.draw(band);
+    }
     if (gizmoShown)
         target.draw(gizmo);
     target.display();

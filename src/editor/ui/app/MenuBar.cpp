@@ -9,6 +9,7 @@
 #include "app/Names.h"
 #include "app/StatusText.h"
 #include "appearance/LayoutsUI.h"
+#include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
 
 void Editor::drawMenuBar() {
@@ -25,8 +26,8 @@ void Editor::drawMenuBar() {
     // Save: "Saved" for a second after a save; a failed save says so for as long.
     const bool recent = timeSinceSave < sf::seconds(1.f);
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
-    const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
-                          state != StateUpdate;
+    const bool shortcut =
+        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate;
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)
@@ -46,6 +47,16 @@ void Editor::drawMenuBar() {
     // Ctrl with A released opens "Add item" over an open level with no dialog
     // showing — and not while a text field has the keys, where Ctrl+A selects
     // all of its text.
+    // Ctrl+Shift+A selects every item, Ctrl+Alt+A none; they take the release
+    // first, so "Add item" opens only for Ctrl+A itself.
+    const bool levelOpen = !projectPath.empty() && state != StateSetup;
+    if (levelOpen && orn::levelKeysActive(state) && input.controlDown() && (input.shiftDown() || input.altDown()) &&
+        input.consumeRelease(sf::Keyboard::A)) {
+        if (input.shiftDown())
+            scene.selectAllItems();
+        else
+            scene.clearSelection();
+    }
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::A) && input.controlDown() &&
         orn::addItemShortcutOpens(state, !projectPath.empty()))
         state = StateAddItem;
@@ -80,6 +91,15 @@ void Editor::drawMenuBar() {
         uiprobe::note("Undo");
         const bool redo = ImGui::MenuItem(redoLabel.c_str(), "Ctrl+Y", false, history.canRedo());
         uiprobe::note("Redo");
+        ImGui::Separator();
+        const bool selectAll = ImGui::MenuItem("Select all", "Ctrl+Shift+A", false, levelOpen);
+        uiprobe::note("Select all");
+        const bool selectNone = ImGui::MenuItem("Select none", "Ctrl+Alt+A", false, levelOpen);
+        uiprobe::note("Select none");
+        if (selectAll)
+            scene.selectAllItems();
+        else if (selectNone)
+            scene.clearSelection();
         ImGui::EndMenu();
         if (undo)
             scene.undo();

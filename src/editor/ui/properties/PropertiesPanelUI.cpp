@@ -2,6 +2,7 @@
 // Textures and Source code sections. The Tiles, Particle system and shader
 // sections are drawn by their own files.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,38 @@ struct NameField {
     unsigned stamp = 0;
 };
 NameField nameField;
+
+// What a field shows when the selected items hold different values.
+constexpr const char* MixedText = "\xE2\x80\x94"; // "—"
+
+// Two floats of several selected items in one row ("<label> x", "<label> y"
+// for tests), each shown as "—" while its values differ. The bit of each one
+// the user changes goes into `edited`.
+bool sharedFloat2(const char* label, float values[2], std::uint32_t mixed, std::uint32_t bitX, std::uint32_t bitY,
+                  std::uint32_t& edited) {
+    const float inner = ImGui::GetStyle().ItemInnerSpacing.x;
+    const float each = std::max(1.f, (ImGui::CalcItemWidth() - inner) / 2.f);
+    const std::string name(label);
+    bool changed = false;
+    ImGui::PushID(label);
+    ImGui::SetNextItemWidth(each);
+    if (ImGui::DragFloat("##x", &values[0], 0.1f, 0.f, 0.f, (mixed & bitX) ? MixedText : "%.3f")) {
+        edited |= bitX;
+        changed = true;
+    }
+    uiprobe::note((name + " x").c_str());
+    ImGui::SameLine(0.f, inner);
+    ImGui::SetNextItemWidth(each);
+    if (ImGui::DragFloat("##y", &values[1], 0.1f, 0.f, 0.f, (mixed & bitY) ? MixedText : "%.3f")) {
+        edited |= bitY;
+        changed = true;
+    }
+    uiprobe::note((name + " y").c_str());
+    ImGui::SameLine(0.f, inner);
+    ImGui::TextUnformatted(label);
+    ImGui::PopID();
+    return changed;
+}
 
 } // namespace
 
@@ -89,8 +122,16 @@ void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float 
         itemChanged = true;
     }
 
+    // Several items: the values they share, in General and Transform.
+    const bool shared = sharedCount > 1 && isItemKind(kind);
+    if (shared) {
+        ImGui::Text("%zu items selected", sharedCount);
+        ImGui::Spacing();
+    }
     for (int section = 0; section < SectionCount; ++section) {
         if (!sectionApplies(section, kind))
+            continue;
+        if (shared && section != General && section != Transform)
             continue;
         const std::uint32_t bit = 1u << section;
         if (ImGui::Selectable(orn::PropertySectionNames[section], (openSections & bit) != 0)) {
@@ -125,7 +166,65 @@ void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float 
     ImGui::End();
 }
 
+void PropertiesPanel::showSharedGeneral(EntryKind kind) {
+    ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, (mixedFields & SharedField::Visible) != 0);
+    if (ImGui::Checkbox("Visible", &visible)) {
+        editedFields |= SharedField::Visible;
+        itemChanged = true;
+    }
+    ImGui::PopItemFlag();
+    uiprobe::note("Visible");
+    if (ImGui::DragInt("Z layer", &layer, 0.1f, -100, 100, (mixedFields & SharedField::Layer) ? MixedText : "%d")) {
+        editedFields |= SharedField::Layer;
+        itemChanged = true;
+    }
+    uiprobe::note("Z layer");
+    clampInputs();
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    if (kind == KindTileMap || kind == KindSprite) {
+        if (orn::compactColorEdit("Color", color, 4)) {
+            editedFields |= SharedField::Color;
+            itemChanged = true;
+        }
+        if (mixedFields & SharedField::Color) {
+            ImGui::SameLine();
+            ImGui::TextUnformatted(MixedText);
+        }
+    }
+    const char* blendShown =
+        (mixedFields & SharedField::Blend) ? MixedText : orn::BlendModeNames[std::clamp(blendIndex, 0, 3)];
+    if (ImGui::BeginCombo("Blend mode", blendShown)) {
+        for (int i = 0; i < 4; ++i) {
+            if (ImGui::Selectable(orn::BlendModeNames[i], blendIndex == i)) {
+                blendIndex = i;
+                editedFields |= SharedField::Blend;
+                itemChanged = true;
+            }
+        }
+        ImGui::EndCombo();
+    }
+}
+
+void PropertiesPanel::showSharedTransform() {
+    if (sharedFloat2("Position", position, mixedFields, SharedField::PositionX, SharedField::PositionY, editedFields))
+        itemChanged = true;
+    if (ImGui::DragFloat("Rotation", &rotation, 0.1f, 0.f, 0.f,
+                         (mixedFields & SharedField::Rotation) ? MixedText : "%.3f")) {
+        editedFields |= SharedField::Rotation;
+        itemChanged = true;
+    }
+    uiprobe::note("Rotation");
+    if (sharedFloat2("Scale", scale, mixedFields, SharedField::ScaleX, SharedField::ScaleY, editedFields))
+        itemChanged = true;
+    if (sharedFloat2("Origin", origin, mixedFields, SharedField::OriginX, SharedField::OriginY, editedFields))
+        itemChanged = true;
+}
+
 void PropertiesPanel::showGeneral(EntryKind kind) {
+    if (sharedCount > 1)
+        return showSharedGeneral(kind);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
     if (nameField.stamp != loadStamp) {
         nameField.text = itemName;
@@ -174,6 +273,8 @@ void PropertiesPanel::showGeneral(EntryKind kind) {
 }
 
 void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
+    if (sharedCount > 1)
+        return showSharedTransform();
     const float width = ImGui::GetContentRegionAvail().x;
     if (ImGui::DragFloat2("Position ", position, 0.1f, 0.f, 0.f, "%.3f"))
         itemChanged = true;

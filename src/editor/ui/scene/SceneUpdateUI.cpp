@@ -4,6 +4,8 @@
 // before it did in the same frame. The steps here read keys and the mouse or
 // draw; those that carry out the Properties panel's requests are window-free
 // (SceneRequests.cpp). Every change to the level goes through `edits`.
+#include <algorithm>
+#include <cmath>
 #include <imgui.h>
 
 #include "app/UiProbe.h"
@@ -21,6 +23,7 @@ void Scene::frameUpdate(EditorStateValue& editorState, Camera& camera, bool view
     const bool levelKeys = orn::levelKeysActive(editorState);
     duplicateOnKey(levelKeys);
     stepHistoryOnKey(levelKeys);
+    toggleVisibilityOnKey(levelKeys);
     showPropertiesPanel(editorState, uiScale, camera);
     stepHistoryOnRequest();
     deleteOnKey(levelKeys);
@@ -55,23 +58,37 @@ void Scene::stepHistoryOnKey(bool levelKeys) {
         redo();
 }
 
-// Ctrl+D: the copy is not selected; the panel keeps showing the source.
+// Ctrl+D duplicates every selected item as one step: the copies are not
+// selected; the panel keeps showing the item it showed.
 void Scene::duplicateOnKey(bool levelKeys) {
     InputState& input = InputState::get();
     if (!levelKeys || !input.controlDown() || !input.consumeRelease(sf::Keyboard::D))
         return;
-    for (auto& [name, item] : items) {
-        if (!item.selected)
-            continue;
-        const std::string source = name;
-        if (edits.duplicateItem(source)) {
-            Object& original = *items.find(source);
-            selectedKind = original.kind;
-            selectedName = source;
-            loadPanelFrom(original, source);
-        }
-        break;
-    }
+    if (isAssetKind(selectedKind))
+        return;
+    const std::vector<std::string> names = selectedItemNames();
+    if (names.empty() || !edits.duplicateItems(names))
+        return;
+    const std::string shown =
+        items.contains(selectedName) && items.find(selectedName)->selected ? selectedName : names.front();
+    Object& original = *items.find(shown);
+    selectedKind = original.kind;
+    selectedName = shown;
+    loadPanelFrom(original, shown);
+}
+
+// V with several items selected: all of them take the opposite of the
+// visibility of the one the panel shows, as one step. With one item the
+// Properties panel's own V does it.
+void Scene::toggleVisibilityOnKey(bool levelKeys) {
+    if (!levelKeys || isAssetKind(selectedKind) || selectedKind == KindNone || selectedItemCount() < 2)
+        return;
+    InputState& input = InputState::get();
+    if (!input.consumeRelease(sf::Keyboard::V))
+        return;
+    const Object* shown = items.find(selectedName);
+    edits.setItemsVisible(selectedItemNames(), !(shown && shown->visible));
+    refreshProperties();
 }
 
 // The Properties panel; when it switched tile edit mode, the camera moves to
@@ -123,13 +140,17 @@ void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
     }
 }
 
-// Moving the selected item with Control and the left button, and picking
-// with a click in the Main view.
+// Moving the selection with Control and the left button, picking with a
+// click in the Main view (Shift adds or takes out one item), and the rubber
+// band: a left drag that starts on empty space selects every item it
+// touches (Shift adds them to the selection).
 void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     InputState& input = InputState::get();
     const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     const bool leftReleased = input.buttonReleased(sf::Mouse::Left);
+    const bool pressedNow = leftDown && !leftHeld;
+    leftHeld = leftDown;
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
@@ -138,18 +159,48 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
         // starts only from a press over the Main view (`viewHovered` holds
         // where the press began): Control + click on a field of another panel
         // must not move an item that reaches beyond the view's edge.
-        if (viewHovered && selectedKind != KindNone && input.controlDown() && !properties.editMode) {
+        if (!draggingItem && viewHovered && selectedKind != KindNone && !isAssetKind(selectedKind) &&
+            input.controlDown() && !properties.editMode) {
+            const sf::Vector2f world = camera.windowToWorld(mouse);
             const Object& item = selectedItem();
-            if (item.hasDrawable() && item.contains(camera.windowToWorld(mouse)))
+            if (item.hasDrawable() && item.contains(world))
                 draggingItem = true;
+            for (auto it = items.begin(); !draggingItem && it != items.end(); ++it)
+                if (it->second.selected && it->second.hasDrawable() && it->second.contains(world))
+                    draggingItem = true;
         }
-        if (draggingItem && !isAssetKind(selectedKind) && selectedItem().transformable()) {
-            edits.moveItem(selectedName, (mouse - lastMouse) * camera.zoom);
+        if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
+            edits.moveItems(selectedItemNames(), (mouse - lastMouse) * camera.zoom);
             refreshProperties();
+        }
+        // A press on empty space (no handle, no item, no Control) may become a band.
+        const bool gizmoFree = !gizmo || !gizmo->dragging();
+        if (pressedNow && viewHovered && viewHoveredNow && gizmoFree && !input.controlDown() && !properties.editMode &&
+            camera.imageContains(mouse) && !pickItem(camera.windowToWorld(mouse))) {
+            bandPending = true;
+            bandPressWindow = mouse;
+            bandStart = bandEnd = camera.windowToWorld(mouse);
+        }
+        if (bandPending) {
+            const sf::Vector2f moved = mouse - bandPressWindow;
+            if (std::abs(moved.x) + std::abs(moved.y) >= 3.f)
+                bandActive = true;
+            bandEnd = camera.windowToWorld(mouse);
         }
         pressInView = viewHovered;
     }
     lastMouse = mouse;
+    if (bandActive && leftReleased) {
+        // The band ends wherever the button is let go: it selects and picks nothing.
+        input.consumeLeftRelease();
+        const sf::FloatRect area(std::min(bandStart.x, bandEnd.x), std::min(bandStart.y, bandEnd.y),
+                                 std::abs(bandEnd.x - bandStart.x), std::abs(bandEnd.y - bandStart.y));
+        selectItems(itemsTouching(area), input.shiftDown());
+        bandActive = bandPending = false;
+        return;
+    }
+    if (leftReleased)
+        bandPending = false;
     if (pressInView && viewHoveredNow && camera.imageContains(mouse) && leftReleased) {
         input.consumeLeftRelease();
         const bool gizmoIdle = !gizmo || gizmo->idleForPicking();
@@ -158,10 +209,16 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
                 draggingItem = false; // the release ends the drag and selects nothing
             } else {
                 std::string hitName;
-                if (Object* hit = pickItem(camera.windowToWorld(mouse), &hitName)) {
+                Object* hit = pickItem(camera.windowToWorld(mouse), &hitName);
+                if (input.shiftDown()) {
+                    // Shift: one item in or out of the selection; the tool stays.
+                    if (hit)
+                        toggleInSelection(hitName);
+                } else if (hit) {
                     if (gizmo)
                         gizmo->mode = TransformType::NoTool;
-                    hit->selected = !hit->selected;
+                    // A click on one of several selected items keeps just that one.
+                    hit->selected = selectedItemCount() > 1 || !hit->selected;
                     select(hitName, hit->kind);
                 } else {
                     clearSelection();
@@ -196,7 +253,9 @@ void Scene::drawAssetsTree() {
     std::string clickedItem, clickedAsset;
     EntryKind clickedKind = KindNone;
     for (const auto& node : nodes) {
-        if (!ImGui::TreeNode(node.label))
+        const bool open = ImGui::TreeNode(node.label);
+        uiprobe::note(node.label);
+        if (!open)
             continue;
         if (!node.asset) {
             for (auto& [name, item] : items) {
@@ -227,9 +286,40 @@ void Scene::drawAssetsTree() {
     ImGui::End();
     // Selection changes happen after the tree is drawn, so no entry changes
     // while the registries are being walked.
+    // Control toggles one item in or out of the selection; Shift selects the
+    // rows from the item the panel shows to the one clicked (Control + Shift
+    // adds them to the selection).
+    const InputState& input = InputState::get();
     if (!clickedItem.empty()) {
-        if (Object* item = items.find(clickedItem)) {
-            item->selected = !item->selected;
+        Object* anchor = items.find(selectedName);
+        if (input.shiftDown() && anchor && anchor->selected && anchor->kind == clickedKind) {
+            std::vector<std::string> range;
+            bool inside = false;
+            for (const auto& [name, item] : items) {
+                if (item.kind != clickedKind)
+                    continue;
+                const bool end = name == selectedName || name == clickedItem;
+                if (end && !inside) {
+                    inside = true;
+                    range.push_back(name);
+                    if (selectedName == clickedItem)
+                        break;
+                    continue;
+                }
+                if (inside)
+                    range.push_back(name);
+                if (end)
+                    break;
+            }
+            // The clicked row comes last: it is the one the panel shows.
+            if (!range.empty() && range.front() == clickedItem)
+                std::reverse(range.begin(), range.end());
+            selectItems(range, input.controlDown());
+        } else if (input.controlDown()) {
+            toggleInSelection(clickedItem);
+        } else if (Object* item = items.find(clickedItem)) {
+            // A click on one of several selected items keeps just that one.
+            item->selected = selectedItemCount() > 1 || !item->selected;
             select(clickedItem, clickedKind);
         }
     } else if (!clickedAsset.empty()) {

@@ -168,7 +168,7 @@ TEST_F(PanelWithScene, LoadThenApplyCopiesTheValuesBack) {
     panel.position[0] = 12.5f;
     panel.rotation = 30.f;
     panel.layer = -7;
-    panel.blendIndex = 1;
+    panel.blend = BlendAdd;
     panel.color[0] = 0.5f;
     panel.mapSize[0] = 4;
     panel.mapSize[1] = 3;

@@ -20,17 +20,26 @@ float outlineThickness(const sf::Vector2f& scale) {
 
 } // namespace
 
-const sf::BlendMode& blendModeAt(int index) {
+const sf::BlendMode& blendModeAt(BlendChoice choice) {
+    const int index = static_cast<int>(choice);
     if (index < 0 || index > 3)
-        return BlendTable[2];
+        return BlendTable[BlendAlpha];
     return BlendTable[index];
 }
 
-int blendModeIndex(const sf::BlendMode& mode) {
+bool findBlendChoice(const sf::BlendMode& mode, BlendChoice& choice) {
     for (int i = 0; i < 4; ++i)
-        if (BlendTable[i] == mode)
-            return i;
-    return -1;
+        if (BlendTable[i] == mode) {
+            choice = static_cast<BlendChoice>(i);
+            return true;
+        }
+    return false;
+}
+
+BlendChoice blendChoiceOf(const sf::BlendMode& mode) {
+    BlendChoice choice = BlendAlpha;
+    findBlendChoice(mode, choice);
+    return choice;
 }
 
 Object::Object() = default;

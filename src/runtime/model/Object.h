@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/Asset.h"
+#include "model/BlendChoice.h"
 
 class TileMap;
 class ParticleSystem;
@@ -75,6 +76,9 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 };
 
-// The blend-mode table: index 0..3 <-> "Blend none", "Blend add", "Blend alpha", "Blend multiply".
-const sf::BlendMode& blendModeAt(int index);   // out-of-range indices give alpha
-int blendModeIndex(const sf::BlendMode& mode); // -1 when the mode is none of the four
+const sf::BlendMode& blendModeAt(BlendChoice choice); // a number outside the table gives alpha
+// The choice that draws with `mode`; false (and `choice` untouched) when the
+// mode is none of the four.
+bool findBlendChoice(const sf::BlendMode& mode, BlendChoice& choice);
+// The same, with alpha (the default) for a mode outside the table.
+BlendChoice blendChoiceOf(const sf::BlendMode& mode);

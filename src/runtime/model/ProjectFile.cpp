@@ -111,8 +111,7 @@ bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::stri
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    const int blend = blendModeIndex(item.blendMode);
-    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << (blend < 0 ? 2 : blend) << ' ';
+    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << int(blendChoiceOf(item.blendMode)) << ' ';
     out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
         << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
         << ' ' << storable(t->getOrigin().y) << ' ';
@@ -421,7 +420,7 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     if (line.layer < -128 || line.layer > 127)
         notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
                                   std::to_string(item.layer) + " is used");
-    item.blendMode = blendModeAt(line.blend);
+    item.blendMode = blendModeAt(static_cast<BlendChoice>(line.blend));
     if (line.blend < 0 || line.blend > 3)
         notes.note(line.line,
                    itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");

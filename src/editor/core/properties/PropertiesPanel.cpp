@@ -98,9 +98,7 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
 
     visible = item.visible;
     layer = item.layer;
-    const int blend = blendModeIndex(item.blendMode);
-    if (blend >= 0)
-        blendIndex = blend;
+    findBlendChoice(item.blendMode, blend);
 
     color[0] = item.color.r / 255.f;
     color[1] = item.color.g / 255.f;
@@ -231,7 +229,7 @@ ItemValues PropertiesPanel::itemValues() const {
     values.origin = sf::Vector2f(origin[0], origin[1]);
     values.layer = layer;
     values.visible = visible;
-    values.blendIndex = blendIndex;
+    values.blend = blend;
     values.color = sf::Color(toByte(color[0]), toByte(color[1]), toByte(color[2]), toByte(color[3]));
     values.texture = textureAssetKey(assetMap, chosenTexture);
     values.fragmentShader = shaderAssetKey(assetMap, chosenFragmentShader);

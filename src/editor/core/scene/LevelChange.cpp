@@ -92,8 +92,7 @@ ItemSnapshot captureItem(const Scene& scene, const Object& item, bool withTiles)
     s.vertexValues = item.vertexValues;
     s.visible = item.visible;
     s.layer = item.layer;
-    const int blend = blendModeIndex(item.blendMode);
-    s.blend = blend < 0 ? 2 : blend;
+    s.blend = blendChoiceOf(item.blendMode);
     if (const sf::Transformable* t = item.transformable()) {
         s.position = t->getPosition();
         s.rotation = t->getRotation();

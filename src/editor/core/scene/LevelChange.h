@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
 #include "particles/ParticleParameters.h"
 #include "model/Asset.h"
 #include "scene/History.h"
@@ -47,7 +48,7 @@ struct ItemSnapshot {
     std::vector<std::uint8_t> fragmentValues, vertexValues;
     bool visible = true;
     std::int8_t layer = 0;
-    int blend = 2;
+    BlendChoice blend = BlendAlpha;
     sf::Vector2f position, scale{1.f, 1.f}, origin;
     float rotation = 0.f;
     // Tile map.

@@ -510,7 +510,7 @@ EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, 
         if (fields & SharedField::Layer)
             item->layer = layer;
         if (fields & SharedField::Blend)
-            item->blendMode = blendModeAt(values.blendIndex);
+            item->blendMode = blendModeAt(values.blend);
         if ((fields & SharedField::Color) && item->kind != KindParticleSystem) {
             item->color = values.color;
             if (item->sprite)
@@ -620,7 +620,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
     if (item.visible != values.visible)
         aspects |= ItemAspect::Visibility;
     item.visible = values.visible;
-    const sf::BlendMode& blend = blendModeAt(values.blendIndex);
+    const sf::BlendMode& blend = blendModeAt(values.blend);
     if (!(item.blendMode == blend))
         aspects |= ItemAspect::Blend;
     item.blendMode = blend;

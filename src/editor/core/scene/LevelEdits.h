@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
 #include "model/EntryKind.h"
@@ -135,7 +136,7 @@ struct ItemValues {
     sf::Vector2f origin;
     int layer = 0; // stored as a signed 8-bit value
     bool visible = true;
-    int blendIndex = 2; // index into the blend-mode table
+    BlendChoice blend = BlendAlpha;
     sf::Color color = sf::Color::White;
     std::string texture;
     std::string fragmentShader;

@@ -12,9 +12,11 @@
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
 
-Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allowMultipleTabs)
+Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allowMultipleTabs, PanelMaker makePanel)
     : edits(*this),
-      properties(&assets, &edits, allowMultipleTabs, &shaderErrorText),
+      panel(makePanel ? makePanel(&assets, &edits, allowMultipleTabs, &shaderErrorText)
+                      : std::make_unique<PropertiesPanel>(&assets, &edits, allowMultipleTabs, &shaderErrorText)),
+      properties(*panel),
       autoUpdateShaders(autoUpdate),
       quietAutoUpdate(quiet),
       gizmo(gizmoRef) {}

@@ -36,7 +36,7 @@
 #include "files/Files.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
-#include "scene/Scene.h"
+#include "scene/SceneUI.h"
 #include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -120,7 +120,7 @@ public:
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;
-    Scene scene;
+    SceneUI scene;
     Camera camera;                  // the Main view's centre, zoom and image rectangle
     bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};

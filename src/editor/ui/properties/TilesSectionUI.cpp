@@ -14,7 +14,7 @@
 #include "app/UiProbe.h"
 #include "ImGuiSFML.h"
 #include "properties/PanelLayoutUI.h"
-#include "properties/PropertiesPanel.h"
+#include "properties/PropertiesPanelUI.h"
 #include "scene/InputState.h"
 #include "tilemap/TileEditing.h"
 #include "tilemap/TileMap.h"
@@ -30,7 +30,7 @@ bool probedButton(const char* label) {
 
 } // namespace
 
-void PropertiesPanel::showTiles(EditorStateValue& editorState, float uiScale) {
+void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) {
     InputState& input = InputState::get();
     // This section and the ones after it use narrower fields; the panel's final
     // PopItemWidth restores the width it pushed.

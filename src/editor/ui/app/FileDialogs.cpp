@@ -95,14 +95,16 @@ void Editor::drawImportDialog() {
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
-        if (!item.tileMap || scene.edits.importTileMap(scene.selectedName, name)) {
+        const EditResult imported =
+            item.tileMap ? scene.edits.importTileMap(scene.selectedName, name) : EditResult();
+        if (!item.tileMap || imported) {
             // The panel takes the new size, so applying it later does not
             // resize the map back.
             if (item.tileMap)
                 scene.refreshProperties();
             state = StateNone;
         } else {
-            setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");
+            setDialogMessage(imported.refusal + ".");
         }
     } else if (cancel) {
         state = StateNone;

@@ -23,8 +23,10 @@
 
 #include "model/Asset.h"
 #include "model/EntryKind.h"
+#include "model/GameData.h"
 #include "model/LoadReport.h"
 #include "model/Object.h"
+#include "model/ProjectSection.h"
 #include "model/Registry.h"
 #include "model/SpriteBatch.h"
 #include "model/TimeSource.h"
@@ -42,6 +44,11 @@ public:
     std::optional<float> fixedShaderTime; // when set, "time" is this many seconds instead of the clock's
     bool animateShaders = true;           // "time" is sent while drawing (Main view "Animate shaders")
     std::string shaderErrorText;          // what the graphics library printed during the last shader build
+
+    // ---- game data (GameData.h; stored in the section after the item lines) ----
+    orn::PropertyList levelProperties;                // the level's own custom properties
+    orn::TypeTable types;                             // item types with their default properties
+    std::vector<projectfile::SectionBlock> keptBlocks; // section blocks this editor does not know, written back as read
 
     // The seconds a shader's "time" uniform gets when the level is drawn now.
     float shaderTime() const;
@@ -64,6 +71,9 @@ public:
     // paths stored in the assets are then the ones opened, the names the
     // same as with any root.
     bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
+    // The same for a project file's text already read (a game's packed
+    // assets, a test): `text` is what the file would hold.
+    bool loadText(std::string text, const std::string& rootFolder, LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,
@@ -71,8 +81,9 @@ public:
     void stepParticleSystems(sf::Time elapsed, bool enabled = true);
 
     // ---- drawing ----
-    // The visible items by layer and registry order, as described above.
-    void drawItems(sf::RenderTarget& target, sf::RenderStates states) const;
+    // The visible items by layer and registry order, as described above;
+    // only those of layers firstLayer ... lastLayer (both included) when given.
+    void drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer = -128, int lastLayer = 126) const;
 
     // The key under which an asset loaded from `path` is registered: the path
     // without everything up to and including its first slash or backslash
@@ -81,6 +92,8 @@ public:
     // Whether a file path can be stored in a project file (one token: not
     // empty, no whitespace). Files with other paths are refused as assets.
     static bool pathIsStorable(const std::string& path);
+    // An item's name as its item line stores it: white space becomes '_'.
+    static std::string storableItemName(std::string name);
 
     // ---- texture memory ----
     // Bytes the textures of the level's texture assets take (4 per pixel).

@@ -62,6 +62,8 @@ sf::Transformable* Object::transformable() {
         return sprite.get();
     if (particleSystem)
         return particleSystem.get();
+    if (marker)
+        return &marker->transform;
     return nullptr;
 }
 
@@ -75,6 +77,8 @@ sf::Transform Object::drawableTransform() const {
 }
 
 bool Object::contains(sf::Vector2f worldPoint) const {
+    if (marker && !hasDrawable())
+        return marker->contains(worldPoint, 8.f);
     return picking::rectangleContains(drawableTransform(), outline.getSize(), worldPoint);
 }
 
@@ -99,6 +103,18 @@ bool Object::makeParticleSystem() {
     if (hasDrawable())
         return false;
     particleSystem = std::make_unique<ParticleSystem>();
+    return true;
+}
+
+bool Object::makeMarker(orn::MarkerShape shape) {
+    if (holdsEntry())
+        return false;
+    marker = std::make_unique<orn::Marker>();
+    marker->shape = shape;
+    if (shape == orn::MarkerShape::Polygon)
+        marker->points = {{0.f, 0.f}, {32.f, 0.f}, {16.f, 28.f}};
+    else if (shape == orn::MarkerShape::Polyline)
+        marker->points = {{0.f, 0.f}, {32.f, 0.f}};
     return true;
 }
 

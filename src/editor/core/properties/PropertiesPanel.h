@@ -93,7 +93,8 @@ public:
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
-    std::int32_t iconsPerRow = 4;
+    std::int32_t iconsPerRow = 4;                 // 1 ... MaxIconsPerRow, for strips that are no grid sheet
+    static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;
@@ -125,7 +126,7 @@ public:
 
     // ---- window-free logic ----
     // Loads the origin button's icon. False when "Res/origin.png" is missing.
-    bool loadIcon();
+    bool loadIcon(const std::string& resourceFolder = "Res");
     // Whether section `section` is offered for entry kind `kind`.
     static bool sectionApplies(int section, EntryKind kind);
     // Keyboard walking between sections (one open at a time): the open sections

@@ -32,6 +32,7 @@
 #include "app/TmxDialogs.h"
 #include "app/core/EditorState.h"
 #include "app/core/FileTargets.h"
+#include "app/core/LevelLock.h"
 #include "app/core/Settings.h"
 #include "files/Files.h"
 #include "scene/Autosave.h"
@@ -94,7 +95,13 @@ public:
     void drawDialogs();
 
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
-    bool saveProject();
+    // Nothing is written while no level is open (a question showing before
+    // one opens) or the level is open read-only. When the project file changed
+    // on disk since it was read or last saved, the save waits for the user's
+    // answer ("Level changed on disk"), unless `overwrite`. True when saved.
+    bool saveProject(bool overwrite = false);
+    // Leaves the open level (the window is closing): its lock goes.
+    void leaveLevel();
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
     // A newer recovery file is offered first ("Recover level"). A project file
     // that is not read completely opens with its report (StateLoadReport); one
@@ -130,6 +137,18 @@ public:
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
+    // A level is open: loaded from its file, recovered, or new. Until then
+    // (while "Recover level" or "Level in use" asks) nothing saves, autosaves
+    // or asks to save on closing.
+    bool levelLoaded = false;
+    bool holdsLock = false;         // this editor holds the level's lock file
+    bool readOnly = false;          // opened read-only beside another editor: saving is refused
+    orn::LockOwner lockOwner;       // who holds the lock of the level being opened
+    std::string pendingLevel;       // the level "Level in use" asks about
+    std::string recoveryOffered;    // the recovery file "Recover level" offers
+    std::string recoveredFrom;      // the recovery file the open level came from (removed by a save)
+    orn::FileFingerprint diskPrint; // the project file as last read or written
+    bool closeAfterSave = false;    // "Level changed on disk" was asked by the save prompt
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
     bool fontRebuildRequested = false;
@@ -155,6 +174,7 @@ public:
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
     std::string lastSaveReason;     // why the last save failed
+    unsigned long long lastSaveChange = 0; // the history's change count at the last save (failed ones too)
 
     // What the project file's reader left out when the level opened, shown
     // by the "Level report" dialog (once, after any shader error), and the
@@ -233,6 +253,13 @@ private:
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawRecoverDialog();
+    void drawLevelInUseDialog();
+    void drawDiskChangedDialog();
+    // Goes on opening the level at `path` once its lock is settled: offers
+    // unsaved work of a recovery file, else reads the project file.
+    void continueOpening(const std::string& path);
+    // Empties the scene (before the project file is read again).
+    void clearLevel();
     void drawAboutDialog();
     void drawUpdateDialog();
     void drawUnknownFileDialog();

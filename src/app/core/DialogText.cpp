@@ -41,7 +41,9 @@ sf::Vector2f dialogBaseSize(int state, const std::string& shaderErrorText) {
     case StateLoadReport: return {560.f, 300.f};
     case StateExportTmx:
     case StateExportAllTmx: return {480.f, 120.f};
-    case StateRecover: return {460.f, 150.f};
+    case StateRecover: return {460.f, 170.f};
+    case StateLevelInUse: return {460.f, 170.f};
+    case StateDiskChanged: return {460.f, 170.f};
     default: return {0.f, 0.f};
     }
 }
@@ -57,6 +59,12 @@ std::string updateNoticeText(const std::array<int, 3>& running, const std::array
     };
     return "New ORN update available!\nYour version:" + version(running) + "\nLatest version:" + version(latest) +
            "\nAbout:" + about;
+}
+
+std::string recoveryOfferText(const std::string& recoveryTime, const std::string& projectTime) {
+    const std::string unsaved = recoveryTime.empty() ? "an earlier run" : recoveryTime;
+    const std::string saved = projectTime.empty() ? "This level has never been saved." : "Its saved file is from " + projectTime + ".";
+    return "This level has unsaved work from " + unsaved + " that its saved file does not hold. " + saved;
 }
 
 } // namespace orn

@@ -25,5 +25,7 @@ enum EditorStateValue : int {
     StateExportTmx = 18,      // the selected tile map as a TMX map
     StateExportAllTmx = 19,   // every tile map of the level as one TMX map
     StateLoadReport = 20,    // what the reader left out or changed when a level opened
-    StateRecover = 21        // a level being opened has a newer recovery file
+    StateRecover = 21,       // a level being opened has unsaved work in a recovery file
+    StateLevelInUse = 22,    // a level being opened is open in another editor
+    StateDiskChanged = 23    // the project file changed on disk since it was read or saved
 };

@@ -33,7 +33,7 @@ void ensureContext()
     context.setActive(true);
 }
 
-std::unique_ptr<ParticleSystem> steadySystem(int type, int live, bool list)
+std::unique_ptr<ParticleSystem> steadySystem(ParticleSystem::Type type, int live, bool list)
 {
     auto ps = std::make_unique<ParticleSystem>();
     ps->setParticleType(type);
@@ -69,7 +69,7 @@ void report(benchmark::State& state, const ParticleSystem& ps)
 void BM_Simulate(benchmark::State& state)
 {
     ParticleSystem::setVertexBuffersEnabled(false);
-    auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     for (auto _ : state) {
         ps->simulate(FrameTime);
         benchmark::DoNotOptimize(ps->vertices.data());
@@ -85,7 +85,7 @@ void BM_Upload(benchmark::State& state)
         state.SkipWithError("vertex buffers are not available");
         return;
     }
-    auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     ps->uploadVertices();
     for (auto _ : state)
         ps->uploadVertices();
@@ -97,7 +97,7 @@ void BM_Update(benchmark::State& state)
 {
     ParticleSystem::setVertexBuffersEnabled(true);
     ensureContext();
-    auto ps = steadySystem(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
     for (auto _ : state)
         ps->update(FrameTime);
     report(state, *ps);

@@ -19,7 +19,7 @@ endif()
 
 # Where the program looks for the installed resources, seen from its bin folder.
 file(RELATIVE_PATH ORN_RESOURCES_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/orn/Res)
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/core/StartFolders.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/editor/core/app/StartFolders.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   ORN_RESOURCES_FROM_BIN="${ORN_RESOURCES_FROM_BIN}")
 
 # ---- icons, made at build time ----

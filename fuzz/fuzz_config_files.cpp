@@ -18,8 +18,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "app/core/Names.h"
-#include "app/core/Settings.h"
+#include "app/Names.h"
+#include "app/Settings.h"
 #include "appearance/Layouts.h"
 
 namespace {

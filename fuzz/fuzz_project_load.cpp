@@ -17,7 +17,7 @@
 
 #include "FuzzSupport.h"
 #include "particles/ParticleSystem.h"
-#include "scene/ProjectData.h"
+#include "model/ProjectData.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
 

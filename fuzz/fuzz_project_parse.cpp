@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "scene/EntryKind.h"
-#include "scene/ProjectData.h"
+#include "model/EntryKind.h"
+#include "model/ProjectData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

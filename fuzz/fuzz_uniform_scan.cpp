@@ -16,7 +16,7 @@ Asset* asset = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     asset = new Asset;
-    asset->kind = 4;
+    asset->kind = KindFragmentShader;
     return 0;
 }
 

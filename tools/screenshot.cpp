@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "app/Editor.h"
-#include "app/core/Names.h"
+#include "app/Names.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
@@ -376,6 +376,14 @@ int guideShots(const fs::path& folder) {
         selectItem(scene, "sparks");
         scene.properties.openSections = 1u << PropertiesPanel::ParticleSection;
         ok &= shoot(editor, folder, "particles.png", 60);
+
+        // 5b. The three trees selected together with a rubber band, the move
+        // tool at their centre, the Properties panel showing what they share.
+        scene.selectItems({"tree1", "tree2", "tree3"}, false);
+        editor.gizmo.mode = TransformType::Move;
+        scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::Transform);
+        ok &= shoot(editor, folder, "multi-select.png");
+        editor.gizmo.mode = TransformType::NoTool;
 
         // 6. The glow shader on the middle tree, its uniforms set in the panel.
         scene.createFromFile("", "Projects/meadow/shaders/glow.glsl", KindFragmentShader);

@@ -48,7 +48,9 @@ struct LoadProblem {
         MissingFile,     // a file the level names does not exist
         UnreadableImage, // an image exists but cannot be loaded as a texture
         ShaderError,     // a shader does not compile or link; `message` holds the compiler's first lines
-        DroppedItem      // a line of the project file was left out or changed while reading
+        DroppedItem,     // a line of the project file was left out or changed while reading
+        OutsideRoot,     // a file the level names lies outside its root folder: not opened
+        NotRegularFile   // a file the level names is a pipe, a device or a folder: not read
     };
     Kind kind = Kind::Unreadable;
     std::string file;    // the file concerned (as opened), empty for an item
@@ -93,7 +95,14 @@ public:
     // folder above the project file's ("assets" for "assets/Projects/a.orn").
     // Never throws and never crashes on a damaged file: what was wrong is in
     // the result, and what could be read is shown.
+    //
+    // Only files inside the root folder (links resolved) are opened: a level
+    // naming "/etc/passwd" or "../../secret.png" gets an OutsideRoot problem
+    // for it instead, unless outside files are allowed.
     LoadResult loadFromFile(const std::string& projectFile, const std::string& rootFolder = std::string());
+    // Lets every level loaded from now on open files outside its root folder
+    // too (off by default; for levels whose files are knowingly kept elsewhere).
+    static void allowOutsideFiles(bool allowed);
 
     // ---- items, by the names given in the editor ----
     // The items' names in the level's order.

@@ -11,8 +11,8 @@
 #include <imgui_internal.h>
 
 #include "app/UiProbe.h"
-#include "app/core/DialogText.h"
-#include "app/core/Names.h"
+#include "app/DialogText.h"
+#include "app/Names.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {
@@ -21,12 +21,12 @@ using orntest::EditorHarness;
 
 struct DialogCase {
     const char* what;
-    int state;
+    EditorStateValue state;
     std::function<void(Editor&)> prepare; // sets what the dialog shows
 };
 
 std::vector<DialogCase> dialogCases() {
-    auto fileKind = [](int kind, int assetType) {
+    auto fileKind = [](FileKind kind, int assetType) {
         return [kind, assetType](Editor& e) {
             e.files.selectedKind = kind;
             e.files.selectedFile = "grass.png";
@@ -39,12 +39,12 @@ std::vector<DialogCase> dialogCases() {
         {"Add item: sprite", StateAddItem, [](Editor& e) { e.addItemKind = 0; }},
         {"Add item: tile map", StateAddItem, [](Editor& e) { e.addItemKind = 1; }},
         {"Add item: particle system", StateAddItem, [](Editor& e) { e.addItemKind = 2; }},
-        {"New object: image as tile map", StateNewObject, fileKind(1, 0)},
-        {"New object: image as sprite", StateNewObject, fileKind(1, 1)},
-        {"New object: shader", StateNewObject, fileKind(2, 0)},
-        {"New object: particle file", StateNewObject, fileKind(3, 0)},
-        {"New object: tile-map file", StateNewObject, fileKind(4, 0)},
-        {"New object: other file", StateNewObject, fileKind(5, 0)},
+        {"New object: image as tile map", StateNewObject, fileKind(FileKind::Image, 0)},
+        {"New object: image as sprite", StateNewObject, fileKind(FileKind::Image, 1)},
+        {"New object: shader", StateNewObject, fileKind(FileKind::Shader, 0)},
+        {"New object: particle file", StateNewObject, fileKind(FileKind::ParticleFile, 0)},
+        {"New object: tile-map file", StateNewObject, fileKind(FileKind::TileMapFile, 0)},
+        {"New object: other file", StateNewObject, fileKind(FileKind::Other, 0)},
         {"Add ext. item", StateAddExternal, none},
         {"Save", StateSave, none},
         {"About", StateAbout, none},
@@ -71,7 +71,7 @@ std::vector<DialogCase> dialogCases() {
         {"Set origin", StateSetOrigin, none},
         {"Import TMX", StateImportTmx,
          [](Editor& e) {
-             e.files.selectedKind = static_cast<int>(FileKind::TmxFile);
+             e.files.selectedKind = FileKind::TmxFile;
              e.files.selectedFile = "town.tmx";
              orntest::writeFile(
                  "Projects/lvl/town.tmx",

@@ -152,4 +152,56 @@ TEST_F(FileWrites, ExportStartsWithANameThatFitsWhatItExports) {
     EXPECT_EQ(bufferText(e().buffers.location), "Projects/lvl/grass.png");
 }
 
+// A shared level naming a tile map "../../../ESCAPED": the reader gives it a
+// safe name (the level report says so), Export proposes a file inside the
+// level folder and writes it there with one click, and a file name typed to
+// lead out of the level's root is refused with the reason.
+TEST(HostileNames, ExportNeverWritesOutsideTheLevel) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.frames(1);
+    std::filesystem::create_directories("Projects/e");
+    sf::Image strip;
+    strip.create(16, 8, sf::Color(10, 120, 200));
+    ASSERT_TRUE(strip.saveToFile("Projects/e/strip.png"));
+    orntest::writeFile("Projects/e.orn", "#1.3\n#texture_loc\n1\n3 Projects/e/strip.png 0 0\n#other_objects\n1\n"
+                                         "../../../ESCAPED 255 255 255 255 1 0 -1 -1 1 0 2 0 0 0 1 1 0 0 "
+                                         "0 8 8 2 1 8 8 0 1 \n");
+    Editor& e = *h.editor;
+    e.openLevel("Projects/e", true);
+    h.frames(2);
+    ASSERT_EQ(e.scene.items.size(), 1u);
+    const std::string name = e.scene.items.begin()->first;
+    EXPECT_EQ(name, "_________ESCAPED");
+    bool reported = false;
+    for (const std::string& line : e.loadReportLines)
+        reported = reported || line.find("holds a path separator") != std::string::npos;
+    EXPECT_TRUE(reported);
+    if (e.state != StateNone) // the level report
+        h.tap(sf::Keyboard::Return);
+    h.frames(1);
+
+    Object& item = e.scene.items[name];
+    item.selected = true;
+    e.scene.select(name, item.drawableKind());
+    e.state = StateExport;
+    h.frames(2);
+    EXPECT_EQ(bufferText(e.buffers.exportName), "Projects/e/_________ESCAPED.tmap");
+    ASSERT_TRUE(h.clickWidget("Export", "Save"));
+    h.frames(1);
+    EXPECT_TRUE(std::filesystem::is_regular_file("Projects/e/_________ESCAPED.tmap"));
+    EXPECT_FALSE(std::filesystem::exists("../../ESCAPED.tmap"));
+    EXPECT_FALSE(std::filesystem::exists("../ESCAPED.tmap"));
+
+    e.state = StateExport;
+    h.frames(2);
+    setBuffer(e.buffers.exportName, "Projects/e/../../../outside.tmap");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Export", "Save"));
+    h.frames(1);
+    EXPECT_EQ(e.state, StateExport);
+    EXPECT_NE(e.buffers.message.find("outside the level's root folder"), std::string::npos) << e.buffers.message;
+    EXPECT_FALSE(std::filesystem::exists("../outside.tmap"));
+}
+
 } // namespace

@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/core/LevelLock.h"
+#include "app/LevelLock.h"
 #include "app/UiProbe.h"
-#include "app/core/Names.h"
+#include "app/Names.h"
 #include "scene/InputState.h"
 #include "scene/Autosave.h"
 #include "support/EditorHarnessUI.h"

@@ -160,7 +160,7 @@ TEST(Levels, ANameInUseByAnotherKindIsRefusedWithAMessage) {
     h.frames(1); // the dialogs' buffers are made in the first frame
     auto newObject = [](Editor& e, const char* file, FileKind kind) {
         e.files.selectedFile = file;
-        e.files.selectedKind = static_cast<int>(kind);
+        e.files.selectedKind = kind;
         e.state = StateNewObject;
     };
     struct Case {
@@ -253,7 +253,7 @@ TEST(Levels, ItemDialogsSayWhatIsMissing) {
     auto newObject = [](const char* file, FileKind kind, int assetType) {
         return [=](Editor& e) {
             e.files.selectedFile = file;
-            e.files.selectedKind = static_cast<int>(kind);
+            e.files.selectedKind = kind;
             e.buffers.assetTypeIndex = assetType;
             setBuffer(e.buffers.levelName, "");
             setBuffer(e.buffers.fileItemName, "");

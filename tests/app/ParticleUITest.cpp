@@ -18,7 +18,7 @@
 #include "files/Files.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
-#include "scene/EntryKind.h"
+#include "model/EntryKind.h"
 #include "support/EditorHarnessUI.h"
 #include "support/Eventually.h"
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/UiProbe.h"
-#include "app/core/Names.h"
+#include "app/Names.h"
 #include "scene/Autosave.h"
 #include "support/EditorHarnessUI.h"
 

@@ -30,7 +30,7 @@ TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
     h.openNewLevel("lvl");
-    for (int blocked : {StateSetup, StateUpdate}) {
+    for (EditorStateValue blocked : {StateSetup, StateUpdate}) {
         h.editor->state = blocked;
         h.tap(sf::Keyboard::S, true);
         EXPECT_FALSE(std::filesystem::exists("Projects/lvl.orn")) << blocked;

@@ -17,7 +17,7 @@ TEST(Shortcuts, ControlAOpensAddItemOnlyAtAnOpenLevelWithoutADialog) {
     EXPECT_EQ(h.editor->state, StateSetup) << "no level open yet";
 
     h.openNewLevel("lvl");
-    for (int dialog : {StateShaderImage, StateSettings, StateAddExternal, StateAbout}) {
+    for (EditorStateValue dialog : {StateShaderImage, StateSettings, StateAddExternal, StateAbout}) {
         h.editor->state = dialog;
         h.frames(2);
         h.tap(sf::Keyboard::A, true);

@@ -139,7 +139,7 @@ TEST_F(TmxUI, AMapThatCannotBeImportedSaysWhyAndOffersOnlyCancel) {
 
 TEST_F(TmxUI, NewObjectPacksAGridImageIntoAStrip) {
     e().files.selectedFile = "grid.png";
-    e().files.selectedKind = static_cast<int>(FileKind::Image);
+    e().files.selectedKind = FileKind::Image;
     e().buffers.assetTypeIndex = 0;
     e().buffers.tileSizeInput = {16, 16};
     e().buffers.mapSizeInput = {5, 4};

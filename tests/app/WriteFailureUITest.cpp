@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "app/core/Names.h"
-#include "scene/EntryKind.h"
+#include "app/Names.h"
+#include "model/EntryKind.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {
@@ -19,13 +19,13 @@ using orntest::EditorHarness;
 
 struct WritingDialog {
     const char* what;
-    int state;
+    EditorStateValue state;
     const char* target; // a folder of this name is in the way
     std::function<void(Editor&)> prepare;
     const char* button;
 };
 
-void selectItem(Editor& editor, const std::string& name, int kind) {
+void selectItem(Editor& editor, const std::string& name, EntryKind kind) {
     editor.scene.items[name].selected = true;
     editor.scene.select(name, kind);
 }

@@ -1,7 +1,7 @@
 // The command line: what each form of `orn ...` asks for, and the texts it prints.
 #include <gtest/gtest.h>
 
-#include "app/core/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The "Shader error" dialog's size: 7 pixels per character of the longest
 // line ended by a line feed plus 40, and 15 pixels per line feed plus 50.
-#include "app/core/DialogText.h"
+#include "app/DialogText.h"
 
 #include <gtest/gtest.h>
 

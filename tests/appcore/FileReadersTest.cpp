@@ -11,7 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/core/Settings.h"
+#include "app/Settings.h"
 #include "appearance/Layouts.h"
 #include "io/ImageLoading.h"
 #include "particles/ParticleRecord.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/core/FileTargets.h"
+#include "app/FileTargets.h"
 #include "support/TempDir.h"
 
 namespace {

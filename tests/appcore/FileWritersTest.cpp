@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/Settings.h"
+#include "app/Settings.h"
 #include "appearance/Layouts.h"
 #include "io/ImageWriter.h"
 #include "particles/ParticleRecord.h"

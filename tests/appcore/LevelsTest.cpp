@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "app/core/Levels.h"
+#include "app/Levels.h"
 #include "scene/Scene.h"
 #include "support/TempDir.h"
 

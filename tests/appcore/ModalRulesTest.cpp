@@ -1,6 +1,6 @@
 // Which dialog follows which, and which keys may open one: decided from the
 // editor's state alone, before any frame is drawn.
-#include "app/core/ModalRules.h"
+#include "app/ModalRules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 TEST(ModalRules, UpdateNoticeClosesToTheLevelWheneverOneIsOpen) {
     struct Case {
         bool levelOpen;
-        int expected;
-    } cases[] = {{false, orn::SetupState}, {true, orn::NoDialogState}};
+        EditorStateValue expected;
+    } cases[] = {{false, StateSetup}, {true, StateNone}};
     for (const Case& c : cases)
         EXPECT_EQ(orn::stateAfterUpdateNotice(c.levelOpen), c.expected) << c.levelOpen;
 }
@@ -21,13 +21,13 @@ TEST(ModalRules, UpdateNoticeClosesToTheLevelWheneverOneIsOpen) {
 // threw away whatever dialog was open.
 TEST(ModalRules, ControlAOpensAddItemOnlyAtAnOpenLevelWithoutADialog) {
     struct Case {
-        int state;
+        EditorStateValue state;
         bool levelOpen;
         bool opens;
     } cases[] = {
-        {orn::NoDialogState, true, true},  {orn::NoDialogState, false, false}, {orn::SetupState, false, false},
-        {orn::SetupState, true, false},    {9, true, false} /* Save shader as image */,
-        {1, true, false} /* Add item */,   {4, true, false} /* Settings */,     {16, true, false} /* update */,
+        {StateNone, true, true},  {StateNone, false, false}, {StateSetup, false, false},
+        {StateSetup, true, false},    {StateShaderImage, true, false},
+        {StateAddItem, true, false},   {StateSettings, true, false},     {StateUpdate, true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(orn::addItemShortcutOpens(c.state, c.levelOpen), c.opens) << c.state << " " << c.levelOpen;
@@ -37,14 +37,14 @@ TEST(ModalRules, ControlAOpensAddItemOnlyAtAnOpenLevelWithoutADialog) {
 // used it (a combo it closes, a text field it leaves, the tile palette).
 TEST(ModalRules, EscapeAsksToSaveOnlyWhenNothingElseTookIt) {
     struct Case {
-        int state;
+        EditorStateValue state;
         bool takenElsewhere;
         bool asks;
     } cases[] = {
-        {orn::NoDialogState, false, true},
-        {orn::NoDialogState, true, false},
-        {4, false, false} /* Settings: the dialog decides */,
-        {1, false, false} /* Add item: Cancel */,
+        {StateNone, false, true},
+        {StateNone, true, false},
+        {StateSettings, false, false} /* the dialog decides */,
+        {StateAddItem, false, false} /* Cancel */,
     };
     for (const Case& c : cases)
         EXPECT_EQ(orn::escapeOpensSavePrompt(c.state, c.takenElsewhere), c.asks) << c.state << " " << c.takenElsewhere;

@@ -1,5 +1,5 @@
 // "sett.txt" text: writing, reading back, and what a damaged file leaves behind.
-#include "app/core/Settings.h"
+#include "app/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "app/core/StartFolders.h"
+#include "app/StartFolders.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The menu bar's status texts: truncated number formatting, the world and grid
 // position under the mouse, and the frame rate.
-#include "app/core/StatusText.h"
+#include "app/StatusText.h"
 
 #include <gtest/gtest.h>
 

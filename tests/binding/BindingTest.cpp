@@ -17,7 +17,7 @@
 #include <imgui.h>
 #include <vector>
 
-#include "imgui-sfml/ImGuiSFML.h"
+#include "ImGuiSFML.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "app/UiProbe.h"
 #include "files/Files.h"
-#include "imgui-sfml/ImGuiSFML.h"
+#include "ImGuiSFML.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"
 
@@ -88,7 +88,7 @@ protected:
     Files::TextRegistry texts;
     Files::FontRegistry fonts;
     Files files{textures, texts, fonts};
-    int editorState = 0;
+    EditorStateValue editorState = StateNone;
 };
 
 // The mouse rests on a file until its name shows in a tooltip; a double-click
@@ -107,7 +107,7 @@ TEST_F(FilesWindow, DoubleClickWhileTheNameTooltipShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        editorState = 0;
+        editorState = StateNone;
         files.selectedFile.clear();
         const sf::Vector2i at = centreOf(name);
         send(sf::Event::MouseMoved, at);
@@ -121,7 +121,7 @@ TEST_F(FilesWindow, DoubleClickWhileTheNameTooltipShows) {
         }
         for (int i = 0; i < 4; ++i)
             frame();
-        EXPECT_EQ(editorState, 5);
+        EXPECT_EQ(editorState, StateNewObject);
         EXPECT_EQ(files.selectedFile, name);
         // Away from the file, long enough that the next case's first click
         // does not pair with this case's last.

@@ -202,7 +202,7 @@ TEST_F(FilesPanel, EnteringAFolderAndGoingBackKeepPathsAndDepthTogether) {
     ASSERT_EQ(files.names.size(), 2u);
 
     EXPECT_EQ(files.activate(indexOf("rocks")), StateNone); // double-click on a folder
-    EXPECT_EQ(files.selectedKind, static_cast<int>(FileKind::Folder));
+    EXPECT_EQ(files.selectedKind, FileKind::Folder);
     EXPECT_EQ(files.currentFolder, root + "/rocks");
     EXPECT_EQ(files.relativeFolder, "Projects/forest/rocks");
     EXPECT_EQ(files.depth, 1);
@@ -287,17 +287,17 @@ TEST_F(FilesPanel, DoubleClickAndDragByKind) {
         const std::size_t n = indexOf(c.name);
         ASSERT_LT(n, files.names.size());
         files.selectedFile = "before";
-        files.selectedKind = -1;
+        files.selectedKind = static_cast<FileKind>(-1); // no kind a listing gives
         EXPECT_EQ(files.activate(n), c.state);
-        EXPECT_EQ(files.selectedKind, static_cast<int>(files.kinds[n]));
+        EXPECT_EQ(files.selectedKind, files.kinds[n]);
         EXPECT_EQ(files.selectedFile, c.selected ? std::string(c.name) : std::string("before"));
 
-        files.selectedKind = -1;
+        files.selectedKind = static_cast<FileKind>(-1); // no kind a listing gives
         const std::string payload = files.beginDrag(n);
         EXPECT_EQ(payload.size(), std::string(c.name).size() + 1);
         EXPECT_STREQ(payload.c_str(), c.name);
         EXPECT_EQ(payload.back(), '\0');
-        EXPECT_EQ(files.selectedKind, static_cast<int>(files.kinds[n]));
+        EXPECT_EQ(files.selectedKind, files.kinds[n]);
     }
 }
 

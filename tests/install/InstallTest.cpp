@@ -83,10 +83,11 @@ std::vector<std::string> installedFiles() {
                                       "share/doc/orn/Montserrat-OFL.txt",
                                       "share/doc/orn/docs/screenshot.png",
                                       "share/doc/orn/docs/guide.md"};
-    for (const char* picture : {"setup", "new-sprite", "sprite", "tiles", "particles", "shader", "export"})
+    for (const char* picture :
+         {"setup", "new-sprite", "sprite", "tiles", "particles", "multi-select", "shader", "export"})
         files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
-    for (const char* resource : {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png",
-                                 "arrows.png", "Rotate.png"})
+    for (const char* resource :
+         {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png", "arrows.png", "Rotate.png"})
         files.push_back(std::string("share/orn/Res/") + resource);
     for (int size : IconSizes) {
         const std::string folder = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size);
@@ -190,9 +191,9 @@ TEST_F(Installed, IconsHaveTheirSizesAndTheInstalledProgramRunsWhereItIs) {
 TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
     const fs::path build = dir.path() / "play-build";
     const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
-    const Ran configure = run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " +
-                              shellWord(build.string()) + " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) +
-                              " -DCMAKE_BUILD_TYPE=Release");
+    const Ran configure =
+        run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " + shellWord(build.string()) +
+            " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) + " -DCMAKE_BUILD_TYPE=Release");
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
     const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
     ASSERT_EQ(built.status, 0) << built.out << built.err;
@@ -221,7 +222,8 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
     // the virtual display lacks).
     for (const char* problem : {"missing file", "unreadable image", "shader error", "left out"})
         EXPECT_EQ(played.err.find(problem), std::string::npos) << played.err;
-    const Ran missing = run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
+    const Ran missing =
+        run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nowhere.orn"), std::string::npos) << missing.err;
 }
@@ -253,14 +255,12 @@ TEST_F(Installed, MimeTypeIsValidXmlNamingOrnFiles) {
     // shared-mime-info itself accepts it: the database built from the
     // installed folder maps "*.orn" to the type the desktop entry handles.
     // (Run as for a folder of the data path, so it has nothing to warn of but the file.)
-    const Ran update = run("XDG_DATA_DIRS=" + shellWord(file("share")) + " update-mime-database " +
-                           shellWord(file("share/mime")));
+    const Ran update =
+        run("XDG_DATA_DIRS=" + shellWord(file("share")) + " update-mime-database " + shellWord(file("share/mime")));
     EXPECT_EQ(update.status, 0) << update.err;
     EXPECT_EQ(update.err, "");
-    EXPECT_NE(orntest::readFile(file("share/mime/globs2")).find(":application/x-orn-project:*.orn"),
-              std::string::npos);
-    EXPECT_NE(orntest::readFile(file("share/mime/application/x-orn-project.xml")).find("ORN level"),
-              std::string::npos);
+    EXPECT_NE(orntest::readFile(file("share/mime/globs2")).find(":application/x-orn-project:*.orn"), std::string::npos);
+    EXPECT_NE(orntest::readFile(file("share/mime/application/x-orn-project.xml")).find("ORN level"), std::string::npos);
 }
 
 // The inputs of README's key table ("## Keyboard and mouse").
@@ -284,8 +284,8 @@ std::vector<std::string> readmeKeys() {
 }
 
 TEST_F(Installed, ManPageFormatsCleanlyAndNamesEveryOptionAndKey) {
-    const Ran man = run("zcat " + shellWord(file("share/man/man1/orn.1.gz")) +
-                        " | groff -k -man -Tutf8 -ww -rLL=250n -P-cbou");
+    const Ran man =
+        run("zcat " + shellWord(file("share/man/man1/orn.1.gz")) + " | groff -k -man -Tutf8 -ww -rLL=250n -P-cbou");
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.err, "") << "formatter warnings";
     // The formatter prints '-' as a hyphen or minus sign glyph.
@@ -431,8 +431,12 @@ TEST_F(Installed, EditorStartedElsewhereKeepsItsFoldersPerUser) {
         fs::path data, config;
         const char* error; // part of what the editor tells the terminal, or empty
     } cases[] = {
-        {"XDG variables unset", {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}}, {},
-         home / ".local/share/orn", home / ".config/orn", ""},
+        {"XDG variables unset",
+         {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}},
+         {},
+         home / ".local/share/orn",
+         home / ".config/orn",
+         ""},
         {"XDG variables set",
          {{"HOME", home.string()},
           {"XDG_DATA_HOME", (xdg / "data").string()},

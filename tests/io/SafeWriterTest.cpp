@@ -8,7 +8,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +37,7 @@ int temporariesOf(const TempDir& dir, const std::string& file) {
 
 } // namespace
 
-TEST(SafeWriter, ReplacesFilesAndLinksButNeverWritesThroughALinkOrIntoAFolder) {
+TEST(SafeWriter, ReplacesFilesAndLinksButNeverWritesThroughALinkOrIntoAFolderOrNode) {
     struct Case {
         const char* what;
         std::function<void(TempDir&)> prepare; // sets up "target" (and "outside")
@@ -62,12 +66,35 @@ TEST(SafeWriter, ReplacesFilesAndLinksButNeverWritesThroughALinkOrIntoAFolder) {
              orntest::writeFile(d.file("target/inside"), "x");
          },
          false, "a folder has that name"},
+        {"a pipe is not replaced", [](TempDir& d) { ASSERT_EQ(::mkfifo(d.file("target").c_str(), 0600), 0); }, false,
+         "not a regular file: a pipe has that name"},
+        {"a device is not replaced (like /dev/null, when it can be made)",
+         [](TempDir& d) {
+             ::mknod(d.file("target").c_str(), S_IFCHR | 0600, makedev(1, 3)); // needs the right to
+         },
+         false, "not a regular file: a device has that name"},
+        {"a socket is not replaced",
+         [](TempDir& d) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string name = d.file("target");
+             ASSERT_LT(name.size(), sizeof address.sun_path);
+             name.copy(address.sun_path, name.size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         false, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         c.prepare(dir);
         const mode_t before = modeOf(dir.file("target"));
+        if (!c.written && before == 0) {
+            std::cout << "not tried, the node cannot be made here: " << c.what << "\n";
+            continue;
+        }
         const fileio::WriteResult result = fileio::writeFileSafely(dir.file("target"), "new\ncontent");
         EXPECT_EQ(result.written, c.written);
         EXPECT_EQ(result.reason, c.reason);
@@ -78,8 +105,11 @@ TEST(SafeWriter, ReplacesFilesAndLinksButNeverWritesThroughALinkOrIntoAFolder) {
                 EXPECT_EQ(modeOf(dir.file("target")) & 07777, before & 07777);
             }
         } else {
-            EXPECT_TRUE(fs::is_directory(dir.file("target")));
-            EXPECT_EQ(orntest::readFile(dir.file("target/inside")), "x");
+            // The node is still what it was.
+            EXPECT_EQ(modeOf(dir.file("target")) & S_IFMT, before & S_IFMT);
+            if (S_ISDIR(before)) {
+                EXPECT_EQ(orntest::readFile(dir.file("target/inside")), "x");
+            }
         }
         if (fs::exists(dir.file("outside"))) {
             EXPECT_EQ(orntest::readFile(dir.file("outside")), "keep me");

@@ -68,7 +68,7 @@ TEST_F(ParticleGpu, TextureCoordinatesFollowTheShapeRuleInBothLayouts)
 {
     sf::Texture texture;
     ASSERT_TRUE(texture.create(64, 32));
-    for (int type = 0; type < 8; ++type) {
+    for (const ParticleSystem::Type type : ParticleSystem::AllTypes) {
         SCOPED_TRACE(type);
         // Growing list: new particles take the coordinates at spawn.
         ParticleSystem list;
@@ -122,7 +122,7 @@ TEST_F(ParticleGpu, NullTextureLeavesCoordinatesAndExpiryKeepsThemWithTheirParti
 
 struct DrawCase {
     bool buffers;
-    int type;
+    ParticleSystem::Type type;
 };
 
 class ParticleDraw : public ParticleGpu, public ::testing::WithParamInterface<DrawCase> {};

@@ -37,7 +37,7 @@ void setDistinctValues(ParticleSystem& ps)
     ps.fading = 0.4f;
     ps.lifeTime = 7.5f;
     ps.maxParticles = 4321;
-    ps.particleType = 6;
+    ps.particleType = ParticleSystem::Quads;
     ps.randomStartRotation = true;
     ps.fireAngle = 45.f;
     ps.spawnCount = 9;

@@ -316,7 +316,7 @@ TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront)
 // order, and the ones that survived it are where they were.
 TEST(ParticleLayouts, GrowingListKeepsSurvivorsInPlaceAndInOrder)
 {
-    for (int type : {ParticleSystem::Points, ParticleSystem::Lines, ParticleSystem::Triangles,
+    for (ParticleSystem::Type type : {ParticleSystem::Points, ParticleSystem::Lines, ParticleSystem::Triangles,
                      ParticleSystem::Quads, ParticleSystem::QuadsAsTriangles}) {
         SCOPED_TRACE(type);
         auto ps = manualSystem();
@@ -380,7 +380,7 @@ TEST(ParticleVertices, CountsPerTypeAndDrawnPrimitive)
     const int perParticle[8] = {1, 2, 1, 3, 1, 1, 4, 6};
     const sf::PrimitiveType drawn[8] = {sf::Points, sf::Lines, sf::LineStrip, sf::Triangles,
                                         sf::TriangleStrip, sf::TriangleFan, sf::Quads, sf::Triangles};
-    for (int type = 0; type < 8; ++type) {
+    for (const ParticleSystem::Type type : ParticleSystem::AllTypes) {
         SCOPED_TRACE(type);
         for (bool list : {true, false}) {
             auto ps = manualSystem(list);
@@ -432,7 +432,7 @@ TEST(ParticleVertices, LineStripJoinsTheParticlesPositions)
 TEST(ParticleVertices, MatchTransformOfUnitPointsForEveryType)
 {
     const float pi = 0.0174533f;
-    for (int type = 0; type < 8; ++type) {
+    for (const ParticleSystem::Type type : ParticleSystem::AllTypes) {
         SCOPED_TRACE(type);
         auto ps = manualSystem();
         ps->setParticleType(type);
@@ -615,7 +615,7 @@ TEST(ParticleHostile, ManyHugeSystemsShareOneMemoryBudget)
 TEST(ParticleHostile, TheBudgetCountsTheGraphicsCardsCopyOfTheVertices)
 {
     const std::size_t before = ParticleSystem::totalParticleMemory();
-    for (int type : {int(ParticleSystem::Points), int(ParticleSystem::Triangles), int(ParticleSystem::QuadsAsTriangles)}) {
+    for (ParticleSystem::Type type : {ParticleSystem::Points, ParticleSystem::Triangles, ParticleSystem::QuadsAsTriangles}) {
         SCOPED_TRACE(type);
         auto ps = manualSystem(false);
         ps->setParticleType(type);
@@ -633,7 +633,8 @@ TEST(ParticleHostile, TheBudgetCountsTheGraphicsCardsCopyOfTheVertices)
 
 TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints)
 {
-    for (int type : {-1, 8, 42}) {
+    // Numbers a damaged record can hold, outside the table.
+    for (ParticleSystem::Type type : {static_cast<ParticleSystem::Type>(-1), static_cast<ParticleSystem::Type>(8), static_cast<ParticleSystem::Type>(42)}) {
         SCOPED_TRACE(type);
         auto ps = manualSystem();
         ps->setParticleType(type);
@@ -710,7 +711,7 @@ TEST(ParticleThread, PanelWritesAndLayoutSwitchesWhileTheWorkerRuns)
         if (i % 10 == 0)
             ps->setDrawNewestOnTop(i % 20 == 0);
         if (i % 7 == 0)
-            ps->setParticleType(i % 8);
+            ps->setParticleType(static_cast<ParticleSystem::Type>(i % ParticleSystem::TypeCount));
         if (i % 5 == 0)
             ps->createParticles(0.1f);
         ps->updateEnabled = (i % 3) != 0;

@@ -16,18 +16,18 @@ using P = PropertiesPanel;
 std::uint32_t bit(int section) { return 1u << section; }
 
 TEST(PanelSections, WhichKindsShowWhichSections) {
-    EXPECT_EQ(P::walkSections(0, 1, true), 0u);
+    EXPECT_EQ(P::walkSections(0, KindTileMap, true), 0u);
     struct Case {
-        int kind;
+        EntryKind kind;
         std::vector<int> sections;
     } cases[] = {
-        {0, {}},
-        {1, {P::General, P::Transform, P::Textures, P::Tiles, P::VertexShader, P::FragmentShader}},
-        {2, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader}},
-        {3, {P::Textures}},
-        {4, {P::SourceCode}},
-        {5, {P::SourceCode}},
-        {6, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader, P::ParticleSection}},
+        {KindNone, {}},
+        {KindTileMap, {P::General, P::Transform, P::Textures, P::Tiles, P::VertexShader, P::FragmentShader}},
+        {KindSprite, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader}},
+        {KindTexture, {P::Textures}},
+        {KindFragmentShader, {P::SourceCode}},
+        {KindVertexShader, {P::SourceCode}},
+        {KindParticleSystem, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader, P::ParticleSection}},
     };
     for (const Case& c : cases) {
         std::vector<int> shown;
@@ -41,18 +41,18 @@ TEST(PanelSections, WhichKindsShowWhichSections) {
 TEST(PanelSections, UpAndDownWalkTheApplicableSectionsWithWrapAround) {
     struct Case {
         const char* what;
-        int kind;
+        EntryKind kind;
         std::uint32_t open;
         bool up;
         std::uint32_t expected;
     } cases[] = {
-        {"tile map: Down from General opens Transform", 1, bit(P::General), false, bit(P::Transform)},
-        {"tile map: Up from General wraps to Fragment shader", 1, bit(P::General), true, bit(P::FragmentShader)},
-        {"tile map: Down from Fragment shader wraps to General", 1, bit(P::FragmentShader), false, bit(P::General)},
-        {"sprite: Down from Textures skips Tiles", 2, bit(P::Textures), false, bit(P::VertexShader)},
-        {"particles: Up from Particle system", 6, bit(P::ParticleSection), true, bit(P::FragmentShader)},
-        {"texture asset: the only section stays open", 3, bit(P::Textures), false, bit(P::Textures)},
-        {"shader asset: the only section stays open", 4, bit(P::SourceCode), true, bit(P::SourceCode)},
+        {"tile map: Down from General opens Transform", KindTileMap, bit(P::General), false, bit(P::Transform)},
+        {"tile map: Up from General wraps to Fragment shader", KindTileMap, bit(P::General), true, bit(P::FragmentShader)},
+        {"tile map: Down from Fragment shader wraps to General", KindTileMap, bit(P::FragmentShader), false, bit(P::General)},
+        {"sprite: Down from Textures skips Tiles", KindSprite, bit(P::Textures), false, bit(P::VertexShader)},
+        {"particles: Up from Particle system", KindParticleSystem, bit(P::ParticleSection), true, bit(P::FragmentShader)},
+        {"texture asset: the only section stays open", KindTexture, bit(P::Textures), false, bit(P::Textures)},
+        {"shader asset: the only section stays open", KindFragmentShader, bit(P::SourceCode), true, bit(P::SourceCode)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(P::walkSections(c.open, c.kind, c.up), c.expected) << c.what;

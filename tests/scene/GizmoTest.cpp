@@ -73,7 +73,7 @@ TEST_F(GizmoFixture, ArrowLengthFollowsTheZoom) {
 TEST_F(GizmoFixture, DragMaths) {
     struct Case {
         const char* what;
-        int mode;
+        TransformType::Mode mode;
         sf::Vector2f grab; // a point on the handle
         sf::Vector2f moveBy;
         sf::Vector2f move;

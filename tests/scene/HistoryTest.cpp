@@ -103,7 +103,7 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
     ParticleParameters particles;
     particles.maxParticles = 321;
     particles.lifeTime = 9.f;
-    particles.particleType = 1;
+    particles.particleType = ParticleSystem::Lines;
     particles.startColor = sf::Color::Red;
     particles.useThread = false;
     const auto stroke = [](LevelEdits& e) {

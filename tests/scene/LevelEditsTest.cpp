@@ -124,7 +124,7 @@ TEST_F(Edits, AddingAnotherKindUnderATakenNameLeavesTheItemAlone) {
     const sf::Texture* before = item("p").texture;
     const struct {
         const char* what;
-        int kind;
+        EntryKind kind;
     } others[] = {{"particle system", KindParticleSystem}, {"tile map", KindTileMap}};
     for (const auto& other : others) {
         const EditResult added = edits.addItem("p", other.kind, red, TileMapShape{});

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "scene/Naming.h"
+#include "model/Naming.h"
 
 namespace {
 
@@ -43,6 +43,37 @@ TEST(ItemName, BufferTextUpToTheFirstZeroWithSpacesReplaced) {
     buffer.replace(0, 7, "my tree");
     buffer.replace(8, 3, "old"); // leftovers after the terminator are not part of the name
     EXPECT_EQ(naming::itemNameFromBuffer(buffer), "my_tree");
+}
+
+} // namespace
+
+namespace {
+
+// Names become parts of file names: no separator and no ".." survive, and
+// names without them are left alone (a single dot is an ordinary character).
+TEST(SafeItemName, SeparatorsAndDoubleDotsBecomeUnderscores) {
+    const struct {
+        const char* name;
+        const char* safe;
+    } cases[] = {
+        {"../../../ESCAPED", "_________ESCAPED"},
+        {"..\\..\\x", "______x"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"a/b", "a_b"},
+        {"x..y", "x__y"},
+        {"...", "__."},
+        {"..", "__"},
+        {"tree.v2", "tree.v2"},
+        {".hidden", ".hidden"},
+        {"plain_name", "plain_name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(naming::safeItemName(c.name), c.safe) << c.name;
+        EXPECT_TRUE(naming::isSafeItemName(naming::safeItemName(c.name))) << c.name;
+        EXPECT_EQ(naming::isSafeItemName(c.name), std::string(c.name) == c.safe) << c.name;
+    }
+    // What a dialog's buffer gives is safe too.
+    EXPECT_EQ(naming::itemNameFromBuffer(std::string("../my map\0rest", 14)), "___my_map");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <SFML/Graphics/Transformable.hpp>
 
-#include "scene/Picking.h"
+#include "model/Picking.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "io/Paths.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
@@ -385,34 +386,74 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
     }
 }
 
-// Paths that leave the working folder still open, and are listed.
-TEST_F(ProjectFixture, PathsOutsideTheWorkingFolderAreListed) {
+// Files outside the level's root folder (an absolute path, "../", a link
+// out of the level) are not opened unless outside files are allowed; either
+// way each is a line of the report, and a save keeps its line.
+TEST_F(ProjectFixture, PathsOutsideTheRootFolderAreNotOpenedUnlessAllowed) {
     orntest::TempDir elsewhere; // beside the working folder
     sf::Image image;
     image.create(4, 4, sf::Color::Green);
     ASSERT_TRUE(image.saveToFile(elsewhere.file("o.png")));
+    orntest::writeFile(elsewhere.file("secret.frag"), "uniform float leaked;\nvoid main() { gl_FragColor = vec4(leaked); }\n");
+    ASSERT_TRUE(image.saveToFile("Projects/lvl/t.png"));
     const std::string absolute = elsewhere.file("o.png");
+    const std::string climbing = "Projects/../../" + elsewhere.path().filename().string() + "/o.png";
     std::filesystem::create_directory_symlink(elsewhere.path(), "Projects/lvl/link");
-    orntest::writeFile("Projects/o.orn", "#1.3\n#texture_loc\n5\n"
-                                         "3 Projects/lvl/t.png 0 0\n"
-                                         "3 " + absolute + " 0 0\n"
-                                         "3 Projects/../../" + elsewhere.path().filename().string() + "/o.png 0 0\n"
-                                         "3 Projects/lvl/link/o.png 0 0\n"
-                                         "4 Projects/lvl/../lvl/f.glsl 0 0\n"
-                                         "#other_objects\n0\n");
-    auto scene = makeScene();
-    LoadReport report;
-    EXPECT_TRUE(scene->load("Projects/o.orn", &report));
-    // (The three name one file: the last two also say they share its texture.)
-    std::vector<std::size_t> outside;
-    for (const LoadNote& note : report.notes) {
-        if (note.text.find("is outside the working folder") != std::string::npos)
-            outside.push_back(note.line);
-        EXPECT_FALSE(note.dropped) << note.text;
+    const std::string text = "#1.3\n#texture_loc\n6\n"
+                             "3 Projects/lvl/t.png 0 0\n"
+                             "3 " + absolute + " 0 0\n"
+                             "3 " + climbing + " 0 0\n"
+                             "3 Projects/lvl/link/o.png 0 0\n"
+                             "4 " + elsewhere.file("secret.frag") + " 0 0\n"
+                             "4 Projects/lvl/../lvl/f.glsl 0 0\n"
+                             "#other_objects\n1\n"
+                             "s 255 255 255 255 2 1 4 0 -1 1 0 2 0 0 0 1 1 0 0 0 0 4 4 \n";
+    orntest::writeFile("Projects/o.orn", text);
+    struct Case {
+        bool allowed;
+        const char* note; // what each outside line says
+        sf::Vector2u outsideTexture;
+    };
+    const Case cases[] = {
+        {false, "is outside the level's root folder: not loaded", {0, 0}},
+        {true, "is outside the level's root folder (outside files are allowed)", {4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.allowed ? "allowed" : "not allowed");
+        fileio::setOutsideFilesAllowed(c.allowed);
+        auto scene = makeScene();
+        LoadReport report;
+        testing::internal::CaptureStdout(); // a failed shader build is echoed
+        EXPECT_TRUE(scene->load("Projects/o.orn", &report));
+        testing::internal::GetCapturedStdout();
+        fileio::setOutsideFilesAllowed(false);
+        std::vector<std::size_t> outside;
+        for (const LoadNote& note : report.notes) {
+            if (note.text.find(c.note) != std::string::npos)
+                outside.push_back(note.line);
+            EXPECT_FALSE(note.dropped) << note.text;
+        }
+        EXPECT_EQ(outside, (std::vector<std::size_t>{5, 6, 7, 8}));
+        EXPECT_EQ(scene->assets["lvl/t.png"].texture.getSize(), sf::Vector2u(4, 4));
+        // (The three outside images are one file: when opened, it is loaded once.)
+        EXPECT_EQ(scene->assets[Scene::assetKey(absolute, 65535)].texture.getSize(), c.outsideTexture);
+        for (const std::string& path : {climbing, std::string("Projects/lvl/link/o.png")})
+            EXPECT_EQ(scene->assets[Scene::assetKey(path, 65535)].texture.getSize(), sf::Vector2u(0, 0)) << path;
+        const sf::Texture* drawn = scene->items["s"].texture;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->getSize(), c.outsideTexture);
+        const Asset& secret = scene->assets[Scene::assetKey(elsewhere.file("secret.frag"), 65535)];
+        EXPECT_EQ(secret.source.empty(), !c.allowed);
+        EXPECT_EQ(secret.uniformNames.empty(), !c.allowed);
+        // The shader's text never reaches the error text; its name may.
+        if (!c.allowed) {
+            EXPECT_EQ(scene->shaderErrorText.find("leaked"), std::string::npos);
+            EXPECT_NE(scene->shaderErrorText.find("outside the level's root folder"), std::string::npos);
+        }
+        // A save writes every line back as it was read.
+        EXPECT_NE(scene->projectText().find("3 " + absolute + " 0 0\n"), std::string::npos);
+        EXPECT_NE(scene->projectText().find("4 " + elsewhere.file("secret.frag") + " 0 0\n"), std::string::npos);
     }
-    EXPECT_EQ(outside, (std::vector<std::size_t>{5, 6, 7}));
-    EXPECT_FALSE(report.dropsData());
-    EXPECT_EQ(scene->assets[Scene::assetKey(absolute, 65535)].texture.getSize(), sf::Vector2u(4, 4));
 }
 
 // One image named under many spellings of its path is decoded and uploaded

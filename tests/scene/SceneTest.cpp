@@ -133,9 +133,9 @@ TEST_F(SceneFixture, SpriteFromANonImageStillCreatesTheItemWithAnEmptyAsset) {
 // item whose kind and drawable disagree cannot be saved and read back).
 TEST_F(SceneFixture, CreatingUnderANameOfAnotherKindLeavesThatItemAlone) {
     const std::string red = addTexture("red", sf::Color::Red);
-    const int kinds[] = {KindTileMap, KindSprite, KindParticleSystem};
-    for (int existing : kinds) {
-        for (int requested : kinds) {
+    const EntryKind kinds[] = {KindTileMap, KindSprite, KindParticleSystem};
+    for (EntryKind existing : kinds) {
+        for (EntryKind requested : kinds) {
             if (existing == requested)
                 continue;
             for (bool fromFile : {false, true}) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/SpriteBatch.h"
+#include "model/SpriteBatch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "scene/TimeSource.h"
+#include "model/TimeSource.h"
 
 namespace {
 

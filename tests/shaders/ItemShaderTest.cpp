@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "scene/Asset.h"
-#include "scene/Object.h"
+#include "model/Asset.h"
+#include "model/Object.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "support/TempDir.h"
@@ -65,7 +65,7 @@ class ItemShaderGl : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(sf::Shader::isAvailable()); }
 
-    Asset& shaderAsset(Asset& asset, const std::string& file, const std::string& text, int kind) {
+    Asset& shaderAsset(Asset& asset, const std::string& file, const std::string& text, EntryKind kind) {
         asset.path = dir.file(file);
         orntest::writeFile(asset.path, text);
         asset.kind = kind;
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(ItemShaderGl, LoadEmptiesErrorTextOnSuccessAndFillsItOnFailure) {
     Asset fragment;
-    shaderAsset(fragment, "good.frag", ColourFromUniforms, 4);
+    shaderAsset(fragment, "good.frag", ColourFromUniforms, KindFragmentShader);
     Object item;
     item.fragmentShader = &fragment;
 
@@ -142,13 +142,13 @@ TEST_F(ItemShaderGl, LoadEmptiesErrorTextOnSuccessAndFillsItOnFailure) {
 
 TEST_F(ItemShaderGl, TestCompileAndReloadOfAnAsset) {
     Asset asset;
-    shaderAsset(asset, "s.frag", "uniform float gain;\nvoid main() { gl_FragColor = vec4(gain); }\n", 4);
-    EXPECT_TRUE(testCompile(asset.path, 4));
-    EXPECT_FALSE(testCompile(asset.path, 3));
-    EXPECT_FALSE(testCompile(dir.file("missing.frag"), 4));
+    shaderAsset(asset, "s.frag", "uniform float gain;\nvoid main() { gl_FragColor = vec4(gain); }\n", KindFragmentShader);
+    EXPECT_TRUE(testCompile(asset.path, KindFragmentShader));
+    EXPECT_FALSE(testCompile(asset.path, KindTexture));
+    EXPECT_FALSE(testCompile(dir.file("missing.frag"), KindFragmentShader));
     // A folder (which the graphics library would size as the largest file
     // there is) fails like a missing file.
-    EXPECT_FALSE(testCompile(dir.path().string(), 4));
+    EXPECT_FALSE(testCompile(dir.path().string(), KindFragmentShader));
 
     // A broken file keeps the asset's uniforms and reports the error.
     orntest::writeFile(asset.path, Broken);
@@ -171,7 +171,7 @@ TEST_F(ItemShaderGl, TestCompileAndReloadOfAnAsset) {
 
 TEST_F(ItemShaderGl, ItemValuesReachTheProgram) {
     Asset fragment;
-    shaderAsset(fragment, "colour.frag", ColourFromUniforms, 4);
+    shaderAsset(fragment, "colour.frag", ColourFromUniforms, KindFragmentShader);
     ASSERT_EQ(fragment.uniformBytes, 21u); // bool 0, vec3 1..12, ivec2 13..20
 
     Object item;
@@ -207,8 +207,8 @@ TEST_F(ItemShaderGl, ItemValuesReachTheProgram) {
 TEST_F(ItemShaderGl, BothStagesTakeValuesFromTheirOwnBuffers) {
     Asset vertex;
     Asset fragment;
-    shaderAsset(vertex, "shade.vert", ShadeVertex, 5);
-    shaderAsset(fragment, "gain.frag", GainFragment, 4);
+    shaderAsset(vertex, "shade.vert", ShadeVertex, KindVertexShader);
+    shaderAsset(fragment, "gain.frag", GainFragment, KindFragmentShader);
 
     Object item;
     item.vertexShader = &vertex;
@@ -238,9 +238,9 @@ TEST_F(ItemShaderGl, BuildingAProgramSendsTheStoredValues) {
     Asset vertex;
     Asset fragment;
     Asset colour;
-    shaderAsset(vertex, "shade.vert", ShadeVertex, 5);
-    shaderAsset(fragment, "gain.frag", GainFragment, 4);
-    shaderAsset(colour, "colour.frag", ColourFromUniforms, 4);
+    shaderAsset(vertex, "shade.vert", ShadeVertex, KindVertexShader);
+    shaderAsset(fragment, "gain.frag", GainFragment, KindFragmentShader);
+    shaderAsset(colour, "colour.frag", ColourFromUniforms, KindFragmentShader);
     struct Case {
         const char* what;
         bool withVertex;
@@ -284,7 +284,7 @@ TEST_F(ItemShaderGl, BuildingAProgramSendsTheStoredValues) {
     // A declared uniform the compiler dropped (the code never reads it) is
     // no build error: sending its value does not reach the error text.
     Asset unused;
-    shaderAsset(unused, "unused.frag", "uniform float unused;\nvoid main() { gl_FragColor = vec4(1.0); }\n", 4);
+    shaderAsset(unused, "unused.frag", "uniform float unused;\nvoid main() { gl_FragColor = vec4(1.0); }\n", KindFragmentShader);
     Object item;
     item.fragmentShader = &unused;
     resizeValues(item.fragmentValues, unused.uniformBytes);
@@ -297,7 +297,7 @@ TEST_F(ItemShaderGl, BuildingAProgramSendsTheStoredValues) {
 
 TEST_F(ItemShaderGl, TimeReachesOnlyProgramsThatDeclareIt) {
     Asset fragment;
-    shaderAsset(fragment, "time.frag", TimeFragment, 4);
+    shaderAsset(fragment, "time.frag", TimeFragment, KindFragmentShader);
     Object item;
     item.fragmentShader = &fragment;
     std::string errorText;

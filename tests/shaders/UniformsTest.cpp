@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/Asset.h"
+#include "model/Asset.h"
 #include "shaders/ErrorCapture.h"
-#include "scene/EntryKind.h"
+#include "model/EntryKind.h"
 #include "shaders/Uniforms.h"
 #include "support/TempDir.h"
 
@@ -81,7 +81,7 @@ TEST(UniformScan, TableOfSources) {
         ASSERT_EQ(scan.names.size(), c.expected.size());
         unsigned bytes = 0;
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_EQ(scan.types[i], static_cast<int>(c.expected[i].type)) << "entry " << i;
+            EXPECT_EQ(scan.types[i], c.expected[i].type) << "entry " << i;
             EXPECT_EQ(scan.names[i], c.expected[i].name) << "entry " << i;
             bytes += uniformTypeSize(c.expected[i].type);
         }
@@ -92,10 +92,11 @@ TEST(UniformScan, TableOfSources) {
 TEST(UniformScan, TypeSizes) {
     const unsigned expected[] = {1, 4, 4, 8, 12, 16, 8, 12, 16};
     for (int t = 0; t <= 8; ++t)
-        EXPECT_EQ(uniformTypeSize(t), expected[t]) << "type " << t;
+        EXPECT_EQ(uniformTypeSize(static_cast<UniformType>(t)), expected[t]) << "type " << t;
     EXPECT_EQ(uniformTypeSize(UniformType::Unsupported), 0u);
-    EXPECT_EQ(uniformTypeSize(42), 0u);
-    EXPECT_EQ(uniformTypeSize(-1), 0u);
+    // Numbers outside the table (a damaged list) take no bytes either.
+    EXPECT_EQ(uniformTypeSize(static_cast<UniformType>(42)), 0u);
+    EXPECT_EQ(uniformTypeSize(static_cast<UniformType>(-1)), 0u);
 }
 
 TEST(UniformOffsets, PackedWithoutPadding) {
@@ -109,7 +110,7 @@ TEST(UniformOffsets, PackedWithoutPadding) {
     EXPECT_EQ(scan.bytes, 17u);
 
     // An Unsupported entry takes no bytes.
-    const std::vector<int> withUnsupported = {static_cast<int>(U::Float), 9, 1234, static_cast<int>(U::Ivec2)};
+    const std::vector<UniformType> withUnsupported = {U::Float, U::Unsupported, static_cast<U>(1234), U::Ivec2};
     EXPECT_EQ(uniformOffset(withUnsupported, 3), 4);
     EXPECT_EQ(uniformOffset(withUnsupported, 4), 12);
 }
@@ -187,18 +188,18 @@ TEST_F(ShaderFiles, DiscoverReplacesListsOfShaderAssets) {
     orntest::writeFile(path, "uniform vec4 tint;\nuniform sampler2D texture;\nuniform float time;\n");
 
     Asset asset;
-    asset.kind = 4;
+    asset.kind = KindFragmentShader;
     asset.path = path;
-    asset.uniformTypes = {2, 2, 2};
+    asset.uniformTypes = {U::Int, U::Int, U::Int};
     asset.uniformNames = {"stale1", "stale2", "stale3"};
     asset.uniformBytes = 12;
     EXPECT_TRUE(discoverUniforms(asset));
-    EXPECT_EQ(asset.uniformTypes, (std::vector<int>{5, 1}));
+    EXPECT_EQ(asset.uniformTypes, (std::vector<UniformType>{U::Vec4, U::Float}));
     EXPECT_EQ(asset.uniformNames, (std::vector<std::string>{"tint", "time"}));
     EXPECT_EQ(asset.uniformBytes, 20u);
 
     // The vertex stage scans the same way.
-    asset.kind = 5;
+    asset.kind = KindVertexShader;
     orntest::writeFile(path, "");
     EXPECT_TRUE(discoverUniforms(asset));
     EXPECT_TRUE(asset.uniformTypes.empty());
@@ -212,30 +213,30 @@ TEST_F(ShaderFiles, DiscoverLeavesAssetUnchangedWhenItCannotScan) {
 
     struct Case {
         const char* label;
-        int kind;
+        EntryKind kind;
         std::string path;
     };
     ASSERT_EQ(mkfifo(dir.file("pipe.glsl").c_str(), 0600), 0);
     const Case cases[] = {
-        {"missing file", 4, dir.file("missing.glsl")},
-        {"texture asset", 3, path},
-        {"empty asset entry", 0, path},
+        {"missing file", KindFragmentShader, dir.file("missing.glsl")},
+        {"texture asset", KindTexture, path},
+        {"empty asset entry", KindNone, path},
         // Paths from a project file that name no regular file are not read:
         // a folder, a pipe that would wait for a writer, a device that never ends.
-        {"folder", 4, dir.path().string()},
-        {"named pipe", 4, dir.file("pipe.glsl")},
-        {"endless device", 5, "/dev/zero"},
+        {"folder", KindFragmentShader, dir.path().string()},
+        {"named pipe", KindFragmentShader, dir.file("pipe.glsl")},
+        {"endless device", KindVertexShader, "/dev/zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Asset asset;
         asset.kind = c.kind;
         asset.path = c.path;
-        asset.uniformTypes = {0};
+        asset.uniformTypes = {U::Bool};
         asset.uniformNames = {"kept"};
         asset.uniformBytes = 1;
         EXPECT_FALSE(discoverUniforms(asset));
-        EXPECT_EQ(asset.uniformTypes, std::vector<int>{0});
+        EXPECT_EQ(asset.uniformTypes, std::vector<UniformType>{U::Bool});
         EXPECT_EQ(asset.uniformNames, std::vector<std::string>{"kept"});
         EXPECT_EQ(asset.uniformBytes, 1u);
     }

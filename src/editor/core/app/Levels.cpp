@@ -1,0 +1,125 @@
+#include "app/Levels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "io/FileTime.h"
+
+namespace orn {
+
+namespace fs = std::filesystem;
+
+std::string formatLevelTime(const std::tm& local) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%04d %02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
+                  local.tm_hour, local.tm_min);
+    return text;
+}
+
+namespace {
+
+bool fileTime(const fs::path& file, std::tm& local) {
+    long long written = 0;
+    if (!fileio::lastWriteSeconds(file.string(), written))
+        return false;
+    const std::time_t seconds = static_cast<std::time_t>(written);
+    return localtime_r(&seconds, &local) != nullptr;
+}
+
+} // namespace
+
+std::size_t maxLevelNameLength(const std::string& projects) {
+    // Room kept for ".orn" and the longer names of the files written beside
+    // the project file while it is saved.
+    constexpr std::size_t companionRoom = 255 - MaxLevelNameLength;
+    const long nameMax = ::pathconf(projects.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) // no limit known (or the folder is not there yet): the common one
+        return MaxLevelNameLength;
+    const std::size_t fits = static_cast<std::size_t>(nameMax) > companionRoom
+                                 ? static_cast<std::size_t>(nameMax) - companionRoom
+                                 : 1;
+    return std::min(fits, MaxLevelNameLength);
+}
+
+std::vector<LevelEntry> listLevels(const std::string& projects) {
+    std::vector<LevelEntry> levels;
+    std::error_code ec;
+    fs::directory_iterator it(projects, ec);
+    if (ec)
+        return levels;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            continue;
+        LevelEntry entry;
+        entry.path = projects + "/" + it->path().filename().string();
+        entry.label = entry.path;
+        const fs::path projectFile = entry.path + ".orn";
+        std::tm local{};
+        std::error_code existsError;
+        if (fs::is_regular_file(projectFile, existsError) && fileTime(projectFile, local))
+            entry.label += "\t" + formatLevelTime(local);
+        levels.push_back(std::move(entry));
+    }
+    return levels;
+}
+
+bool checkLevelName(const std::string& name, std::string& message) {
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+        message = "A level name cannot contain '/' or '\\'.";
+        return false;
+    }
+    // The project file stores the paths of the level's files as single words:
+    // a level whose folder name holds white space could use none of its files.
+    for (char c : name) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            message = "A level name cannot contain spaces: use '_' or '-' instead.";
+            return false;
+        }
+    }
+    if (name == "." || name == "..") {
+        message = "\"" + name + "\" cannot be a level name.";
+        return false;
+    }
+    return true;
+}
+
+LevelCreation createLevel(const std::string& name, std::string& path, std::string& message,
+                          const std::string& projects) {
+    message.clear();
+    if (name.empty())
+        return LevelCreation::Empty;
+    if (!checkLevelName(name, message))
+        return LevelCreation::BadName;
+    const std::string candidate = projects + "/" + name;
+    std::error_code ec;
+    fs::create_directory(projects, ec); // the folder of levels may have gone since start-up
+    ec.clear();
+    // A name the project file cannot carry would make every save fail.
+    const std::size_t longest = maxLevelNameLength(projects);
+    if (name.size() > longest) {
+        message = "The level name is too long for the project file's name: use at most " +
+                  std::to_string(longest) + " characters.";
+        return LevelCreation::BadName;
+    }
+    if (fs::exists(candidate + ".orn", ec)) {
+        message = "The level \"" + name + "\" exists already: open it from the list below.";
+        return LevelCreation::Exists;
+    }
+    fs::create_directory(candidate, ec);
+    if (ec || !fs::is_directory(candidate, ec)) {
+        message = "The folder \"" + candidate + "\" could not be created.";
+        return LevelCreation::Failed;
+    }
+    path = candidate;
+    return LevelCreation::Created;
+}
+
+} // namespace orn

@@ -1,0 +1,188 @@
+#pragma once
+// PropertiesPanel: the state record of the "Properties" window.
+//
+// The panel never edits an item directly: it edits copies of the selected
+// item's values held here and raises `itemChanged`; the scene's frame update
+// then hands them to the level's edits (itemValues, LevelEdits::applyItemValues)
+// in the same frame. Edits the panel makes at once (a rename, uniform values,
+// particle parameters, tile undo and redo, texture flags) go through the
+// scene's LevelEdits as well. The record also carries the request fields of
+// the Tiles section (fill, replace, shift, painting), the Particle system
+// section and the shader sections.
+//
+// Index:
+//   fields (in the order the window uses them)
+//   sections: which apply to which kind, keyboard walking
+//   loadFrom / itemValues / rename (window-free)
+//   show / acceptTextureDrop (ImGui, PropertiesPanelUI.cpp and the section files)
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/Asset.h"
+#include "scene/LevelEdits.h"
+#include "model/Registry.h"
+#include "tilemap/TileEditing.h"
+#include "app/EditorState.h"
+
+class Object;
+class TileMap;
+class ParticleSystem;
+
+class PropertiesPanel {
+public:
+    enum Section {
+        General = 0,
+        Transform = 1,
+        Textures = 2,
+        Tiles = 3,
+        VertexShader = 4,
+        FragmentShader = 5,
+        ParticleSection = 6,
+        SourceCode = 7,
+        SectionCount = 8
+    };
+
+    // Steps of a tile replace: "Replace selected" waits for the second tile,
+    // choosing it makes the replace ready for the frame update.
+    enum class ReplaceState : std::int32_t { Idle = 0, WaitingForSecondTile = 1, Ready = 2 };
+
+    PropertiesPanel(Registry<Asset>* assets, LevelEdits* edits, bool* allowMultipleTabs, std::string* shaderErrorText);
+
+    sf::Texture originIcon;                       // icon of the origin button ("Res/origin.png")
+    std::vector<sf::Sprite> palette;              // tile palette of the selected tile map
+    Registry<Asset>* assetMap;
+    LevelEdits* edits;                            // where the panel's immediate edits go (none: they are dropped)
+    std::vector<std::uint8_t>* fragmentValuesRef = nullptr;
+    std::vector<std::uint8_t>* vertexValuesRef = nullptr;
+    bool* allowMultiple;
+    std::uint32_t openSections = 0;               // bit i = section i open
+    bool nameChanged = false;
+    std::string textureName = "None";
+    std::string fragmentShaderName = "None";
+    std::string vertexShaderName = "None";
+    bool visible = true;
+    std::int32_t layer = 0;
+    float position[2] = {0, 0};
+    float rotation = 0;
+    float scale[2] = {1, 1};
+    float origin[2] = {0, 0};
+    bool itemChanged = false;
+    bool vertexReloaded = false;
+    bool fragmentReloaded = false;
+    float color[4] = {1, 1, 1, 1};
+    const sf::Texture* texture = nullptr;         // the texture currently shown for the entry
+    Asset* fragmentShader = nullptr;
+    Asset* vertexShader = nullptr;
+    std::int32_t textureRect[4] = {0, 0, 0, 0};   // sprite texture rectangle x, y, w, h
+    std::int32_t mapSize[2] = {1, 1};
+    bool mapSizeEntered = false;                  // mapSize was entered since the map was loaded
+    std::int32_t tileSize[2] = {1, 1};
+    std::int32_t textureTileSize[2] = {1, 1};
+    std::int32_t gap = 0;
+    std::int32_t blendIndex = 2;
+    std::string itemName;
+    unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
+    std::string assetName;
+    // Tile editing.
+    bool editMode = false;
+    std::int32_t iconSize = 50;
+    std::int32_t iconsPerRow = 4;
+    std::int32_t selectedTile = 0;
+    bool clearRequested = false;
+    ReplaceState replaceState = ReplaceState::Idle;
+    std::int32_t replaceFrom = 0;
+    TileShift moveRequest = TileShift::None;      // a whole-map shift asked for
+    std::string importFileName;
+    ParticleSystem* particleSystem = nullptr;
+    // Undo / Redo buttons of the Tiles section: a step of the level's history
+    // for the frame update to take.
+    enum class HistoryRequest { None, Undo, Redo };
+    HistoryRequest historyRequest = HistoryRequest::None;
+    TileMap* tileMap = nullptr;
+    float startColorEdit[3] = {1, 1, 1};
+    float endColorEdit[3] = {1, 1, 1};
+    std::int32_t maxParticlesEdit = 100;
+    float spawnDelayEdit = 0.1f;
+    std::int32_t spawnCountEdit = 1;
+    bool applyUniforms = false;
+    const sf::Texture* chosenTexture = nullptr;   // texture picked in the Textures section
+    Asset* chosenVertexShader = nullptr;
+    Asset* chosenFragmentShader = nullptr;
+    std::string* shaderErrorText;
+    // Several selected items: how many the panel edits together (1: just the
+    // loaded one), which of the shared values differ among them (shown as
+    // "—"; SharedField bits) and which the user set since the last apply.
+    std::size_t sharedCount = 1;
+    std::uint32_t mixedFields = 0;
+    std::uint32_t editedFields = 0;
+
+    // ---- window-free logic ----
+    // Loads the origin button's icon. False when "Res/origin.png" is missing.
+    bool loadIcon();
+    // Whether section `section` is offered for entry kind `kind`.
+    static bool sectionApplies(int section, EntryKind kind);
+    // Keyboard walking between sections (one open at a time): the open sections
+    // after pressing Up/W (`up`) or Down/S. Returns `open` unchanged when no
+    // section is open.
+    static std::uint32_t walkSections(std::uint32_t open, EntryKind kind, bool up);
+    // Copies an item's values into the panel.
+    void loadFrom(Object& item, const std::string& name, const std::string& texture, const std::string& fragment,
+                  const std::string& vertex);
+    // The panel's values for the item, as the level's edits take them (asset
+    // references by name).
+    ItemValues itemValues() const;
+    // Renames the item `itemName` to `typed` (the text up to its first zero
+    // character, spaces to '_'); refused when the text is empty or another
+    // item has that name. Sets nameChanged on success; either way the name
+    // field is shown afresh (loadStamp changes).
+    bool rename(const std::string& typed);
+    // The limits of the General, Textures and Tiles fields, applied after the
+    // widgets ran each frame: layer -100 ... 100, no negative tile size,
+    // texture tile size, gap or rectangle size, icons 1 ... 200 and 1 ... 10
+    // per row. (The map size is clamped when entered: commitMapSize.)
+    void clampInputs();
+    // The user entered `mapSize` in the "Map size" field: each side they
+    // changed is clamped to 1 ... 500, a side left as it was keeps the map's
+    // own size (an imported map may be larger), and the next apply resizes
+    // the map. Only this makes an apply change the map's size.
+    void commitMapSize();
+    // Preview size of a texture in a panel `width` pixels wide at `uiScale`:
+    // the panel's width, or 100 x uiScale high for a tall texture, and never
+    // wider than the panel.
+    static sf::Vector2f previewSize(const sf::Vector2u& textureSize, float width, float uiScale);
+    // The sprite rectangle rule when the texture changes from `previous` to `next`.
+    void applySpriteRectRule(const sf::Texture* previous, const sf::Texture* next);
+    // Forgets every pointer into `item` (it is about to be erased).
+    void forgetItem(Object& item);
+    // Forgets every pointer to `asset` (it is about to be erased).
+    void forgetAsset(Asset& asset);
+    // Loads the palette for `map` (texture strip entries).
+    void loadPalette(TileMap& map);
+    // Whether Escape chooses a palette entry (entry 9) for a selection of kind
+    // `kind`: tile edit mode is on, the Tiles section is open and the palette
+    // has a tenth entry. Escape then does not open the save prompt.
+    bool escapeChoosesTile(EntryKind kind) const;
+
+    // ---- ImGui (PropertiesPanelUI.cpp) ----
+    // Draws the window. `kind` is the selected entry's kind.
+    void show(EditorStateValue& editorState, EntryKind kind, float uiScale);
+    // Drop target for a texture asset dragged from the Scene assets tree
+    // ("addtexture"). True with `name` set when a texture asset was dropped.
+    bool acceptTextureDrop(std::string& name);
+
+private:
+    void showGeneral(EntryKind kind);
+    // General and Transform with several items selected: the values they share.
+    void showSharedGeneral(EntryKind kind);
+    void showSharedTransform();
+    void showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale);
+    void showTextures(EntryKind kind, float uiScale);
+    void showSourceCode();
+    void showTiles(EditorStateValue& editorState, float uiScale);
+    void showParticleSystem(EditorStateValue& editorState);
+    void showShaderTab(EditorStateValue& editorState, EntryKind stageKind);
+    void pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind);
+};

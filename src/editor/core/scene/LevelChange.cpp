@@ -1,0 +1,534 @@
+#include "scene/LevelChange.h"
+
+#include <algorithm>
+
+#include "particles/ParticleSystem.h"
+#include "scene/Scene.h"
+#include "shaders/ItemShader.h"
+
+namespace {
+
+std::string textureName(const Scene& scene, const sf::Texture* texture) {
+    if (!texture)
+        return std::string();
+    for (const auto& [name, asset] : scene.assets)
+        if (&asset.texture == texture)
+            return name;
+    return std::string();
+}
+
+std::string assetName(const Scene& scene, const Asset* asset) {
+    const std::string* name = scene.assets.nameOf(asset);
+    return name ? *name : std::string();
+}
+
+const sf::Texture* textureOf(Scene& scene, const std::string& name) {
+    if (name.empty())
+        return nullptr;
+    const Asset* asset = scene.assets.find(name);
+    return asset ? &asset->texture : nullptr;
+}
+
+Asset* shaderOf(Scene& scene, const std::string& name) { return name.empty() ? nullptr : scene.assets.find(name); }
+
+bool makeDrawableOfKind(Object& item, EntryKind kind) {
+    switch (kind) {
+    case KindTileMap: return item.makeTileMap();
+    case KindSprite: return item.makeSprite();
+    case KindParticleSystem: return item.makeParticleSystem();
+    default: return false;
+    }
+}
+
+std::size_t gridBytes(const TileGrid& grid) {
+    std::size_t bytes = grid.capacity() * sizeof(std::vector<std::uint16_t>);
+    for (const auto& column : grid)
+        bytes += column.capacity() * sizeof(std::uint16_t);
+    return bytes;
+}
+
+} // namespace
+
+namespace orn {
+
+void dropSpriteTexture(sf::Sprite& sprite) {
+    sf::Sprite plain;
+    plain.setTextureRect(sprite.getTextureRect());
+    plain.setColor(sprite.getColor());
+    plain.setPosition(sprite.getPosition());
+    plain.setRotation(sprite.getRotation());
+    plain.setScale(sprite.getScale());
+    plain.setOrigin(sprite.getOrigin());
+    sprite = plain;
+}
+
+} // namespace orn
+
+// ---- item snapshots -------------------------------------------------------------
+
+std::size_t ItemSnapshot::bytes() const {
+    return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
+           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0);
+}
+
+bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
+    return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
+           vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
+           visible == o.visible && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
+           origin == o.origin && rotation == o.rotation && gap == o.gap &&
+           std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
+           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
+           particles == o.particles;
+}
+
+ItemSnapshot captureItem(const Scene& scene, const Object& item, bool withTiles) {
+    ItemSnapshot s;
+    s.kind = item.kind;
+    s.color = item.color;
+    s.texture = textureName(scene, item.texture);
+    s.fragmentShader = assetName(scene, item.fragmentShader);
+    s.vertexShader = assetName(scene, item.vertexShader);
+    s.fragmentValues = item.fragmentValues;
+    s.vertexValues = item.vertexValues;
+    s.visible = item.visible;
+    s.layer = item.layer;
+    const int blend = blendModeIndex(item.blendMode);
+    s.blend = blend < 0 ? 2 : blend;
+    if (const sf::Transformable* t = item.transformable()) {
+        s.position = t->getPosition();
+        s.rotation = t->getRotation();
+        s.scale = t->getScale();
+        s.origin = t->getOrigin();
+    }
+    if (item.tileMap) {
+        const TileMap& map = *item.tileMap;
+        s.gap = map.textureGap;
+        s.textureTile[0] = map.textureTileWidth;
+        s.textureTile[1] = map.textureTileHeight;
+        s.tile[0] = map.tileWidth;
+        s.tile[1] = map.tileHeight;
+        s.size[0] = map.width;
+        s.size[1] = map.height;
+        if (withTiles) {
+            s.hasTiles = true;
+            s.tiles = map.tiles;
+        }
+    } else if (item.sprite) {
+        s.rect = item.sprite->getTextureRect();
+    } else if (item.particleSystem) {
+        s.particles = ParticleParameters::of(*item.particleSystem);
+    }
+    return s;
+}
+
+void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
+    if (!item.hasDrawable())
+        makeDrawableOfKind(item, s.kind);
+    item.kind = s.kind;
+    item.color = s.color;
+    item.visible = s.visible;
+    item.layer = s.layer;
+    item.blendMode = blendModeAt(s.blend);
+
+    Asset* fragment = shaderOf(scene, s.fragmentShader);
+    Asset* vertex = shaderOf(scene, s.vertexShader);
+    const bool rebuild = item.fragmentShader != fragment || item.vertexShader != vertex;
+    item.fragmentShader = fragment;
+    item.vertexShader = vertex;
+    // Assigned in place: the Properties panel keeps pointers to the buffers.
+    item.fragmentValues.assign(s.fragmentValues.begin(), s.fragmentValues.end());
+    item.vertexValues.assign(s.vertexValues.begin(), s.vertexValues.end());
+    if (rebuild)
+        loadItemShader(scene.shaderErrorText, item);
+
+    if (sf::Transformable* t = item.transformable()) {
+        t->setPosition(s.position);
+        t->setRotation(s.rotation);
+        t->setScale(s.scale);
+        t->setOrigin(s.origin);
+    }
+    const sf::Texture* texture = textureOf(scene, s.texture);
+    item.texture = texture;
+    if (item.tileMap) {
+        TileMap& map = *item.tileMap;
+        map.textureGap = s.gap;
+        map.textureTileWidth = s.textureTile[0];
+        map.textureTileHeight = s.textureTile[1];
+        map.tileWidth = s.tile[0];
+        map.tileHeight = s.tile[1];
+        if (s.hasTiles) {
+            map.width = s.size[0];
+            map.height = s.size[1];
+            map.tiles = s.tiles;
+        } else if (map.width != s.size[0] || map.height != s.size[1]) {
+            map.resize(sf::Vector2u(s.size[0], s.size[1]));
+        }
+        map.color = item.color;
+        map.texture = texture;
+        map.needsRebuild = true;
+    } else if (item.sprite) {
+        sf::Sprite& sprite = *item.sprite;
+        if (sprite.getTexture() != texture) {
+            if (texture)
+                sprite.setTexture(*texture, false);
+            else
+                orn::dropSpriteTexture(sprite);
+        }
+        sprite.setTextureRect(s.rect);
+        sprite.setColor(item.color);
+    } else if (item.particleSystem) {
+        applyParticleParameters(*item.particleSystem, s.particles);
+        if (item.particleSystem->texture != texture)
+            item.particleSystem->setTexture(texture);
+    }
+}
+
+std::size_t AssetSnapshot::bytes() const {
+    const sf::Vector2u size = asset.texture.getSize();
+    return sizeof(*this) + asset.source.capacity() + asset.path.capacity() +
+           static_cast<std::size_t>(size.x) * size.y * 4 + asset.uniformNames.size() * sizeof(std::string) +
+           asset.uniformTypes.capacity() * sizeof(int);
+}
+
+// ---- LevelChange ------------------------------------------------------------------
+
+LevelChange::Recorder& LevelChange::Recorder::item(const std::string& name, bool withTiles) {
+    for (const ItemState& known : items)
+        if (known.name == name)
+            return *this;
+    ItemState state;
+    state.name = name;
+    state.place = scene.items.position(name);
+    if (const Object* found = scene.items.find(name); found && found->hasDrawable())
+        state.before = captureItem(scene, *found, withTiles);
+    items.push_back(std::move(state));
+    itemTiles.push_back(withTiles);
+    return *this;
+}
+
+LevelChange::Recorder& LevelChange::Recorder::asset(const std::string& name) {
+    for (const AssetState& known : assets)
+        if (known.name == name)
+            return *this;
+    AssetState state;
+    state.name = name;
+    state.place = scene.assets.position(name);
+    if (const Asset* found = scene.assets.find(name))
+        state.before = AssetSnapshot{*found};
+    assets.push_back(std::move(state));
+    return *this;
+}
+
+LevelChange::Recorder& LevelChange::Recorder::watchNewEntries() {
+    watching = true;
+    knownItems.clear();
+    knownAssets.clear();
+    for (const auto& [name, item] : scene.items)
+        knownItems.push_back(name);
+    for (const auto& [name, asset] : scene.assets)
+        knownAssets.push_back(name);
+    std::sort(knownItems.begin(), knownItems.end());
+    std::sort(knownAssets.begin(), knownAssets.end());
+    return *this;
+}
+
+std::unique_ptr<LevelChange> LevelChange::Recorder::finish(const std::string& text, const std::string& mergeKey,
+                                                           const std::string& focus) {
+    if (watching) {
+        // Entries that were not there before: created by the edit.
+        auto recorded = [](const auto& states, const std::string& name) {
+            return std::any_of(states.begin(), states.end(), [&](const auto& state) { return state.name == name; });
+        };
+        for (const auto& [name, item] : scene.items)
+            if (!std::binary_search(knownItems.begin(), knownItems.end(), name) && !recorded(items, name)) {
+                ItemState state;
+                state.name = name;
+                items.push_back(std::move(state));
+                itemTiles.push_back(true);
+            }
+        for (const auto& [name, asset] : scene.assets)
+            if (!std::binary_search(knownAssets.begin(), knownAssets.end(), name) && !recorded(assets, name)) {
+                AssetState state;
+                state.name = name;
+                assets.push_back(std::move(state));
+            }
+        watching = false;
+    }
+    auto change = std::make_unique<LevelChange>();
+    bool changed = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ItemState& state = items[i];
+        const Object* found = scene.items.find(state.name);
+        if (found && found->hasDrawable()) {
+            // An entry that did not exist before is kept whole (tiles too).
+            state.after = captureItem(scene, *found, itemTiles[i] || !state.before);
+            if (!state.before)
+                state.place = scene.items.position(state.name);
+        }
+        if (state.before.has_value() != state.after.has_value() || (state.before && !(*state.before == *state.after)))
+            changed = true;
+        change->items.push_back(std::move(state));
+    }
+    for (AssetState& state : assets) {
+        if (const Asset* found = scene.assets.find(state.name)) {
+            state.after = AssetSnapshot{*found};
+            if (!state.before)
+                state.place = scene.assets.position(state.name);
+        }
+        // Assets change only by appearing or going (their flags have a command of their own).
+        if (state.before.has_value() != state.after.has_value())
+            changed = true;
+        change->assets.push_back(std::move(state));
+    }
+    if (!changed)
+        return nullptr;
+    change->label = text;
+    change->mergeKey = mergeKey;
+    change->focusItem = focus;
+    return change;
+}
+
+std::size_t LevelChange::bytes() const {
+    std::size_t total = sizeof(*this) + label.capacity() + mergeKey.capacity() + focusItem.capacity();
+    for (const ItemState& state : items)
+        total += sizeof(state) + state.name.capacity() + (state.before ? state.before->bytes() : 0) +
+                 (state.after ? state.after->bytes() : 0);
+    for (const AssetState& state : assets)
+        total += sizeof(state) + state.name.capacity() + (state.before ? state.before->bytes() : 0) +
+                 (state.after ? state.after->bytes() : 0);
+    return total;
+}
+
+std::string LevelChange::focus(bool) const {
+    if (keepSelection)
+        return std::string();
+    if (!focusItem.empty())
+        return focusItem;
+    return items.empty() ? std::string() : items.front().name;
+}
+
+bool LevelChange::merge(Command& next) {
+    auto* other = dynamic_cast<LevelChange*>(&next);
+    if (!other || mergeKey.empty() || other->mergeKey != mergeKey || !assets.empty() || !other->assets.empty() ||
+        other->items.size() != items.size())
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name != other->items[i].name || !items[i].before || !items[i].after || !other->items[i].before ||
+            !other->items[i].after)
+            return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].after = std::move(other->items[i].after);
+    return true;
+}
+
+void LevelChange::apply(Scene& scene, bool forward) {
+    auto target = [forward](const auto& state) -> const auto& { return forward ? state.after : state.before; };
+    // Assets the target state has come first: items refer to them by name.
+    for (const AssetState& state : assets) {
+        if (!target(state) || scene.assets.contains(state.name))
+            continue;
+        Asset& asset = scene.assets[state.name];
+        asset = target(state)->asset;
+        asset.selected = false; // the selection is the editor's, not the step's
+        scene.assets.moveTo(state.name, state.place);
+    }
+    for (const ItemState& state : items) {
+        const auto& wanted = target(state);
+        if (!wanted) {
+            scene.eraseItem(state.name);
+            continue;
+        }
+        Object* item = scene.items.find(state.name);
+        if (item && item->hasDrawable() && item->kind != wanted->kind) {
+            scene.eraseItem(state.name);
+            item = nullptr;
+        }
+        if (!item) {
+            item = &scene.items[state.name];
+            scene.items.moveTo(state.name, state.place);
+        }
+        restoreItem(scene, *item, *wanted);
+    }
+    // Assets the target state lacks go last, when nothing refers to them.
+    for (const AssetState& state : assets)
+        if (!target(state))
+            scene.eraseAsset(state.name);
+}
+
+// ---- TileCells --------------------------------------------------------------------
+
+namespace {
+
+// Most of the map changed: both whole grids (4 bytes a cell) cost less than
+// the changed cells one by one (8 bytes a cell).
+bool wholeIsSmaller(std::size_t changed, std::size_t total) { return changed * 2 > total; }
+
+} // namespace
+
+std::unique_ptr<TileCells> TileCells::between(const std::string& mapName, const TileGrid& before, const TileMap& map,
+                                              const std::string& text) {
+    if (before.size() != map.tiles.size())
+        return nullptr;
+    std::vector<std::uint32_t> changed;
+    const std::uint32_t height = map.height;
+    for (std::uint32_t x = 0; x < before.size(); ++x) {
+        const auto& a = before[x];
+        const auto& b = map.tiles[x];
+        if (a.size() != b.size() || b.size() != height)
+            return nullptr;
+        if (a == b)
+            continue;
+        for (std::uint32_t y = 0; y < height; ++y)
+            if (a[y] != b[y])
+                changed.push_back(x * height + y);
+    }
+    if (changed.empty())
+        return nullptr;
+    auto cells = std::make_unique<TileCells>();
+    cells->map = mapName;
+    cells->label = text;
+    cells->width = map.width;
+    cells->height = height;
+    const std::size_t total = static_cast<std::size_t>(map.width) * height;
+    if (wholeIsSmaller(changed.size(), total)) {
+        cells->whole = true;
+        cells->oldCells.reserve(total);
+        cells->newCells.reserve(total);
+        for (std::uint32_t x = 0; x < map.width; ++x) {
+            cells->oldCells.insert(cells->oldCells.end(), before[x].begin(), before[x].end());
+            cells->newCells.insert(cells->newCells.end(), map.tiles[x].begin(), map.tiles[x].end());
+        }
+    } else {
+        cells->cells = std::move(changed);
+        cells->oldCells.reserve(cells->cells.size());
+        cells->newCells.reserve(cells->cells.size());
+        for (std::uint32_t cell : cells->cells) {
+            cells->oldCells.push_back(before[cell / height][cell % height]);
+            cells->newCells.push_back(map.tiles[cell / height][cell % height]);
+        }
+    }
+    return cells;
+}
+
+std::unique_ptr<TileCells> TileCells::fromStroke(const std::string& mapName,
+                                                 const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
+                                                 const TileMap& map, const std::string& text) {
+    auto cells = std::make_unique<TileCells>();
+    cells->map = mapName;
+    cells->label = text;
+    cells->width = map.width;
+    cells->height = map.height;
+    cells->cells.reserve(oldValues.size());
+    cells->oldCells.reserve(oldValues.size());
+    cells->newCells.reserve(oldValues.size());
+    for (const auto& [cell, old] : oldValues) {
+        const std::uint32_t x = cell / map.height, y = cell % map.height;
+        if (x >= map.width || y >= map.height || map.tiles[x][y] == old)
+            continue;
+        cells->cells.push_back(cell);
+        cells->oldCells.push_back(old);
+        cells->newCells.push_back(map.tiles[x][y]);
+    }
+    if (cells->cells.empty())
+        return nullptr;
+    const std::size_t total = static_cast<std::size_t>(map.width) * map.height;
+    if (wholeIsSmaller(cells->cells.size(), total)) {
+        // Most of the map: the grids before and after cost less.
+        std::vector<std::uint16_t> before, after;
+        before.reserve(total);
+        after.reserve(total);
+        for (std::uint32_t x = 0; x < map.width; ++x)
+            after.insert(after.end(), map.tiles[x].begin(), map.tiles[x].end());
+        before = after;
+        for (std::size_t i = 0; i < cells->cells.size(); ++i)
+            before[cells->cells[i]] = cells->oldCells[i];
+        cells->whole = true;
+        cells->cells = std::vector<std::uint32_t>();
+        cells->oldCells = std::move(before);
+        cells->newCells = std::move(after);
+    }
+    return cells;
+}
+
+std::size_t TileCells::bytes() const {
+    return sizeof(*this) + map.capacity() + label.capacity() + cells.capacity() * sizeof(std::uint32_t) +
+           (oldCells.capacity() + newCells.capacity()) * sizeof(std::uint16_t);
+}
+
+void TileCells::apply(Scene& scene, bool forward) {
+    Object* item = scene.items.find(map);
+    if (!item || !item->tileMap)
+        return;
+    TileMap& tiles = *item->tileMap;
+    if (tiles.width != width || tiles.height != height || !tiles.hasConsistentGrid())
+        return; // the map is not the one this step changed
+    const std::vector<std::uint16_t>& values = forward ? newCells : oldCells;
+    if (whole) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(x) * height, height, tiles.tiles[x].begin());
+        tiles.needsRebuild = true;
+        return;
+    }
+    // A few cells patch their own vertices; many are cheaper as one rebuild.
+    const bool patch = cells.size() <= 1024 && !tiles.needsRebuild;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::uint32_t x = cells[i] / height, y = cells[i] % height;
+        if (patch)
+            tiles.setTile(x, y, values[i]);
+        else
+            tiles.tiles[x][y] = values[i];
+    }
+    if (!patch)
+        tiles.needsRebuild = true;
+}
+
+// ---- TextureFlags -----------------------------------------------------------------
+
+void TextureFlags::apply(Scene& scene, bool forward) {
+    Asset* asset = scene.assets.find(name);
+    if (!asset)
+        return;
+    asset->texture.setSmooth(forward ? smoothAfter : smoothBefore);
+    asset->texture.setRepeated(forward ? repeatedAfter : repeatedBefore);
+}
+
+// ---- RenameItem ------------------------------------------------------------------
+
+void RenameItem::undo(Scene& scene) { scene.items.rename(to, from); }
+
+void RenameItem::redo(Scene& scene) { scene.items.rename(from, to); }
+
+// ---- TransformItems ---------------------------------------------------------------
+
+std::size_t TransformItems::bytes() const {
+    std::size_t total = sizeof(*this) + label.capacity() + mergeKey.capacity() + focusItem.capacity() +
+                        items.capacity() * sizeof(ItemPose);
+    for (const ItemPose& item : items)
+        total += item.name.capacity();
+    return total;
+}
+
+bool TransformItems::merge(Command& next) {
+    auto* other = dynamic_cast<TransformItems*>(&next);
+    if (!other || mergeKey.empty() || other->mergeKey != mergeKey || other->items.size() != items.size())
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].name != other->items[i].name)
+            return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].after = other->items[i].after;
+    return true;
+}
+
+void TransformItems::apply(Scene& scene, bool forward) {
+    for (const ItemPose& item : items) {
+        Object* object = scene.items.find(item.name);
+        sf::Transformable* t = object ? object->transformable() : nullptr;
+        if (!t)
+            continue;
+        const Pose& pose = forward ? item.after : item.before;
+        t->setPosition(pose.position);
+        t->setRotation(pose.rotation);
+        t->setScale(pose.scale);
+    }
+}

@@ -1,0 +1,219 @@
+#pragma once
+// The commands of the level's history (History.h) and what they keep.
+//
+//   ItemSnapshot   the values of one item that its project-file line holds
+//                  (asset references by name), its tiles only when asked for
+//   AssetSnapshot  one asset record, texture image included
+//   LevelChange    items and assets as they were before an edit and after it;
+//                  entries absent on one side are created or erased, in their
+//                  place in the registry order. Every edit but the tile cells
+//                  and renames is one of these.
+//   TileCells      the cells of one tile map an edit changed (a stroke, a fill,
+//                  a replace, a shift): old and new index of each, or the two
+//                  whole grids when most of the map changed
+//   TextureFlags   a texture asset's "smooth" and "repeated" switches
+//   RenameItem     an item's old and new name
+//
+// LevelChange::Recorder captures the "before" side of an edit, the edit runs,
+// then finish() captures the "after" side and makes the command.
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "particles/ParticleParameters.h"
+#include "model/Asset.h"
+#include "scene/History.h"
+#include "tilemap/TileMap.h"
+
+class Object;
+class Scene;
+namespace sf {
+class Sprite;
+}
+namespace orn {
+// sf::Sprite cannot drop its texture: a sprite without one is a new sprite
+// with the same geometry and colour.
+void dropSpriteTexture(sf::Sprite& sprite);
+} // namespace orn
+
+struct ItemSnapshot {
+    EntryKind kind = KindNone;
+    sf::Color color;
+    std::string texture, fragmentShader, vertexShader; // asset names, empty for none
+    std::vector<std::uint8_t> fragmentValues, vertexValues;
+    bool visible = true;
+    std::int8_t layer = 0;
+    int blend = 2;
+    sf::Vector2f position, scale{1.f, 1.f}, origin;
+    float rotation = 0.f;
+    // Tile map.
+    std::uint32_t gap = 0, textureTile[2] = {1, 1}, tile[2] = {1, 1}, size[2] = {1, 1};
+    bool hasTiles = false;
+    TileGrid tiles;
+    // Sprite.
+    sf::IntRect rect;
+    // Particle system.
+    ParticleParameters particles;
+
+    std::size_t bytes() const;
+    bool operator==(const ItemSnapshot& other) const;
+};
+
+// The item's values; `withTiles` adds a tile map's grid.
+ItemSnapshot captureItem(const Scene& scene, const Object& item, bool withTiles);
+// Gives `item` the values of `snapshot` (an item without a drawable gets one
+// of the snapshot's kind). Its tiles change only when the snapshot holds them.
+void restoreItem(Scene& scene, Object& item, const ItemSnapshot& snapshot);
+
+struct AssetSnapshot {
+    Asset asset;
+    std::size_t bytes() const;
+};
+
+class LevelChange : public Command {
+public:
+    struct ItemState {
+        std::string name;
+        std::size_t place = 0; // position in the registry order
+        std::optional<ItemSnapshot> before, after;
+    };
+    struct AssetState {
+        std::string name;
+        std::size_t place = 0;
+        std::optional<AssetSnapshot> before, after;
+    };
+
+    // Collects the "before" side of one edit.
+    class Recorder {
+    public:
+        explicit Recorder(Scene& scene) : scene(scene) {}
+        // Item `name` takes part in the edit; `withTiles` keeps its grid
+        // (creation, deletion, resize, import: the cells change as a whole).
+        Recorder& item(const std::string& name, bool withTiles = false);
+        Recorder& asset(const std::string& name);
+        // Every item and asset that exists now: whatever the edit adds beyond
+        // them is taken as created by it (edits that make entries whose names
+        // are not known beforehand).
+        Recorder& watchNewEntries();
+        // Captures the "after" side; null when nothing recorded changed.
+        std::unique_ptr<LevelChange> finish(const std::string& text, const std::string& mergeKey = std::string(),
+                                            const std::string& focus = std::string());
+
+    private:
+        Scene& scene;
+        std::vector<ItemState> items;
+        std::vector<AssetState> assets;
+        std::vector<bool> itemTiles;
+        bool watching = false;
+        std::vector<std::string> knownItems, knownAssets;
+    };
+
+    void undo(Scene& scene) override { apply(scene, false); }
+    void redo(Scene& scene) override { apply(scene, true); }
+    std::string text() const override { return label; }
+    std::size_t bytes() const override;
+    std::string focus(bool undone) const override;
+    bool merge(Command& next) override;
+
+    std::vector<ItemState> items;
+    std::vector<AssetState> assets;
+    std::string label;
+    std::string mergeKey; // commands of one gesture share a key; empty: never merged
+    std::string focusItem;      // the item to show; the first recorded one when empty
+    bool keepSelection = false; // the step concerns no item to show
+
+private:
+    void apply(Scene& scene, bool forward);
+};
+
+class TileCells : public Command {
+public:
+    // The change from `before` to the map's grid now (same size); null when no
+    // cell differs.
+    static std::unique_ptr<TileCells> between(const std::string& mapName, const TileGrid& before, const TileMap& map,
+                                              const std::string& text);
+    // A stroke: `oldValues` holds each touched cell (x * height + y) with the
+    // index it had before the stroke.
+    static std::unique_ptr<TileCells> fromStroke(const std::string& mapName,
+                                                 const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
+                                                 const TileMap& map, const std::string& text);
+
+    void undo(Scene& scene) override { apply(scene, false); }
+    void redo(Scene& scene) override { apply(scene, true); }
+    std::string text() const override { return label; }
+    std::size_t bytes() const override;
+    std::string focus(bool) const override { return map; }
+    std::size_t cellCount() const { return whole ? oldCells.size() : cells.size(); }
+
+private:
+    void apply(Scene& scene, bool forward);
+
+    std::string map, label;
+    std::uint32_t width = 0, height = 0;
+    bool whole = false;                         // old and new grids whole (most cells changed)
+    std::vector<std::uint32_t> cells;           // sparse: cell index x * height + y
+    std::vector<std::uint16_t> oldCells, newCells;
+};
+
+// "Smooth texture" and "Repeat texture" of one texture asset.
+class TextureFlags : public Command {
+public:
+    std::string name;
+    bool smoothBefore = false, repeatedBefore = false, smoothAfter = false, repeatedAfter = false;
+
+    void undo(Scene& scene) override { apply(scene, false); }
+    void redo(Scene& scene) override { apply(scene, true); }
+    std::string text() const override { return "Texture options of " + name; }
+    std::size_t bytes() const override { return sizeof(*this) + name.capacity(); }
+    std::string focus(bool) const override { return std::string(); }
+
+private:
+    void apply(Scene& scene, bool forward);
+};
+
+class RenameItem : public Command {
+public:
+    RenameItem(std::string from, std::string to) : from(std::move(from)), to(std::move(to)) {}
+    void undo(Scene& scene) override;
+    void redo(Scene& scene) override;
+    std::string text() const override { return "Rename " + from + " to " + to; }
+    std::size_t bytes() const override { return sizeof(*this) + from.size() + to.size(); }
+    std::string focus(bool undone) const override { return undone ? from : to; }
+
+private:
+    std::string from, to;
+};
+
+// The position, rotation and scale of several items, before and after one
+// gesture (a gizmo drag, a Control drag, a nudge of a multi-selection). It
+// keeps three values per item rather than whole snapshots, so a drag of
+// thousands of items stays cheap frame after frame.
+class TransformItems : public Command {
+public:
+    struct Pose {
+        sf::Vector2f position, scale{1.f, 1.f};
+        float rotation = 0.f;
+    };
+    struct ItemPose {
+        std::string name;
+        Pose before, after;
+    };
+
+    void undo(Scene& scene) override { apply(scene, false); }
+    void redo(Scene& scene) override { apply(scene, true); }
+    std::string text() const override { return label; }
+    std::size_t bytes() const override;
+    std::string focus(bool) const override { return focusItem; }
+    // Takes the next frame of the same gesture on the same items.
+    bool merge(Command& next) override;
+
+    std::vector<ItemPose> items;
+    std::string label, mergeKey, focusItem;
+
+private:
+    void apply(Scene& scene, bool forward);
+};

@@ -1,0 +1,1083 @@
+#include "scene/LevelEdits.h"
+#include "io/FileTime.h"
+#include "model/Naming.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "particles/ParticleParameters.h"
+#include "particles/ParticleRecord.h"
+#include "particles/ParticleSystem.h"
+#include "scene/LevelChange.h"
+#include "scene/Scene.h"
+#include "scene/TmxScene.h"
+#include "shaders/ErrorCapture.h"
+#include "shaders/ItemShader.h"
+#include "shaders/Uniforms.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+EditResult started(EditKind kind, const std::string& name) {
+    EditResult result;
+    result.kind = kind;
+    result.name = name;
+    return result;
+}
+
+EditResult refused(EditResult result, const std::string& why) {
+    result.changed = false;
+    result.refusal = why;
+    return result;
+}
+
+bool holdsWhiteSpace(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// A name a project file can store as one token and that is safe as part of a
+// file name (exports propose "<name>.tmap" in the level's folder).
+bool storableItemName(const std::string& name) {
+    return !name.empty() && !holdsWhiteSpace(name) && naming::isSafeItemName(name);
+}
+
+const char* const ItemNameRule = "an item name must not be empty or hold white space, a path separator or \"..\"";
+
+void shapeTileMap(TileMap& map, const TileMapShape& shape) {
+    map.textureTileWidth = static_cast<std::uint32_t>(std::max(shape.textureTile.x, 1));
+    map.textureTileHeight = static_cast<std::uint32_t>(std::max(shape.textureTile.y, 1));
+    // Each tile is drawn at the texture's tile size: one texel per world unit,
+    // so a map made from an image shows at the image's own size.
+    map.tileWidth = map.textureTileWidth;
+    map.tileHeight = map.textureTileHeight;
+    map.needsRebuild = true;
+    map.resize(sf::Vector2u(static_cast<unsigned>(std::clamp(shape.mapSize.x, 1, 500)),
+                            static_cast<unsigned>(std::clamp(shape.mapSize.y, 1, 500))));
+}
+
+void place(Object* item, sf::Vector2f position) {
+    if (item)
+        if (sf::Transformable* t = item->transformable())
+            t->setPosition(position);
+}
+
+std::uint32_t transformChanges(const sf::Transformable& before, const sf::Transformable& after) {
+    std::uint32_t aspects = 0;
+    if (before.getPosition() != after.getPosition() || before.getRotation() != after.getRotation() ||
+        before.getScale() != after.getScale())
+        aspects |= ItemAspect::Transform;
+    if (before.getOrigin() != after.getOrigin())
+        aspects |= ItemAspect::Origin;
+    return aspects;
+}
+
+bool usesInItsStage(const Object& item, const Asset& asset) {
+    return (asset.kind == KindFragmentShader && item.fragmentShader == &asset) ||
+           (asset.kind == KindVertexShader && item.vertexShader == &asset);
+}
+
+} // namespace
+
+void LevelEdits::record(std::unique_ptr<Command> command) { history.push(std::move(command)); }
+
+Object* LevelEdits::drawableItem(const std::string& name, EditResult& result) {
+    Object* item = scene.items.find(name);
+    if (!item) {
+        result.refusal = "no item named " + name;
+        return nullptr;
+    }
+    if (!item->transformable()) {
+        result.refusal = name + " has nothing to transform";
+        return nullptr;
+    }
+    return item;
+}
+
+// ---- creation ----------------------------------------------------------------
+
+EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const std::string& textureAsset,
+                               const TileMapShape& shape) {
+    EditResult result = started(EditKind::AddItem, name);
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
+    if (!isItemKind(kind))
+        return refused(result, "not an item kind");
+    // Refused before anything is set: an item of another kind keeps its texture and kind.
+    if (scene.nameTakenByOtherKind(name, kind))
+        return refused(result, name + " is an item of another kind");
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    if (kind != KindParticleSystem && !textureAsset.empty())
+        recorder.asset(textureAsset);
+    // The texture is the item's before its drawable exists, which then takes
+    // it. A name no asset has gives an empty asset of that name (its texture
+    // is then an empty one), as choosing a texture that was deleted since did.
+    if (kind != KindParticleSystem && !textureAsset.empty())
+        scene.items[name].texture = &scene.assets[textureAsset].texture;
+    const bool made = scene.createItem(name, kind);
+    Object& item = scene.items[name];
+    if (kind == KindTileMap && item.tileMap)
+        shapeTileMap(*item.tileMap, shape);
+    result.changed = true;
+    result.aspects = made ? ItemAspect::Created : ItemAspect::Layer | ItemAspect::Color | ItemAspect::Texture;
+    record(recorder.finish("Add " + name));
+    return result;
+}
+
+EditResult LevelEdits::createFromFile(const std::string& name, const std::string& path, EntryKind kind,
+                                      const TileMapShape& shape, sf::Vector2f position) {
+    if (isAssetKind(kind))
+        return addAsset(path, kind);
+    EditResult result = started(EditKind::CreateFromFile, name);
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
+    if (!Scene::pathIsStorable(path))
+        return refused(result, "the path holds white space: a project file could not store it");
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true).asset(Scene::assetKey(path));
+    if (!scene.createFromFile(name, path, kind))
+        return refused(result, "no " + std::string(kind == KindTileMap ? "tile map" : "item") + " was made");
+    Object* item = scene.findItem(name);
+    if (item && kind == KindTileMap && item->tileMap)
+        shapeTileMap(*item->tileMap, shape);
+    place(item, position);
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Create " + name));
+    return result;
+}
+
+EditResult LevelEdits::createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position) {
+    EditResult result = started(EditKind::CreateFromFile, name);
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    if (!scene.createItem(name, KindParticleSystem))
+        return refused(result, name + " already holds a drawable");
+    Object* item = scene.findItem(name);
+    if (item && item->particleSystem)
+        importParticleFile(path, *item->particleSystem);
+    place(item, position);
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Create " + name));
+    return result;
+}
+
+EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position) {
+    EditResult result = started(EditKind::CreateFromFile, name);
+    if (!storableItemName(name))
+        return refused(result, ItemNameRule);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    if (!scene.createItem(name, KindTileMap))
+        return refused(result, name + " already holds a drawable");
+    Object* item = scene.findItem(name);
+    if (item && item->tileMap)
+        item->tileMap->importFile(path);
+    place(item, position);
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Create " + name));
+    return result;
+}
+
+EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
+    EditResult result = started(EditKind::AddAsset, Scene::assetKey(path));
+    if (!isAssetKind(kind))
+        return refused(result, "not an asset kind");
+    if (!Scene::pathIsStorable(path))
+        return refused(result, "the path holds white space: a project file could not store it");
+    LevelChange::Recorder recorder(scene);
+    recorder.asset(result.name);
+    bool added = false;
+    if (isShaderKind(kind)) {
+        // A compile error is left for the "Shader error" dialog.
+        ErrorCapture capture(scene.shaderErrorText);
+        added = scene.createFromFile(std::string(), path, kind);
+    } else {
+        added = scene.createFromFile(std::string(), path, kind);
+    }
+    if (!added)
+        return refused(result, "the file was added already or cannot be used");
+    result.changed = true;
+    record(recorder.finish("Add asset " + result.name));
+    return result;
+}
+
+// ---- items and assets ------------------------------------------------------------
+
+EditResult LevelEdits::duplicateItem(const std::string& name) {
+    EditResult result = started(EditKind::DuplicateItem, name);
+    result.from = name;
+    std::string copy;
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    if (!scene.duplicateItem(name, &copy))
+        return refused(result, scene.items.contains(name) ? "no free name for a copy" : "no item named " + name);
+    result.name = copy;
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Duplicate " + name, std::string(), copy));
+    return result;
+}
+
+EditResult LevelEdits::deleteItem(const std::string& name) {
+    EditResult result = started(EditKind::DeleteItem, name);
+    if (!scene.items.contains(name))
+        return refused(result, "no item named " + name);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    scene.eraseItem(name);
+    result.changed = true;
+    record(recorder.finish("Delete " + name));
+    return result;
+}
+
+EditResult LevelEdits::deleteAsset(const std::string& name) {
+    EditResult result = started(EditKind::DeleteAsset, name);
+    const Asset* asset = scene.assets.find(name);
+    if (!asset)
+        return refused(result, "no asset named " + name);
+    for (const auto& [itemName, item] : scene.items)
+        if (item.texture == &asset->texture || item.fragmentShader == asset || item.vertexShader == asset)
+            result.affected.push_back(itemName);
+    // The asset is kept whole, and every item that used it as it was, so the
+    // step can give each of them its reference (and uniform values) back.
+    LevelChange::Recorder recorder(scene);
+    recorder.asset(name);
+    for (const std::string& itemName : result.affected)
+        recorder.item(itemName);
+    scene.eraseAsset(name);
+    result.changed = true;
+    auto change = recorder.finish("Delete " + name);
+    if (change)
+        change->keepSelection = true; // the asset is no item to show
+    record(std::move(change));
+    return result;
+}
+
+EditResult LevelEdits::renameItem(const std::string& from, const std::string& to) {
+    EditResult result = started(EditKind::RenameItem, from);
+    result.from = from;
+    if (!scene.items.contains(from))
+        return refused(result, "no item named " + from);
+    if (!storableItemName(to))
+        return refused(result, ItemNameRule);
+    if (scene.items.contains(to))
+        return refused(result, "an item named " + to + " exists already");
+    scene.items.rename(from, to);
+    result.name = to;
+    result.changed = true;
+    record(std::make_unique<RenameItem>(from, to));
+    return result;
+}
+
+// ---- transform ------------------------------------------------------------------
+
+EditResult LevelEdits::transformItem(EditKind kind, const std::string& name, const std::string& verb,
+                                     const std::string& mergeKey,
+                                     const std::function<bool(sf::Transformable&)>& change) {
+    EditResult result = started(kind, name);
+    Object* item = drawableItem(name, result);
+    if (!item)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    result.changed = change(*item->transformable());
+    result.aspects = result.changed ? ItemAspect::Transform : 0;
+    if (result.changed)
+        record(recorder.finish(verb + " " + name, mergeKey + ":" + name));
+    return result;
+}
+
+EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
+    return transformItem(EditKind::MoveItem, name, "Move", "move", [&](sf::Transformable& t) {
+        const sf::Vector2f before = t.getPosition();
+        t.move(delta);
+        return t.getPosition() != before;
+    });
+}
+
+EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
+    return transformItem(EditKind::RotateItem, name, "Rotate", "rotate", [&](sf::Transformable& t) {
+        const float before = t.getRotation();
+        t.rotate(degrees);
+        return t.getRotation() != before;
+    });
+}
+
+EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) {
+    return transformItem(EditKind::ScaleItem, name, "Scale", "scale", [&](sf::Transformable& t) {
+        const sf::Vector2f before = t.getScale();
+        t.scale(factors);
+        return t.getScale() != before;
+    });
+}
+
+EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {
+    EditResult result = started(EditKind::SetOrigin, name);
+    Object* item = drawableItem(name, result);
+    if (!item)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    sf::Transformable& t = *item->transformable();
+    result.changed = t.getOrigin() != origin;
+    t.setOrigin(origin);
+    result.aspects = result.changed ? ItemAspect::Origin : 0;
+    if (result.changed)
+        record(recorder.finish("Set origin of " + name, std::string()));
+    return result;
+}
+
+// ---- several items at once ----------------------------------------------------------
+
+namespace {
+
+// "box" for one item, "3 items" for more: the step's menu text.
+std::string itemsText(const std::vector<std::string>& names) {
+    return names.size() == 1 ? names.front() : std::to_string(names.size()) + " items";
+}
+
+TransformItems::Pose poseOf(const sf::Transformable& t) {
+    return TransformItems::Pose{t.getPosition(), t.getScale(), t.getRotation()};
+}
+
+bool samePose(const TransformItems::Pose& a, const TransformItems::Pose& b) {
+    return a.position == b.position && a.scale == b.scale && a.rotation == b.rotation;
+}
+
+} // namespace
+
+EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                                      const std::string& mergeKey,
+                                      const std::function<void(sf::Transformable&)>& change) {
+    EditResult result = started(kind, names.empty() ? std::string() : names.front());
+    auto command = std::make_unique<TransformItems>();
+    command->items.reserve(names.size());
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        sf::Transformable* t = item ? item->transformable() : nullptr;
+        if (!t)
+            continue;
+        TransformItems::ItemPose pose;
+        pose.name = name;
+        pose.before = poseOf(*t);
+        change(*t);
+        pose.after = poseOf(*t);
+        if (!samePose(pose.before, pose.after)) {
+            result.changed = true;
+            result.affected.push_back(name);
+        }
+        command->items.push_back(std::move(pose));
+    }
+    if (!result.changed)
+        return refused(result, "nothing to " + verb);
+    result.aspects = ItemAspect::Transform;
+    // Frames of one gesture merge; merging also compares the items, so a drag
+    // of another selection is a step of its own.
+    command->mergeKey = mergeKey;
+    command->label = verb + " " + itemsText(names);
+    command->focusItem = result.name;
+    record(std::move(command));
+    return result;
+}
+
+EditResult LevelEdits::moveItems(const std::vector<std::string>& names, sf::Vector2f delta) {
+    if (names.size() == 1)
+        return moveItem(names.front(), delta);
+    return transformItems(EditKind::MoveItem, names, "Move", "move", [&](sf::Transformable& t) { t.move(delta); });
+}
+
+EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot) {
+    if (names.size() == 1)
+        return rotateItem(names.front(), degrees);
+    sf::Transform turn;
+    turn.rotate(degrees, pivot);
+    return transformItems(EditKind::RotateItem, names, "Rotate", "rotate", [&](sf::Transformable& t) {
+        t.setPosition(turn.transformPoint(t.getPosition()));
+        t.rotate(degrees);
+    });
+}
+
+EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot) {
+    if (names.size() == 1)
+        return scaleItem(names.front(), factors);
+    return transformItems(EditKind::ScaleItem, names, "Scale", "scale", [&](sf::Transformable& t) {
+        const sf::Vector2f offset = t.getPosition() - pivot;
+        t.setPosition(pivot + sf::Vector2f(offset.x * factors.x, offset.y * factors.y));
+        t.scale(factors);
+    });
+}
+
+EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return duplicateItem(names.front());
+    EditResult result = started(EditKind::DuplicateItem, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    for (const std::string& name : names) {
+        std::string copy;
+        if (scene.items.contains(name) && scene.duplicateItem(name, &copy))
+            result.affected.push_back(copy);
+    }
+    if (result.affected.empty())
+        return refused(result, "nothing to duplicate");
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    result.from = result.name;
+    record(recorder.finish("Duplicate " + itemsText(names), std::string(), result.affected.front()));
+    return result;
+}
+
+EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
+    if (names.size() == 1)
+        return deleteItem(names.front());
+    EditResult result = started(EditKind::DeleteItem, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names)
+        if (scene.items.contains(name)) {
+            recorder.item(name, true);
+            result.affected.push_back(name);
+        }
+    if (result.affected.empty())
+        return refused(result, "nothing to delete");
+    for (const std::string& name : result.affected)
+        scene.eraseItem(name);
+    result.changed = true;
+    record(recorder.finish("Delete " + itemsText(names)));
+    return result;
+}
+
+EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
+    EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        if (!item || !item->hasDrawable() || item->visible == visible)
+            continue;
+        recorder.item(name);
+        result.affected.push_back(name);
+    }
+    if (result.affected.empty())
+        return refused(result, visible ? "already visible" : "already hidden");
+    for (const std::string& name : result.affected)
+        scene.items.find(name)->visible = visible;
+    result.changed = true;
+    result.aspects = ItemAspect::Visibility;
+    record(recorder.finish((visible ? "Show " : "Hide ") + itemsText(names), std::string(), result.name));
+    return result;
+}
+
+EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                         std::uint32_t fields) {
+    EditResult result = started(EditKind::ItemValues, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names)
+        if (const Object* item = scene.items.find(name); item && item->transformable())
+            recorder.item(name);
+    const std::int8_t layer = static_cast<std::int8_t>(std::clamp(values.layer, -128, 127));
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        sf::Transformable* t = item ? item->transformable() : nullptr;
+        if (!t)
+            continue;
+        sf::Vector2f position = t->getPosition(), scale = t->getScale(), origin = t->getOrigin();
+        if (fields & SharedField::PositionX)
+            position.x = values.position.x;
+        if (fields & SharedField::PositionY)
+            position.y = values.position.y;
+        if (fields & SharedField::ScaleX)
+            scale.x = values.scale.x;
+        if (fields & SharedField::ScaleY)
+            scale.y = values.scale.y;
+        if (fields & SharedField::OriginX)
+            origin.x = values.origin.x;
+        if (fields & SharedField::OriginY)
+            origin.y = values.origin.y;
+        t->setPosition(position);
+        t->setScale(scale);
+        t->setOrigin(origin);
+        if (fields & SharedField::Rotation)
+            t->setRotation(values.rotation);
+        if (fields & SharedField::Visible)
+            item->visible = values.visible;
+        if (fields & SharedField::Layer)
+            item->layer = layer;
+        if (fields & SharedField::Blend)
+            item->blendMode = blendModeAt(values.blendIndex);
+        if ((fields & SharedField::Color) && item->kind != KindParticleSystem) {
+            item->color = values.color;
+            if (item->sprite)
+                item->sprite->setColor(values.color);
+            if (item->tileMap && item->tileMap->color != values.color) {
+                item->tileMap->color = values.color;
+                item->tileMap->needsRebuild = true;
+            }
+        }
+    }
+    auto change = recorder.finish("Edit " + itemsText(names), "shared values");
+    if (!change)
+        return refused(result, "no value changed");
+    for (const LevelChange::ItemState& state : change->items)
+        result.affected.push_back(state.name);
+    result.changed = true;
+    record(std::move(change));
+    return result;
+}
+
+std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names) const {
+    const Object* first = nullptr;
+    std::uint32_t differing = 0;
+    for (const std::string& name : names) {
+        const Object* item = scene.items.find(name);
+        if (!item || !item->transformable())
+            continue;
+        if (!first) {
+            first = item;
+            continue;
+        }
+        const sf::Transformable& a = *first->transformable();
+        const sf::Transformable& b = *item->transformable();
+        const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
+        differ(a.getPosition().x != b.getPosition().x, SharedField::PositionX);
+        differ(a.getPosition().y != b.getPosition().y, SharedField::PositionY);
+        differ(a.getRotation() != b.getRotation(), SharedField::Rotation);
+        differ(a.getScale().x != b.getScale().x, SharedField::ScaleX);
+        differ(a.getScale().y != b.getScale().y, SharedField::ScaleY);
+        differ(a.getOrigin().x != b.getOrigin().x, SharedField::OriginX);
+        differ(a.getOrigin().y != b.getOrigin().y, SharedField::OriginY);
+        differ(first->visible != item->visible, SharedField::Visible);
+        differ(first->layer != item->layer, SharedField::Layer);
+        differ(!(first->blendMode == item->blendMode), SharedField::Blend);
+        differ(first->color != item->color, SharedField::Color);
+    }
+    return differing;
+}
+
+// ---- item values ----------------------------------------------------------------
+
+namespace {
+
+const sf::Texture* textureNamed(const Registry<Asset>& assets, const std::string& name) {
+    if (name.empty())
+        return nullptr;
+    const Asset* asset = assets.find(name);
+    return asset ? &asset->texture : nullptr;
+}
+
+Asset* assetNamed(Registry<Asset>& assets, const std::string& name) {
+    return name.empty() ? nullptr : assets.find(name);
+}
+
+// A changed shader of one stage: the item's value buffer for it starts
+// afresh (zeroed, the shader's size) and the program is rebuilt.
+bool giveShader(Object& item, ShaderStage stage, Asset* shader, std::string& errorText) {
+    Asset*& current = stage == ShaderStage::Fragment ? item.fragmentShader : item.vertexShader;
+    if (current == shader)
+        return false;
+    std::vector<std::uint8_t>& values = stage == ShaderStage::Fragment ? item.fragmentValues : item.vertexValues;
+    values.clear();
+    if (shader)
+        values.resize(shader->uniformBytes, 0);
+    current = shader;
+    loadItemShader(errorText, item);
+    return true;
+}
+
+} // namespace
+
+EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values) {
+    EditResult result = started(EditKind::ItemValues, name);
+    Object* found = scene.items.find(name);
+    if (!found)
+        return refused(result, "no item named " + name);
+    Object& item = *found;
+    std::uint32_t aspects = 0;
+    // A new map size reshapes the grid: the step keeps the tiles then.
+    const bool resizes = item.tileMap && (values.mapSize.x != static_cast<int>(item.tileMap->width) ||
+                                          values.mapSize.y != static_cast<int>(item.tileMap->height));
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, resizes);
+
+    if (sf::Transformable* t = item.transformable()) {
+        const sf::Transformable before = *t;
+        t->setPosition(values.position);
+        t->setRotation(values.rotation);
+        t->setScale(values.scale);
+        t->setOrigin(values.origin);
+        aspects |= transformChanges(before, *t);
+    }
+    const std::int8_t layer = static_cast<std::int8_t>(std::clamp(values.layer, -128, 127));
+    if (item.layer != layer)
+        aspects |= ItemAspect::Layer;
+    item.layer = layer;
+    if (item.visible != values.visible)
+        aspects |= ItemAspect::Visibility;
+    item.visible = values.visible;
+    const sf::BlendMode& blend = blendModeAt(values.blendIndex);
+    if (!(item.blendMode == blend))
+        aspects |= ItemAspect::Blend;
+    item.blendMode = blend;
+    if (item.color != values.color)
+        aspects |= ItemAspect::Color;
+    item.color = values.color;
+
+    if (giveShader(item, ShaderStage::Fragment, assetNamed(scene.assets, values.fragmentShader), scene.shaderErrorText))
+        aspects |= ItemAspect::Shader;
+    if (giveShader(item, ShaderStage::Vertex, assetNamed(scene.assets, values.vertexShader), scene.shaderErrorText))
+        aspects |= ItemAspect::Shader;
+
+    const sf::Texture* texture = textureNamed(scene.assets, values.texture);
+    if (item.tileMap) {
+        TileMap& map = *item.tileMap;
+        if (map.color != item.color) {
+            map.color = item.color;
+            map.needsRebuild = true;
+        }
+        if (values.textureTileSize.x != static_cast<int>(map.textureTileWidth) ||
+            values.textureTileSize.y != static_cast<int>(map.textureTileHeight)) {
+            map.textureTileWidth = static_cast<std::uint32_t>(std::max(0, values.textureTileSize.x));
+            map.textureTileHeight = static_cast<std::uint32_t>(std::max(0, values.textureTileSize.y));
+            map.needsRebuild = true;
+            aspects |= ItemAspect::TilePalette;
+        }
+        // The size changes only when the user entered one: the other values
+        // are applied with a size field that may hold anything (a map larger
+        // than the field allows), and must not cut the map.
+        if (values.mapSizeEntered &&
+            (values.mapSize.x != static_cast<int>(map.width) || values.mapSize.y != static_cast<int>(map.height))) {
+            map.resize(sf::Vector2u(static_cast<unsigned>(std::max(values.mapSize.x, 0)),
+                                    static_cast<unsigned>(std::max(values.mapSize.y, 0))));
+            map.needsRebuild = true;
+            aspects |= ItemAspect::TileGrid;
+        }
+        if (values.tileSize.x != static_cast<int>(map.tileWidth) ||
+            values.tileSize.y != static_cast<int>(map.tileHeight)) {
+            map.tileWidth = static_cast<std::uint32_t>(std::max(0, values.tileSize.x));
+            map.tileHeight = static_cast<std::uint32_t>(std::max(0, values.tileSize.y));
+            map.needsRebuild = true;
+            aspects |= ItemAspect::TileGrid;
+        }
+        if (values.gap != static_cast<int>(map.textureGap)) {
+            map.textureGap = static_cast<std::uint32_t>(std::max(0, values.gap));
+            map.needsRebuild = true;
+            aspects |= ItemAspect::TilePalette;
+        }
+        if (texture != map.texture) {
+            item.texture = texture;
+            map.texture = texture;
+            aspects |= ItemAspect::Texture;
+        }
+    } else if (item.sprite) {
+        sf::Sprite& sprite = *item.sprite;
+        sprite.setColor(item.color);
+        if (sprite.getTextureRect() != values.textureRect)
+            aspects |= ItemAspect::SpriteRect;
+        sprite.setTextureRect(values.textureRect);
+        if (sprite.getTexture() != texture) {
+            item.texture = texture;
+            if (texture)
+                sprite.setTexture(*texture, false);
+            else
+                orn::dropSpriteTexture(sprite);
+            aspects |= ItemAspect::Texture;
+        }
+    } else if (item.particleSystem) {
+        if (item.particleSystem->texture != texture) {
+            item.texture = texture;
+            item.particleSystem->setTexture(texture);
+            aspects |= ItemAspect::Texture;
+        }
+    }
+    result.aspects = aspects;
+    result.changed = aspects != 0;
+    if (result.changed)
+        record(recorder.finish("Edit " + name, "values:" + name));
+    return result;
+}
+
+EditResult LevelEdits::setTexture(const std::string& name, const std::string& textureAsset) {
+    EditResult result = started(EditKind::SetTexture, name);
+    Object* item = scene.items.find(name);
+    if (!item)
+        return refused(result, "no item named " + name);
+    if (!textureAsset.empty() && !scene.assets.contains(textureAsset))
+        return refused(result, "no asset named " + textureAsset);
+    const sf::Texture* texture = textureNamed(scene.assets, textureAsset);
+    if (item->texture == texture)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    item->texture = texture;
+    if (item->tileMap) {
+        item->tileMap->texture = texture;
+    } else if (item->sprite) {
+        if (texture)
+            item->sprite->setTexture(*texture, false);
+        else
+            orn::dropSpriteTexture(*item->sprite);
+    } else if (item->particleSystem) {
+        item->particleSystem->setTexture(texture);
+    }
+    result.changed = true;
+    result.aspects = ItemAspect::Texture;
+    record(recorder.finish("Set texture of " + name));
+    return result;
+}
+
+EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, const std::string& shaderAsset) {
+    EditResult result = started(EditKind::SetShader, name);
+    Object* item = scene.items.find(name);
+    if (!item)
+        return refused(result, "no item named " + name);
+    Asset* shader = assetNamed(scene.assets, shaderAsset);
+    const EntryKind stageKind = stage == ShaderStage::Fragment ? KindFragmentShader : KindVertexShader;
+    if (!shaderAsset.empty() && (!shader || shader->kind != stageKind))
+        return refused(result, "no shader asset of that stage named " + shaderAsset);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    result.changed = giveShader(*item, stage, shader, scene.shaderErrorText);
+    result.aspects = result.changed ? ItemAspect::Shader : 0;
+    if (result.changed)
+        record(recorder.finish("Set shader of " + name));
+    return result;
+}
+
+EditResult LevelEdits::setUniformValues(const std::string& name, ShaderStage stage,
+                                        const std::vector<std::uint8_t>& values) {
+    EditResult result = started(EditKind::UniformValues, name);
+    Object* item = scene.items.find(name);
+    if (!item)
+        return refused(result, "no item named " + name);
+    std::vector<std::uint8_t>& buffer = stage == ShaderStage::Fragment ? item->fragmentValues : item->vertexValues;
+    if (buffer == values)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    // Assigned in place: the Properties panel keeps a pointer to the buffer.
+    buffer.assign(values.begin(), values.end());
+    result.changed = true;
+    result.aspects = ItemAspect::UniformValues;
+    record(recorder.finish("Uniform values of " + name, "uniforms:" + name));
+    return result;
+}
+
+EditResult LevelEdits::setTextureSmooth(const std::string& name, bool smooth) {
+    EditResult result = started(EditKind::TextureFlags, name);
+    Asset* asset = scene.assets.find(name);
+    if (!asset)
+        return refused(result, "no asset named " + name);
+    result.changed = asset->texture.isSmooth() != smooth;
+    if (!result.changed)
+        return result;
+    auto step = std::make_unique<TextureFlags>();
+    step->name = name;
+    step->smoothBefore = asset->texture.isSmooth();
+    step->repeatedBefore = asset->texture.isRepeated();
+    asset->texture.setSmooth(smooth);
+    step->smoothAfter = asset->texture.isSmooth();
+    step->repeatedAfter = asset->texture.isRepeated();
+    record(std::move(step));
+    return result;
+}
+
+EditResult LevelEdits::setTextureRepeated(const std::string& name, bool repeated) {
+    EditResult result = started(EditKind::TextureFlags, name);
+    Asset* asset = scene.assets.find(name);
+    if (!asset)
+        return refused(result, "no asset named " + name);
+    result.changed = asset->texture.isRepeated() != repeated;
+    if (!result.changed)
+        return result;
+    auto step = std::make_unique<TextureFlags>();
+    step->name = name;
+    step->smoothBefore = asset->texture.isSmooth();
+    step->repeatedBefore = asset->texture.isRepeated();
+    asset->texture.setRepeated(repeated);
+    step->smoothAfter = asset->texture.isSmooth();
+    step->repeatedAfter = asset->texture.isRepeated();
+    record(std::move(step));
+    return result;
+}
+
+// ---- tiles ----------------------------------------------------------------------
+
+namespace {
+
+TileMap* tileMapOf(Registry<Object>& items, const std::string& name, EditResult& result) {
+    Object* item = items.find(name);
+    if (!item || !item->tileMap) {
+        result.refusal = "no tile map named " + name;
+        return nullptr;
+    }
+    return item->tileMap.get();
+}
+
+} // namespace
+
+TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile) {
+    Object* item = scene.items.find(name);
+    if (!item || !item->tileMap)
+        return TilePaintResult{};
+    TileMap& map = *item->tileMap;
+    if (strokeMap != name || strokeTouched.size() != static_cast<std::size_t>(map.width) * map.height) {
+        // A stroke on another map (or a map of another size) starts afresh.
+        if (!strokeMap.empty() && strokeMap != name)
+            endStroke(strokeMap);
+        strokeMap = name;
+        strokeCells.clear();
+        strokeTouched.assign(static_cast<std::size_t>(map.width) * map.height, false);
+    }
+    // The cell's index before the stroke first touched it: what undo puts back.
+    sf::Vector2u cell;
+    const bool inside =
+        tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
+    const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
+    const TilePaintResult result = ::paintTile(map, worldPoint, tile);
+    if (inside && result.changed) {
+        const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
+        if (index < strokeTouched.size() && !strokeTouched[index]) {
+            strokeTouched[index] = true;
+            strokeCells.emplace_back(static_cast<std::uint32_t>(index), old);
+        }
+    }
+    return result;
+}
+
+EditResult LevelEdits::endStroke(const std::string& name) {
+    EditResult result = started(EditKind::EndStroke, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    std::unique_ptr<TileCells> step;
+    if (strokeMap == name && strokeTouched.size() == static_cast<std::size_t>(map->width) * map->height)
+        step = TileCells::fromStroke(name, strokeCells, *map, "Paint " + name);
+    strokeMap.clear();
+    strokeCells.clear();
+    strokeTouched.clear();
+    result.changed = step != nullptr;
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    if (step) {
+        history.seal(); // a stroke is a step of its own
+        record(std::move(step));
+    }
+    return result;
+}
+
+// Whole-map tile edits: one step holding the cells that changed.
+namespace {
+
+template <typename Edit>
+bool editCells(TileMap& map, const std::string& name, const std::string& text, History& history, Edit edit) {
+    const TileGrid before = map.tiles;
+    if (!edit())
+        return false;
+    auto step = TileCells::between(name, before, map, text);
+    const bool changed = step != nullptr;
+    if (step) {
+        history.seal();
+        history.push(std::move(step));
+    }
+    return changed;
+}
+
+} // namespace
+
+EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
+    EditResult result = started(EditKind::FillTiles, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    result.changed = editCells(*map, name, "Fill " + name, history, [&] { return ::fillTiles(*map, tile); });
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    return result;
+}
+
+EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to) {
+    EditResult result = started(EditKind::ReplaceTiles, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    result.changed =
+        editCells(*map, name, "Replace tiles of " + name, history, [&] { return ::replaceTiles(*map, from, to); });
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    return result;
+}
+
+EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) {
+    EditResult result = started(EditKind::ShiftTiles, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    if (direction == TileShift::None)
+        return refused(result, "no direction to shift in");
+    result.changed = editCells(*map, name, "Shift " + name, history, [&] { return ::shiftTiles(*map, direction); });
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    return result;
+}
+
+EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size) {
+    EditResult result = started(EditKind::ResizeTileMap, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    const sf::Vector2u clamped(static_cast<unsigned>(std::clamp(size.x, 1, 500)),
+                               static_cast<unsigned>(std::clamp(size.y, 1, 500)));
+    if (clamped == sf::Vector2u(map->width, map->height))
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    map->resize(clamped);
+    map->needsRebuild = true;
+    result.changed = true;
+    result.aspects = ItemAspect::TileGrid;
+    record(recorder.finish("Resize " + name));
+    return result;
+}
+
+EditResult LevelEdits::importTileMap(const std::string& name, const std::string& path) {
+    EditResult result = started(EditKind::ImportTileMap, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name, true);
+    if (!map->importFile(path))
+        return refused(result, "\"" + path + "\" is not a tile map file that can be read");
+    result.changed = true;
+    result.aspects = ItemAspect::Tiles | ItemAspect::TileGrid | ItemAspect::TilePalette;
+    record(recorder.finish("Import into " + name));
+    return result;
+}
+
+EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+                                 orn::TmxImportResult& imported, std::string& reason) {
+    EditResult result = started(EditKind::ImportTmx, std::string());
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    const bool done = orn::importTmx(scene, plan, levelFolder, origin, imported, reason);
+    // Whatever was made before an import stopped is a step as well: undo takes it away.
+    auto change = recorder.finish("Import TMX map");
+    result.changed = change != nullptr;
+    if (change) {
+        change->keepSelection = true;
+        record(std::move(change));
+    }
+    if (!done)
+        result.refusal = reason;
+    result.affected = imported.items;
+    return result;
+}
+
+// ---- particles -------------------------------------------------------------------
+
+EditResult LevelEdits::setParticleParameters(const std::string& name, const ParticleParameters& parameters) {
+    EditResult result = started(EditKind::ParticleParameters, name);
+    Object* item = scene.items.find(name);
+    if (!item || !item->particleSystem)
+        return refused(result, "no particle system named " + name);
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    result.changed = applyParticleParameters(*item->particleSystem, parameters);
+    result.aspects = result.changed ? ItemAspect::Particles : 0;
+    if (result.changed)
+        record(recorder.finish("Particle parameters of " + name, "particles:" + name));
+    return result;
+}
+
+// ---- shaders ---------------------------------------------------------------------
+
+EditResult LevelEdits::reloadShader(const std::string& name) {
+    EditResult result = started(EditKind::ReloadShader, name);
+    Asset* asset = scene.assets.find(name);
+    if (!asset || !isShaderKind(asset->kind))
+        return refused(result, "no shader asset named " + name);
+    if (!reloadShaderAsset(scene.shaderErrorText, *asset))
+        return refused(result, "the shader does not compile");
+    result.changed = true;
+    return result;
+}
+
+EditResult LevelEdits::rebuildShaderUsers(const std::string& name) {
+    EditResult result = started(EditKind::RebuildShaderUsers, name);
+    Asset* asset = scene.assets.find(name);
+    if (!asset)
+        return refused(result, "no asset named " + name);
+    for (auto& [itemName, item] : scene.items) {
+        if (!usesInItsStage(item, *asset))
+            continue;
+        resizeValues(asset->kind == KindFragmentShader ? item.fragmentValues : item.vertexValues, asset->uniformBytes);
+        loadItemShader(scene.shaderErrorText, item);
+        result.affected.push_back(itemName);
+    }
+    result.changed = !result.affected.empty();
+    return result;
+}
+
+std::vector<EditResult> LevelEdits::checkShaderFiles(long long now, bool quiet) {
+    std::vector<EditResult> results;
+    for (auto& [assetName, asset] : scene.assets) {
+        if (!isShaderKind(asset.kind) || asset.outsideRoot)
+            continue;
+        long long written = 0;
+        if (!fileio::lastWriteSeconds(asset.path, written) || now - written > 1)
+            continue; // unreadable or not just changed: skipped this pass
+        const bool wasEmpty = scene.shaderErrorText.empty();
+        bool compiled = false;
+        {
+            ErrorCapture capture(scene.shaderErrorText);
+            compiled = testCompile(asset.path, asset.kind);
+            if (compiled) {
+                discoverUniforms(asset);
+                readSource(asset.path, asset.source); // the "Source code" section shows the new text
+            }
+        }
+        if (wasEmpty && quiet && !scene.shaderErrorText.empty())
+            scene.shaderErrorText.clear();
+        if (!compiled)
+            continue;
+        EditResult result = started(EditKind::ShaderFileChanged, assetName);
+        for (auto& [itemName, item] : scene.items) {
+            if (!usesInItsStage(item, asset))
+                continue;
+            resizeValues(asset.kind == KindFragmentShader ? item.fragmentValues : item.vertexValues,
+                         asset.uniformBytes);
+            buildItemShader(item);
+            result.affected.push_back(itemName);
+        }
+        result.changed = true;
+        results.push_back(result);
+    }
+    return results;
+}
+
+// ---- history ---------------------------------------------------------------------
+
+EditResult LevelEdits::historyStep(bool forward) {
+    EditResult result;
+    result.kind = forward ? EditKind::Redo : EditKind::Undo;
+    // A stroke still being painted is finished first: it is the newest step.
+    if (!strokeMap.empty())
+        endStroke(strokeMap);
+    if (forward ? !history.canRedo() : !history.canUndo())
+        return refused(result, forward ? "nothing to redo" : "nothing to undo");
+    Command* step = forward ? history.redo(scene) : history.undo(scene);
+    result.changed = step != nullptr;
+    if (step) {
+        result.from = step->text();
+        const std::string focus = step->focus(!forward);
+        if (!focus.empty() && scene.items.contains(focus))
+            result.name = focus;
+    }
+    return result;
+}
+
+EditResult LevelEdits::undo() { return historyStep(false); }
+
+EditResult LevelEdits::redo() { return historyStep(true); }

@@ -1,0 +1,333 @@
+#pragma once
+// LevelEdits: every change a user can make to the level, one operation each.
+//
+// The panels and dialogs decide what the user asked for; these operations
+// decide how the level changes. Each takes plain values (names, numbers,
+// points in world coordinates, file paths), changes the scene, and returns
+// what happened: whether the level changed, which entry it concerned, which
+// parts of an item changed, and why an edit was refused. Nothing here draws,
+// reads input or needs a window, and the level changes nowhere else, so a
+// history of the level can wrap these operations.
+//
+// Every operation that changes the level records one step in `history`
+// (History.h): undo() and redo() step through them. Continuous gestures
+// (moves, rotations, scales, Properties values, uniform values of one item)
+// merge into one step until the history is sealed; a paint stroke becomes its
+// step at endStroke.
+//
+// Selection and the Properties panel are not part of the level: the
+// operations leave them alone (except that nothing may keep pointing at an
+// erased entry), and the callers refresh the panel as they need.
+//
+// Index:
+//   EditKind, ItemAspect, EditResult   what an operation did
+//   creation       addItem / createFromFile / createFromParticleFile / createFromTileMapFile / addAsset
+//   items, assets  duplicateItem / deleteItem / deleteAsset / renameItem
+//   transform      moveItem / rotateItem / scaleItem / setOrigin
+//   item values    applyItemValues / setTexture / setShader / setUniformValues / texture flags
+//   tiles          paintTile / endStroke / fillTiles / replaceTiles / shiftTiles / resizeTileMap /
+//                  importTileMap
+//   history        undo / redo / history
+//   particles      setParticleParameters
+//   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Transformable.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/History.h"
+#include "tilemap/TileEditing.h"
+#include "model/EntryKind.h"
+
+class Scene;
+class Object;
+struct ParticleParameters;
+namespace orn {
+struct TmxImport;
+struct TmxImportResult;
+} // namespace orn
+
+// What an operation did.
+enum class EditKind {
+    None,
+    AddItem,
+    CreateFromFile,
+    AddAsset,
+    DuplicateItem,
+    DeleteItem,
+    DeleteAsset,
+    RenameItem,
+    MoveItem,
+    RotateItem,
+    ScaleItem,
+    SetOrigin,
+    ItemValues,
+    SetTexture,
+    SetShader,
+    UniformValues,
+    TextureFlags,
+    PaintTile,
+    EndStroke,
+    FillTiles,
+    ReplaceTiles,
+    ShiftTiles,
+    ResizeTileMap,
+    ImportTileMap,
+    ImportTmx,
+    Undo,
+    Redo,
+    ParticleParameters,
+    ReloadShader,
+    RebuildShaderUsers,
+    SetVisibility,
+    ShaderFileChanged,
+};
+
+// Parts of an item an edit changed (bits of EditResult::aspects).
+namespace ItemAspect {
+constexpr std::uint32_t Transform = 1u << 0; // position, rotation, scale
+constexpr std::uint32_t Origin = 1u << 1;
+constexpr std::uint32_t Layer = 1u << 2;
+constexpr std::uint32_t Visibility = 1u << 3;
+constexpr std::uint32_t Blend = 1u << 4;
+constexpr std::uint32_t Color = 1u << 5;
+constexpr std::uint32_t Texture = 1u << 6;       // the item's texture
+constexpr std::uint32_t Shader = 1u << 7;        // a shader asset of the item (its value buffer starts afresh)
+constexpr std::uint32_t UniformValues = 1u << 8; // the item's uniform values
+constexpr std::uint32_t SpriteRect = 1u << 9;
+constexpr std::uint32_t TileGrid = 1u << 10;    // map size or world tile size
+constexpr std::uint32_t TilePalette = 1u << 11; // texture tile size or gap (the palette changes)
+constexpr std::uint32_t Tiles = 1u << 12;       // tile indices
+constexpr std::uint32_t Particles = 1u << 13;   // particle-system parameters
+constexpr std::uint32_t Created = 1u << 14;     // the item was made by the edit
+} // namespace ItemAspect
+
+struct EditResult {
+    EditKind kind = EditKind::None;
+    bool changed = false;              // the level differs from before
+    std::string name;                  // the item or asset concerned, as named after the edit
+    std::string from;                  // a rename's old name; a duplicate's source
+    std::uint32_t aspects = 0;         // ItemAspect bits of the item `name`
+    std::vector<std::string> affected; // other items the edit changed (references dropped, rebuilt)
+    std::string refusal;               // why nothing changed, when the edit was refused
+
+    explicit operator bool() const { return changed; }
+};
+
+// The size of a new tile map as the creation dialogs ask for it. Values
+// outside the allowed ranges are clamped: texture tiles at least 1 x 1, the
+// map 1 ... 500 in each direction.
+struct TileMapShape {
+    sf::Vector2i textureTile{1, 1};
+    sf::Vector2i mapSize{1, 1};
+};
+
+// Every value the Properties panel edits for an item. Asset references are
+// registry names, empty for none.
+struct ItemValues {
+    sf::Vector2f position;
+    float rotation = 0.f;
+    sf::Vector2f scale{1.f, 1.f};
+    sf::Vector2f origin;
+    int layer = 0; // stored as a signed 8-bit value
+    bool visible = true;
+    int blendIndex = 2; // index into the blend-mode table
+    sf::Color color = sf::Color::White;
+    std::string texture;
+    std::string fragmentShader;
+    std::string vertexShader;
+    sf::IntRect textureRect;            // sprites
+    sf::Vector2i mapSize{1, 1};         // tile maps: columns, rows
+    bool mapSizeEntered = false;        // tile maps: the map takes mapSize only when the user entered it
+    sf::Vector2i tileSize{1, 1};        // tile maps: world tile size (at least 0)
+    sf::Vector2i textureTileSize{1, 1}; // tile maps: texture tile size (at least 0)
+    int gap = 0;                        // tile maps: texture gap (at least 0)
+};
+
+// The values several selected items can share in the Properties panel (bits
+// of a field set): a field whose values differ among them is shown as "—",
+// and a field the user sets goes to every one of them, the others untouched.
+namespace SharedField {
+constexpr std::uint32_t Visible = 1u << 0;
+constexpr std::uint32_t Layer = 1u << 1;
+constexpr std::uint32_t PositionX = 1u << 2;
+constexpr std::uint32_t PositionY = 1u << 3;
+constexpr std::uint32_t Rotation = 1u << 4;
+constexpr std::uint32_t ScaleX = 1u << 5;
+constexpr std::uint32_t ScaleY = 1u << 6;
+constexpr std::uint32_t OriginX = 1u << 7;
+constexpr std::uint32_t OriginY = 1u << 8;
+constexpr std::uint32_t Color = 1u << 9;
+constexpr std::uint32_t Blend = 1u << 10;
+} // namespace SharedField
+
+// Shader stages of an item.
+enum class ShaderStage { Fragment, Vertex };
+
+class LevelEdits {
+public:
+    explicit LevelEdits(Scene& scene) : scene(scene) {}
+    LevelEdits(const LevelEdits&) = delete;
+    LevelEdits& operator=(const LevelEdits&) = delete;
+
+    // ---- creation ----
+    // "Add item": item `name` of `kind` (1, 2 or 6) on the texture of asset
+    // `textureAsset` (sprites and tile maps; none when empty; the asset entry
+    // is created empty when absent). An item of that name is reused as it is
+    // (a drawable is only made when it has none); a tile map takes `shape`.
+    EditResult addItem(const std::string& name, EntryKind kind, const std::string& textureAsset, const TileMapShape& shape);
+    // "New object" for an image or a shader file: kinds 1 and 2 make an item
+    // textured with the image at `path`, placed at `position` (a tile map also
+    // takes `shape`); kind 3 adds the image as a texture asset; kinds 4 and 5
+    // add a shader asset, with the compiler's messages in the scene's shader
+    // error text when it does not compile.
+    EditResult createFromFile(const std::string& name, const std::string& path, EntryKind kind, const TileMapShape& shape,
+                              sf::Vector2f position);
+    // A particle system named `name` with the parameters of the ".part" file
+    // at `path` (the defaults when it cannot be read), placed at `position`.
+    EditResult createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position);
+    // A tile map named `name` imported from the ".tmap" file at `path`,
+    // placed at `position`.
+    EditResult createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position);
+    // A texture (3), fragment (4) or vertex (5) shader asset from `path`.
+    EditResult addAsset(const std::string& path, EntryKind kind);
+
+    // ---- items and assets ----
+    // A copy of item `name` under the next free numbered name (result.name).
+    EditResult duplicateItem(const std::string& name);
+    // Erases item `name`; the Properties panel forgets it.
+    EditResult deleteItem(const std::string& name);
+    // Erases asset `name`; every item that used it loses the reference
+    // (result.affected) and shaders are rebuilt from what is left.
+    EditResult deleteAsset(const std::string& name);
+    // Gives item `from` the name `to`, keeping its place in the registry.
+    // Refused when `from` does not exist, `to` is empty, holds white space
+    // (a project file could not store it) or is the name of an item already
+    // (also `from` itself).
+    EditResult renameItem(const std::string& from, const std::string& to);
+
+    // ---- transform (gizmo, Ctrl-drag, "Set origin") ----
+    EditResult moveItem(const std::string& name, sf::Vector2f delta);
+    EditResult rotateItem(const std::string& name, float degrees);
+    // Multiplies the item's scale by `factors`.
+    EditResult scaleItem(const std::string& name, sf::Vector2f factors);
+    EditResult setOrigin(const std::string& name, sf::Vector2f origin);
+
+    // ---- several items at once (a multi-selection): one step each ----
+    // With one name each is the single-item edit above. Names that are not
+    // items with a drawable are left out; result.affected lists the items
+    // the edit changed. Moves, rotations and scales of one gesture merge
+    // into one step as the single-item ones do.
+    EditResult moveItems(const std::vector<std::string>& names, sf::Vector2f delta);
+    // Each item turns by `degrees` about its own origin and its position
+    // turns about `pivot` (the selection's centre).
+    EditResult rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot);
+    // Each item's scale is multiplied by `factors` (its own rotation kept),
+    // and its position's distance from `pivot` along x and y as well.
+    EditResult scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot);
+    // A copy of each item under the next free numbered name (result.affected
+    // holds the copies' names, in the order of `names`).
+    EditResult duplicateItems(const std::vector<std::string>& names);
+    EditResult deleteItems(const std::vector<std::string>& names);
+    // The Properties panel with several items selected: the `fields`
+    // (SharedField bits) of `values` go to every item; a value dragged over
+    // several frames is one step.
+    EditResult applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
+                                 std::uint32_t fields);
+    // Which SharedField values differ among the items (the first is compared with the others).
+    std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // Every item visible (or hidden).
+    EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
+
+    // ---- item values (Properties panel) ----
+    // Copies every value into item `name`: transform, layer (as 8 bits),
+    // visibility, blend mode, colour, shader choices (a changed stage starts
+    // with a zeroed value buffer of the new shader's size and rebuilds the
+    // program), then the kind's own values (tile map size, tile sizes, gap,
+    // texture; sprite colour, rectangle and texture; particle texture).
+    EditResult applyItemValues(const std::string& name, const ItemValues& values);
+    // The item's texture: asset `textureAsset`, or none when empty.
+    EditResult setTexture(const std::string& name, const std::string& textureAsset);
+    // The item's shader of `stage`: asset `shaderAsset`, or none when empty.
+    EditResult setShader(const std::string& name, ShaderStage stage, const std::string& shaderAsset);
+    // Replaces the item's uniform values of `stage` (the packed buffer of its shader).
+    EditResult setUniformValues(const std::string& name, ShaderStage stage, const std::vector<std::uint8_t>& values);
+    // "Smooth texture" and "Repeat texture" of texture asset `name`.
+    EditResult setTextureSmooth(const std::string& name, bool smooth);
+    EditResult setTextureRepeated(const std::string& name, bool repeated);
+
+    // ---- tiles ----
+    // One step of a paint stroke on tile map `name`: `tile` into the cell
+    // under `worldPoint` (the map is edited untransformed, at the origin).
+    TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
+    // The stroke on tile map `name` has ended: it becomes one undo step.
+    EditResult endStroke(const std::string& name);
+    EditResult fillTiles(const std::string& name, std::uint16_t tile);
+    EditResult replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to);
+    EditResult shiftTiles(const std::string& name, TileShift direction);
+    // Map size clamped to 1 ... 500 in each direction.
+    EditResult resizeTileMap(const std::string& name, sf::Vector2i size);
+    // Reads the ".tmap" file at `path` into tile map `name`; refused (map
+    // unchanged) when the file cannot be read.
+    EditResult importTileMap(const std::string& name, const std::string& path);
+
+    // The layers of a TMX map as tile maps on strips written into
+    // `levelFolder` (orn::importTmx), placed at `origin`: one step. False,
+    // with `reason`, when the import stopped.
+    EditResult importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+                         orn::TmxImportResult& imported, std::string& reason);
+
+    // ---- particles ----
+    // Takes every parameter that differs; parameters with follow-up work
+    // (pool size, type, delays, thread) go through the system's setters.
+    EditResult setParticleParameters(const std::string& name, const ParticleParameters& parameters);
+
+    // ---- shaders ----
+    // "Reload shader": test-compiles the asset's file and scans its uniforms
+    // again; the compiler's messages go to the scene's shader error text.
+    // Refused (asset unchanged) when it does not compile.
+    EditResult reloadShader(const std::string& name);
+    // Every item using shader asset `name` in its stage gets its value
+    // buffer resized to the asset's size and its program rebuilt (with error
+    // capture into the shader error text).
+    EditResult rebuildShaderUsers(const std::string& name);
+    // The automatic check: every shader asset whose file was written at most
+    // one second before `now` (calendar seconds; a time in the future counts
+    // too) is test-compiled; one that compiles is scanned again and its items
+    // rebuilt. With `quiet`, errors of this check do not stay in the shader
+    // error text (unless it held text already). One result per changed file.
+    std::vector<EditResult> checkShaderFiles(long long now, bool quiet);
+
+    // ---- history ----
+    // Undoes / redoes the newest / next step. result.name is the item the
+    // step concerned, when it still exists afterwards (to show it selected);
+    // result.from the step's menu text.
+    EditResult undo();
+    EditResult redo();
+
+    History history;
+
+private:
+    Object* drawableItem(const std::string& name, EditResult& result);
+    // Move, rotate and scale: `change` alters the item's transform and says
+    // whether it differs; a change is one step named "<verb> <item>" that
+    // merges with the next step of the same key (one gizmo drag, one step).
+    EditResult transformItem(EditKind kind, const std::string& name, const std::string& verb,
+                             const std::string& mergeKey, const std::function<bool(sf::Transformable&)>& change);
+    void record(std::unique_ptr<Command> command);
+    // Moves, rotates or scales several items as one step: `change` alters one
+    // item's transform.
+    EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
+                              const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
+    EditResult historyStep(bool forward);
+    Scene& scene;
+    // The stroke being painted: its map and every touched cell (x * height + y)
+    // with the index it had before the stroke.
+    std::string strokeMap;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> strokeCells;
+    std::vector<bool> strokeTouched;
+};

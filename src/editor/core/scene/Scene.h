@@ -1,0 +1,201 @@
+#pragma once
+// Scene: the level being edited.
+//
+// The level itself — every item (Object: sprite, tile map, particle system),
+// every asset (Asset: texture, fragment shader, vertex shader), the project
+// file's reader and writer and the drawing — is the LevelModel games load
+// too (runtime/LevelModel.h). The Scene adds what editing needs: the
+// selection, the Properties panel's state, the edit operations and the
+// per-frame update; in tile edit mode it draws only the map being edited.
+//
+// Index:
+//   registries and selection state
+//   selection: select / selectAsset / selectedItem / asset names
+//   creation: createItem / createFromFile / duplicateItem
+//   deletion: eraseItem / eraseAsset / deleteSelection (references are cleared)
+//   edits: every change the user makes goes through `edits` (LevelEdits.h);
+//          the operations above are the pieces those edits and the project
+//          reader are made of
+//   project file: save / load (LevelModel, ProjectFile.cpp)
+//   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
+//          window-free ones in SceneRequests.cpp) and the "Scene assets" window
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "properties/PropertiesPanel.h"
+#include "model/LevelModel.h"
+#include "model/Asset.h"
+#include "model/EntryKind.h"
+#include "scene/LevelEdits.h"
+#include "model/LoadReport.h"
+#include "model/Object.h"
+#include "model/Registry.h"
+#include "model/SpriteBatch.h"
+#include "model/TimeSource.h"
+#include "app/EditorState.h"
+
+class Camera;
+class TileMap;
+class TransformType;
+
+class Scene : public LevelModel {
+public:
+    Scene(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs);
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    LevelEdits edits;               // every change to the level goes through these
+    std::string selectedName;
+    PropertiesPanel properties;
+    orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
+    bool* autoUpdateShaders;        // editor setting "Auto update shaders"
+    bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
+    bool pressInView = false;       // the current left press began over the Main view
+    bool viewHovered = false;       // the Main view was hovered last frame while the left button was up
+    bool draggingItem = false;      // the selected item follows the mouse
+    sf::Vector2f lastMouse;         // mouse window position of the previous frame
+    TransformType* gizmo;
+    sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
+    bool updateParticles = true;    // Main view "Update particles"
+    EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
+    bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+
+    // Reads the "time" uniform, the shader-file check's pacing and its
+    // calendar from `source` (the editor's time) from now on.
+    void useTimeSource(const orn::TimeSource& source);
+
+    // ---- selection ----
+    // The selected item; a default, empty item when an asset (or nothing
+    // existing) is selected.
+    Object& selectedItem();
+    Object* findItem(const std::string& name) { return items.find(name); }
+    // Names of the selected item's texture / vertex / fragment shader assets, "None" when absent.
+    std::string selectedTextureName();
+    std::string selectedVertexShaderName();
+    std::string selectedFragmentShaderName();
+    // Name of the texture asset whose texture is `texture`, "None" when none matches.
+    std::string textureAssetName(const sf::Texture* texture) const;
+    std::string shaderAssetName(const Asset* asset) const;
+
+    // Applies a selection change to item `name`, whose `selected` flag the caller has just toggled.
+    void select(const std::string& name, EntryKind kind);
+    // Toggles the selection of an asset (a click in the tree).
+    void selectAsset(const std::string& name);
+    // Clears `selected` on every item and asset and sets selectedKind to 0.
+    void clearSelection();
+    // ---- several selected items ----
+    // The selection is every item whose `selected` flag is set; selectedName
+    // and selectedKind name the one the Properties panel and the gizmo follow
+    // (the last one added).
+    // The selected items' names in registry order.
+    std::vector<std::string> selectedItemNames() const;
+    std::size_t selectedItemCount() const;
+    // Shift+click, Ctrl+click in the tree: adds item `name` to the selection
+    // (it becomes the one the panel shows) or takes it out (the panel then
+    // shows the first selected item left, or nothing). Assets leave the selection.
+    void toggleInSelection(const std::string& name);
+    // Rubber band, "Select all", tree ranges: items `names` become selected,
+    // added to the selection with `add`, replacing it otherwise. The last one
+    // becomes the one the panel shows; with no names and no `add` nothing stays selected.
+    void selectItems(const std::vector<std::string>& names, bool add);
+    // Every visible item with a drawable.
+    void selectAllItems();
+    // World rectangle around every selected item (zero size when none).
+    sf::FloatRect selectionBounds() const;
+    // Visible items whose world bounds touch `area` (edges included), in registry order.
+    std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
+    // World bounds of an item: its pick outline under its drawable transform.
+    static sf::FloatRect worldBounds(const Object& item);
+
+    // The rubber band being drawn in the Main view (world corners), shown while `bandActive`.
+    bool bandActive = false;
+    sf::Vector2f bandStart, bandEnd;
+    bool bandPending = false;     // a press on empty space that may become a band
+    sf::Vector2f bandPressWindow; // where that press was, in window pixels
+    bool leftHeld = false;        // the left button was down last frame (a press is its first frame)
+
+    // Reloads the Properties panel from the selected item.
+    void refreshProperties();
+    // Sets the origin of the selected item's drawable (nothing when an asset is selected).
+    void setOrigin(const sf::Vector2f& point);
+
+    // ---- creation ----
+    // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
+    // item's current texture. True when a drawable was created.
+    bool createItem(const std::string& name, EntryKind kind);
+    // Whether `name` is an item of another kind than `kind` (creating `kind`
+    // under that name is refused).
+    bool nameTakenByOtherKind(const std::string& name, EntryKind kind) const;
+    // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
+    // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
+    bool createFromFile(const std::string& name, const std::string& path, EntryKind kind);
+    // Duplicates an item under the next free numbered name (written to
+    // `newName`). False when the source is missing or no name could be made.
+    bool duplicateItem(const std::string& name, std::string* newName = nullptr);
+
+    // ---- deletion (never leaves anything pointing at the erased entry) ----
+    bool eraseItem(const std::string& name);
+    bool eraseAsset(const std::string& name);
+    // Ctrl+Delete: erases the selected asset (kinds 3-5) or item; selectedKind = 0.
+    void deleteSelection();
+
+    // ---- the Properties panel's requests (window-free; SceneRequests.cpp) ----
+    // The apply step: the panel's values go to the selected item (an edit);
+    // the panel is reloaded when the texture or the palette changed. Clears
+    // itemChanged.
+    void applyPanelValues();
+    // Undoes / redoes one step of the level's history; the item the step
+    // concerned is shown selected (tile edit mode stays on when it is the
+    // map being edited) and the Properties panel shows the values as they are
+    // now. An undone creation leaves nothing selected.
+    EditResult undo();
+    EditResult redo();
+    // Updates every visible particle system without its own thread by
+    // `frameTime`, and tells every system whether updating is on.
+    void updateParticleSystems(sf::Time frameTime);
+
+    // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
+    // The steps in the order the frame needs them; each sees what the steps
+    // before it did.
+    void frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime);
+
+    // Picking in the Main view at a world point: the topmost visible item
+    // (layers 127 down to -127, registry order within a layer) whose outline
+    // contains the point; nullptr and no name when nothing is hit.
+    Object* pickItem(const sf::Vector2f& worldPoint, std::string* name = nullptr);
+
+    // Sets the selection highlight of an item (yellow outline of the drawable's size).
+    static void setHighlight(Object& item);
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    Object emptyItem; // what selectedItem() returns when no item is selected
+    void loadPanelFrom(Object& item, const std::string& name);
+
+    // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).
+    void duplicateOnKey(bool levelKeys);
+    void toggleVisibilityOnKey(bool levelKeys);
+    void stepHistoryOnKey(bool levelKeys);
+    void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
+    void deleteOnKey(bool levelKeys);
+    void paintTiles(const Camera& camera, bool viewHoveredNow);
+    void dragAndPick(const Camera& camera, bool viewHoveredNow);
+    void drawAssetsTree();
+    // Steps of frameUpdate carrying out the panel's requests (SceneRequests.cpp).
+    void checkShaderFilesEverySecond();
+    void stepHistoryOnRequest();
+    void showHistoryStep(const EditResult& step);
+    void rebuildReloadedShaders();
+    void followRename();
+    void fillAndReplaceTiles();
+    void sendUniformValues();
+    void shiftTiles();
+    // The tile map selected in the scene, or null.
+    TileMap* selectedTileMap();
+};

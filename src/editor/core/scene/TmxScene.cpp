@@ -1,0 +1,192 @@
+#include "scene/TmxScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "io/ImageLoading.h"
+#include "io/ImageWriter.h"
+#include "model/EntryKind.h"
+#include "model/Naming.h"
+#include "scene/Scene.h"
+#include "tilemap/TileMap.h"
+
+namespace fs = std::filesystem;
+
+namespace orn {
+
+namespace {
+
+constexpr int MaxImportLayer = 100; // the Properties panel's highest z layer
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) || ec;
+}
+
+} // namespace
+
+std::string stripFileName(const std::string& tilesetName, const std::function<bool(const std::string&)>& taken) {
+    std::string base;
+    for (char c : tilesetName)
+        base.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                               c == '_' || c == '.'
+                           ? c
+                           : '_');
+    // No hidden files, no "." or ".." parts.
+    while (!base.empty() && base.front() == '.')
+        base.erase(0, 1);
+    if (base.empty())
+        base = "tileset";
+    if (base.size() > 64)
+        base.resize(64);
+    std::string name = base + ".png";
+    for (int n = 2; taken(name) && n < 100000; ++n)
+        name = base + "_" + std::to_string(n) + ".png";
+    return name;
+}
+
+std::string layerItemName(const Scene& scene, const std::string& layerName) {
+    std::string name = layerName.empty() ? std::string("Layer") : layerName;
+    naming::replaceSpaces(name);
+    for (char& c : name)
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            c = '_';
+    name = naming::safeItemName(std::move(name)); // a layer "../x" names no file outside the level
+    if (!scene.items.contains(name))
+        return name;
+    const auto numbered =
+        naming::duplicateName(name, [&scene](const std::string& candidate) { return scene.items.contains(candidate); });
+    return numbered ? *numbered : name + "_";
+}
+
+void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+                  std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames) {
+    stripFiles.clear();
+    itemNames.clear();
+    std::set<std::string> files;
+    for (const TmxStrip& strip : plan.strips)
+        stripFiles.push_back(*files.insert(stripFileName(strip.tilesetName, [&](const std::string& name) {
+                                              return files.count(name) != 0 || fileExists(levelFolder + "/" + name);
+                                          })).first);
+    std::set<std::string> names;
+    for (const TmxLayerImport& layer : plan.layers) {
+        std::string name = layerItemName(scene, layer.name);
+        // Two layers of one name: the second is numbered on.
+        while (names.count(name) != 0 || scene.items.contains(name)) {
+            const auto next = naming::duplicateName(name, [&](const std::string& candidate) {
+                return names.count(candidate) != 0 || scene.items.contains(candidate);
+            });
+            name = next ? *next : name + "_";
+        }
+        names.insert(name);
+        itemNames.push_back(name);
+    }
+}
+
+bool saveImageWhole(const sf::Image& image, const std::string& path) {
+    return fileio::saveImage(image, path).written;
+}
+
+bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+               TmxImportResult& result, std::string& reason) {
+    result = TmxImportResult();
+    std::vector<std::string> stripFiles, itemNames;
+    plannedNames(scene, plan, levelFolder, stripFiles, itemNames);
+    std::vector<std::string> stripPaths(plan.strips.size());
+    for (std::size_t i = 0; i < plan.strips.size(); ++i) {
+        // Strips no layer uses are not written.
+        const bool used = std::any_of(plan.layers.begin(), plan.layers.end(),
+                                      [i](const TmxLayerImport& layer) { return layer.strip == i; });
+        if (!used)
+            continue;
+        stripPaths[i] = levelFolder + "/" + stripFiles[i];
+        if (!saveImageWhole(plan.strips[i].image, stripPaths[i])) {
+            reason = "the strip \"" + stripPaths[i] + "\" could not be written";
+            return false;
+        }
+        result.stripFiles.push_back(stripPaths[i]);
+    }
+    for (std::size_t l = 0; l < plan.layers.size(); ++l) {
+        const TmxLayerImport& layer = plan.layers[l];
+        const TmxStrip& strip = plan.strips[layer.strip];
+        const std::string& name = itemNames[l];
+        if (!scene.createFromFile(name, stripPaths[layer.strip], KindTileMap)) {
+            reason = "the tile map \"" + name + "\" could not be made";
+            scene.eraseItem(name);
+            return false;
+        }
+        Object& item = *scene.findItem(name);
+        TileMap& map = *item.tileMap;
+        map.textureTileWidth = strip.tileWidth;
+        map.textureTileHeight = strip.tileHeight;
+        map.textureGap = 0;
+        map.tileWidth = layer.tileWidth;
+        map.tileHeight = layer.tileHeight;
+        map.resize(sf::Vector2u(layer.width, layer.height));
+        map.tiles = layer.tiles;
+        map.setPosition(origin + layer.position);
+        item.layer = static_cast<std::int8_t>(std::min<std::size_t>(l, MaxImportLayer));
+        item.visible = layer.visible;
+        item.color.a = static_cast<sf::Uint8>(std::lround(std::clamp(layer.opacity, 0.f, 1.f) * 255.f));
+        map.color = item.color;
+        map.needsRebuild = true;
+        result.items.push_back(name);
+    }
+    return true;
+}
+
+std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName) {
+    std::vector<std::pair<int, TmxExportLayer>> found;
+    for (auto& [name, item] : scene.items) {
+        if (!item.tileMap || (!itemName.empty() && name != itemName))
+            continue;
+        TmxExportLayer layer;
+        layer.name = name;
+        layer.map = item.tileMap.get();
+        layer.visible = item.visible;
+        layer.opacity = static_cast<float>(item.color.a) / 255.f;
+        if (item.texture) {
+            const std::string asset = scene.textureAssetName(item.texture);
+            if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {
+                layer.texturePath = entry->path;
+                layer.textureSize = item.texture->getSize();
+            }
+        }
+        found.emplace_back(item.layer, std::move(layer));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TmxExportLayer> layers;
+    for (auto& entry : found)
+        layers.push_back(std::move(entry.second));
+    return layers;
+}
+
+bool packImageToStrip(const std::string& imagePath, const GridLayout& layout, const std::string& stripPath,
+                      std::uint32_t maxStripWidth, std::string& reason) {
+    sf::Image image;
+    std::string why;
+    if (!fileio::loadImageChecked(imagePath, image, &why)) {
+        reason = "the image cannot be read (" + why + ")";
+        return false;
+    }
+    if (gridTileCount(image.getSize().x, image.getSize().y, layout) == 0) {
+        reason = "the image holds no whole tile of that size";
+        return false;
+    }
+    sf::Image strip;
+    if (!packWholeGrid(image, layout, strip, maxStripWidth)) {
+        reason = "the tiles make a strip wider than a texture can be";
+        return false;
+    }
+    if (!saveImageWhole(strip, stripPath)) {
+        reason = "\"" + stripPath + "\" could not be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace orn

@@ -1,0 +1,645 @@
+// The Editor's lifecycle: start-up, the frame loop, the dialog dispatch and
+// shutdown. The per-frame parts and the dialogs live in their own files.
+#include "app/Editor.h"
+
+#include <SFML/System/Sleep.hpp>
+#include <SFML/Window/VideoMode.hpp>
+#include <csignal>
+#include <filesystem>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <iostream>
+#include <sstream>
+
+#include "app/DialogLayout.h"
+#include "app/UiProbe.h"
+#include "app/DialogText.h"
+#include "app/FileTargets.h"
+#include "app/ModalRules.h"
+#include "app/Names.h"
+#include "app/Termination.h"
+#include "appearance/LayoutsUI.h"
+#include "appearance/Themes.h"
+#include "ImGuiSFML.h"
+#include "io/SafeWriter.h"
+#include "scene/InputState.h"
+
+namespace {
+
+constexpr ImGuiWindowFlags DialogFlags =
+    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse;
+
+// Read between frames, so "now" is what the last frame showed.
+// A text field has the keys: Escape leaves it (ImGui reverts the edit).
+bool textFieldActive() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    return g && g->ActiveId != 0 && g->ActiveId == g->InputTextState.ID;
+}
+
+// A popup other than a modal dialog (a combo's list, a menu) is showing:
+// Escape closes it.
+bool popupShowing() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g)
+        return false;
+    for (const ImGuiPopupData& popup : g->OpenPopupStack)
+        if (popup.Window && popup.Window->Active && !(popup.Window->Flags & ImGuiWindowFlags_Modal))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int& themeIndex() {
+    static int index = 0;
+    return index;
+}
+
+std::string bufferText(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }
+
+void setBuffer(std::string& buffer, const std::string& text) {
+    buffer.assign(256, '\0');
+    buffer.replace(0, std::min<std::size_t>(text.size(), 255), text.substr(0, 255));
+}
+
+Editor::Editor()
+    : files(textures, texts, fonts),
+      scene(&gizmo, &settings.autoUpdateShaders, &settings.quietAutoUpdate, &settings.allowMultipleTabs) {
+    scene.useTimeSource(timeSource);
+    const UpdateServer server = configuredUpdateServer();
+    updateHostScrambled = scrambleText(server.host);
+    updatePathScrambled = scrambleText(server.path);
+    updatePort = server.port;
+}
+
+Editor::~Editor() { releaseImGui(); }
+
+// ---- lifecycle --------------------------------------------------------------
+
+void Editor::run() {
+    if (!startUp())
+        return;
+    mainLoop();
+    shutDown();
+}
+
+void Editor::createWindow() {
+    const sf::Uint32 style = settings.borderless ? sf::Style::None : sf::Style::Close;
+    create(sf::VideoMode(settings.windowWidth, settings.windowHeight, 32), orn::WindowTitle, style);
+    if (icon.getSize().x > 0 && icon.getSize().y > 0)
+        setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    applyVerticalSync();
+}
+
+void Editor::applyVerticalSync() {
+    if (settings.verticalSync) {
+        setFramerateLimit(0);
+        setVerticalSyncEnabled(true);
+    } else {
+        setVerticalSyncEnabled(false);
+        setFramerateLimit(60);
+    }
+}
+
+bool Editor::startUp() {
+    // A write beyond the process's file-size limit (ulimit -f) fails with
+    // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A logout, a shutdown or `kill` ends the editor through the frame loop,
+    // which keeps the unsaved work, the settings and the layout first.
+    orn::catchTerminationSignals();
+    // Camera, theme and the settings of "sett.txt".
+    camera.centreOn(sf::Vector2f(0.f, 0.f));
+    themeIndex() = 0;
+    loadSettings();
+    // The icon and the window.
+    icon.loadFromFile("Res/ORNlogo.png");
+    createWindow();
+    // The Setup dialog's background.
+    background = std::make_unique<sf::Texture>();
+    if (!background->loadFromFile("Res/bg.jpg"))
+        background->create(3, 3);
+    // ImGui (the editor owns its context) and the active layout.
+    imguiContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imguiContext);
+    ImGui::SFML::Init(*this, false);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // layouts are loaded and saved by the editor only
+    orn::loadLayout(settings.layoutIndex);
+    // Font, theme and the fixed style values.
+    settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
+    orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
+    ImGui::SFML::UpdateFontTexture();
+    orn::applyTheme(themeIndex());
+    orn::applyFixedStyle();
+    // The Files panel's icons.
+    files.loadIcons();
+    // ImGui's input and output settings.
+    io.ConfigWindowsMoveFromTitleBarOnly = true;
+    io.FontGlobalScale = settings.uiScale;
+    // Shared textures and font; any of them missing ends the program.
+    const bool resourcesLoaded = textures["files"].loadFromFile("Res/FileIcons.png") &&
+                                 textures["origin"].loadFromFile("Res/origin.png") &&
+                                 fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
+                                 scene.properties.loadIcon();
+    // Grid overlay and gizmo (whose images are required as well).
+    grid.prepare(&camera.zoom);
+    if (!resourcesLoaded || !gizmo.setUp()) {
+        releaseImGui();
+        close();
+        return false;
+    }
+    // The update check.
+    if (checkForUpdate())
+        state = StateUpdate;
+    // The folder of levels (a failure must not stop the editor).
+    std::error_code ec;
+    if (!std::filesystem::is_directory("Projects", ec))
+        std::filesystem::create_directory("Projects", ec);
+    // Gamepad navigation.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    return true;
+}
+
+void Editor::mainLoop() {
+    while (pass()) {
+    }
+}
+
+void Editor::toggleFullscreen() {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    if (fullscreen) {
+        settings.windowWidth = 1280;
+        settings.windowHeight = 720;
+        settings.borderless = false;
+    } else {
+        settings.windowWidth = desktop.width;
+        settings.windowHeight = desktop.height;
+        settings.borderless = true;
+    }
+    fullscreen = !fullscreen;
+    recreateWindow();
+}
+
+bool Editor::pass() {
+    if (!loopStarted) {
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        fullscreen = settings.borderless && getSize() == sf::Vector2u(desktop.width, desktop.height);
+        frameClock.restart();
+        frameTime = sf::Time::Zero;
+        loopStarted = true;
+    }
+    if (!isOpen())
+        return false;
+
+    InputState& input = InputState::get();
+    input.resetPass();
+    sf::Event event;
+    while (pollEvent(event))
+        processEvent(event);
+    while (!injectedEvents.empty()) {
+        const sf::Event injected = injectedEvents.front();
+        injectedEvents.pop_front();
+        processEvent(injected);
+    }
+    if (!isOpen())
+        return false;
+    if (orn::terminationRequested()) {
+        // Ended from outside: what is unsaved goes to the recovery file
+        // (shutDown then writes the settings and the layout).
+        if (levelLoaded)
+            autosave.writeNow(scene);
+        close();
+        return false;
+    }
+
+    if (!input.hasFocus) {
+        // Nothing is drawn, but the work is still kept on the editor's time:
+        // a crash while the user is in another program loses no more than
+        // one autosave period.
+        autosave.update(scene, timeSource.now());
+        sf::sleep(sf::milliseconds(100));
+        return true;
+    }
+    if (fontRebuildRequested) {
+        rebuildFont();
+        fontRebuildRequested = false;
+    }
+    bool escapeClosesPopup = false;
+    if (input.pressed(sf::Keyboard::Escape)) {
+        if (state == StateSetup || state == StateUpdate) {
+            close();
+            return false;
+        }
+        // Escape that closes a popup or leaves a text field is used up there;
+        // in tile edit mode it may be the hotkey of palette entry 9 (acted on
+        // when released). Then it must not also ask to save and quit.
+        escapeClosesPopup = state == StateNone && popupShowing();
+        const bool taken =
+            escapeClosesPopup || textFieldActive() || scene.properties.escapeChoosesTile(scene.selectedKind);
+        if (orn::escapeOpensSavePrompt(state, taken))
+            state = StateSave;
+    }
+    if (!input.buttonDown(sf::Mouse::Right))
+        camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    // C re-centres the camera, unless the key is being typed into a text field.
+    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
+        camera.centreOn(sf::Vector2f(0.f, 0.f));
+
+    ImGui::SFML::Update(*this, frameTime);
+    if (escapeClosesPopup)
+        ImGui::ClosePopupsExceptModals(); // ImGui leaves Escape to us without keyboard navigation
+    drawMenuBar();
+    drawMainView(renderTexture);
+    scene.frameUpdate(state, camera, mainViewHovered, settings.uiScale, frameTime);
+    autosave.update(scene, timeSource.now());
+    if (!scene.shaderErrorText.empty())
+        state = StateShaderError;
+    else if (state == StateShaderError)
+        state = StateNone;
+    // A shader error of the level just opened goes first; its report follows.
+    if (state == StateNone && loadReportPending)
+        state = StateLoadReport;
+    files.draw(settings.uiScale, state);
+    if (input.consumeRelease(sf::Keyboard::F11))
+        toggleFullscreen();
+    drawDialogs();
+
+    if (isOpen()) {
+        clear(sf::Color::Black);
+        ImGui::SFML::Render(*this);
+        display();
+    } else {
+        ImGui::EndFrame(); // the window closed during the frame (save prompt)
+    }
+    frameTime = frameClock.restart();
+    return isOpen();
+}
+
+void Editor::shutDown() {
+    autosave.wait();
+    leaveLevel();
+    // The window is gone: a failure can only be told on the error stream.
+    std::string reason;
+    if (!saveSettings(&reason))
+        std::cerr << orn::writeFailureMessage(settingsFile, reason) << std::endl;
+    if (imguiContext) {
+        orn::saveLayout(settings.layoutIndex);
+        releaseImGui();
+    }
+}
+
+void Editor::releaseImGui() {
+    if (!imguiContext)
+        return;
+    ImGui::SetCurrentContext(imguiContext);
+    ImGui::SFML::Shutdown();
+    ImGui::DestroyContext(imguiContext);
+    imguiContext = nullptr;
+}
+
+void Editor::processEvent(const sf::Event& event) {
+    ImGui::SFML::ProcessEvent(event);
+    if (event.type == sf::Event::Closed) {
+        // With no level open yet (a question about the level being opened is
+        // showing) closing leaves every file as it is.
+        if (state == StateSetup || state == StateUpdate || !levelLoaded)
+            close();
+        else
+            state = StateSave;
+    }
+    InputState::get().handle(event);
+}
+
+// ---- settings -----------------------------------------------------------------
+
+void Editor::loadSettings() {
+    orn::SettingsFile file;
+    file.settings = settings;
+    file.themeIndex = themeIndex();
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
+    // A pipe, a device or a huge file of that name is refused without waiting.
+    if (!orn::readSettingsFile(settingsFile, file))
+        return;
+    settings = file.settings;
+    // A size the screen cannot show would make a window the graphics cannot
+    // draw into.
+    const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
+    orn::fitWindowToScreen(settings, screen.width, screen.height);
+    themeIndex() = file.themeIndex;
+    if (settings.saveCamera) {
+        camera.centreOn(file.cameraCentre);
+        camera.zoom = file.zoom;
+    }
+}
+
+bool Editor::saveSettings(std::string* reason) {
+    orn::SettingsFile file;
+    file.settings = settings;
+    file.themeIndex = themeIndex();
+    file.cameraCentre = camera.center();
+    file.zoom = camera.zoom;
+    const fileio::WriteResult result = orn::writeSettingsFile(settingsFile, file);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
+}
+
+// ---- update check ---------------------------------------------------------------
+
+bool Editor::checkForUpdate() {
+    UpdateServer server;
+    server.host = unscrambleText(updateHostScrambled);
+    server.path = unscrambleText(updatePathScrambled);
+    server.port = updatePort;
+    return ::checkForUpdate(server, updateInfo, updateWait);
+}
+
+// ---- levels -----------------------------------------------------------------------
+
+void Editor::openLevel(const std::string& path, bool load) {
+    leaveLevel();
+    readOnly = false;
+    holdsLock = false;
+    recoveredFrom.clear();
+    if (!load) {
+        // A new level: nobody else can have it open yet.
+        holdsLock = orn::takeLevelLock(path, lockOwner) == orn::LockOutcome::Taken;
+        enterLevel(path);
+        state = StateNone;
+        scene.edits.history.clear();
+        levelLoaded = true;
+        diskPrint = orn::fingerprintOf(path + ".orn");
+        autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
+        return;
+    }
+    const orn::LockOutcome lock = orn::takeLevelLock(path, lockOwner);
+    if (lock == orn::LockOutcome::HeldElsewhere) {
+        // Another editor has it open: the user chooses (read-only, anyway, or not).
+        levelLoaded = false;
+        autosave.stop();
+        pendingLevel = path;
+        state = StateLevelInUse;
+        return;
+    }
+    holdsLock = lock == orn::LockOutcome::Taken;
+    continueOpening(path);
+}
+
+void Editor::continueOpening(const std::string& path) {
+    levelLoaded = false;
+    autosave.stop();
+    // Unsaved work of an earlier run is offered before the saved level
+    // opens: any recovery file no running editor keeps whose content is not
+    // the project file's.
+    recoveryOffered.clear();
+    for (const std::string& candidate : orn::orphanedRecoveryFiles(path)) {
+        fileio::removeStaleTemporaries(candidate);
+        if (recoveryOffered.empty() && orn::recoveryDiffers(candidate, path + ".orn"))
+            recoveryOffered = candidate;
+    }
+    if (!recoveryOffered.empty()) {
+        enterLevel(path);
+        state = StateRecover;
+        return;
+    }
+    loadLevel(path + ".orn", path, false);
+}
+
+void Editor::leaveLevel() {
+    if (holdsLock && !projectPath.empty())
+        orn::releaseLevelLock(projectPath);
+    holdsLock = false;
+}
+
+void Editor::clearLevel() {
+    std::vector<std::string> names;
+    for (const auto& entry : scene.items)
+        names.push_back(entry.first);
+    for (const std::string& name : names)
+        scene.eraseItem(name);
+    names.clear();
+    for (const auto& entry : scene.assets)
+        names.push_back(entry.first);
+    for (const std::string& name : names)
+        scene.eraseAsset(name);
+    scene.clearSelection();
+}
+
+void Editor::enterLevel(const std::string& path) {
+    projectPath = path;
+    files.open(projectPath, settings.showFileImages);
+    setBuffer(buffers.location, files.relativeFolder);
+    setBuffer(buffers.import, files.relativeFolder);
+}
+
+bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
+    LoadReport report;
+    if (!scene.load(fileName, &report) && report.refused) {
+        // Opening it anyway would let the first save replace the user's file
+        // with an empty level: back to the Setup dialog, which says why.
+        state = StateSetup;
+        levelLoaded = false;
+        leaveLevel();
+        setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
+        return false;
+    }
+    setTitle(orn::WindowTitle);
+    enterLevel(path);
+    state = StateNone;
+    loadReportLines = report.lines();
+    loadReportPending = !loadReportLines.empty();
+    loadReportDropsData = report.dropsData();
+    // The copy kept before the first save is of the project file; a recovered
+    // level was not read from it.
+    levelBackup = recovered ? std::string() : std::move(report.original);
+    if (loadReportPending)
+        state = StateLoadReport;
+    scene.edits.history.clear();
+    // A recovered level is not the saved one until the user saves it.
+    if (recovered)
+        scene.edits.history.markNeverClean();
+    recoveredFrom = recovered ? fileName : std::string();
+    levelLoaded = true;
+    // What a save must find on disk to replace it without asking.
+    diskPrint = orn::fingerprintOf(path + ".orn");
+    autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
+    return true;
+}
+
+bool Editor::saveProject(bool overwrite) {
+    if (!levelLoaded || projectPath.empty())
+        return false; // nothing was read: writing now would replace the user's file with less
+    if (readOnly) {
+        lastSaveFailed = true;
+        lastSaveReason = "the level is open read-only";
+        lastSaveChange = scene.edits.history.changeCount();
+        timeSinceSave = sf::Time::Zero;
+        return false;
+    }
+    const orn::FileFingerprint onDisk = orn::fingerprintOf(projectPath + ".orn");
+    if (!overwrite && onDisk.exists && onDisk != diskPrint) {
+        // Another editor or program wrote it since: the user decides. (One
+        // that is gone has nothing to lose: the save puts the level back.)
+        state = StateDiskChanged;
+        return false;
+    }
+    if (!levelBackup.empty()) {
+        // The file as it was opened, before anything of it is replaced.
+        const fileio::WriteResult copy = fileio::writeFileSafely(projectPath + ".orn.bak", levelBackup);
+        if (!copy) {
+            lastSaveFailed = true;
+            lastSaveReason = "the copy of the file as it was could not be written (" + copy.reason + ")";
+            lastSaveChange = scene.edits.history.changeCount();
+            timeSinceSave = sf::Time::Zero;
+            return false;
+        }
+        levelBackup.clear();
+    }
+    std::string reason;
+    const bool saved = scene.save(projectPath, &reason);
+    lastSaveReason = saved ? std::string() : reason;
+    lastSaveFailed = !saved;
+    lastSaveChange = scene.edits.history.changeCount();
+    timeSinceSave = sf::Time::Zero;
+    if (saved) {
+        scene.edits.history.markClean();
+        diskPrint = orn::fingerprintOf(projectPath + ".orn");
+        autosave.removeRecovery();
+        if (!recoveredFrom.empty() && recoveredFrom != autosave.file()) {
+            std::error_code ignored;
+            std::filesystem::remove(recoveredFrom, ignored);
+        }
+        recoveredFrom.clear();
+    }
+    return saved;
+}
+
+void Editor::rebuildFont() {
+    orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
+    ImGui::SFML::UpdateFontTexture();
+}
+
+// ---- dialogs ------------------------------------------------------------------------
+
+void Editor::setDialogMessage(const std::string& text) {
+    buffers.message = text;
+    buffers.messageState = state;
+}
+
+bool Editor::writeConfirmed(bool requested, const std::string& path) {
+    if (requested) {
+        const std::string refusal = orn::outsideWriteRefusal(path);
+        if (!refusal.empty()) {
+            replaceQuestion.clear();
+            setDialogMessage(refusal);
+            return false;
+        }
+        if (!orn::writeWouldReplace(path)) {
+            replaceQuestion.clear();
+            return true;
+        }
+        replaceQuestion.ask(state, path);
+    }
+    if (!replaceQuestion.standsFor(state, path))
+        return false;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.75f, 0.35f, 1.f));
+    ImGui::TextWrapped("\"%s\" already exists. Replace it?", path.c_str());
+    ImGui::PopStyleColor();
+    const bool replace = ImGui::Button("Replace");
+    uiprobe::note("Replace");
+    ImGui::SameLine();
+    const bool keep = ImGui::Button("Cancel##replace");
+    uiprobe::note("Cancel##replace");
+    if (replace || keep)
+        replaceQuestion.clear();
+    return replace;
+}
+
+void Editor::showDialogMessage() {
+    if (buffers.message.empty() || buffers.messageState != state)
+        return;
+    // Wrapped at the dialog's edge: a long path makes the dialog taller, not wider.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
+    ImGui::TextWrapped("%s", buffers.message.c_str());
+    ImGui::PopStyleColor();
+}
+
+void Editor::drawDialogs() {
+    if (state != StateSetOrigin)
+        originPicker.ready = false; // the picker is set up afresh every time the dialog opens
+    // A refusal message belongs to one showing of its dialog: it goes once
+    // the dialog closes or another one opens.
+    if (buffers.messageState != state)
+        buffers.message.clear();
+    replaceQuestion.keepOnlyFor(state); // so is a question about replacing a file
+    if (state != StateExport)
+        buffers.exportPrepared = false; // Export fits its file name afresh each time it opens
+    const int shownLastFrame = dialogShownLastFrame;
+    dialogShownLastFrame = StateNone;
+    if (state == StateNone)
+        return;
+    const char* name = orn::dialogName(state);
+    if (!name) {
+        state = StateNone;
+        return;
+    }
+    if (!ImGui::IsPopupOpen(name))
+        ImGui::OpenPopup(name);
+    // Size and centre the dialog before it is drawn, so it never appears for a
+    // frame at another place. A dialog whose content outgrew its size (large
+    // fonts) is grown to hold it, within the window.
+    const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
+    if (base.x > 0.f && base.y > 0.f) {
+        sf::Vector2f scaled = base * settings.uiScale;
+        ImVec2 size(scaled.x, scaled.y);
+        if (state == StateShaderError) {
+            // Fitted to its message, which scrolls when the window is too small.
+            scaled = fitShaderErrorDialog(scaled);
+            size = ImVec2(scaled.x, scaled.y);
+        } else {
+            size = dialoglayout::grownToContent(name, size, shownLastFrame == state,
+                                                ImVec2(static_cast<float>(getSize().x),
+                                                       static_cast<float>(getSize().y)));
+        }
+        ImGui::SetNextWindowSize(size);
+        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
+                                       static_cast<int>(getSize().y / 2) - size.y * 0.5f));
+    }
+    if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
+        return;
+    dialogShownLastFrame = state;
+
+    switch (state) {
+    case StateAddItem: drawAddItemDialog(); break;
+    case StateSave: drawSaveDialog(); break;
+    case StateSettings: drawSettingsDialog(); break;
+    case StateNewObject: drawNewObjectDialog(); break;
+    case StateUnknownFile: drawUnknownFileDialog(); break;
+    case StateSetOrigin: drawSetOriginDialog(); break;
+    case StateSetup: drawSetupDialog(); break;
+    case StateShaderImage: drawShaderImageDialog(); break;
+    case StateShaderError: drawShaderErrorDialog(); break;
+    case StateAbout: drawAboutDialog(); break;
+    case StateExport: drawExportDialog(); break;
+    case StateImport:
+    case StateImportDropped: drawImportDialog(); break;
+    case StateAddExternal: drawAddExternalDialog(); break;
+    case StateUpdate: drawUpdateDialog(); break;
+    case StateLoadReport: drawLoadReportDialog(); break;
+    case StateImportTmx: drawImportTmxDialog(); break;
+    case StateExportTmx:
+    case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateRecover: drawRecoverDialog(); break;
+    case StateLevelInUse: drawLevelInUseDialog(); break;
+    case StateDiskChanged: drawDiskChangedDialog(); break;
+    default: break; // "Open": only the common frame
+    }
+
+    const ImVec2 size = ImGui::GetWindowSize();
+    const int halfWidth = static_cast<int>(getSize().x / 2);
+    const int halfHeight = static_cast<int>(getSize().y / 2);
+    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, halfHeight - size.y * 0.5f));
+    ImGui::EndPopup();
+}

@@ -1,0 +1,306 @@
+#pragma once
+// Editor: the application object. It is the render window itself, owns every
+// long-lived object (scene, panels, settings, resources), performs the
+// start-up sequence, runs the frame loop until the window closes, and writes
+// the settings and the active window layout back at exit.
+//
+// Index:
+//   lifecycle      run = startUp + mainLoop + shutDown; pass = one loop pass
+//   events         processEvent (the one step every window event takes;
+//                  tests feed synthetic events through injectEvent)
+//   state          EditorState, resources, Main view camera, dialogs' buffers
+//   parts          menu bar (MenuBar.cpp), Main view (scene/MainViewUI.cpp),
+//                  dialogs (SetupDialog.cpp, ItemDialogs.cpp, ShellDialogs.cpp,
+//                  FileDialogs.cpp, SettingsDialog.cpp, TmxDialogs.cpp), window re-creation and
+//                  layouts (appearance/WindowUI.cpp)
+#include <SFML/Window/Event.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/TmxDialogs.h"
+#include "app/EditorState.h"
+#include "app/FileTargets.h"
+#include "app/LevelLock.h"
+#include "app/Settings.h"
+#include "files/Files.h"
+#include "scene/Autosave.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+#include "model/TimeSource.h"
+#include "scene/TileMapLines.h"
+#include "scene/TransformType.h"
+#include "update/UpdateCheck.h"
+
+struct ImGuiContext;
+
+class Editor : public sf::RenderWindow {
+public:
+    Editor();
+    ~Editor() override;
+
+    // ---- lifecycle ----
+    // Start-up, frame loop, shutdown. Returns when the window has closed.
+    void run();
+    // Start-up steps up to the frame loop. False when a required resource is
+    // missing: the process must then end with status 0 without writing anything.
+    bool startUp();
+    // The frame loop: passes until the window closes.
+    void mainLoop();
+    // One pass of the frame loop. Returns false once the window is closed.
+    bool pass();
+    // After the loop: writes "sett.txt" and the active layout, shuts ImGui down.
+    void shutDown();
+    // Shuts the binding down and destroys the editor's ImGui context (once).
+    void releaseImGui();
+
+    // ---- events ----
+    // The one step every window event takes: ImGui, the close request, InputState.
+    void processEvent(const sf::Event& event);
+    // Queues a synthetic event for the next pass (tests drive the editor so).
+    void injectEvent(const sf::Event& event) { injectedEvents.push_back(event); }
+
+    // ---- settings ("sett.txt") ----
+    void loadSettings();
+    // Writes "sett.txt"; false, with the reason, when it could not be written.
+    bool saveSettings(std::string* reason = nullptr);
+    // Where "sett.txt" is: the working folder's, unless start-up chose the
+    // per-user configuration folder.
+    std::string settingsFile = "sett.txt";
+
+    // ---- window and layouts ----
+    // Closes and re-creates the window with the current width, height and
+    // borderless settings, rescaling the panels and the three layout files.
+    void recreateWindow();
+    // Applies the vertical-sync setting to the window.
+    void applyVerticalSync();
+
+    // ---- update check ----
+    bool checkForUpdate();
+
+    // ---- per-frame parts ----
+    void drawMenuBar();
+    void drawMainView(sf::RenderTexture& target);
+    void drawDialogs();
+
+    // Saves the level; records the result for the menu ("Saved" / "Save failed").
+    // Nothing is written while no level is open (a question showing before
+    // one opens) or the level is open read-only. When the project file changed
+    // on disk since it was read or last saved, the save waits for the user's
+    // answer ("Level changed on disk"), unless `overwrite`. True when saved.
+    bool saveProject(bool overwrite = false);
+    // Leaves the open level (the window is closing): its lock goes.
+    void leaveLevel();
+    // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
+    // A newer recovery file is offered first ("Recover level"). A project file
+    // that is not read completely opens with its report (StateLoadReport); one
+    // that is refused as a whole opens nothing and the Setup dialog says why.
+    void openLevel(const std::string& path, bool load);
+    // Makes `path` the open level's folder: project path, Files panel, buffers.
+    void enterLevel(const std::string& path);
+    // Reads `fileName` (the project file or its recovery file) as the level
+    // at `path`, as openLevel does; the history starts afresh, and a
+    // `recovered` level starts with unsaved changes. False when the file was
+    // refused (nothing opened; back in the Setup dialog, which says why).
+    bool loadLevel(const std::string& fileName, const std::string& path, bool recovered);
+    // Rebuilds ImGui's font at the current font pixel size.
+    void rebuildFont();
+
+    // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
+    sf::RenderTexture renderTexture;
+    EditorStateValue state = StateSetup;
+    std::unordered_map<std::string, sf::Texture> textures; // "files", "origin"
+    std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
+    std::unordered_map<std::string, sf::Font> fonts;       // "default"
+    Files files;
+    TileMapLines grid;
+    orn::EditorSettings settings;
+    TransformType gizmo;
+    Scene scene;
+    Camera camera;                  // the Main view's centre, zoom and image rectangle
+    bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
+    sf::Vector2i gridSize{10, 10};
+    sf::Vector2i gridSizeEdit{0, 0};
+    bool gridSizeEditTaken = false;
+    sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
+    std::string projectPath;
+    // Autosave of the open level, on the editor's time (timeSource).
+    orn::Autosave autosave;
+    bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
+    // A level is open: loaded from its file, recovered, or new. Until then
+    // (while "Recover level" or "Level in use" asks) nothing saves, autosaves
+    // or asks to save on closing.
+    bool levelLoaded = false;
+    bool holdsLock = false;         // this editor holds the level's lock file
+    bool readOnly = false;          // opened read-only beside another editor: saving is refused
+    orn::LockOwner lockOwner;       // who holds the lock of the level being opened
+    std::string pendingLevel;       // the level "Level in use" asks about
+    std::string recoveryOffered;    // the recovery file "Recover level" offers
+    std::string recoveredFrom;      // the recovery file the open level came from (removed by a save)
+    orn::FileFingerprint diskPrint; // the project file as last read or written
+    bool closeAfterSave = false;    // "Level changed on disk" was asked by the save prompt
+    bool returnToSetup = true;
+    sf::Vector2f dropPosition;
+    bool fontRebuildRequested = false;
+    sf::Image icon;
+    std::unique_ptr<sf::Texture> background;
+    int addItemKind = 0;
+    int addExternalItemKind = 0;
+
+    // Update check: the server (host and path kept scrambled until used) and its answer.
+    std::string updateHostScrambled;
+    std::string updatePathScrambled;
+    unsigned short updatePort = 0;
+    sf::Time updateWait = sf::seconds(1.f); // how long the check waits for the answer
+    UpdateInfo updateInfo;
+
+    // The editor's time: real in the program; tests drive it by hand. Every
+    // clock below and the scene's read it.
+    orn::TimeSource timeSource;
+
+    // Menu bar: frame clock and time since the last save; the last save's result.
+    orn::Stopwatch menuClock{timeSource};
+    bool menuClockStarted = false;
+    sf::Time timeSinceSave = sf::seconds(1.f);
+    bool lastSaveFailed = false;
+    std::string lastSaveReason;     // why the last save failed
+    unsigned long long lastSaveChange = 0; // the history's change count at the last save (failed ones too)
+
+    // What the project file's reader left out when the level opened, shown
+    // by the "Level report" dialog (once, after any shader error), and the
+    // file as it was, written beside it as "<level>.orn.bak" before the first
+    // save replaces it.
+    std::vector<std::string> loadReportLines;
+    bool loadReportPending = false;
+    bool loadReportDropsData = false;
+    std::string levelBackup;
+    std::string statusText;
+
+    // Frame loop.
+    bool fullscreen = false;
+    int dialogShownLastFrame = StateNone; // the dialog drawn in the previous frame (its content sizes it)
+    orn::Stopwatch frameClock{timeSource};
+    sf::Time frameTime;
+    std::deque<sf::Event> injectedEvents;
+    ImGuiContext* imguiContext = nullptr; // made in startUp, destroyed by releaseImGui
+    bool loopStarted = false;
+
+    // Dialogs' shared 256-character buffers and values (they keep their text between openings).
+    // Each text buffer is 256 zero characters from the start, so a level opened
+    // before the first frame (given on the command line) keeps its folder in them.
+    struct DialogBuffers {
+        std::string levelName = std::string(256, '\0');
+        std::string location = std::string(256, '\0');
+        std::string import = std::string(256, '\0');
+        std::string itemName = std::string(256, '\0');
+        std::string fileItemName = std::string(256, '\0');
+        std::string textureChoice = std::string(256, '\0');
+        std::array<int, 2> tileSizeInput{0, 0};
+        std::array<int, 2> mapSizeInput{0, 0};
+        int assetTypeIndex = 0;
+        int shaderTypeIndex = 0;
+        std::array<int, 2> imageSizeInput{0, 0};
+        bool textureSizeIsImageSize = false;
+        std::string exportName = std::string(256, '\0'); // "Export"'s file name, fitted when it opens
+        bool exportPrepared = false; // the name was fitted for the Export showing now
+        std::string message;        // a line the current dialog shows to explain a refusal
+        int messageState = 0;       // the dialog the message belongs to
+    } buffers;
+
+    // The question a writing dialog asks before replacing a file.
+    orn::ReplaceQuestion replaceQuestion;
+
+    // The TMX dialogs and the tileset packing of "New object" (TmxDialogs.cpp).
+    TmxDialogState tmxDialogs;
+
+    // "Set origin" picker.
+    struct OriginPicker {
+        bool ready = false;
+        sf::RenderTexture target;
+        sf::Sprite preview, marker;
+        sf::View view;
+        bool hasTexture = false;
+    } originPicker;
+
+private:
+    // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
+    void drawMainViewToolbar(bool keysOverView);
+    sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
+    void moveCamera(bool windowHovered, bool levelKeys);
+    void selectionKeys(bool levelKeys);
+    bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
+    void renderLevel(sf::RenderTexture& target, bool gizmoShown);
+    void acceptFileDrop(sf::Vector2f cursorWorld);
+
+    void drawSetupDialog();
+    void drawAddItemDialog();
+    void drawAddExternalDialog();
+    void drawNewObjectDialog();
+    void newObjectFromImage(const std::string& path);
+    void newObjectFromShader(const std::string& path);
+    void newObjectFromItemFile(const std::string& path, FileKind kind);
+    void finishNewObject();
+    void drawSetOriginDialog();
+    void drawSaveDialog();
+    void drawRecoverDialog();
+    void drawLevelInUseDialog();
+    void drawDiskChangedDialog();
+    // Goes on opening the level at `path` once its lock is settled: offers
+    // unsaved work of a recovery file, else reads the project file.
+    void continueOpening(const std::string& path);
+    // Empties the scene (before the project file is read again).
+    void clearLevel();
+    void drawAboutDialog();
+    void drawUpdateDialog();
+    void drawUnknownFileDialog();
+    void drawSettingsDialog();
+    void drawExportDialog();
+    void drawImportDialog();
+    void drawShaderImageDialog();
+    void drawShaderErrorDialog();
+    void drawLoadReportDialog();
+    void drawImportTmxDialog();
+    void drawExportTmxDialog();
+    // "New object" for a tile map made from an image taller than one tile
+    // (once a tile size other than 1 x 1 is given): margin and spacing fields
+    // and a preview of the packed palette. True when the image will be packed
+    // into a strip.
+    bool drawTilesetPackingFields(const std::string& imagePath);
+    // Packs the image into a strip beside it for "New object"; the strip's
+    // path, or empty (with the dialog's message set) when packing failed.
+    std::string packForNewObject(const std::string& imagePath);
+    // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
+    // rule at the UI scale), grown to show the whole message and its buttons in
+    // the current font, and at most the window's size.
+    sf::Vector2f fitShaderErrorDialog(sf::Vector2f ruleSize) const;
+    void closeUpdateNotice();
+    // For a dialog about to write `path` (`requested`: its action ran this
+    // frame): true when the file is to be written now, because nothing is
+    // there or the user chose "Replace". Otherwise it asks, drawing
+    // "Replace" / "Cancel" below the dialog's buttons for as long as the
+    // question stands. Called every frame the dialog shows.
+    bool writeConfirmed(bool requested, const std::string& path);
+    void showDialogMessage();
+    void setDialogMessage(const std::string& text);
+    void toggleFullscreen();
+    void createWindow();
+};
+
+// The process-wide theme index (an entry of orn::ThemeNames).
+int& themeIndex();
+
+// Text of a 256-character dialog buffer: its characters up to the first zero.
+std::string bufferText(const std::string& buffer);
+// Makes `buffer` hold `text` followed by zero characters, 256 in all.
+void setBuffer(std::string& buffer, const std::string& text);

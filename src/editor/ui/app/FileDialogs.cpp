@@ -1,0 +1,210 @@
+// Dialogs for the selected item's files: "Export", "Import" (also prepared
+// from a file dropped on the Tiles section), "Save shader as image" and the
+// "Shader error" message.
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <SFML/Window/Clipboard.hpp>
+#include <algorithm>
+#include <imgui.h>
+
+#include "app/DialogLayout.h"
+#include "app/Editor.h"
+#include "app/UiProbe.h"
+#include "app/DialogText.h"
+#include "app/FileTargets.h"
+#include "io/ImageWriter.h"
+#include "io/SafeWriter.h"
+#include "particles/ParticleRecord.h"
+#include "particles/ParticleSystem.h"
+#include "scene/InputState.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+bool cancelPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Escape); }
+
+} // namespace
+
+void Editor::drawExportDialog() {
+    Object& item = scene.selectedItem();
+    if (!buffers.exportPrepared) {
+        // Its own file name, with the extension of what it exports: a name
+        // another dialog left (an image) must not be written over with tiles.
+        buffers.exportPrepared = true;
+        if (item.tileMap || item.particleSystem)
+            setBuffer(buffers.exportName,
+                      orn::exportFileName(bufferText(buffers.exportName), files.relativeFolder, scene.selectedName,
+                                          item.tileMap ? ".tmap" : ".part"));
+    }
+    if (item.kind == KindTileMap)
+        ImGui::Text("Exporting tilemap");
+    else if (item.kind == KindParticleSystem)
+        ImGui::Text("Exporting particle system");
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
+    ImGui::InputText("File name", buffers.exportName.data(), 256);
+    uiprobe::note("File name");
+    const bool save = ImGui::Button("Save");
+    uiprobe::note("Save");
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    uiprobe::note("Cancel");
+    showDialogMessage();
+    const std::string name = bufferText(buffers.exportName);
+    const bool exportable = item.tileMap || item.particleSystem;
+    if (save && !exportable)
+        setDialogMessage("Only tile maps and particle systems can be exported."); // no empty file
+    if (writeConfirmed(save && exportable, name)) {
+        std::string reason;
+        bool written = false;
+        if (item.tileMap) {
+            written = item.tileMap->exportFile(name, &reason);
+        } else {
+            const fileio::WriteResult result = exportParticleFile(name, *item.particleSystem);
+            written = result.written;
+            reason = result.reason;
+        }
+        if (written)
+            state = StateNone;
+        else
+            setDialogMessage(orn::writeFailureMessage(name, reason));
+    } else if (cancel) {
+        state = StateNone;
+    }
+}
+
+void Editor::drawImportDialog() {
+    if (state == StateImportDropped) {
+        // A file dropped on "Import tilemap": propose it, show the dialog from the next frame.
+        state = StateImport;
+        setBuffer(buffers.import, files.relativeFolder + "/" + scene.properties.importFileName);
+        return;
+    }
+    Object& item = scene.selectedItem();
+    if (item.tileMap)
+        ImGui::Text("Importing tilemap");
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
+    ImGui::InputText("File name", buffers.import.data(), 256);
+    uiprobe::note("File name");
+    const bool import = ImGui::Button("Import");
+    uiprobe::note("Import");
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    uiprobe::note("Cancel");
+    showDialogMessage();
+    if (import) {
+        const std::string name = bufferText(buffers.import);
+        if (!item.tileMap || scene.edits.importTileMap(scene.selectedName, name)) {
+            // The panel takes the new size, so applying it later does not
+            // resize the map back.
+            if (item.tileMap)
+                scene.refreshProperties();
+            state = StateNone;
+        } else {
+            setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");
+        }
+    } else if (cancel) {
+        state = StateNone;
+    }
+}
+
+void Editor::drawShaderImageDialog() {
+    const int maximum = static_cast<int>(std::min<unsigned>(sf::Texture::getMaximumSize(), 0x7fffffffu));
+    {
+        const dialoglayout::FieldWidth fields({"Image size", "File name"});
+        ImGui::DragInt2("Image size", buffers.imageSizeInput.data(), 1.f, 0, maximum, "%d",
+                        ImGuiSliderFlags_AlwaysClamp);
+        ImGui::InputText("File name", buffers.location.data(), 256);
+    }
+    ImGui::Checkbox("Texture size = image size", &buffers.textureSizeIsImageSize);
+    bool save = ImGui::Button("Save");
+    uiprobe::note("Save");
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(ImGui::Button("Cancel"));
+    uiprobe::note("Cancel");
+    showDialogMessage();
+    const int w = std::clamp(buffers.imageSizeInput[0], 0, maximum);
+    const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
+    if (save && (w == 0 || h == 0)) {
+        setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
+        save = false;
+    }
+    const std::string fileName = bufferText(buffers.location);
+    save = writeConfirmed(save, fileName);
+    if (cancel) {
+        state = StateNone;
+        return;
+    }
+    if (!save)
+        return;
+    Object& item = scene.selectedItem();
+    sf::RenderTexture target;
+    if (!target.create(static_cast<unsigned>(w), static_cast<unsigned>(h))) {
+        setDialogMessage("No image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels could be made.");
+        return;
+    }
+    sf::RenderStates states;
+    states.texture = item.texture;
+    states.shader = item.hasShader() ? &item.shader : nullptr;
+    const float W = static_cast<float>(w);
+    const float H = static_cast<float>(h);
+    float tx = W, ty = H;
+    if (buffers.textureSizeIsImageSize && item.texture) {
+        tx = static_cast<float>(item.texture->getSize().x);
+        ty = static_cast<float>(item.texture->getSize().y);
+    }
+    sf::VertexArray quad(sf::Quads, 4);
+    quad[0] = sf::Vertex(sf::Vector2f(0.f, 0.f), sf::Color::White, sf::Vector2f(0.f, 0.f));
+    quad[1] = sf::Vertex(sf::Vector2f(W, 0.f), sf::Color::White, sf::Vector2f(tx, 0.f));
+    quad[2] = sf::Vertex(sf::Vector2f(W, H), sf::Color::White, sf::Vector2f(tx, ty));
+    quad[3] = sf::Vertex(sf::Vector2f(0.f, H), sf::Color::White, sf::Vector2f(0.f, ty));
+    target.clear(sf::Color(0, 0, 0, 255));
+    target.draw(quad, states);
+    target.display();
+    // The dialog stays open when the image cannot be written, to say why.
+    const fileio::WriteResult result = fileio::saveImage(target.getTexture().copyToImage(), fileName);
+    if (result)
+        state = StateNone;
+    else
+        setDialogMessage(orn::writeFailureMessage(fileName, result.reason));
+}
+
+sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {
+    // The size rule counts 7 x 15 pixels per character, which suits a small
+    // font; with a larger one the dialog grows until the message and the
+    // buttons show whole, but never beyond the editor's window (a longer
+    // message then scrolls above the buttons).
+    const std::string& message = scene.shaderErrorText;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 text = ImGui::CalcTextSize(message.c_str(), message.c_str() + message.size());
+    const float buttonsWidth = ImGui::CalcTextSize("OK").x + ImGui::CalcTextSize("Copy message").x +
+                               4.f * style.FramePadding.x + style.ItemSpacing.x;
+    const float titleBar = ImGui::GetFrameHeight();
+    const float buttonRow = ImGui::GetFrameHeight();
+    const float width = std::max({ruleSize.x, text.x + 2.f * style.WindowPadding.x + 2.f,
+                                  buttonsWidth + 2.f * style.WindowPadding.x});
+    const float height =
+        std::max(ruleSize.y, titleBar + 2.f * style.WindowPadding.y + text.y + style.ItemSpacing.y + buttonRow);
+    return sf::Vector2f(std::min(width, static_cast<float>(getSize().x)),
+                        std::min(height, static_cast<float>(getSize().y)));
+}
+
+void Editor::drawShaderErrorDialog() {
+    const std::string& message = scene.shaderErrorText;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttonRow = ImGui::GetFrameHeight();
+    ImGui::BeginChild("##message", ImVec2(0.f, -(style.ItemSpacing.y + buttonRow)), false,
+                      ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::TextUnformatted(message.c_str(), message.c_str() + message.size());
+    ImGui::EndChild();
+    const bool ok = ImGui::Button("OK");
+    uiprobe::note("OK");
+    ImGui::SameLine();
+    const bool copy = ImGui::Button("Copy message");
+    uiprobe::note("Copy message");
+    if (copy)
+        sf::Clipboard::setString(scene.shaderErrorText);
+    if (ok || InputState::get().pressed(sf::Keyboard::Return)) {
+        state = StateNone;
+        scene.shaderErrorText.clear();
+    }
+}

@@ -1,0 +1,227 @@
+// The "Main view" window: toolbar, camera (zoom and pan), the selection keys,
+// the gizmo, the level rendered into an off-screen texture with the grid and
+// the gizmo, and the drop target for files dragged from the Files panel.
+//
+// drawMainView reads top to bottom: each part is one function below. The
+// camera's arithmetic is Camera's; the gizmo's results become the level's
+// edits (move, rotate, scale).
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <imgui.h>
+
+#include "app/Editor.h"
+#include "appearance/DefaultLayoutUI.h"
+#include "ImGuiSFML.h"
+#include "properties/PanelLayoutUI.h"
+#include "scene/InputState.h"
+
+void Editor::drawMainView(sf::RenderTexture& target) {
+    orn::placePanelOnFirstUse("Main view");
+    ImGui::Begin("Main view", nullptr, ImGuiWindowFlags_NoScrollbar);
+    const bool windowHovered = ImGui::IsWindowHovered();
+    // The view's keys act only on the level: not while a text field (or a
+    // dialog) takes them.
+    const bool levelKeys = orn::levelKeysActive(state);
+
+    drawMainViewToolbar(windowHovered && levelKeys);
+    const sf::Vector2f imageSize = placeMainViewImage(target);
+    moveCamera(windowHovered, levelKeys);
+    grid.update(camera.view, gridSize.x, gridSize.y);
+    const InputState& input = InputState::get();
+    const sf::Vector2f cursorWorld =
+        camera.windowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)));
+    selectionKeys(levelKeys);
+    const bool gizmoShown = useGizmo(windowHovered, levelKeys, cursorWorld);
+    renderLevel(target, gizmoShown);
+    ImGui::Image(target, imageSize, sf::Color::White, sf::Color::Transparent);
+    acceptFileDrop(cursorWorld);
+    ImGui::End();
+}
+
+// "Grid", "Grid size", "Animate shaders", "Update particles", with F, G and H
+// over the view. At a large UI scale the row wraps rather than running out of
+// the window.
+void Editor::drawMainViewToolbar(bool keysOverView) {
+    InputState& input = InputState::get();
+    const float uiScale = settings.uiScale;
+    ImGui::Checkbox("Grid", &grid.enabled);
+    if (keysOverView && input.consumeRelease(sf::Keyboard::F))
+        grid.enabled = !grid.enabled;
+    const float gridSizeWidth = 75.f * uiScale;
+    orn::sameLineIfFits(gridSizeWidth + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Grid size").x);
+    if (!gridSizeEditTaken) {
+        gridSizeEdit = gridSize;
+        gridSizeEditTaken = true;
+    }
+    ImGui::PushItemWidth(gridSizeWidth);
+    int edit[2] = {gridSizeEdit.x, gridSizeEdit.y};
+    ImGui::InputInt2("Grid size", edit, ImGuiInputTextFlags_CharsDecimal);
+    ImGui::PopItemWidth();
+    gridSizeEdit = sf::Vector2i(std::max(1, edit[0]), std::max(1, edit[1]));
+    if (gridSizeEdit != gridSize)
+        grid.forceRebuild = true;
+    gridSize = gridSizeEdit;
+    orn::sameLineIfFits(orn::checkboxWidth("Animate shaders"));
+    ImGui::Checkbox("Animate shaders", &scene.animateShaders);
+    if (keysOverView && input.consumeRelease(sf::Keyboard::G))
+        scene.animateShaders = !scene.animateShaders;
+    orn::sameLineIfFits(orn::checkboxWidth("Update particles"));
+    ImGui::Checkbox("Update particles", &scene.updateParticles);
+    if (keysOverView && input.consumeRelease(sf::Keyboard::H))
+        scene.updateParticles = !scene.updateParticles;
+}
+
+// The rest of the window shows the level; the render texture is re-created
+// only when that area's size changes. Returns the image's size.
+sf::Vector2f Editor::placeMainViewImage(sf::RenderTexture& target) {
+    const ImVec2 available = ImGui::GetContentRegionAvail();
+    const float width = std::max(1.f, available.x);
+    const float height = std::max(1.f, available.y);
+    const ImVec2 contentTop = ImGui::GetCursorScreenPos();
+    if (camera.placeImage(sf::FloatRect(contentTop.x, contentTop.y, width, height))) {
+        sf::ContextSettings context;
+        context.antialiasingLevel = 4;
+        target.create(static_cast<unsigned>(width), static_cast<unsigned>(height), context);
+    }
+    return sf::Vector2f(width, height);
+}
+
+// Over the image: the wheel zooms, the right button drags the level, and
+// A/W/S/D or the arrow keys (without Control or Shift) pan one step per press.
+void Editor::moveCamera(bool windowHovered, bool levelKeys) {
+    const InputState& input = InputState::get();
+    const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    mainViewHovered = windowHovered && camera.imageContains(mouse);
+    if (!mainViewHovered)
+        return;
+    camera.wheelZoom(input.wheelDelta);
+    camera.dragPan(mouse, input.buttonDown(sf::Mouse::Right));
+    if (!levelKeys || input.controlDown() || input.shiftDown())
+        return;
+    if (input.pressed(sf::Keyboard::A) || input.pressed(sf::Keyboard::Left))
+        camera.keyPan(-1, 0);
+    if (input.pressed(sf::Keyboard::W) || input.pressed(sf::Keyboard::Up))
+        camera.keyPan(0, -1);
+    if (input.pressed(sf::Keyboard::D) || input.pressed(sf::Keyboard::Right))
+        camera.keyPan(1, 0);
+    if (input.pressed(sf::Keyboard::S) || input.pressed(sf::Keyboard::Down))
+        camera.keyPan(0, 1);
+}
+
+// Q: with nothing selected, restore the last selection; otherwise switch the
+// gizmo off, or clear the selection when no tool is active. Not while the
+// key is typed into a field.
+void Editor::selectionKeys(bool levelKeys) {
+    InputState& input = InputState::get();
+    if (!levelKeys)
+        return;
+    if (scene.selectedKind == KindNone) {
+        if (!scene.selectedName.empty() && input.consumeRelease(sf::Keyboard::Q)) {
+            if (Object* item = scene.findItem(scene.selectedName)) {
+                item->selected = !item->selected;
+                scene.select(scene.selectedName, item->kind);
+            }
+        }
+    } else if (input.consumeRelease(sf::Keyboard::Q)) {
+        if (gizmo.mode != TransformType::NoTool) {
+            gizmo.mode = TransformType::NoTool;
+        } else {
+            scene.clearSelection();
+            gizmo.mode = TransformType::NoTool;
+        }
+    }
+}
+
+// The gizmo follows the selection; what it was dragged by this frame moves,
+// rotates or scales the selected items. With several selected it sits at the
+// centre of their bounds, which stays where it was while a rotation or scale
+// is dragged (the bounds of turning items change). In tile edit mode the map
+// is shown at the origin, untransformed, and the left button paints: the
+// gizmo is neither shown nor used then (its handles would sit where the map is
+// not drawn and move it unseen). Returns whether the gizmo is shown.
+bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld) {
+    const bool editingTiles = scene.selectedKind == KindTileMap && scene.properties.editMode;
+    if (scene.selectedKind == KindNone || editingTiles)
+        return false;
+    const bool assetSelected = isAssetKind(scene.selectedKind);
+    const sf::Transformable* transformable = assetSelected ? nullptr : scene.selectedItem().transformable();
+    std::vector<std::string> names;
+    if (!assetSelected)
+        names = scene.selectedItemNames();
+    sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
+    if (names.size() > 1) {
+        if (!gizmo.dragging() || gizmo.mode == TransformType::Move) {
+            const sf::FloatRect bounds = scene.selectionBounds();
+            selectionPivot = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
+        }
+        anchor = selectionPivot;
+    }
+    gizmo.update(windowHovered, anchor, cursorWorld, camera.zoom, levelKeys);
+    if (transformable) {
+        if (names.empty())
+            names.push_back(scene.selectedName);
+        // Each result is applied and shown in the Properties panel in turn.
+        if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
+            scene.edits.moveItems(names, gizmo.moveDelta);
+            scene.refreshProperties();
+        }
+        if (gizmo.rotationDelta != 0.f) {
+            scene.edits.rotateItems(names, gizmo.rotationDelta, anchor);
+            scene.refreshProperties();
+        }
+        if (gizmo.scaleFactor != sf::Vector2f(1.f, 1.f)) {
+            scene.edits.scaleItems(names, gizmo.scaleFactor, anchor);
+            scene.refreshProperties();
+        }
+    }
+    gizmo.resetResults(); // with an asset selected the results are dropped unapplied
+    return true;
+}
+
+// The level, the grid and the gizmo into the render texture.
+void Editor::renderLevel(sf::RenderTexture& target, bool gizmoShown) {
+    target.clear(sf::Color(16, 16, 16, 255));
+    target.setView(camera.view);
+    target.draw(scene);
+    target.draw(grid);
+    if (scene.bandActive) {
+        // The rubber band: a thin frame one pixel wide at any zoom, lightly filled.
+        sf::RectangleShape band;
+        band.setPosition(std::min(scene.bandStart.x, scene.bandEnd.x), std::min(scene.bandStart.y, scene.bandEnd.y));
+        band.setSize(
+            sf::Vector2f(std::abs(scene.bandEnd.x - scene.bandStart.x), std::abs(scene.bandEnd.y - scene.bandStart.y)));
+        band.setFillColor(sf::Color(255, 255, 0, 36));
+        band.setOutlineColor(sf::Color(255, 255, 0, 220));
+        band.setOutlineThickness(-camera.zoom);
+        target.draw(band);
+    }
+    if (gizmoShown)
+        target.draw(gizmo);
+    target.display();
+    target.setSmooth(true);
+}
+
+// A file dragged from the Files panel onto the image: with Control held it
+// becomes a texture asset at once, otherwise "New object" opens for it and
+// the new item will be placed where it was dropped.
+void Editor::acceptFileDrop(sf::Vector2f cursorWorld) {
+    const InputState& input = InputState::get();
+    const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    if (!camera.imageContains(mouse) || !ImGui::BeginDragDropTarget())
+        return;
+    if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("createobj")) {
+        const char* data = static_cast<const char*>(payload->Data);
+        const std::string name(data, strnlen(data, static_cast<std::size_t>(payload->DataSize)));
+        files.selectedFile = name;
+        if (input.controlDown())
+            scene.edits.addAsset(files.relativeFolder + "/" + name, KindTexture);
+        else if (files.selectedKind == FileKind::TmxFile)
+            state = StateImportTmx;
+        else
+            state = StateNewObject;
+        dropPosition = cursorWorld;
+    }
+    ImGui::EndDragDropTarget();
+}

@@ -1,0 +1,61 @@
+// The "Setup" dialog: create a new level or open one from the list under
+// "Projects". It is the first thing the user sees and cannot be dismissed
+// otherwise (Escape and the close button end the program).
+#include <imgui.h>
+
+#include "app/DialogLayout.h"
+#include "app/Editor.h"
+#include "app/Levels.h"
+#include "app/UiProbe.h"
+#include "app/Names.h"
+#include "ImGuiSFML.h"
+
+void Editor::drawSetupDialog() {
+    ImGui::SetWindowFocus();
+
+    const ImVec2 cursor = ImGui::GetCursorPos();
+    const ImVec2 region = ImGui::GetContentRegionAvail();
+    if (background)
+        ImGui::Image(*background, sf::Vector2f(region.x, region.y), sf::Color(128, 128, 128, 255),
+                     sf::Color::Transparent);
+    ImGui::SetCursorPos(cursor);
+
+    ImGui::Text("CREATE NEW LEVEL: \t%s", orn::WindowTitle.c_str());
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "Level name"));
+    ImGui::InputText("Level name", buffers.levelName.data(), 256);
+    uiprobe::note("Level name");
+    const bool create = ImGui::Button("Create new");
+    uiprobe::note("Create new");
+    if (create && buffers.levelName[0] != '\0') {
+        std::string path, message;
+        const orn::LevelCreation result = orn::createLevel(bufferText(buffers.levelName), path, message);
+        if (result == orn::LevelCreation::Created) {
+            buffers.levelName.assign(256, '\0');
+            openLevel(path, false);
+        } else {
+            setDialogMessage(message);
+        }
+    }
+    showDialogMessage();
+
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    ImGui::Text("---- OR ----");
+    ImGui::Spacing();
+    ImGui::Separator();
+    ImGui::Spacing();
+    ImGui::Text("OPEN EXISTING FILE:");
+
+    ImGui::BeginChild("Scrolling", ImVec2(0.f, 0.f), false);
+    std::string chosen;
+    for (const orn::LevelEntry& level : orn::listLevels()) {
+        const bool clicked = ImGui::Selectable(level.label.c_str(), false);
+        uiprobe::note(level.path.c_str());
+        if (clicked && chosen.empty())
+            chosen = level.path;
+    }
+    ImGui::EndChild();
+    if (!chosen.empty() && state == StateSetup)
+        openLevel(chosen, true);
+}

@@ -1,0 +1,274 @@
+// TMX maps in and out of the level: "Import TMX" (a ".tmx" double-clicked in
+// the Files panel or dropped on the Main view), "Export TMX" (the selected
+// tile map, or every tile map of the level), and the tileset packing fields
+// of "New object" for tile maps made from grid images.
+#include <SFML/Graphics/Texture.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <imgui.h>
+
+#include "app/DialogLayout.h"
+#include "io/Paths.h"
+#include "app/Editor.h"
+#include "app/UiProbe.h"
+#include "io/ImageLoading.h"
+#include "ImGuiSFML.h"
+#include "scene/InputState.h"
+#include "scene/TmxScene.h"
+#include "tilemap/TileMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool probedButton(const char* label) {
+    const bool pressed = ImGui::Button(label);
+    uiprobe::note(label);
+    return pressed;
+}
+
+bool okPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Return); }
+bool cancelPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Escape); }
+
+// The widest strip a texture of this graphics card can hold.
+std::uint32_t maxStripWidth() {
+    return std::min<std::uint32_t>(sf::Texture::getMaximumSize(), orn::MaxStripWidth);
+}
+
+const ImVec4 NoteColour(1.f, 0.75f, 0.35f, 1.f);
+
+// Lines in a scrolling child region `height` pixels high (0: the rest of the window).
+void lineList(const char* id, const std::vector<std::string>& lines, float height, const ImVec4* colour = nullptr) {
+    ImGui::BeginChild(id, ImVec2(0.f, height), true);
+    if (colour)
+        ImGui::PushStyleColor(ImGuiCol_Text, *colour);
+    for (const std::string& line : lines)
+        ImGui::TextWrapped("%s", line.c_str());
+    if (colour)
+        ImGui::PopStyleColor();
+    ImGui::EndChild();
+}
+
+} // namespace
+
+void Editor::drawImportTmxDialog() {
+    TmxDialogState& d = tmxDialogs;
+    const std::string path = files.relativeFolder + "/" + files.selectedFile;
+    if (!d.importLoaded || d.importPath != path) {
+        // Read once per opening: the plan holds the packed strips.
+        d.importLoaded = true;
+        d.importPath = path;
+        d.importError.clear();
+        // Files the map names may lie anywhere inside the level's root (the
+        // working folder, which holds "Projects"): Tiled keeps tilesets in a
+        // sibling folder ("../tilesets/desert.tsx").
+        if (!orn::loadTmxImport(path, d.plan, d.importError, maxStripWidth(),
+                                fileio::outsideFilesAllowed() ? "/" : "."))
+            d.plan = orn::TmxImport();
+        else if (d.plan.layers.empty())
+        {
+            // Every layer was left out: say why each was.
+            d.importError = "it has no tile layer that can be imported";
+            for (std::size_t i = 0; i < d.plan.leftOut.size(); ++i)
+                d.importError += (i == 0 ? ": " : "; ") + d.plan.leftOut[i];
+        }
+        orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames);
+    }
+    auto close = [&] {
+        d.importLoaded = false;
+        d.plan = orn::TmxImport();
+        state = StateNone;
+    };
+
+    ImGui::TextWrapped("Importing %s", files.selectedFile.c_str());
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttonRow = ImGui::GetFrameHeightWithSpacing();
+    if (!d.importError.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, NoteColour);
+        ImGui::TextWrapped("This file cannot be imported: %s.", d.importError.c_str());
+        ImGui::PopStyleColor();
+    } else {
+        std::vector<std::string> created;
+        for (std::size_t i = 0; i < d.plan.layers.size(); ++i) {
+            const orn::TmxLayerImport& layer = d.plan.layers[i];
+            created.push_back("Tile map " + d.itemNames[i] + ": " + std::to_string(layer.width) + " x " +
+                              std::to_string(layer.height) + " tiles, z layer " +
+                              std::to_string(std::min<std::size_t>(i, 100)) + (layer.visible ? "" : ", hidden") +
+                              ", tiles from " + d.stripFiles[layer.strip]);
+        }
+        for (std::size_t i = 0; i < d.plan.strips.size(); ++i)
+            created.push_back("Image " + d.stripFiles[i] + ": " + std::to_string(d.plan.strips[i].tileCount) +
+                              " tiles of tileset \"" + d.plan.strips[i].tilesetName + "\" in one strip");
+        // The two lists share the room above the buttons.
+        const float room = ImGui::GetContentRegionAvail().y - buttonRow - 2.f * ImGui::GetTextLineHeightWithSpacing() -
+                           style.ItemSpacing.y;
+        const float createdHeight = d.plan.leftOut.empty() ? room : std::max(room * 0.45f, 60.f);
+        ImGui::TextUnformatted("Will be created:");
+        lineList("##created", created, std::max(createdHeight, 40.f));
+        if (d.plan.leftOut.empty()) {
+            ImGui::TextUnformatted("Nothing is left out.");
+        } else {
+            ImGui::TextUnformatted("Left out or shown differently:");
+            lineList("##leftout", d.plan.leftOut, std::max(room - createdHeight, 40.f), &NoteColour);
+        }
+    }
+
+    ImGui::BeginDisabled(!d.importError.empty());
+    const bool import = probedButton("Import") || (d.importError.empty() && InputState::get().pressed(sf::Keyboard::Return));
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(probedButton("Cancel"));
+    showDialogMessage();
+    if (import && d.importError.empty()) {
+        orn::TmxImportResult result;
+        std::string reason;
+        const EditResult imported = scene.edits.importTmx(d.plan, projectPath, dropPosition, result, reason);
+        if (imported.refusal.empty()) {
+            dropPosition = sf::Vector2f(0.f, 0.f);
+            files.requestRefresh(); // the strips are new files of the level
+            close();
+        } else {
+            setDialogMessage("The import stopped: " + reason + ".");
+        }
+    } else if (cancel) {
+        close();
+    }
+}
+
+void Editor::drawExportTmxDialog() {
+    TmxDialogState& d = tmxDialogs;
+    const bool all = state == StateExportAllTmx;
+    Object& item = scene.selectedItem();
+    const std::string itemName = scene.selectedName;
+    if (d.exportOpenedFor != state) {
+        // Proposed name: the item's (or the level's) name in the level folder.
+        d.exportOpenedFor = state;
+        d.exportWritten = false;
+        d.exportNotes.clear();
+        const std::string stem = all ? fs::path(projectPath).filename().string() : itemName;
+        setBuffer(d.exportBuffer, files.relativeFolder + "/" + (stem.empty() ? std::string("map") : stem) + ".tmx");
+    }
+    auto close = [&] {
+        d.exportOpenedFor = 0;
+        state = StateNone;
+    };
+    if (d.exportWritten) {
+        ImGui::TextWrapped("Written. A TMX reader shows these differently:");
+        lineList("##notes", d.exportNotes,
+                 std::max(ImGui::GetContentRegionAvail().y - ImGui::GetFrameHeightWithSpacing(), 40.f), &NoteColour);
+        if (okPressed(probedButton("OK")) || cancelPressed(false))
+            close();
+        return;
+    }
+
+    const std::vector<orn::TmxExportLayer> layers = all ? orn::tmxExportLayers(scene)
+                                                        : (item.tileMap ? orn::tmxExportLayers(scene, itemName)
+                                                                        : std::vector<orn::TmxExportLayer>());
+    if (all)
+        ImGui::Text("Exporting all tile maps (%d) as one TMX map", static_cast<int>(layers.size()));
+    else if (item.tileMap)
+        ImGui::Text("Exporting tilemap %s as a TMX map", itemName.c_str());
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
+    ImGui::InputText("File name", d.exportBuffer.data(), 256);
+    uiprobe::note("File name");
+    ImGui::BeginDisabled(layers.empty());
+    const bool save = probedButton("Save");
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    const bool cancel = cancelPressed(probedButton("Cancel"));
+    showDialogMessage();
+    const std::string name = bufferText(d.exportBuffer);
+    if (writeConfirmed(save && !layers.empty(), name)) {
+        std::string reason;
+        if (!orn::exportTmx(layers, name, d.exportNotes, reason)) {
+            setDialogMessage("The map was not written: " + reason + ".");
+        } else {
+            files.requestRefresh();
+            if (d.exportNotes.empty())
+                close();
+            else
+                d.exportWritten = true;
+        }
+    } else if (cancel) {
+        close();
+    }
+}
+
+bool Editor::drawTilesetPackingFields(const std::string& imagePath) {
+    TmxDialogState& d = tmxDialogs;
+    if (d.packImagePath != imagePath) {
+        d.packImagePath = imagePath;
+        d.packImageLoaded = fileio::loadImageChecked(imagePath, d.packImage);
+        d.previewValid = false;
+        d.margin = d.spacing = 0;
+    }
+    const std::array<int, 2>& tile = buffers.tileSizeInput;
+    const unsigned tileWidth = static_cast<unsigned>(std::max(tile[0], 1));
+    const unsigned tileHeight = static_cast<unsigned>(std::max(tile[1], 1));
+    // A strip one tile high needs no packing, and until a tile size is given
+    // (it starts at 1 x 1) every image would be a grid of single pixels.
+    if (!d.packImageLoaded || d.packImage.getSize().y <= tileHeight || (tileWidth == 1 && tileHeight == 1))
+        return false;
+
+    const float uiScale = settings.uiScale;
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(140.f * uiScale, "Margin (pixels)"));
+    ImGui::InputInt("Margin (pixels)", &d.margin);
+    uiprobe::note("Margin (pixels)");
+    ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(140.f * uiScale, "Spacing (pixels)"));
+    ImGui::InputInt("Spacing (pixels)", &d.spacing);
+    uiprobe::note("Spacing (pixels)");
+    d.margin = std::clamp(d.margin, 0, 4096);
+    d.spacing = std::clamp(d.spacing, 0, 4096);
+
+    const orn::GridLayout layout{tileWidth, tileHeight, static_cast<std::uint32_t>(d.margin),
+                                 static_cast<std::uint32_t>(d.spacing), 0};
+    const bool changed = !d.previewValid || layout.tileWidth != d.previewLayout.tileWidth ||
+                         layout.tileHeight != d.previewLayout.tileHeight || layout.margin != d.previewLayout.margin ||
+                         layout.spacing != d.previewLayout.spacing;
+    if (changed) {
+        d.previewLayout = layout;
+        d.previewValid = true;
+        d.previewCount = orn::gridTileCount(d.packImage.getSize().x, d.packImage.getSize().y, layout);
+        sf::Image strip;
+        if (d.previewCount == 0 || !orn::packWholeGrid(d.packImage, layout, strip, maxStripWidth()) ||
+            !d.preview.loadFromImage(strip))
+            d.preview = sf::Texture();
+    }
+    const sf::Vector2u size = d.preview.getSize();
+    if (d.previewCount == 0 || size.x == 0) {
+        ImGui::PushStyleColor(ImGuiCol_Text, NoteColour);
+        ImGui::TextWrapped(d.previewCount == 0 ? "No whole tile of this size fits the image."
+                                               : "These tiles make a strip wider than a texture can be.");
+        ImGui::PopStyleColor();
+        return true;
+    }
+    const unsigned columns = orn::gridColumns(d.packImage.getSize().x, layout);
+    ImGui::Text("Palette: %u tiles (%u x %u), packed into one strip", d.previewCount, columns,
+                d.previewCount / std::max(columns, 1u));
+    // The whole strip, scaled to the dialog's width, at most 48 pixels high.
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float scale = std::min(width / static_cast<float>(size.x), 48.f * uiScale / static_cast<float>(size.y));
+    ImGui::Image(d.preview, sf::Vector2f(static_cast<float>(size.x) * scale, static_cast<float>(size.y) * scale),
+                 sf::Color::White, sf::Color(128, 128, 128, 160));
+    uiprobe::note("Palette preview");
+    return true;
+}
+
+std::string Editor::packForNewObject(const std::string& imagePath) {
+    TmxDialogState& d = tmxDialogs;
+    const fs::path image(imagePath);
+    const std::string folder = image.parent_path().string();
+    // "<image>_strip.png" beside the image, never over another file.
+    const std::string name = orn::stripFileName(image.stem().string() + "_strip", [&](const std::string& candidate) {
+        std::error_code ec;
+        return fs::exists(folder + "/" + candidate, ec) || ec;
+    });
+    const std::string stripPath = folder + "/" + name;
+    std::string reason;
+    if (!orn::packImageToStrip(imagePath, d.previewLayout, stripPath, maxStripWidth(), reason)) {
+        setDialogMessage("The image was not packed: " + reason + ".");
+        return std::string();
+    }
+    files.requestRefresh();
+    return stripPath;
+}

@@ -1,0 +1,328 @@
+// The scene's per-frame update and the "Scene assets" window.
+//
+// frameUpdate runs its steps in a fixed order; each sees what the steps
+// before it did in the same frame. The steps here read keys and the mouse or
+// draw; those that carry out the Properties panel's requests are window-free
+// (SceneRequests.cpp). Every change to the level goes through `edits`.
+#include <algorithm>
+#include <cmath>
+#include <imgui.h>
+
+#include "app/UiProbe.h"
+#include "appearance/DefaultLayoutUI.h"
+#include "properties/PanelLayoutUI.h"
+#include "scene/Camera.h"
+#include "scene/InputState.h"
+#include "scene/Scene.h"
+#include "scene/TransformType.h"
+#include "tilemap/TileMap.h"
+
+void Scene::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
+    // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
+    // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
+    const bool levelKeys = orn::levelKeysActive(editorState);
+    duplicateOnKey(levelKeys);
+    stepHistoryOnKey(levelKeys);
+    toggleVisibilityOnKey(levelKeys);
+    showPropertiesPanel(editorState, uiScale, camera);
+    stepHistoryOnRequest();
+    deleteOnKey(levelKeys);
+    checkShaderFilesEverySecond();
+    rebuildReloadedShaders();
+    followRename();
+    fillAndReplaceTiles();
+    sendUniformValues();
+    shiftTiles();
+    if (properties.itemChanged)
+        applyPanelValues();
+    paintTiles(camera, viewHoveredNow);
+    dragAndPick(camera, viewHoveredNow);
+    drawAssetsTree();
+    updateParticleSystems(frameTime);
+    // A gesture (a gizmo or Control drag, a value dragged in a panel, a value
+    // being typed) lasts while the left button is held or a text field has the
+    // keys; once it is over, the next change is a step of its own.
+    if (!InputState::get().buttonDown(sf::Mouse::Left) && !ImGui::GetIO().WantTextInput)
+        edits.history.seal();
+}
+
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo. Inside a text field the keys
+// are the field's own (levelKeys is false then).
+void Scene::stepHistoryOnKey(bool levelKeys) {
+    InputState& input = InputState::get();
+    if (!levelKeys || !input.controlDown())
+        return;
+    if (input.pressed(sf::Keyboard::Z) && !input.shiftDown())
+        undo();
+    else if (input.pressed(sf::Keyboard::Y) || (input.pressed(sf::Keyboard::Z) && input.shiftDown()))
+        redo();
+}
+
+// Ctrl+D duplicates every selected item as one step: the copies are not
+// selected; the panel keeps showing the item it showed.
+void Scene::duplicateOnKey(bool levelKeys) {
+    InputState& input = InputState::get();
+    if (!levelKeys || !input.controlDown() || !input.consumeRelease(sf::Keyboard::D))
+        return;
+    if (isAssetKind(selectedKind))
+        return;
+    const std::vector<std::string> names = selectedItemNames();
+    if (names.empty() || !edits.duplicateItems(names))
+        return;
+    const std::string shown =
+        items.contains(selectedName) && items.find(selectedName)->selected ? selectedName : names.front();
+    Object& original = *items.find(shown);
+    selectedKind = original.kind;
+    selectedName = shown;
+    loadPanelFrom(original, shown);
+}
+
+// V with several items selected: all of them take the opposite of the
+// visibility of the one the panel shows, as one step. With one item the
+// Properties panel's own V does it.
+void Scene::toggleVisibilityOnKey(bool levelKeys) {
+    if (!levelKeys || isAssetKind(selectedKind) || selectedKind == KindNone || selectedItemCount() < 2)
+        return;
+    InputState& input = InputState::get();
+    if (!input.consumeRelease(sf::Keyboard::V))
+        return;
+    const Object* shown = items.find(selectedName);
+    edits.setItemsVisible(selectedItemNames(), !(shown && shown->visible));
+    refreshProperties();
+}
+
+// The Properties panel; when it switched tile edit mode, the camera moves to
+// the middle of the map (drawn untransformed at the origin) or back to where
+// it was.
+void Scene::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
+    const bool editModeBefore = properties.editMode;
+    properties.show(editorState, selectedKind, uiScale);
+    if (properties.editMode == editModeBefore)
+        return;
+    TileMap* map = selectedTileMap();
+    if (properties.editMode && map) {
+        savedViewCenter = camera.center();
+        camera.centreOn(sf::Vector2f(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
+                                     static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
+    } else if (!properties.editMode) {
+        camera.centreOn(savedViewCenter);
+    }
+}
+
+// Ctrl+Delete; Delete alone is consumed and does nothing. The gizmo keeps its
+// tool for the next selection.
+void Scene::deleteOnKey(bool levelKeys) {
+    InputState& input = InputState::get();
+    if (levelKeys && selectedKind != KindNone && input.consumeRelease(sf::Keyboard::Delete) && input.controlDown())
+        deleteSelection();
+}
+
+// Painting in tile edit mode: one undo step per stroke. A stroke ends when
+// the mouse rests over the Main view with the button up.
+void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
+    TileMap* map = selectedTileMap();
+    if (!map)
+        return;
+    map->editView = properties.editMode;
+    if (!properties.editMode)
+        return;
+    InputState& input = InputState::get();
+    const bool leftDown = input.buttonDown(sf::Mouse::Left);
+    if (viewHoveredNow && leftDown) {
+        const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+        const TilePaintResult result = edits.paintTile(selectedName, camera.windowToWorld(mouse),
+                                                       static_cast<std::uint16_t>(properties.selectedTile));
+        if (result.touched)
+            strokeActive = true;
+    } else if (viewHoveredNow && !leftDown && strokeActive) {
+        strokeActive = false;
+        edits.endStroke(selectedName);
+    }
+}
+
+// Moving the selection with Control and the left button, picking with a
+// click in the Main view (Shift adds or takes out one item), and the rubber
+// band: a left drag that starts on empty space selects every item it
+// touches (Shift adds them to the selection).
+void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
+    InputState& input = InputState::get();
+    const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    const bool leftDown = input.buttonDown(sf::Mouse::Left);
+    const bool leftReleased = input.buttonReleased(sf::Mouse::Left);
+    const bool pressedNow = leftDown && !leftHeld;
+    leftHeld = leftDown;
+    if (!leftDown)
+        viewHovered = viewHoveredNow;
+    if (leftDown) {
+        // In tile edit mode the map is shown untransformed and the left button
+        // paints: Control + left button must not start moving the item. A drag
+        // starts only from a press over the Main view (`viewHovered` holds
+        // where the press began): Control + click on a field of another panel
+        // must not move an item that reaches beyond the view's edge.
+        if (!draggingItem && viewHovered && selectedKind != KindNone && !isAssetKind(selectedKind) &&
+            input.controlDown() && !properties.editMode) {
+            const sf::Vector2f world = camera.windowToWorld(mouse);
+            const Object& item = selectedItem();
+            if (item.hasDrawable() && item.contains(world))
+                draggingItem = true;
+            for (auto it = items.begin(); !draggingItem && it != items.end(); ++it)
+                if (it->second.selected && it->second.hasDrawable() && it->second.contains(world))
+                    draggingItem = true;
+        }
+        if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
+            edits.moveItems(selectedItemNames(), (mouse - lastMouse) * camera.zoom);
+            refreshProperties();
+        }
+        // A press on empty space (no handle, no item, no Control) may become a band.
+        const bool gizmoFree = !gizmo || !gizmo->dragging();
+        if (pressedNow && viewHovered && viewHoveredNow && gizmoFree && !input.controlDown() && !properties.editMode &&
+            camera.imageContains(mouse) && !pickItem(camera.windowToWorld(mouse))) {
+            bandPending = true;
+            bandPressWindow = mouse;
+            bandStart = bandEnd = camera.windowToWorld(mouse);
+        }
+        if (bandPending) {
+            const sf::Vector2f moved = mouse - bandPressWindow;
+            if (std::abs(moved.x) + std::abs(moved.y) >= 3.f)
+                bandActive = true;
+            bandEnd = camera.windowToWorld(mouse);
+        }
+        pressInView = viewHovered;
+    }
+    lastMouse = mouse;
+    if (bandActive && leftReleased) {
+        // The band ends wherever the button is let go: it selects and picks nothing.
+        input.consumeLeftRelease();
+        const sf::FloatRect area(std::min(bandStart.x, bandEnd.x), std::min(bandStart.y, bandEnd.y),
+                                 std::abs(bandEnd.x - bandStart.x), std::abs(bandEnd.y - bandStart.y));
+        selectItems(itemsTouching(area), input.shiftDown());
+        bandActive = bandPending = false;
+        return;
+    }
+    if (leftReleased)
+        bandPending = false;
+    if (pressInView && viewHoveredNow && camera.imageContains(mouse) && leftReleased) {
+        input.consumeLeftRelease();
+        const bool gizmoIdle = !gizmo || gizmo->idleForPicking();
+        if (gizmoIdle && !properties.editMode) {
+            if (draggingItem) {
+                draggingItem = false; // the release ends the drag and selects nothing
+            } else {
+                std::string hitName;
+                Object* hit = pickItem(camera.windowToWorld(mouse), &hitName);
+                if (input.shiftDown()) {
+                    // Shift: one item in or out of the selection; the tool stays.
+                    if (hit)
+                        toggleInSelection(hitName);
+                } else if (hit) {
+                    if (gizmo)
+                        gizmo->mode = TransformType::NoTool;
+                    // A click on one of several selected items keeps just that one.
+                    hit->selected = selectedItemCount() > 1 || !hit->selected;
+                    select(hitName, hit->kind);
+                } else {
+                    clearSelection();
+                    if (gizmo)
+                        gizmo->mode = TransformType::NoTool;
+                }
+            }
+        }
+    }
+    // A drag ends with its button, wherever it is released: otherwise a drag
+    // let go of over another panel would carry on, and every later press
+    // (on a slider, a button) would move the item as well.
+    if (leftReleased)
+        draggingItem = false;
+}
+
+// The "Scene assets" window: the tree of items and assets. Texture rows are
+// drag sources for the Properties panel's texture slot ("addtexture").
+void Scene::drawAssetsTree() {
+    orn::placePanelOnFirstUse("Scene assets");
+    ImGui::Begin("Scene assets");
+    const struct {
+        const char* label;
+        EntryKind kind;
+        bool asset;
+    } nodes[] = {{"Tilemaps", KindTileMap, false},
+                 {"Sprite-objects", KindSprite, false},
+                 {"Particle-systems", KindParticleSystem, false},
+                 {"Textures", KindTexture, true},
+                 {"Fragment Shaders", KindFragmentShader, true},
+                 {"Vertex Shaders", KindVertexShader, true}};
+    std::string clickedItem, clickedAsset;
+    EntryKind clickedKind = KindNone;
+    for (const auto& node : nodes) {
+        const bool open = ImGui::TreeNode(node.label);
+        uiprobe::note(node.label);
+        if (!open)
+            continue;
+        if (!node.asset) {
+            for (auto& [name, item] : items) {
+                if (item.kind != node.kind)
+                    continue;
+                if (ImGui::Selectable(name.c_str(), item.selected)) {
+                    clickedItem = name;
+                    clickedKind = node.kind;
+                }
+                uiprobe::note(name.c_str());
+            }
+        } else {
+            for (auto& [name, asset] : assets) {
+                if (asset.kind != node.kind)
+                    continue;
+                if (ImGui::Selectable(name.c_str(), asset.selected))
+                    clickedAsset = name;
+                uiprobe::note(name.c_str());
+                if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
+                    ImGui::SetDragDropPayload("addtexture", name.data(), name.size());
+                    ImGui::TextUnformatted(name.c_str());
+                    ImGui::EndDragDropSource();
+                }
+            }
+        }
+        ImGui::TreePop();
+    }
+    ImGui::End();
+    // Selection changes happen after the tree is drawn, so no entry changes
+    // while the registries are being walked.
+    // Control toggles one item in or out of the selection; Shift selects the
+    // rows from the item the panel shows to the one clicked (Control + Shift
+    // adds them to the selection).
+    const InputState& input = InputState::get();
+    if (!clickedItem.empty()) {
+        Object* anchor = items.find(selectedName);
+        if (input.shiftDown() && anchor && anchor->selected && anchor->kind == clickedKind) {
+            std::vector<std::string> range;
+            bool inside = false;
+            for (const auto& [name, item] : items) {
+                if (item.kind != clickedKind)
+                    continue;
+                const bool end = name == selectedName || name == clickedItem;
+                if (end && !inside) {
+                    inside = true;
+                    range.push_back(name);
+                    if (selectedName == clickedItem)
+                        break;
+                    continue;
+                }
+                if (inside)
+                    range.push_back(name);
+                if (end)
+                    break;
+            }
+            // The clicked row comes last: it is the one the panel shows.
+            if (!range.empty() && range.front() == clickedItem)
+                std::reverse(range.begin(), range.end());
+            selectItems(range, input.controlDown());
+        } else if (input.controlDown()) {
+            toggleInSelection(clickedItem);
+        } else if (Object* item = items.find(clickedItem)) {
+            // A click on one of several selected items keeps just that one.
+            item->selected = selectedItemCount() > 1 || !item->selected;
+            select(clickedItem, clickedKind);
+        }
+    } else if (!clickedAsset.empty()) {
+        selectAsset(clickedAsset);
+    }
+}

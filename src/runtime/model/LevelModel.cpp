@@ -1,0 +1,110 @@
+#include "model/LevelModel.h"
+
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <cctype>
+
+#include "particles/ParticleSystem.h"
+#include "shaders/Uniforms.h"
+
+LevelModel::LevelModel() = default;
+
+LevelModel::~LevelModel() {
+    // Items go first: particle threads stop before anything they might touch.
+    items.clear();
+    assets.clear();
+}
+
+float LevelModel::shaderTime() const {
+    return fixedShaderTime ? *fixedShaderTime : shaderClock.getElapsedTime().asSeconds();
+}
+
+namespace {
+
+std::uint64_t& textureBudget() {
+    static std::uint64_t budget = LevelModel::DefaultTextureMemoryBudget;
+    return budget;
+}
+
+} // namespace
+
+std::uint64_t LevelModel::textureMemoryBudget() { return textureBudget(); }
+
+void LevelModel::setTextureMemoryBudget(std::uint64_t bytes) { textureBudget() = bytes; }
+
+std::uint64_t LevelModel::textureMemory() const {
+    std::uint64_t bytes = 0;
+    for (const auto& [name, asset] : assets)
+        bytes += std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
+    return bytes;
+}
+
+std::string LevelModel::assetKey(const std::string& path, std::size_t maxRemovals) {
+    // Characters leave the front one at a time until a separator has gone.
+    std::size_t removed = 0;
+    while (removed < path.size() && removed < maxRemovals) {
+        const char c = path[removed++];
+        if (c == '/' || c == '\\')
+            break;
+    }
+    return path.substr(removed);
+}
+
+bool LevelModel::pathIsStorable(const std::string& path) {
+    if (path.empty())
+        return false;
+    for (char c : path)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
+    for (auto& [name, item] : items) {
+        if (!item.particleSystem)
+            continue;
+        item.particleSystem->updateEnabled = enabled;
+        if (enabled && item.visible && !item.particleSystem->useThread)
+            item.particleSystem->update(elapsed);
+    }
+}
+
+// ---- drawing --------------------------------------------------------------
+
+void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) const {
+    // Items in layer order (-128 ... 126), registry order within a layer. The
+    // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
+    // Counting sort by layer: stable, and no allocation once the list has grown.
+    std::size_t perLayer[257] = {};
+    std::size_t count = 0;
+    for (const auto& [name, item] : items)
+        if (item.visible && item.layer < 127) {
+            ++perLayer[item.layer + 129];
+            ++count;
+        }
+    for (int i = 1; i < 257; ++i)
+        perLayer[i] += perLayer[i - 1];
+    drawOrder.resize(count);
+    for (auto& [name, item] : const_cast<Registry<Object>&>(items))
+        if (item.visible && item.layer < 127)
+            drawOrder[perLayer[item.layer + 128]++] = &item;
+    const float seconds = shaderTime();
+    spriteBatch.begin(target);
+    for (Object* item : drawOrder) {
+        // Sending "time" changes the item's program, not the level's content.
+        if (animateShaders && item->hasShader())
+            applyTimeUniform(*item, seconds);
+        // Runs of unselected sprites without shaders go through the batch,
+        // which draws consecutive ones of one texture and blend mode together.
+        // A selected sprite is drawn on its own: its highlight follows it.
+        if (item->sprite && !item->hasShader() && !item->selected) {
+            item->updateOutline(); // picking reads it
+            spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
+            continue;
+        }
+        spriteBatch.flush(target);
+        sf::RenderStates itemStates = states;
+        itemStates.shader = item->hasShader() ? &item->shader : nullptr;
+        target.draw(*item, itemStates);
+    }
+    spriteBatch.flush(target);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// LevelModel: a level as its project file describes it — every item (Object:
+// sprite, tile map, particle system) and every asset (Asset: texture,
+// fragment shader, vertex shader) in two registries keyed by unique names —
+// with the project file's reader and writer and the drawing of the items.
+//
+// It is the one model the editor and games share: the editor's Scene builds
+// on it (selection, the Properties panel, edit operations), and games reach
+// it through orn::Level (include/orn/Level.hpp). Both read levels with the
+// same reader and draw them with the same code, so a game shows a level as
+// the editor's Main view does.
+//
+// Drawing goes by z layer (-128 ... 126; layer 127 is never drawn), registry
+// order within a layer, with each item's blend mode and shader; a shader that
+// declares "time" gets the seconds of `shaderClock` (or `fixedShaderTime`)
+// while `animateShaders` is on.
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/System/Time.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Asset.h"
+#include "model/EntryKind.h"
+#include "model/LoadReport.h"
+#include "model/Object.h"
+#include "model/Registry.h"
+#include "model/SpriteBatch.h"
+#include "model/TimeSource.h"
+
+class LevelModel : public sf::Drawable {
+public:
+    LevelModel();
+    ~LevelModel() override;
+    LevelModel(const LevelModel&) = delete;
+    LevelModel& operator=(const LevelModel&) = delete;
+
+    Registry<Object> items;
+    Registry<Asset> assets;
+    orn::Stopwatch shaderClock;           // source of the "time" uniform; never restarted
+    std::optional<float> fixedShaderTime; // when set, "time" is this many seconds instead of the clock's
+    bool animateShaders = true;           // "time" is sent while drawing (Main view "Animate shaders")
+    std::string shaderErrorText;          // what the graphics library printed during the last shader build
+
+    // The seconds a shader's "time" uniform gets when the level is drawn now.
+    float shaderTime() const;
+
+    // ---- project file (ProjectFile.cpp) ----
+    // Writes projectPath + ".orn" with the safe writer (io/SafeWriter.h),
+    // first removing temporary files a killed save left. False (old file
+    // intact) on any failure, with the reason.
+    bool save(const std::string& projectPath, std::string* reason = nullptr);
+    // The text save() writes: the whole level as a project file.
+    std::string projectText() const;
+    // Reads a project file into the level (adding to the registries). True
+    // when the whole file was read. `report` gets what was not read or was
+    // changed, line by line, the files outside the working folder it names,
+    // and whether the file was refused as a whole (then nothing in the level
+    // changed); see LoadReport.h.
+    bool load(const std::string& fileName, LoadReport* report = nullptr);
+    // The same, with the files the level names opened relative to
+    // `rootFolder` (the working folder when empty, as in the editor); the
+    // paths stored in the assets are then the ones opened, the names the
+    // same as with any root.
+    bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
+
+    // ---- time ----
+    // Tells every particle system whether updating is on and, when it is,
+    // moves every visible one without a thread of its own by `elapsed`.
+    void stepParticleSystems(sf::Time elapsed, bool enabled = true);
+
+    // ---- drawing ----
+    // The visible items by layer and registry order, as described above.
+    void drawItems(sf::RenderTarget& target, sf::RenderStates states) const;
+
+    // The key under which an asset loaded from `path` is registered: the path
+    // without everything up to and including its first slash or backslash
+    // (at most `maxRemovals` characters removed); empty without any separator.
+    static std::string assetKey(const std::string& path, std::size_t maxRemovals = 256);
+    // Whether a file path can be stored in a project file (one token: not
+    // empty, no whitespace). Files with other paths are refused as assets.
+    static bool pathIsStorable(const std::string& path);
+
+    // ---- texture memory ----
+    // Bytes the textures of the level's texture assets take (4 per pixel).
+    std::uint64_t textureMemory() const;
+    // What they may take together: a texture that would go beyond it is not
+    // loaded (a level opens without it and says so). 1 GiB unless changed.
+    static std::uint64_t textureMemoryBudget();
+    static void setTextureMemoryBudget(std::uint64_t bytes);
+    static constexpr std::uint64_t DefaultTextureMemoryBudget = std::uint64_t(1) << 30;
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override { drawItems(target, states); }
+
+private:
+    mutable std::vector<Object*> drawOrder; // reused by drawItems()
+    mutable SpriteBatch spriteBatch;        // reused by drawItems()
+};

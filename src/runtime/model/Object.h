@@ -1,0 +1,80 @@
+#pragma once
+// Object: one item of the level — a sprite, a tile map or a particle system.
+// It owns at most one drawable and its own shader program, and points (without
+// owning) at a texture asset and up to two shader assets of the same scene.
+#include <SFML/Graphics/BlendMode.hpp>
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Shader.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/Asset.h"
+
+class TileMap;
+class ParticleSystem;
+
+class Object : public sf::Drawable {
+public:
+    Object();
+    ~Object() override;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    std::unique_ptr<sf::Sprite> sprite;                 // drawable of a sprite item
+    std::unique_ptr<TileMap> tileMap;                   // drawable of a tile-map item
+    std::unique_ptr<ParticleSystem> particleSystem;     // drawable of a particle-system item
+    const sf::Texture* texture = nullptr;               // the texture inside a texture Asset, or none
+    mutable sf::RectangleShape outline;                 // selection highlight; also the pick shape
+    sf::Shader shader;                                  // program built from the shader assets
+    std::vector<std::uint8_t> fragmentValues;           // packed uniform values of the fragment shader
+    std::vector<std::uint8_t> vertexValues;             // packed uniform values of the vertex shader
+    EntryKind kind = KindNone; // KindTileMap, KindSprite or KindParticleSystem
+    std::int8_t layer = 0;                              // z layer
+    bool selected = false;
+    bool visible = true;
+    sf::BlendMode blendMode = sf::BlendAlpha;
+    Asset* vertexShader = nullptr;                      // an Asset of kind 5, or none
+    Asset* fragmentShader = nullptr;                    // an Asset of kind 4, or none
+    sf::Color color = sf::Color(0, 0, 0, 255);          // set to white when the editor creates the item
+
+    bool hasDrawable() const { return sprite || tileMap || particleSystem; }
+    bool hasShader() const { return vertexShader || fragmentShader; }
+    // The kind the drawable makes the item (1 tile map, 2 sprite, 6 particle
+    // system), or 0 without one. What the project file stores for the item.
+    EntryKind drawableKind() const;
+
+    // The drawable's transformable (tile map, else sprite, else particle system), or null.
+    sf::Transformable* transformable();
+    const sf::Transformable* transformable() const;
+    // The drawable's transform, identity when there is no drawable.
+    sf::Transform drawableTransform() const;
+    // Whether a world point lies on the item: inside its outline (the pick
+    // shape as last drawn) under the drawable's transform.
+    bool contains(sf::Vector2f worldPoint) const;
+
+    // Makes the item a sprite / tile map / particle system; refused (false)
+    // when it already holds any drawable.
+    bool makeSprite();
+    bool makeTileMap();
+    bool makeParticleSystem();
+
+    // Drops every reference to `asset` (texture or shader): the item loses
+    // that texture or shader. Returns whether anything pointed at it.
+    bool forgetAsset(const Asset& asset);
+
+    // Gives `outline` the drawable's size and a thickness of about 6 world
+    // units at the drawable's scale (none for a particle system). Drawing
+    // calls it; the shape is recomputed only when either value changed.
+    void updateOutline() const;
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+};
+
+// The blend-mode table: index 0..3 <-> "Blend none", "Blend add", "Blend alpha", "Blend multiply".
+const sf::BlendMode& blendModeAt(int index);   // out-of-range indices give alpha
+int blendModeIndex(const sf::BlendMode& mode); // -1 when the mode is none of the four

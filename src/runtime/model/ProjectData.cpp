@@ -1,0 +1,317 @@
+// Reading the project file into plain records (see ProjectData.h; the layout
+// of the file is described in ProjectFile.cpp).
+#include "model/ProjectData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+#include "model/Version.h"
+#include "model/EntryKind.h"
+
+namespace projectfile {
+
+namespace {
+
+// The white space the stream skips between tokens (the classic locale's).
+constexpr const char* Blanks = " \t\r\n\f\v";
+
+class Reader {
+public:
+    explicit Reader(const std::string& source) : text(source), in(source, std::ios::binary) {
+        in.imbue(std::locale::classic());
+    }
+
+    bool token(std::string& out) { return static_cast<bool>(in >> out); }
+    template <typename T>
+    bool number(T& out) {
+        return static_cast<bool>(in >> out);
+    }
+    // Bytes the file still holds after the current position.
+    std::uint64_t remaining() {
+        const std::streamoff at = position();
+        return at < 0 ? 0 : static_cast<std::uint64_t>(text.size()) - static_cast<std::uint64_t>(at);
+    }
+    // A count read as an unsigned decimal token (no sign, no other characters).
+    bool count(std::uint64_t& out) {
+        std::string digits;
+        if (!token(digits) || digits.empty() || digits.size() > 19)
+            return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return true;
+    }
+    bool rawBytes(std::vector<std::uint8_t>& bytes, std::uint64_t n) {
+        if (in.get() == std::char_traits<char>::eof()) // the one separating space
+            return false;
+        if (n > remaining())
+            return false;
+        bytes.resize(static_cast<std::size_t>(n));
+        if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n)))
+            return false;
+        return true;
+    }
+    // The line the next token starts on (white space skipped), 1 = the first.
+    std::size_t nextLine() {
+        std::streamoff at = position();
+        if (at < 0)
+            return lineAt(text.size());
+        const std::size_t next = text.find_first_not_of(Blanks, static_cast<std::size_t>(at));
+        return lineAt(next == std::string::npos ? text.size() : next);
+    }
+    // The line the last token read ended on.
+    std::size_t currentLine() {
+        const std::streamoff at = position();
+        return lineAt(at < 0 ? text.size() : static_cast<std::size_t>(at));
+    }
+    // Whether anything but white space follows.
+    bool textRemains() {
+        const std::streamoff at = position();
+        if (at < 0)
+            return false;
+        return text.find_first_not_of(Blanks, static_cast<std::size_t>(at)) != std::string::npos;
+    }
+
+private:
+    std::streamoff position() {
+        if (in.eof() || in.fail())
+            return -1;
+        return in.tellg();
+    }
+    // Lines are counted forward from the last position asked for: the reader
+    // only moves forward, so the whole file is counted once.
+    std::size_t lineAt(std::size_t offset) {
+        offset = std::min(offset, text.size());
+        if (offset < countedTo) {
+            countedTo = 0;
+            countedLines = 1;
+        }
+        countedLines += static_cast<std::size_t>(
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
+                       text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        countedTo = offset;
+        return countedLines;
+    }
+
+    const std::string& text;
+    std::istringstream in;
+    std::size_t countedTo = 0;
+    std::size_t countedLines = 1;
+};
+
+// A tile-map field read as a number: truncated toward zero and kept modulo
+// 2^32, as the 32-bit field takes it. A number beyond the 64-bit range cannot
+// be one the editor wrote: false.
+bool truncated(double value, std::uint32_t& out) {
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
+        return false;
+    out = static_cast<std::uint32_t>(static_cast<long long>(value));
+    return true;
+}
+
+bool readShaderBlock(Reader& reader, ShaderBlock& block, const char* stage, std::string& why) {
+    if (!reader.number(block.index)) {
+        why = std::string("the ") + stage + " shader index is not a number";
+        return false;
+    }
+    if (block.index == -1)
+        return true;
+    std::uint64_t n = 0;
+    if (!reader.count(n)) {
+        why = std::string("the byte count of the ") + stage + " shader values is not a number";
+        return false;
+    }
+    if (!reader.rawBytes(block.bytes, n)) {
+        why = std::string("the ") + stage + " shader values run past the end of the file";
+        return false;
+    }
+    return true;
+}
+
+// Reads one item line; false with `why` when it cannot be read to its end.
+bool readItem(Reader& reader, ItemLine& item, std::string& why) {
+    if (!reader.token(item.name)) {
+        why = "the file ends where the item should be";
+        return false;
+    }
+    for (int& channel : item.color)
+        if (!reader.number(channel)) {
+            why = "a colour value is not a number";
+            return false;
+        }
+    int kindNumber = 0;
+    if (!reader.number(kindNumber)) {
+        why = "the kind is not a number";
+        return false;
+    }
+    if (!isItemKindNumber(kindNumber)) {
+        why = "the kind " + std::to_string(kindNumber) + " is no item kind"; // the rest cannot be followed
+        return false;
+    }
+    item.kind = static_cast<EntryKind>(kindNumber);
+    if (!reader.number(item.texture)) {
+        why = "the texture index is not a number";
+        return false;
+    }
+    if (!readShaderBlock(reader, item.fragment, "fragment", why) || !readShaderBlock(reader, item.vertex, "vertex", why))
+        return false;
+    int visible = 0;
+    if (!reader.number(visible)) {
+        why = "the visibility is not a number";
+        return false;
+    }
+    if (!reader.number(item.layer)) {
+        why = "the layer is not a number";
+        return false;
+    }
+    if (!reader.number(item.blend)) {
+        why = "the blend mode is not a number";
+        return false;
+    }
+    item.visible = visible != 0;
+    for (float& value : item.transform)
+        if (!reader.number(value)) {
+            why = "a position, rotation, scale or origin value is not a number";
+            return false;
+        }
+    if (item.kind == KindTileMap) {
+        double values[7];
+        for (double& value : values)
+            if (!reader.number(value) || !std::isfinite(value)) {
+                why = "a tile-map size is not a number";
+                return false;
+            }
+        if (!truncated(values[0], item.gap) || !truncated(values[1], item.textureTile[0]) ||
+            !truncated(values[2], item.textureTile[1]) || !truncated(values[5], item.tile[0]) ||
+            !truncated(values[6], item.tile[1])) {
+            why = "a tile-map size is out of range";
+            return false;
+        }
+        if (!(values[3] >= 0 && values[3] < 4294967296.0 && values[4] >= 0 && values[4] < 4294967296.0)) {
+            why = "the map size is out of range";
+            return false;
+        }
+        const std::uint64_t w = static_cast<std::uint64_t>(values[3]);
+        const std::uint64_t h = static_cast<std::uint64_t>(values[4]);
+        // Every tile takes at least two bytes ("0 "): a grid the file cannot back is refused.
+        if (!TileMap::gridBackedBy(w, h, reader.remaining())) {
+            why = "the map of " + std::to_string(w) + " x " + std::to_string(h) + " tiles is larger than the file";
+            return false;
+        }
+        item.size[0] = static_cast<std::uint32_t>(w);
+        item.size[1] = static_cast<std::uint32_t>(h);
+        item.tiles.assign(w, std::vector<std::uint16_t>(h, 0));
+        for (std::uint64_t x = 0; x < w; ++x) {
+            for (std::uint64_t y = 0; y < h; ++y) {
+                long long value = 0;
+                if (!reader.number(value)) {
+                    why = "tile " + std::to_string(x * h + y + 1) + " of " + std::to_string(w * h) +
+                          " is not a number";
+                    return false;
+                }
+                item.tiles[x][y] = static_cast<std::uint16_t>(value);
+            }
+        }
+    } else if (item.kind == KindSprite) {
+        for (int& value : item.rect)
+            if (!reader.number(value)) {
+                why = "a texture rectangle value is not a number";
+                return false;
+            }
+    } else {
+        std::string value;
+        for (int i = 0; i < 33; ++i) {
+            if (!reader.token(value)) {
+                why = "the particle values end after " + std::to_string(i) + " of 33";
+                return false;
+            }
+            item.record += value;
+            item.record += ' ';
+        }
+    }
+    return true;
+}
+
+std::string plural(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
+    auto refuse = [&notes](const std::string& why) {
+        notes.refused = true;
+        notes.refusal = why;
+        return false;
+    };
+    Reader reader(text);
+    std::string word;
+    if (!reader.token(word))
+        return refuse("the file is empty");
+    if (word != orn::ProjectFileVersion)
+        return refuse("it does not start with the version marker " + orn::ProjectFileVersion +
+                      " of this editor's levels (it starts with \"" + word.substr(0, 16) + "\")");
+    std::uint64_t count = 0;
+    if (!reader.token(word) || !reader.count(count))
+        return refuse("its asset count cannot be read");
+    // An asset line takes at least six bytes: a count beyond that is not backed by the file.
+    if (count > reader.remaining() / 6 + 1)
+        return refuse("its asset count " + std::to_string(count) + " is more than the file holds");
+    for (std::uint64_t i = 0; i < count; ++i) {
+        AssetLine line;
+        line.line = reader.nextLine();
+        bool read = reader.number(line.kind) && reader.token(line.path);
+        if (read && line.kind == KindNone) {
+            int discardedFlag = 0;
+            read = reader.number(discardedFlag);
+        } else if (read) {
+            int smooth = 0, repeated = 0;
+            read = reader.number(smooth) && reader.number(repeated);
+            line.smooth = smooth != 0;
+            line.repeated = repeated != 0;
+        }
+        if (!read) {
+            // What came before is kept; nothing after this line can be followed.
+            notes.note(line.line, "asset " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                                      " could not be read; it and everything after it were not read");
+            return true;
+        }
+        data.assets.push_back(std::move(line));
+    }
+    const std::size_t itemsLine = reader.nextLine();
+    if (!reader.token(word) || !reader.count(count)) {
+        notes.note(itemsLine, "the item count could not be read (is the asset count right?); no items were read");
+        return true;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        ItemLine item;
+        item.line = reader.nextLine();
+        std::string why;
+        if (!readItem(reader, item, why)) {
+            const std::string name = item.name.empty() ? "" : " \"" + item.name + "\"";
+            const std::uint64_t after = count - i - 1;
+            notes.note(item.line, "item" + name + " (" + std::to_string(i + 1) + " of " + std::to_string(count) +
+                                      ") could not be read: " + why +
+                                      (after ? "; it and the " + plural(after, "item", "items") + " after it were not read"
+                                             : "; it was not read"));
+            return true;
+        }
+        data.items.push_back(std::move(item));
+    }
+    if (reader.textRemains()) {
+        notes.note(reader.nextLine(), "the text after the last of the " + plural(count, "item", "items") +
+                                          " the file announces was not read (is the item count right?)");
+        return true;
+    }
+    data.complete = true;
+    return true;
+}
+
+} // namespace projectfile

@@ -1,0 +1,77 @@
+#pragma once
+// The project file read into plain records, before anything of it reaches a
+// scene. Scene::load (ProjectFile.cpp) parses the whole file with parse() and
+// only then applies the records, so a file that is not a project file changes
+// nothing; the parse itself opens no window and touches no graphics state.
+//
+// The layout of the file is described in ProjectFile.cpp.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/EntryKind.h"
+#include "model/LoadReport.h"
+#include "tilemap/TileMap.h"
+
+namespace projectfile {
+
+// The largest project file read. Tile maps take most of a level's text (a
+// few bytes per tile), so this leaves room for many large maps.
+constexpr std::size_t MaxProjectFileBytes = std::size_t(512) << 20;
+
+// One line of the asset list: kind, path and the texture switches.
+struct AssetLine {
+    std::size_t line = 0; // where the line starts in the file (1 = the first)
+    int kind = 0;         // as stored: an unknown number is reported when the asset is applied
+    std::string path;
+    bool smooth = false;
+    bool repeated = false;
+};
+
+// A shader reference of an item line: the asset index (-1 for none) and the
+// raw bytes of the item's uniform values.
+struct ShaderBlock {
+    int index = -1;
+    std::vector<std::uint8_t> bytes;
+};
+
+// One item line, with the data of its kind.
+struct ItemLine {
+    std::size_t line = 0; // where the line starts in the file (1 = the first)
+    std::string name;
+    int color[4] = {0, 0, 0, 0};
+    EntryKind kind = KindNone;
+    int texture = -1;
+    ShaderBlock fragment, vertex;
+    bool visible = true;
+    int layer = 0;
+    int blend = 2;
+    float transform[7] = {0, 0, 0, 1, 1, 0, 0};
+    // Tile map: gap, texture tile size, grid size, world tile size and the grid
+    // (size[0] columns of size[1] tiles).
+    std::uint32_t gap = 0, textureTile[2] = {1, 1}, size[2] = {0, 0}, tile[2] = {1, 1};
+    TileGrid tiles;
+    // Sprite.
+    int rect[4] = {0, 0, 0, 0};
+    // Particle system: the record's 33 values, kept as text for the record reader.
+    std::string record;
+};
+
+struct ProjectData {
+    std::vector<AssetLine> assets;
+    std::vector<ItemLine> items;
+    bool complete = false; // every line the counts promise was read, and nothing after them
+};
+
+// Reads a project file's text. False when it is not a project file of this
+// version (or its asset count cannot be read or backed): `data` is then to be
+// ignored and `report` says why (refused). Otherwise `data` holds every line
+// read before the first one that could not be read, and `report` gets a note
+// (with its line) for what was not read: a line that could not be read and
+// everything after it, text after the last item. Counts and grid sizes the
+// remaining bytes cannot back are refused, so what is allocated stays
+// proportional to the file's size.
+bool parse(const std::string& text, ProjectData& data, LoadReport* report = nullptr);
+
+} // namespace projectfile

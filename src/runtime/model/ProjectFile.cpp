@@ -1,0 +1,474 @@
+// The project file (".orn"): a stream of whitespace-separated tokens.
+//
+//   "#1.3" "\n#texture_loc\n" A "\n"
+//   A asset lines:  kind path smooth repeated "\n"
+//   "#other_objects\n" N "\n"
+//   N item lines:   name r g b a kind textureIndex <fragment block> <vertex block>
+//                   visible layer blend px py rotation sx sy ox oy <kind data> "\n"
+//   shader block:   -1, or assetIndex byteCount <byteCount raw bytes> " "
+//   kind data:      tile map: gap ttw tth W H tw th, then W*H tiles column by column
+//                   sprite:   left top width height
+//                   particle system: the 33-value particle record
+//
+// Asset indices count every asset line. Writing goes through the safe writer
+// (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
+// the whole file into plain records (nothing in the scene changes meanwhile),
+// refusing counts and sizes the file cannot back, then applies what was read.
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <locale>
+#include <map>
+#include <sstream>
+#include <unordered_set>
+
+#include "model/Version.h"
+#include "io/ImageLoading.h"
+#include "io/Paths.h"
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
+#include "model/LevelModel.h"
+#include "particles/ParticleRecord.h"
+#include "particles/ParticleSystem.h"
+#include "model/Naming.h"
+#include "model/ProjectData.h"
+#include "shaders/ItemShader.h"
+#include "shaders/Uniforms.h"
+#include "tilemap/TileMap.h"
+
+namespace {
+
+// ---- writing ----------------------------------------------------------------
+
+// Floats in the stream's default form; a value that could not be read back
+// ("nan", "inf") is written as 0 so the file stays loadable.
+float storable(float value) { return std::isfinite(value) ? value : 0.f; }
+
+// Whether an asset's line names it: an asset whose path is not one token
+// (or that has none) is written as an empty line, which the reader takes as
+// no asset, so nothing refers to it.
+bool lineNamesAsset(const Asset& asset) {
+    return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
+}
+
+int assetIndex(const Registry<Asset>& assets, EntryKind kind, const void* target, bool byTexture) {
+    if (!target)
+        return -1;
+    int index = 0;
+    for (const auto& [name, asset] : assets) {
+        if (asset.kind == kind && (byTexture ? static_cast<const void*>(&asset.texture) : &asset) == target)
+            return lineNamesAsset(asset) ? index : -1;
+        ++index;
+    }
+    return -1;
+}
+
+// An item's name as one token: white space (which no dialog lets in, but a
+// registry name may hold) becomes '_'. The reader gives a name that is then
+// taken the next free one.
+std::string storableName(std::string name) {
+    for (char& c : name)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, EntryKind kind, const Asset* asset,
+                      const std::vector<std::uint8_t>& values) {
+    const int index = assetIndex(assets, kind, asset, false);
+    if (index < 0) {
+        out << -1 << ' ';
+        return;
+    }
+    out << index << ' ' << values.size() << ' ';
+    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size()));
+    out << ' ';
+}
+
+// The data of each kind after the common fields; the reader's apply
+// functions below take them back in the same order.
+void writeTileMapData(std::ostream& out, const TileMap& map) {
+    out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
+        << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
+    for (std::uint32_t x = 0; x < map.width; ++x)
+        for (std::uint32_t y = 0; y < map.height; ++y)
+            out << map.tiles[x][y] << ' ';
+}
+
+void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
+    const sf::IntRect rect = sprite.getTextureRect();
+    out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
+}
+
+bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
+    const sf::Transformable* t = item.transformable();
+    if (!t)
+        return false; // an entry without a drawable holds nothing to store
+    // The kind written is the one whose data follows: what the drawable is.
+    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+        << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
+    out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
+    writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
+    writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
+    const int blend = blendModeIndex(item.blendMode);
+    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << (blend < 0 ? 2 : blend) << ' ';
+    out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
+        << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
+        << ' ' << storable(t->getOrigin().y) << ' ';
+    if (item.tileMap)
+        writeTileMapData(out, *item.tileMap);
+    else if (item.sprite)
+        writeSpriteData(out, *item.sprite);
+    else if (item.particleSystem)
+        writeRecord(out, *item.particleSystem);
+    out << '\n';
+    return true;
+}
+
+// Paths written on Windows use backslashes; this platform opens them with '/'.
+std::string platformPath(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+} // namespace
+
+std::string LevelModel::projectText() const {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
+    for (const auto& [name, asset] : assets) {
+        if (!lineNamesAsset(asset)) {
+            out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
+            continue;
+        }
+        const bool texture = asset.kind == KindTexture;
+        out << asset.kind << ' ' << asset.path << ' ' << (texture && asset.texture.isSmooth() ? 1 : 0) << ' '
+            << (texture && asset.texture.isRepeated() ? 1 : 0) << "\n";
+    }
+    std::ostringstream lines;
+    lines.imbue(std::locale::classic());
+    std::size_t written = 0;
+    for (const auto& [name, item] : items)
+        if (writeItem(lines, assets, name, item))
+            ++written;
+    out << "#other_objects\n" << written << "\n" << lines.str();
+    return out.str();
+}
+
+bool LevelModel::save(const std::string& projectPath, std::string* reason) {
+    const std::string text = projectText();
+
+    // A killed earlier save may have left its temporary file beside the level.
+    const std::string target = projectPath + ".orn";
+    fileio::removeStaleTemporaries(target);
+    const fileio::WriteResult result = fileio::writeFileSafely(target, text);
+    if (!result && reason)
+        *reason = result.reason;
+    return result.written;
+}
+
+namespace {
+
+// ---- reading: one apply per line kind, mirroring the writer ------------------
+
+// What the asset lines became. Slot i is the asset of line i (none for empty
+// and unknown lines): item lines refer to assets by that position. texture[i]
+// is the texture items naming slot i draw with: one image named under several
+// spellings of its path (or through links) is loaded once, and every item
+// naming any of them shares that texture.
+struct AppliedAssets {
+    std::vector<Asset*> slots;
+    std::vector<const sf::Texture*> textures;
+};
+
+std::string budgetText(std::uint64_t budget) {
+    return budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB" : std::to_string(budget) + " bytes";
+}
+
+// The texture of a texture asset line: shared with an already loaded asset of
+// the same file, or loaded within what is left of the texture memory budget.
+const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfile::AssetLine& line,
+                                std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>>& loaded,
+                                LoadReport& notes) {
+    fileio::FileIdentity identity;
+    const bool identified = fileio::fileIdentity(asset.path, identity);
+    const auto same = identified ? loaded.find(identity) : loaded.end();
+    if (same != loaded.end()) {
+        notes.note(line.line,
+                   "\"" + line.path + "\" is the same file as \"" + same->second.second + "\"; its items use that texture",
+                   false);
+        return same->second.first;
+    }
+    std::string why;
+    asset.loadFailure.clear();
+    const std::uint64_t used =
+        scene.textureMemory() - std::uint64_t(asset.texture.getSize().x) * asset.texture.getSize().y * 4;
+    const std::uint64_t budget = LevelModel::textureMemoryBudget();
+    const std::uint64_t allowed = used < budget ? budget - used : 0;
+    if (!fileio::loadTextureChecked(asset.path, asset.texture, &why, allowed)) {
+        if (why == "over the texture memory budget")
+            why = "the textures would take more than the texture memory budget of " + budgetText(budget);
+        asset.loadFailure = why.empty() ? std::string("unreadable image") : why;
+        notes.note(line.line, "the texture \"" + line.path + "\" could not be loaded: " + why, false);
+    } else if (identified) {
+        loaded.emplace(identity, std::make_pair(&asset.texture, line.path));
+    }
+    return &asset.texture;
+}
+
+// A path of the file as the platform opens it, under `root` unless it is absolute.
+std::string underRoot(const std::string& root, const std::string& path) {
+    if (root.empty() || path.empty() || path.front() == '/')
+        return path;
+    return root.back() == '/' ? root + path : root + "/" + path;
+}
+
+// The asset lines into the registry. Files are opened under `root`; keys come
+// from the stored paths, so names do not depend on where the level is kept.
+AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::AssetLine>& lines,
+                              const std::string& root, LoadReport& notes) {
+    AppliedAssets applied;
+    applied.slots.assign(lines.size(), nullptr);
+    applied.textures.assign(lines.size(), nullptr);
+    std::map<fileio::FileIdentity, std::pair<const sf::Texture*, std::string>> loaded;
+    for (const auto& [name, asset] : scene.assets) {
+        fileio::FileIdentity identity;
+        if (asset.kind == KindTexture && asset.texture.getSize().x > 0 && fileio::fileIdentity(asset.path, identity))
+            loaded.emplace(identity, std::make_pair(&asset.texture, asset.path));
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const projectfile::AssetLine& line = lines[i];
+        if (line.kind == KindNone) {
+            scene.assets["None"];
+            continue;
+        }
+        if (!isAssetKindNumber(line.kind)) {
+            notes.note(line.line, "the asset kind " + std::to_string(line.kind) + " is unknown; the asset \"" +
+                                      line.path + "\" was left out");
+            continue; // not an asset kind: nothing to refer to
+        }
+        const std::string stored = platformPath(line.path);
+        const std::string path = underRoot(root, stored);
+        Asset& asset = scene.assets[LevelModel::assetKey(stored, 65535)];
+        asset.kind = static_cast<EntryKind>(line.kind);
+        asset.path = path;
+        // A level opens files only inside its root folder (the one holding
+        // "Projects", links resolved): a shared level naming "/etc/shadow" as
+        // a shader or an image elsewhere on the disk reads nothing. The asset
+        // stays named, so a save writes the line back unchanged.
+        asset.outsideRoot = false;
+        if (!fileio::liesInside(path, root)) {
+            if (!fileio::outsideFilesAllowed()) {
+                asset.outsideRoot = true;
+                asset.texture = sf::Texture();
+                asset.source.clear();
+                notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder: not loaded", false);
+                applied.textures[i] = &asset.texture;
+                asset.selected = false;
+                applied.slots[i] = &asset;
+                continue;
+            }
+            notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder (outside files are allowed)",
+                       false);
+        }
+        if (line.kind == KindTexture) {
+            applied.textures[i] = applyTexture(scene, asset, line, loaded, notes);
+            asset.texture.setSmooth(line.smooth);
+            asset.texture.setRepeated(line.repeated);
+        } else {
+            std::string source;
+            const fileio::ReadResult shader = readShaderFile(path, source);
+            if (shader)
+                discoverUniforms(asset, source);
+            else
+                notes.note(line.line, "the shader \"" + line.path + "\" could not be read: " + shader.reason, false);
+            asset.source = std::move(source);
+        }
+        asset.selected = false;
+        applied.slots[i] = &asset;
+    }
+    return applied;
+}
+
+void applyTileMapData(Object& item, projectfile::ItemLine& line) {
+    TileMap& map = *item.tileMap;
+    map.textureGap = line.gap;
+    map.textureTileWidth = line.textureTile[0];
+    map.textureTileHeight = line.textureTile[1];
+    map.tileWidth = line.tile[0];
+    map.tileHeight = line.tile[1];
+    map.width = line.size[0];
+    map.height = line.size[1];
+    map.tiles = std::move(line.tiles);
+    map.color = item.color;
+    map.needsRebuild = true;
+    if (item.texture)
+        map.texture = item.texture;
+}
+
+void applySpriteData(Object& item, const projectfile::ItemLine& line) {
+    item.sprite->setColor(item.color);
+    item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
+    if (item.texture)
+        item.sprite->setTexture(*item.texture, false);
+}
+
+// The record, with "max particles" lowered to what the particle memory allows
+// (and the report saying so).
+void applyParticleData(Object& item, const projectfile::ItemLine& line, LoadReport& notes) {
+    std::istringstream record(line.record);
+    record.imbue(std::locale::classic());
+    std::uint32_t requested = 0;
+    readRecord(record, *item.particleSystem, &requested);
+    if (item.particleSystem->maxParticles < requested)
+        notes.note(line.line, "item \"" + line.name + "\": max particles " + std::to_string(requested) +
+                                  " is more than the particle memory allows; " +
+                                  std::to_string(item.particleSystem->maxParticles) + " are kept");
+    if (item.texture)
+        item.particleSystem->setTexture(item.texture);
+}
+
+// How a report names an item's kind.
+const char* kindName(EntryKind kind) {
+    return kind == KindTileMap ? "tile map" : kind == KindSprite ? "sprite" : "particle system";
+}
+
+// A name that is already taken (twice in the file, or by an item of the
+// scene) gets the next name free in both, so no line is merged into another
+// item. Each rename is a note of the report: the next save writes the new name.
+void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+    std::unordered_set<std::string> namesInFile;
+    for (const projectfile::ItemLine& line : lines)
+        namesInFile.insert(line.name);
+    std::unordered_set<std::string> used; // names of the lines before this one
+    auto taken = [&](const std::string& name) {
+        return scene.items.contains(name) || namesInFile.count(name) != 0 || used.count(name) != 0;
+    };
+    for (projectfile::ItemLine& line : lines) {
+        if (!naming::isSafeItemName(line.name)) {
+            // A name becomes part of file names (an export proposes
+            // "<name>.tmap" in the level's folder): "../x" would lead out.
+            const std::string safe = naming::safeItemName(line.name);
+            const std::string renamed = taken(safe) ? naming::freeName(safe, taken) : safe;
+            notes.note(line.line, "The name \"" + line.name + "\" holds a path separator or \"..\": the " +
+                                      kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        } else if (scene.items.contains(line.name) || used.count(line.name) != 0) {
+            const std::string renamed = naming::freeName(line.name, taken);
+            notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
+                                      kindName(line.kind) + " is now \"" + renamed + "\".");
+            line.name = renamed;
+        }
+        used.insert(line.name);
+    }
+}
+
+// One item line: the entry of its name (created or updated), its drawable,
+// asset references with their uniform values, the common fields and the
+// transform, then the data of its kind. What the line names but cannot be
+// used is noted in the report.
+void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+    const std::vector<Asset*>& slots = applied.slots;
+    auto slotOfKind = [&](int index, EntryKind kind) -> Asset* {
+        if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
+            return nullptr;
+        Asset* asset = slots[static_cast<std::size_t>(index)];
+        return asset && asset->kind == kind ? asset : nullptr;
+    };
+    const std::string itemName = "item \"" + line.name + "\": ";
+    Object& item = scene.items[line.name];
+    item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
+                           static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
+    item.kind = line.kind;
+    if (line.kind == KindTileMap)
+        item.makeTileMap();
+    else if (line.kind == KindSprite)
+        item.makeSprite();
+    else
+        item.makeParticleSystem();
+    if (line.texture != -1) {
+        const Asset* texture = slotOfKind(line.texture, KindTexture);
+        item.texture = texture ? applied.textures[static_cast<std::size_t>(line.texture)] : nullptr;
+        if (!texture)
+            notes.note(line.line, itemName + "the texture index " + std::to_string(line.texture) +
+                                      " names no texture; the item has none");
+    }
+    if (line.fragment.index != -1) {
+        item.fragmentShader = slotOfKind(line.fragment.index, KindFragmentShader);
+        item.fragmentValues = std::move(line.fragment.bytes);
+        if (!item.fragmentShader) {
+            item.fragmentValues.clear();
+            notes.note(line.line, itemName + "the fragment shader index " + std::to_string(line.fragment.index) +
+                                      " names no fragment shader; the item has none");
+        }
+    }
+    if (line.vertex.index != -1) {
+        item.vertexShader = slotOfKind(line.vertex.index, KindVertexShader);
+        item.vertexValues = std::move(line.vertex.bytes);
+        if (!item.vertexShader) {
+            item.vertexValues.clear();
+            notes.note(line.line, itemName + "the vertex shader index " + std::to_string(line.vertex.index) +
+                                      " names no vertex shader; the item has none");
+        }
+    }
+    loadItemShader(scene.shaderErrorText, item);
+    item.visible = line.visible;
+    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
+    if (line.layer < -128 || line.layer > 127)
+        notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
+                                  std::to_string(item.layer) + " is used");
+    item.blendMode = blendModeAt(line.blend);
+    if (line.blend < 0 || line.blend > 3)
+        notes.note(line.line,
+                   itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
+    if (sf::Transformable* t = item.transformable()) {
+        t->setPosition(line.transform[0], line.transform[1]);
+        t->setRotation(line.transform[2]);
+        t->setScale(line.transform[3], line.transform[4]);
+        t->setOrigin(line.transform[5], line.transform[6]);
+    }
+    if (item.tileMap && line.kind == KindTileMap)
+        applyTileMapData(item, line);
+    else if (item.sprite && line.kind == KindSprite)
+        applySpriteData(item, line);
+    else if (item.particleSystem && line.kind == KindParticleSystem)
+        applyParticleData(item, line, notes);
+}
+
+} // namespace
+
+bool LevelModel::load(const std::string& fileName, LoadReport* report) { return load(fileName, std::string(), report); }
+
+bool LevelModel::load(const std::string& fileName, const std::string& rootFolder, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
+    const std::string path = platformPath(fileName);
+    // A killed save may have left its temporary file beside the level.
+    fileio::removeStaleTemporaries(path);
+    std::string text;
+    const fileio::ReadResult read = fileio::readFileBounded(path, projectfile::MaxProjectFileBytes, text);
+    if (!read) {
+        // A missing file is a level never saved; anything else is refused.
+        if (read.status != fileio::ReadStatus::Missing) {
+            notes.refused = true;
+            notes.refusal = read.reason;
+        }
+        return false;
+    }
+    projectfile::ProjectData data;
+    if (!projectfile::parse(text, data, &notes))
+        return false; // not a project file of this version: the scene is unchanged
+
+    const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
+    renameRepeatedItems(*this, data.items, notes);
+    for (projectfile::ItemLine& line : data.items)
+        applyItemLine(*this, line, applied, notes);
+    // The file as it was, for a copy beside it before the first save over it.
+    if (notes.dropsData())
+        notes.original = std::move(text);
+    return data.complete;
+}

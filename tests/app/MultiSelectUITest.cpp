@@ -1,0 +1,273 @@
+// Several items selected and edited at once through the running editor:
+// Shift+click, the rubber band, Ctrl and Shift in the Scene assets tree,
+// Select all / none; the gizmo, Ctrl-drag, Ctrl+D, V and Ctrl+Delete on the
+// whole selection, each one step of the history (undo gives back the
+// level's text as it was).
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <imgui.h>
+
+#include "scene/InputState.h"
+#include "support/EditorHarnessUI.h"
+
+namespace {
+
+using orntest::EditorHarness;
+
+class MultiSelectUI : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.start());
+        h.frames(1);
+        h.openNewLevel("lvl");
+        h.frames(2);
+        const sf::Vector2i centre = h.viewCentre();
+        h.mouseMove(centre.x, centre.y);
+        h.frames(2);
+        sprite("a", {0.f, 0.f});
+        sprite("b", {100.f, 0.f});
+        sprite("c", {0.f, 100.f});
+        history().clear();
+        h.frames(1);
+    }
+
+    // A 40 x 40 sprite at `at`, made through the level's edits.
+    void sprite(const std::string& name, sf::Vector2f at) {
+        const std::string path = "Projects/lvl/" + name + ".png";
+        sf::Image image;
+        image.create(40, 40, sf::Color::White);
+        image.saveToFile(path);
+        ASSERT_TRUE(scene().edits.createFromFile(name, path, KindSprite, TileMapShape{}, at));
+    }
+
+    void clickWorld(sf::Vector2f world) {
+        const sf::Vector2i at = h.worldToWindow(world);
+        h.click(at.x, at.y);
+    }
+    void hold(sf::Keyboard::Key key) {
+        h.keyDown(key, false, key == sf::Keyboard::LShift);
+        h.frames(1);
+    }
+    void letGo(sf::Keyboard::Key key) {
+        h.keyUp(key);
+        h.frames(1);
+    }
+    void shiftClickWorld(sf::Vector2f world) {
+        hold(sf::Keyboard::LShift);
+        clickWorld(world);
+        letGo(sf::Keyboard::LShift);
+    }
+    void dragWorld(sf::Vector2f from, sf::Vector2f to) { h.drag(h.worldToWindow(from), h.worldToWindow(to)); }
+    // Ctrl + a letter: the letter is let go while Control is held.
+    void controlWith(sf::Keyboard::Key modifier, sf::Keyboard::Key key) {
+        hold(sf::Keyboard::LControl);
+        hold(modifier);
+        hold(key);
+        letGo(key);
+        letGo(modifier);
+        letGo(sf::Keyboard::LControl);
+    }
+
+    std::vector<std::string> selected() { return scene().selectedItemNames(); }
+    sf::Vector2f position(const std::string& name) { return scene().items[name].sprite->getPosition(); }
+    Scene& scene() { return h.editor->scene; }
+    History& history() { return h.editor->scene.edits.history; }
+
+    EditorHarness h;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(MultiSelectUI, ShiftClickAddsAndTakesOutAndAPlainClickKeepsOne) {
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({110.f, 10.f});
+    EXPECT_EQ(selected(), (Names{"a", "b"}));
+    EXPECT_EQ(scene().properties.itemName, "b");
+    shiftClickWorld({10.f, 110.f});
+    EXPECT_EQ(selected(), (Names{"a", "b", "c"}));
+    shiftClickWorld({10.f, 10.f});
+    EXPECT_EQ(selected(), (Names{"b", "c"}));
+    shiftClickWorld({-60.f, -60.f}); // Shift on empty space changes nothing
+    EXPECT_EQ(selected(), (Names{"b", "c"}));
+    clickWorld({110.f, 10.f});
+    EXPECT_EQ(selected(), (Names{"b"})) << "a click on one of several selected items keeps just it";
+    EXPECT_EQ(history().size(), 0u) << "selecting is no edit of the level";
+}
+
+TEST_F(MultiSelectUI, RubberBandSelectsWhatItTouchesAndShiftAdds) {
+    dragWorld({-60.f, -60.f}, {150.f, 20.f});
+    EXPECT_EQ(selected(), (Names{"a", "b"}));
+    EXPECT_FALSE(scene().bandActive);
+
+    hold(sf::Keyboard::LShift);
+    dragWorld({-60.f, 90.f}, {-10.f, 160.f}); // stops short of c, which starts at x = 0
+    letGo(sf::Keyboard::LShift);
+    EXPECT_EQ(selected(), (Names{"a", "b"}));
+    hold(sf::Keyboard::LShift);
+    dragWorld({-60.f, 90.f}, {5.f, 160.f});
+    letGo(sf::Keyboard::LShift);
+    EXPECT_EQ(selected(), (Names{"a", "b", "c"}));
+
+    // Without Shift a band replaces the selection; one over nothing clears it.
+    dragWorld({90.f, -60.f}, {160.f, 60.f});
+    EXPECT_EQ(selected(), (Names{"b"}));
+    dragWorld({200.f, 200.f}, {260.f, 260.f});
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(scene().selectedKind, KindNone);
+}
+
+TEST_F(MultiSelectUI, SelectAllAndNoneKeysLeaveAddItemToControlA) {
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::A);
+    EXPECT_EQ(selected(), (Names{"a", "b", "c"}));
+    EXPECT_EQ(h.editor->state, StateNone) << "Ctrl+Shift+A opens no dialog";
+    controlWith(sf::Keyboard::LAlt, sf::Keyboard::A);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(h.editor->state, StateNone);
+    h.tap(sf::Keyboard::A, true);
+    EXPECT_EQ(h.editor->state, StateAddItem);
+}
+
+TEST_F(MultiSelectUI, TreeControlTogglesAndShiftSelectsARange) {
+    ASSERT_TRUE(h.clickWidget("Scene assets", "Sprite-objects"));
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Scene assets", "a"));
+    h.frames(1);
+    hold(sf::Keyboard::LShift);
+    ASSERT_TRUE(h.clickWidget("Scene assets", "c"));
+    h.frames(1);
+    letGo(sf::Keyboard::LShift);
+    EXPECT_EQ(selected(), (Names{"a", "b", "c"}));
+    EXPECT_EQ(scene().selectedName, "c");
+    hold(sf::Keyboard::LControl);
+    ASSERT_TRUE(h.clickWidget("Scene assets", "b"));
+    h.frames(1);
+    letGo(sf::Keyboard::LControl);
+    EXPECT_EQ(selected(), (Names{"a", "c"}));
+}
+
+TEST_F(MultiSelectUI, GizmoMovesTheSelectionAboutItsCentreAsOneStep) {
+    dragWorld({-60.f, -60.f}, {150.f, 20.f});
+    ASSERT_EQ(selected(), (Names{"a", "b"}));
+    h.tap(sf::Keyboard::E);
+    h.frames(1);
+    const std::string before = scene().projectText();
+    // The gizmo sits at the centre of a and b together: (70, 20). Its
+    // horizontal arrow reaches 60 pixels to the right of it.
+    const float zoom = h.editor->camera.zoom;
+    const sf::Vector2i grab = h.worldToWindow({70.f + 40.f * zoom, 20.f});
+    h.mouseMove(grab.x, grab.y);
+    h.frames(2);
+    h.mouseDown(grab.x, grab.y);
+    h.frames(1);
+    for (int step = 1; step <= 6; ++step) {
+        h.mouseMove(grab.x + 5 * step, grab.y);
+        h.frames(1);
+    }
+    h.mouseUp(grab.x + 30, grab.y);
+    h.frames(2);
+    EXPECT_NEAR(position("a").x, 30.f * zoom, 1.f);
+    EXPECT_NEAR(position("b").x, 100.f + 30.f * zoom, 1.f);
+    EXPECT_EQ(position("a").y, 0.f);
+    EXPECT_EQ(position("c"), sf::Vector2f(0.f, 100.f));
+    EXPECT_EQ(selected(), (Names{"a", "b"})) << "the drag's release picks nothing";
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().undoText(), "Move 2 items");
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), before);
+}
+
+TEST_F(MultiSelectUI, ControlDragMovesEverySelectedItem) {
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({10.f, 110.f});
+    const std::string before = scene().projectText();
+    hold(sf::Keyboard::LControl);
+    dragWorld({10.f, 110.f}, {50.f, 130.f}); // grabbed by c, a follows
+    letGo(sf::Keyboard::LControl);
+    const float zoom = h.editor->camera.zoom;
+    EXPECT_NEAR(position("a").x, 40.f, 2.f * zoom);
+    EXPECT_NEAR(position("a").y, 20.f, 2.f * zoom);
+    EXPECT_NEAR(position("c").y, 120.f, 2.f * zoom);
+    EXPECT_EQ(position("b"), sf::Vector2f(100.f, 0.f));
+    EXPECT_EQ(selected(), (Names{"a", "c"}));
+    ASSERT_EQ(history().size(), 1u);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), before);
+}
+
+TEST_F(MultiSelectUI, DuplicateHideAndDeleteActOnTheWholeSelectionOneStepEach) {
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({110.f, 10.f});
+    const std::string start = scene().projectText();
+
+    h.tap(sf::Keyboard::D, true);
+    EXPECT_TRUE(scene().items.contains("a2"));
+    EXPECT_TRUE(scene().items.contains("b2"));
+    EXPECT_EQ(selected(), (Names{"a", "b"})) << "the copies are not selected";
+    const std::string duplicated = scene().projectText();
+
+    h.tap(sf::Keyboard::V);
+    EXPECT_FALSE(scene().items["a"].visible);
+    EXPECT_FALSE(scene().items["b"].visible);
+    EXPECT_TRUE(scene().items["c"].visible);
+    h.tap(sf::Keyboard::V);
+    EXPECT_TRUE(scene().items["a"].visible);
+    EXPECT_TRUE(scene().items["b"].visible);
+
+    h.tap(sf::Keyboard::Delete, true);
+    EXPECT_FALSE(scene().items.contains("a"));
+    EXPECT_FALSE(scene().items.contains("b"));
+    EXPECT_TRUE(scene().items.contains("a2"));
+    EXPECT_EQ(scene().selectedKind, KindNone);
+
+    ASSERT_EQ(history().size(), 4u);
+    h.tap(sf::Keyboard::Z, true); // the delete
+    h.tap(sf::Keyboard::Z, true); // shown again
+    h.tap(sf::Keyboard::Z, true); // hidden
+    EXPECT_EQ(scene().projectText(), duplicated);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), start);
+    h.tap(sf::Keyboard::Y, true);
+    EXPECT_EQ(scene().projectText(), duplicated);
+}
+
+TEST_F(MultiSelectUI, PropertiesSetAFieldOnEveryItemAndShowWhichValuesDiffer) {
+    scene().items["c"].layer = 3;
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({10.f, 110.f}); // a at (0, 0) and c at (0, 100)
+    PropertiesPanel& panel = scene().properties;
+    EXPECT_EQ(panel.sharedCount, 2u);
+    EXPECT_EQ(panel.mixedFields, SharedField::PositionY | SharedField::Layer);
+    const std::string before = scene().projectText();
+
+    panel.openSections = 1u << PropertiesPanel::Transform;
+    h.frames(2);
+    hold(sf::Keyboard::LControl); // Ctrl+click types a value into a drag field
+    ASSERT_TRUE(h.clickWidget("Properties", "Position x"));
+    letGo(sf::Keyboard::LControl);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    h.keyDown(sf::Keyboard::A, true);
+    h.frames(1);
+    h.keyUp(sf::Keyboard::A, true);
+    h.text("50");
+    h.frames(1);
+    h.tap(sf::Keyboard::Enter);
+    h.frames(2);
+    EXPECT_EQ(position("a"), sf::Vector2f(50.f, 0.f));
+    EXPECT_EQ(position("c"), sf::Vector2f(50.f, 100.f)) << "the y that differed stays each item's own";
+    EXPECT_EQ(scene().items["c"].layer, 3);
+    EXPECT_EQ(scene().items["a"].layer, 0);
+    EXPECT_EQ(position("b"), sf::Vector2f(100.f, 0.f));
+    EXPECT_EQ(panel.mixedFields, SharedField::PositionY | SharedField::Layer);
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().undoText(), "Edit 2 items");
+
+    const sf::Vector2i view = h.viewCentre();
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), before);
+}
+
+} // namespace

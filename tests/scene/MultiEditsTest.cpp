@@ -1,0 +1,170 @@
+// Edits of several items at once without a window: each is one step of the
+// history that undoes to the level's text before it and redoes to the text
+// after it; rotation and scale act about the given centre; the selection
+// helpers (toggle, replace / add, bounds, band hits).
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "scene/LevelEdits.h"
+#include "scene/Scene.h"
+#include "scene/TransformType.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class MultiEdits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cwd = std::make_unique<orntest::ScopedCwd>(dir.path());
+        std::filesystem::create_directories("Projects/lvl");
+        sf::Image image;
+        image.create(20, 10, sf::Color::Green);
+        image.saveToFile("Projects/lvl/box.png");
+        sprite("a", {0.f, 0.f});
+        sprite("b", {100.f, 0.f});
+        sprite("c", {0.f, 100.f});
+        edits.history.clear();
+    }
+
+    void sprite(const std::string& name, sf::Vector2f at) {
+        ASSERT_TRUE(edits.createFromFile(name, "Projects/lvl/box.png", KindSprite, TileMapShape{}, at));
+    }
+
+    sf::Vector2f position(const std::string& name) { return scene.items[name].sprite->getPosition(); }
+
+    orntest::TempDir dir;
+    std::unique_ptr<orntest::ScopedCwd> cwd;
+    bool autoUpdate = false, quiet = false, multiple = false;
+    TransformType gizmo;
+    Scene scene{&gizmo, &autoUpdate, &quiet, &multiple};
+    LevelEdits& edits = scene.edits;
+};
+
+TEST_F(MultiEdits, EachEditOfSeveralItemsIsOneStepThatUndoesAndRedoes) {
+    const std::vector<std::string> ab{"a", "b"};
+    const struct Case {
+        const char* label;
+        std::function<EditResult(LevelEdits&)> edit;
+        const char* menuText;
+    } cases[] = {
+        {"move",
+         [&](LevelEdits& e) {
+             return e.moveItems(ab, {5.f, -3.f});
+         },
+         "Move 2 items"},
+        {"rotate",
+         [&](LevelEdits& e) {
+             return e.rotateItems(ab, 90.f, {50.f, 0.f});
+         },
+         "Rotate 2 items"},
+        {"scale",
+         [&](LevelEdits& e) {
+             return e.scaleItems(ab, {2.f, 0.5f}, {50.f, 0.f});
+         },
+         "Scale 2 items"},
+        {"duplicate", [&](LevelEdits& e) { return e.duplicateItems(ab); }, "Duplicate 2 items"},
+        {"delete", [&](LevelEdits& e) { return e.deleteItems(ab); }, "Delete 2 items"},
+        {"hide", [&](LevelEdits& e) { return e.setItemsVisible(ab, false); }, "Hide 2 items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string before = scene.projectText();
+        ASSERT_TRUE(c.edit(edits));
+        const std::string after = scene.projectText();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(edits.history.size(), 1u);
+        EXPECT_EQ(edits.history.undoText(), c.menuText);
+        ASSERT_TRUE(edits.undo());
+        EXPECT_EQ(scene.projectText(), before);
+        ASSERT_TRUE(edits.redo());
+        EXPECT_EQ(scene.projectText(), after);
+        ASSERT_TRUE(edits.undo());
+        edits.history.clear();
+    }
+}
+
+TEST_F(MultiEdits, FramesOfOneGestureMergeAndAnotherSelectionStartsAStep) {
+    const std::string before = scene.projectText();
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(edits.moveItems({"a", "b"}, {1.f, 0.f}));
+    EXPECT_EQ(edits.history.size(), 1u);
+    ASSERT_TRUE(edits.moveItems({"a", "c"}, {1.f, 0.f}));
+    EXPECT_EQ(edits.history.size(), 2u);
+    EXPECT_EQ(position("a"), sf::Vector2f(6.f, 0.f));
+    EXPECT_EQ(position("b"), sf::Vector2f(105.f, 0.f));
+    edits.undo();
+    edits.undo();
+    EXPECT_EQ(scene.projectText(), before);
+}
+
+TEST_F(MultiEdits, RotationAndScaleActAboutTheCentreAndKeepEachItemsOwnRotation) {
+    scene.items["b"].sprite->setRotation(30.f);
+    // A quarter turn about (50, 0): a at (0, 0) goes to (50, -50), b at (100, 0) to (50, 50).
+    ASSERT_TRUE(edits.rotateItems({"a", "b"}, 90.f, {50.f, 0.f}));
+    EXPECT_NEAR(position("a").x, 50.f, 1e-3f);
+    EXPECT_NEAR(position("a").y, -50.f, 1e-3f);
+    EXPECT_NEAR(position("b").x, 50.f, 1e-3f);
+    EXPECT_NEAR(position("b").y, 50.f, 1e-3f);
+    EXPECT_FLOAT_EQ(scene.items["a"].sprite->getRotation(), 90.f);
+    EXPECT_FLOAT_EQ(scene.items["b"].sprite->getRotation(), 120.f);
+    edits.history.seal();
+
+    // Scale about (50, 0): distances double along x, halve along y.
+    ASSERT_TRUE(edits.scaleItems({"a", "c"}, {2.f, 0.5f}, {50.f, 0.f}));
+    EXPECT_NEAR(position("a").x, 50.f, 1e-3f);
+    EXPECT_NEAR(position("a").y, -25.f, 1e-3f);
+    EXPECT_NEAR(position("c").x, -50.f, 1e-3f);
+    EXPECT_NEAR(position("c").y, 50.f, 1e-3f);
+    EXPECT_EQ(scene.items["c"].sprite->getScale(), sf::Vector2f(2.f, 0.5f));
+    EXPECT_FLOAT_EQ(scene.items["a"].sprite->getRotation(), 90.f);
+}
+
+TEST_F(MultiEdits, DuplicatesAreNamedAsForOneAndMissingNamesAreLeftOut) {
+    const EditResult copies = edits.duplicateItems({"a", "b", "ghost"});
+    ASSERT_TRUE(copies);
+    EXPECT_EQ(copies.affected, (std::vector<std::string>{"a2", "b2"}));
+    EXPECT_EQ(position("b2"), position("b"));
+    const EditResult gone = edits.deleteItems({"a2", "ghost", "b2"});
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone.affected, (std::vector<std::string>{"a2", "b2"}));
+    EXPECT_FALSE(scene.items.contains("a2"));
+    EXPECT_FALSE(edits.deleteItems({"ghost"}));
+    EXPECT_FALSE(edits.setItemsVisible({"a", "b"}, true)) << "nothing changes: no step";
+    EXPECT_EQ(edits.history.size(), 2u);
+}
+
+TEST_F(MultiEdits, SelectionTogglesAddsReplacesAndHasBounds) {
+    scene.items["a"].selected = true;
+    scene.select("a", KindSprite);
+    scene.toggleInSelection("b");
+    EXPECT_EQ(scene.selectedItemNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(scene.selectedName, "b") << "the item added is the one the panel shows";
+    EXPECT_EQ(scene.properties.itemName, "b");
+
+    // Bounds of a (0,0 20x10) and b (100,0 20x10).
+    const sf::FloatRect bounds = scene.selectionBounds();
+    EXPECT_EQ(bounds, sf::FloatRect(0.f, 0.f, 120.f, 10.f));
+
+    scene.toggleInSelection("b");
+    EXPECT_EQ(scene.selectedItemNames(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(scene.selectedName, "a") << "the panel moves to the item left";
+    scene.toggleInSelection("a");
+    EXPECT_EQ(scene.selectedKind, KindNone);
+
+    // Band hits: edges touching count, hidden items do not.
+    scene.items["c"].visible = false;
+    EXPECT_EQ(scene.itemsTouching(sf::FloatRect(20.f, 10.f, 80.f, 200.f)), (std::vector<std::string>{"a", "b"}));
+    scene.selectItems({"c"}, false);
+    scene.selectItems({"a"}, true);
+    EXPECT_EQ(scene.selectedItemNames(), (std::vector<std::string>{"a", "c"}));
+    scene.selectItems({"b"}, false);
+    EXPECT_EQ(scene.selectedItemNames(), (std::vector<std::string>{"b"}));
+    scene.selectAllItems();
+    EXPECT_EQ(scene.selectedItemNames(), (std::vector<std::string>{"a", "b"})) << "hidden c is left out";
+}
+
+} // namespace

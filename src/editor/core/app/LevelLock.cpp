@@ -161,7 +161,7 @@ std::vector<std::string> orphanedRecoveryFiles(const std::string& projectPath) {
 
 } // namespace orn
 
-#include "scene/ProjectData.h"
+#include "model/ProjectData.h"
 
 namespace orn {
 

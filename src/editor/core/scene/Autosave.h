@@ -5,7 +5,7 @@
 // text) is written every 30 seconds of editor time to a recovery file beside
 // the project file: for "Projects/forest" the file "Projects/forest.orn.recovery"
 // (or one of this editor's own when another editor has the level open, see
-// app/core/LevelLock.h), never the project file itself. The text is made on
+// app/LevelLock.h), never the project file itself. The text is made on
 // the main thread (the scene is not shared with another thread); writing it,
 // which may wait for the disk, happens on a worker thread, so the frame does
 // not wait for the disk. A write that fails is tried again a period later,

@@ -6,6 +6,8 @@
 // after a failure and says so; SIGTERM and SIGHUP keep the work.
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -308,6 +310,32 @@ TEST(LevelSafety, TerminationSignalsKeepTheWorkAndTheSettings) {
         EXPECT_TRUE(fs::exists("sett.txt")) << signal;
         EXPECT_EQ(orntest::readFile(Project), SavedLevel) << signal; // the saved file is left as it was
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LevelSafety, TheLevelReportWrapsLongLinesInsideTheDialog) {
+    EditorHarness h;
+    fs::create_directories(Level);
+    // One damaged line with a long name: its note is wider than the dialog.
+    const std::string name(120, 'n');
+    orntest::writeFile(Project, "#1.3\n#texture_loc\n0\n#other_objects\n2\n" + name +
+                                    " 255 255 255 255 2 -1 -1 -1 1 0 2 1x0 0 0 1 1 0 0 0 0 1 1 \n"
+                                    "tree 255 255 255 255 2 -1 -1 -1 1 0 2 5 6 0 1 1 0 0 0 0 10 10 \n");
+    ASSERT_TRUE(h.start());
+    openFromSetup(h);
+    ASSERT_EQ(h.editor->state, StateLoadReport);
+    EXPECT_TRUE(h.editor->scene.items.contains("tree")); // the line after the damaged one is read
+    ASSERT_EQ(h.editor->loadReportLines.size(), 1u);
+    h.frames(2);
+    ImVec2 min, max;
+    ASSERT_TRUE(uiprobe::rect("Level report", h.editor->loadReportLines[0], min, max));
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("Level report");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LE(max.x, dialog->Pos.x + dialog->Size.x);
+    EXPECT_GT(max.y - min.y, 1.5f * ImGui::GetTextLineHeight()); // on more than one line
 }
 
 } // namespace

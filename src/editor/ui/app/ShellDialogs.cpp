@@ -224,9 +224,14 @@ void Editor::drawLoadReportDialog() {
     ImGui::TextWrapped("%s", heading.c_str());
     const bool keepsCopy = loadReportDropsData && !levelBackup.empty();
     const float below = ImGui::GetFrameHeightWithSpacing() + (keepsCopy ? 2.f * ImGui::GetTextLineHeightWithSpacing() : 0.f);
-    ImGui::BeginChild("##lines", ImVec2(0.f, -below), true, ImGuiWindowFlags_HorizontalScrollbar);
-    for (const std::string& line : loadReportLines)
+    // Each line wraps at the region's edge: a long reason is read whole, not cut off.
+    ImGui::BeginChild("##lines", ImVec2(0.f, -below), true);
+    ImGui::PushTextWrapPos(0.f);
+    for (const std::string& line : loadReportLines) {
         ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+        uiprobe::note(line.c_str());
+    }
+    ImGui::PopTextWrapPos();
     ImGui::EndChild();
     if (keepsCopy) {
         const std::string copy = "The file as it is now is kept as \"" + file + ".bak\" when you first save.";

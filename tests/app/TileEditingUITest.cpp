@@ -165,6 +165,31 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_FALSE(map->editView);
 }
 
+// A stroke whose button comes up over a panel ends there: it is one step,
+// and undoing it leaves nothing painted.
+TEST_F(TileEditingUI, AStrokeReleasedOverAPanelEnds) {
+    enterEditMode();
+    panel().selectedTile = 5;
+    const History& history = scene().edits.history;
+    const std::size_t before = history.size();
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(1, 0).x, cell(1, 0).y);
+    h.frames(1);
+    sf::Vector2i panelPoint;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Edit mode", panelPoint));
+    h.mouseMove(panelPoint.x + 200, panelPoint.y + 200);
+    h.frames(1);
+    h.mouseUp(panelPoint.x + 200, panelPoint.y + 200);
+    h.frames(2);
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.undoText(), "Paint ground");
+    EXPECT_EQ(tile(0, 0), 5);
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(tile(0, 0), 0);
+    EXPECT_EQ(tile(1, 0), 0);
+}
+
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     enterEditMode();
     panel().selectedTile = 3;

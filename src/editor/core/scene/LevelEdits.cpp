@@ -100,6 +100,7 @@ Object* LevelEdits::drawableItem(const std::string& name, EditResult& result) {
 
 EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const std::string& textureAsset,
                                const TileMapShape& shape) {
+    finishStroke();
     EditResult result = started(EditKind::AddItem, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
@@ -129,6 +130,7 @@ EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const st
 
 EditResult LevelEdits::createFromFile(const std::string& name, const std::string& path, EntryKind kind,
                                       const TileMapShape& shape, sf::Vector2f position) {
+    finishStroke();
     if (isAssetKind(kind))
         return addAsset(path, kind);
     EditResult result = started(EditKind::CreateFromFile, name);
@@ -151,6 +153,7 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
 }
 
 EditResult LevelEdits::createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position) {
+    finishStroke();
     EditResult result = started(EditKind::CreateFromFile, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
@@ -169,6 +172,7 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
 }
 
 EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position) {
+    finishStroke();
     EditResult result = started(EditKind::CreateFromFile, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
@@ -187,6 +191,7 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
 }
 
 EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
+    finishStroke();
     EditResult result = started(EditKind::AddAsset, Scene::assetKey(path));
     if (!isAssetKind(kind))
         return refused(result, "not an asset kind");
@@ -212,6 +217,7 @@ EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
 // ---- items and assets ------------------------------------------------------------
 
 EditResult LevelEdits::duplicateItem(const std::string& name) {
+    finishStroke();
     EditResult result = started(EditKind::DuplicateItem, name);
     result.from = name;
     std::string copy;
@@ -227,6 +233,7 @@ EditResult LevelEdits::duplicateItem(const std::string& name) {
 }
 
 EditResult LevelEdits::deleteItem(const std::string& name) {
+    finishStroke();
     EditResult result = started(EditKind::DeleteItem, name);
     if (!scene.items.contains(name))
         return refused(result, "no item named " + name);
@@ -239,6 +246,7 @@ EditResult LevelEdits::deleteItem(const std::string& name) {
 }
 
 EditResult LevelEdits::deleteAsset(const std::string& name) {
+    finishStroke();
     EditResult result = started(EditKind::DeleteAsset, name);
     const Asset* asset = scene.assets.find(name);
     if (!asset)
@@ -262,6 +270,7 @@ EditResult LevelEdits::deleteAsset(const std::string& name) {
 }
 
 EditResult LevelEdits::renameItem(const std::string& from, const std::string& to) {
+    finishStroke();
     EditResult result = started(EditKind::RenameItem, from);
     result.from = from;
     if (!scene.items.contains(from))
@@ -296,6 +305,7 @@ EditResult LevelEdits::transformItem(EditKind kind, const std::string& name, con
 }
 
 EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
+    finishStroke();
     return transformItem(EditKind::MoveItem, name, "Move", "move", [&](sf::Transformable& t) {
         const sf::Vector2f before = t.getPosition();
         t.move(delta);
@@ -304,6 +314,7 @@ EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
 }
 
 EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
+    finishStroke();
     return transformItem(EditKind::RotateItem, name, "Rotate", "rotate", [&](sf::Transformable& t) {
         const float before = t.getRotation();
         t.rotate(degrees);
@@ -312,6 +323,7 @@ EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
 }
 
 EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) {
+    finishStroke();
     return transformItem(EditKind::ScaleItem, name, "Scale", "scale", [&](sf::Transformable& t) {
         const sf::Vector2f before = t.getScale();
         t.scale(factors);
@@ -320,6 +332,7 @@ EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) 
 }
 
 EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {
+    finishStroke();
     EditResult result = started(EditKind::SetOrigin, name);
     Object* item = drawableItem(name, result);
     if (!item)
@@ -357,6 +370,7 @@ bool samePose(const TransformItems::Pose& a, const TransformItems::Pose& b) {
 EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
                                       const std::string& mergeKey,
                                       const std::function<void(sf::Transformable&)>& change) {
+    finishStroke();
     EditResult result = started(kind, names.empty() ? std::string() : names.front());
     auto command = std::make_unique<TransformItems>();
     command->items.reserve(names.size());
@@ -389,12 +403,14 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
 }
 
 EditResult LevelEdits::moveItems(const std::vector<std::string>& names, sf::Vector2f delta) {
+    finishStroke();
     if (names.size() == 1)
         return moveItem(names.front(), delta);
     return transformItems(EditKind::MoveItem, names, "Move", "move", [&](sf::Transformable& t) { t.move(delta); });
 }
 
 EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot) {
+    finishStroke();
     if (names.size() == 1)
         return rotateItem(names.front(), degrees);
     sf::Transform turn;
@@ -406,6 +422,7 @@ EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float 
 }
 
 EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot) {
+    finishStroke();
     if (names.size() == 1)
         return scaleItem(names.front(), factors);
     return transformItems(EditKind::ScaleItem, names, "Scale", "scale", [&](sf::Transformable& t) {
@@ -416,6 +433,7 @@ EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vec
 }
 
 EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
+    finishStroke();
     if (names.size() == 1)
         return duplicateItem(names.front());
     EditResult result = started(EditKind::DuplicateItem, names.empty() ? std::string() : names.front());
@@ -436,6 +454,7 @@ EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
 }
 
 EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
+    finishStroke();
     if (names.size() == 1)
         return deleteItem(names.front());
     EditResult result = started(EditKind::DeleteItem, names.empty() ? std::string() : names.front());
@@ -455,6 +474,7 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
 }
 
 EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
+    finishStroke();
     EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);
     for (const std::string& name : names) {
@@ -476,6 +496,7 @@ EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bo
 
 EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
                                          std::uint32_t fields) {
+    finishStroke();
     EditResult result = started(EditKind::ItemValues, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);
     for (const std::string& name : names)
@@ -593,6 +614,7 @@ bool giveShader(Object& item, ShaderStage stage, Asset* shader, std::string& err
 } // namespace
 
 EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values) {
+    finishStroke();
     EditResult result = started(EditKind::ItemValues, name);
     Object* found = scene.items.find(name);
     if (!found)
@@ -703,6 +725,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
 }
 
 EditResult LevelEdits::setTexture(const std::string& name, const std::string& textureAsset) {
+    finishStroke();
     EditResult result = started(EditKind::SetTexture, name);
     Object* item = scene.items.find(name);
     if (!item)
@@ -732,6 +755,7 @@ EditResult LevelEdits::setTexture(const std::string& name, const std::string& te
 }
 
 EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, const std::string& shaderAsset) {
+    finishStroke();
     EditResult result = started(EditKind::SetShader, name);
     Object* item = scene.items.find(name);
     if (!item)
@@ -751,6 +775,7 @@ EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, con
 
 EditResult LevelEdits::setUniformValues(const std::string& name, ShaderStage stage,
                                         const std::vector<std::uint8_t>& values) {
+    finishStroke();
     EditResult result = started(EditKind::UniformValues, name);
     Object* item = scene.items.find(name);
     if (!item)
@@ -769,6 +794,7 @@ EditResult LevelEdits::setUniformValues(const std::string& name, ShaderStage sta
 }
 
 EditResult LevelEdits::setTextureSmooth(const std::string& name, bool smooth) {
+    finishStroke();
     EditResult result = started(EditKind::TextureFlags, name);
     Asset* asset = scene.assets.find(name);
     if (!asset)
@@ -788,6 +814,7 @@ EditResult LevelEdits::setTextureSmooth(const std::string& name, bool smooth) {
 }
 
 EditResult LevelEdits::setTextureRepeated(const std::string& name, bool repeated) {
+    finishStroke();
     EditResult result = started(EditKind::TextureFlags, name);
     Asset* asset = scene.assets.find(name);
     if (!asset)
@@ -850,6 +877,23 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     return result;
 }
 
+// Every edit that may record a step calls this first: a stroke still open
+// becomes its own step before the edit's, so undoing everything takes the
+// painted cells back too (a step recorded in between would otherwise put them
+// under the later edit's "before"). Shader rebuilds record nothing and leave
+// the stroke open.
+void LevelEdits::finishStroke() {
+    if (!strokeMap.empty())
+        endStroke(strokeMap);
+}
+
+EditResult LevelEdits::endOpenStroke() {
+    EditResult result;
+    if (!strokeMap.empty())
+        result = endStroke(strokeMap);
+    return result;
+}
+
 EditResult LevelEdits::endStroke(const std::string& name) {
     EditResult result = started(EditKind::EndStroke, name);
     TileMap* map = tileMapOf(scene.items, name, result);
@@ -890,6 +934,7 @@ bool editCells(TileMap& map, const std::string& name, const std::string& text, H
 } // namespace
 
 EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
+    finishStroke();
     EditResult result = started(EditKind::FillTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -900,6 +945,7 @@ EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
 }
 
 EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to) {
+    finishStroke();
     EditResult result = started(EditKind::ReplaceTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -911,6 +957,7 @@ EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from,
 }
 
 EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) {
+    finishStroke();
     EditResult result = started(EditKind::ShiftTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -923,6 +970,7 @@ EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) 
 }
 
 EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size) {
+    finishStroke();
     EditResult result = started(EditKind::ResizeTileMap, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -942,6 +990,7 @@ EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size)
 }
 
 EditResult LevelEdits::importTileMap(const std::string& name, const std::string& path) {
+    finishStroke();
     EditResult result = started(EditKind::ImportTileMap, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -958,6 +1007,7 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
 
 EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                                  orn::TmxImportResult& imported, std::string& reason) {
+    finishStroke();
     EditResult result = started(EditKind::ImportTmx, std::string());
     LevelChange::Recorder recorder(scene);
     recorder.watchNewEntries();
@@ -978,6 +1028,7 @@ EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& 
 // ---- particles -------------------------------------------------------------------
 
 EditResult LevelEdits::setParticleParameters(const std::string& name, const ParticleParameters& parameters) {
+    finishStroke();
     EditResult result = started(EditKind::ParticleParameters, name);
     Object* item = scene.items.find(name);
     if (!item || !item->particleSystem)

@@ -266,6 +266,11 @@ public:
     TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
+    // Whether a stroke is being painted (painted since its last end), and
+    // ending it, whichever map it is on. Every other edit ends an open stroke
+    // first, so the stroke is undone as the step it was.
+    bool strokeOpen() const { return !strokeMap.empty(); }
+    EditResult endOpenStroke();
     EditResult fillTiles(const std::string& name, std::uint16_t tile);
     EditResult replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to);
     EditResult shiftTiles(const std::string& name, TileShift direction);
@@ -313,6 +318,7 @@ public:
 
 private:
     Object* drawableItem(const std::string& name, EditResult& result);
+    void finishStroke();
     // Move, rotate and scale: `change` alters the item's transform and says
     // whether it differs; a change is one step named "<verb> <item>" that
     // merges with the next step of the same key (one gizmo drag, one step).

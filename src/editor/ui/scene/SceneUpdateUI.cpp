@@ -118,15 +118,20 @@ void Scene::deleteOnKey(bool levelKeys) {
 }
 
 // Painting in tile edit mode: one undo step per stroke. A stroke ends when
-// the mouse rests over the Main view with the button up.
+// the left button is up, wherever the mouse is (a release over a panel too).
 void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
+    InputState& input = InputState::get();
+    const bool released = input.buttonReleased(sf::Mouse::Left) || !input.buttonDown(sf::Mouse::Left);
+    if (released && (strokeActive || edits.strokeOpen())) {
+        strokeActive = false;
+        edits.endOpenStroke();
+    }
     TileMap* map = selectedTileMap();
     if (!map)
         return;
     map->editView = properties.editMode;
     if (!properties.editMode)
         return;
-    InputState& input = InputState::get();
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     if (viewHoveredNow && leftDown) {
         const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
@@ -134,9 +139,6 @@ void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
                                                        static_cast<std::uint16_t>(properties.selectedTile));
         if (result.touched)
             strokeActive = true;
-    } else if (viewHoveredNow && !leftDown && strokeActive) {
-        strokeActive = false;
-        edits.endStroke(selectedName);
     }
 }
 

@@ -190,6 +190,36 @@ TEST_F(TileEditingUI, AStrokeReleasedOverAPanelEnds) {
     EXPECT_EQ(tile(1, 0), 0);
 }
 
+// The Tiles section's Undo and Redo act on the map's own tile steps only:
+// another step next in the history (an item added) greys them and is left to
+// Ctrl+Z and the Edit menu.
+TEST_F(TileEditingUI, TheSectionsUndoAndRedoTakeOnlyTheMapsTileSteps) {
+    enterEditMode();
+    LevelEdits& edits = scene().edits;
+    ASSERT_TRUE(edits.addItem("tree", KindSprite, "", TileMapShape{}));
+    h.frames(1);
+    EXPECT_EQ(edits.tileStepToUndo("ground"), "");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_TRUE(scene().items.contains("tree")); // greyed: nothing undone
+
+    panel().selectedTile = 4;
+    h.mouseDown(cell(2, 2).x, cell(2, 2).y);
+    h.frames(1);
+    h.mouseUp(cell(2, 2).x, cell(2, 2).y);
+    h.frames(2);
+    ASSERT_EQ(tile(2, 2), 4);
+    EXPECT_EQ(edits.tileStepToUndo("ground"), "Paint ground");
+    EXPECT_EQ(edits.tileStepToUndo("tree"), "");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_EQ(tile(2, 2), 0);
+    EXPECT_EQ(edits.tileStepToRedo("ground"), "Paint ground");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo")); // the next step is "Add tree": greyed
+    EXPECT_TRUE(scene().items.contains("tree"));
+    ASSERT_TRUE(h.clickWidget("Properties", "Redo"));
+    EXPECT_EQ(tile(2, 2), 4);
+    EXPECT_TRUE(panel().editMode);
+}
+
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     enterEditMode();
     panel().selectedTile = 3;

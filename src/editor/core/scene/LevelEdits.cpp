@@ -985,7 +985,10 @@ EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size)
     map->needsRebuild = true;
     result.changed = true;
     result.aspects = ItemAspect::TileGrid;
-    record(recorder.finish("Resize " + name));
+    auto step = recorder.finish("Resize " + name);
+    if (step)
+        step->tileStepOf = name;
+    record(std::move(step));
     return result;
 }
 
@@ -1001,7 +1004,10 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
         return refused(result, "\"" + path + "\" is not a tile map file that can be read");
     result.changed = true;
     result.aspects = ItemAspect::Tiles | ItemAspect::TileGrid | ItemAspect::TilePalette;
-    record(recorder.finish("Import into " + name));
+    auto step = recorder.finish("Import into " + name);
+    if (step)
+        step->tileStepOf = name;
+    record(std::move(step));
     return result;
 }
 
@@ -1127,6 +1133,21 @@ EditResult LevelEdits::historyStep(bool forward) {
             result.name = focus;
     }
     return result;
+}
+
+std::string LevelEdits::tileStepToUndo(const std::string& name) const {
+    // A stroke still open on the map is the step undo takes first.
+    if (!name.empty() && strokeMap == name && !strokeCells.empty())
+        return "Paint " + name;
+    const Command* step = history.nextUndo();
+    return step && !name.empty() && step->tileMap() == name ? step->text() : std::string();
+}
+
+std::string LevelEdits::tileStepToRedo(const std::string& name) const {
+    if (strokeOpen())
+        return std::string(); // ending the stroke drops what could be redone
+    const Command* step = history.nextRedo();
+    return step && !name.empty() && step->tileMap() == name ? step->text() : std::string();
 }
 
 EditResult LevelEdits::undo() { return historyStep(false); }

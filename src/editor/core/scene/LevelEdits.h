@@ -313,6 +313,11 @@ public:
     // result.from the step's menu text.
     EditResult undo();
     EditResult redo();
+    // The Tiles section's undo and redo act on tile map `name` only: the text
+    // of the step undo (redo) would take next when it is a tile step of that
+    // map ("Paint ground"), empty otherwise.
+    std::string tileStepToUndo(const std::string& name) const;
+    std::string tileStepToRedo(const std::string& name) const;
 
     History history;
 

@@ -220,6 +220,24 @@ TEST_F(TileEditingUI, TheSectionsUndoAndRedoTakeOnlyTheMapsTileSteps) {
     EXPECT_TRUE(panel().editMode);
 }
 
+// With Control held, the section keys are shortcuts of their own: Ctrl+S
+// saves without opening the next section or leaving edit mode.
+TEST_F(TileEditingUI, ControlWithASectionKeyIsNotTheBareKey) {
+    enterEditMode();
+    ImGui::FocusWindow(ImGui::FindWindowByName("Properties"));
+    h.frames(1);
+    const std::uint32_t sections = panel().openSections;
+    for (sf::Keyboard::Key key : {sf::Keyboard::S, sf::Keyboard::W, sf::Keyboard::Down, sf::Keyboard::V}) {
+        h.tap(key, true);
+        EXPECT_EQ(panel().openSections, sections) << key;
+        EXPECT_TRUE(panel().editMode) << key;
+        EXPECT_TRUE(scene().items["ground"].visible) << key;
+    }
+    EXPECT_TRUE(std::filesystem::exists("Projects/meadow.orn")); // Ctrl+S saved
+    h.tap(sf::Keyboard::S); // the bare key walks on
+    EXPECT_NE(panel().openSections, sections);
+}
+
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     enterEditMode();
     panel().selectedTile = 3;

@@ -105,8 +105,9 @@ void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float 
 
     // Keyboard walking between sections (one open at a time). Neither it nor
     // V acts while a text field takes the keys: typing a name holding a "w",
-    // "s" or "v" only types it.
-    const bool keysActive = orn::levelKeysActive(editorState);
+    // "s" or "v" only types it. With Control held a letter is a shortcut
+    // (Ctrl+S saves): it is not also the bare key.
+    const bool keysActive = orn::levelKeysActive(editorState) && !input.controlDown();
     if (keysActive && !multiple && openSections != 0 &&
         ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
         const bool up = input.pressed(sf::Keyboard::Up) || input.pressed(sf::Keyboard::W);

@@ -238,6 +238,30 @@ TEST_F(TileEditingUI, ControlWithASectionKeyIsNotTheBareKey) {
     EXPECT_NE(panel().openSections, sections);
 }
 
+// The mouse may move several cells between two frames: the stroke paints
+// every cell on the line between the positions, across and diagonally.
+TEST_F(TileEditingUI, AFastStrokeLeavesNoGaps) {
+    enterEditMode();
+    panel().selectedTile = 6;
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(5, 0).x, cell(5, 0).y); // five cells in one frame
+    h.frames(1);
+    h.mouseMove(cell(2, 3).x, cell(2, 3).y); // three down and three back
+    h.frames(1);
+    h.mouseUp(cell(2, 3).x, cell(2, 3).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        EXPECT_EQ(tile(x, 0), 6) << x;
+    EXPECT_EQ(tile(4, 1), 6);
+    EXPECT_EQ(tile(3, 2), 6);
+    EXPECT_EQ(tile(2, 3), 6);
+    EXPECT_EQ(tile(0, 3), 0); // off the line
+    EXPECT_EQ(scene().edits.history.undoText(), "Paint ground"); // one step
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(tile(3, 0), 0);
+}
+
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {
     enterEditMode();
     panel().selectedTile = 3;

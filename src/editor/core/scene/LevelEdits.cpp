@@ -3,6 +3,8 @@
 #include "model/Naming.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -875,6 +877,46 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
         }
     }
     return result;
+}
+
+TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile) {
+    const Object* item = scene.items.find(name);
+    if (!item || !item->tileMap || item->tileMap->tileWidth == 0 || item->tileMap->tileHeight == 0)
+        return paintTile(name, to, tile);
+    const TileMap& map = *item->tileMap;
+    const double w = map.tileWidth, h = map.tileHeight;
+    const double fx = std::floor(from.x / w), fy = std::floor(from.y / h);
+    const double tx = std::floor(to.x / w), ty = std::floor(to.y / h);
+    const double span = std::max(std::fabs(tx - fx), std::fabs(ty - fy));
+    // A jump from far outside the map (or no move at all) paints the end only.
+    if (!(span >= 1.0) || span > 4.0 * (double(map.width) + map.height) + 8.0)
+        return paintTile(name, to, tile);
+    // Every cell of the line between the two cells (Bresenham), each painted
+    // through its centre, the end cell last.
+    long long x = static_cast<long long>(fx), y = static_cast<long long>(fy);
+    const long long x1 = static_cast<long long>(tx), y1 = static_cast<long long>(ty);
+    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
+    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    long long error = dx + dy;
+    TilePaintResult all;
+    for (;;) {
+        const sf::Vector2f centre(static_cast<float>((double(x) + 0.5) * w), static_cast<float>((double(y) + 0.5) * h));
+        const TilePaintResult one = paintTile(name, x == x1 && y == y1 ? to : centre, tile);
+        all.touched = all.touched || one.touched;
+        all.changed = all.changed || one.changed;
+        if (x == x1 && y == y1)
+            break;
+        const long long twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+    return all;
 }
 
 // Every edit that may record a step calls this first: a stroke still open

@@ -264,6 +264,9 @@ public:
     // One step of a paint stroke on tile map `name`: `tile` into the cell
     // under `worldPoint` (the map is edited untransformed, at the origin).
     TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
+    // The stroke's step from the mouse's last point `from` to `to`: every
+    // cell on the line between them, so a fast drag leaves no gaps.
+    TilePaintResult paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile);
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
     // Whether a stroke is being painted (painted since its last end), and

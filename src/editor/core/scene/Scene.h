@@ -63,6 +63,8 @@ public:
     bool updateParticles = true;    // Main view "Update particles"
     EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+    sf::Vector2f paintFrom;         // where the stroke last painted (map coordinates)
+    bool paintFromValid = false;    // paintFrom belongs to the stroke under way
 
     // Reads the "time" uniform, the shader-file check's pacing and its
     // calendar from `source` (the editor's time) from now on.

@@ -126,6 +126,8 @@ void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
         strokeActive = false;
         edits.endOpenStroke();
     }
+    if (!input.buttonDown(sf::Mouse::Left) || released)
+        paintFromValid = false;
     TileMap* map = selectedTileMap();
     if (!map)
         return;
@@ -135,10 +137,16 @@ void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     if (viewHoveredNow && leftDown) {
         const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-        const TilePaintResult result = edits.paintTile(selectedName, camera.windowToWorld(mouse),
-                                                       static_cast<std::uint16_t>(properties.selectedTile));
+        const sf::Vector2f point = camera.windowToWorld(mouse);
+        const std::uint16_t tile = static_cast<std::uint16_t>(properties.selectedTile);
+        const TilePaintResult result =
+            paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile) : edits.paintTile(selectedName, point, tile);
+        paintFrom = point;
+        paintFromValid = true;
         if (result.touched)
             strokeActive = true;
+    } else {
+        paintFromValid = false; // the mouse left the view: the next point starts afresh
     }
 }
 

@@ -2,6 +2,8 @@
 // Ctrl+S, and reopening the level in a new editor.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +87,8 @@ TEST(Levels, FillSaveRestartReopen) {
     const sf::Vector2f dropped = h.editor->dropPosition;
     EXPECT_NEAR(dropped.x, 120.f, 1.f);
     EXPECT_NEAR(dropped.y, 40.f, 1.f);
+    EXPECT_EQ(dropped.x, std::round(dropped.x)); // on a whole level unit
+    EXPECT_EQ(dropped.y, std::round(dropped.y));
     h.frames(1);
     typeInto(h, "New object", "Asset Name", "grass 1");
     ASSERT_TRUE(h.clickWidget("New object", "OK"));

@@ -221,7 +221,9 @@ void Editor::acceptFileDrop(sf::Vector2f cursorWorld) {
             state = StateImportTmx;
         else
             state = StateNewObject;
-        dropPosition = cursorWorld;
+        // On a whole level unit: an item placed between pixels (a tile map
+        // at x.5) shows seams between its tiles.
+        dropPosition = sf::Vector2f(std::round(cursorWorld.x), std::round(cursorWorld.y));
     }
     ImGui::EndDragDropTarget();
 }

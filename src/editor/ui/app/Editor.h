@@ -231,6 +231,7 @@ public:
         sf::Sprite preview, marker;
         sf::View view;
         bool hasTexture = false;
+        bool pressed = false; // the left button went down while the picker showed
     } originPicker;
 
 private:

@@ -285,7 +285,9 @@ void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kin
         itemChanged = true;
     if (kind == KindSprite) {
         const float side = 15.f * uiScale;
-        if (ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White))
+        const bool pick = ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White);
+        uiprobe::note("Set origin");
+        if (pick)
             editorState = StateSetOrigin;
         ImGui::SameLine();
     }

@@ -9,6 +9,7 @@
 
 #include "model/Version.h"
 #include "model/EntryKind.h"
+#include "model/ProjectSection.h"
 
 namespace projectfile {
 
@@ -69,8 +70,8 @@ public:
         const std::streamoff at = position();
         return lineAt(at < 0 ? text.size() : static_cast<std::size_t>(at));
     }
-    // Where the next token starts (white space skipped); the text's size at its end.
-    std::size_t nextOffset() {
+    // Where the next token starts (white space skipped); the text's size when none does.
+    std::size_t nextTokenAt() {
         const std::streamoff at = position();
         if (at < 0)
             return text.size();
@@ -263,6 +264,14 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
     return true;
 }
 
+// Whether the section after the items starts at `at` (its marker, then a
+// space or the end).
+bool sectionStartsAt(const std::string& text, std::size_t at) {
+    const std::string marker = SectionMarker;
+    return text.compare(at, marker.size(), marker) == 0 &&
+           (at + marker.size() == text.size() || text[at + marker.size()] == ' ');
+}
+
 std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -325,8 +334,14 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
     // take the items after it along.
     std::uint64_t failed = 0;
     for (std::uint64_t i = 0; reader.textRemains(); ++i) {
+        const std::size_t start = reader.nextTokenAt();
+        if (sectionStartsAt(text, start)) {
+            // The level's own section follows the items: it is read on its own.
+            data.sectionLine = reader.nextLine();
+            data.section = text.substr(start);
+            break;
+        }
         ItemLine item;
-        const std::size_t start = reader.nextOffset();
         item.line = reader.nextLine();
         std::string why;
         bool read = readItem(reader, item, why);

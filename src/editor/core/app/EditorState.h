@@ -26,6 +26,9 @@ enum EditorStateValue : int {
     StateExportAllTmx = 19,   // every tile map of the level as one TMX map
     StateLoadReport = 20,    // what the reader left out or changed when a level opened
     StateRecover = 21,       // a level being opened has unsaved work in a recovery file
-    StateLevelInUse = 22,    // a level being opened is open in another editor
-    StateDiskChanged = 23    // the project file changed on disk since it was read or saved
+    StateOpenLevel = 22,     // "Open level": a project file from anywhere on disk
+    StateNewLevel = 23,      // "New level": a name and the folder it goes in
+    StateShortcuts = 24,     // "Keyboard shortcuts": every key of the editor
+    StateLevelInUse = 25,    // a level being opened is open in another editor
+    StateDiskChanged = 26    // the project file changed on disk since it was read or saved
 };

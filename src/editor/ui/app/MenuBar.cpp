@@ -23,6 +23,9 @@ void Editor::drawMenuBar() {
     ImGui::SetWindowPos(ImVec2(0.f, 0.f));
     ImGui::SetWindowSize(ImVec2(static_cast<float>(getSize().x), static_cast<float>(getSize().y) / 18.f));
 
+    drawLevelMenu();
+    levelKeys();
+
     // Save: "Saved" for a second after a save. A failed save says so, and
     // why, until the next save or edit.
     const bool recent = timeSinceSave < sf::seconds(1.f);
@@ -109,6 +112,7 @@ void Editor::drawMenuBar() {
             scene.redo();
     }
     uiprobe::note("Edit");
+    drawHelpMenu();
     // The level differs from its saved file (undoing back to it clears this).
     if (state != StateSetup && !scene.edits.history.isClean()) {
         ImGui::TextUnformatted(orn::UnsavedMark);

@@ -19,11 +19,14 @@ void Editor::drawSaveDialog() {
     const bool save = ImGui::Button("Save");
     uiprobe::note("Save");
     if (save) {
-        // The window closes only when the level is safely on disk.
+        // The window closes (or the next level opens) only when the level is safely on disk.
         if (saveProject()) {
-            close();
+            if (pendingLevel.action != LevelAction::None)
+                carryOutLevelAction();
+            else
+                close();
         } else if (state == StateDiskChanged) {
-            closeAfterSave = true; // asked whether to replace a file changed on disk; closes after "Overwrite"
+            closeAfterSave = true; // asked whether to replace a file changed on disk; goes on after "Overwrite"
         } else {
             setDialogMessage("The level could not be saved: " + lastSaveReason + ".");
         }
@@ -38,13 +41,18 @@ void Editor::drawSaveDialog() {
             std::error_code ignored;
             std::filesystem::remove(recoveredFrom, ignored);
         }
-        close();
+        if (pendingLevel.action != LevelAction::None)
+            carryOutLevelAction();
+        else
+            close();
     }
     ImGui::SameLine();
     const bool cancel = ImGui::Button("Cancel");
     uiprobe::note("Cancel");
-    if (cancel)
+    if (cancel) {
         state = StateNone;
+        pendingLevel = PendingLevelAction();
+    }
     showDialogMessage();
 }
 
@@ -101,7 +109,7 @@ void Editor::drawRecoverDialog() {
 // Setup dialog.
 void Editor::drawLevelInUseDialog() {
     ImGui::TextWrapped("\"%s.orn\" is open in another editor (%s). Edits saved by both would replace each other.",
-                       pendingLevel.c_str(), orn::ownerText(lockOwner).c_str());
+                       levelInUse.c_str(), orn::ownerText(lockOwner).c_str());
     ImGui::Text(" ");
     const bool readOnlyOpen = ImGui::Button("Open read-only");
     uiprobe::note("Open read-only");
@@ -112,13 +120,13 @@ void Editor::drawLevelInUseDialog() {
     const bool cancel = ImGui::Button("Cancel");
     uiprobe::note("Cancel");
     if (readOnlyOpen || anyway) {
-        const std::string path = pendingLevel;
-        pendingLevel.clear();
+        const std::string path = levelInUse;
+        levelInUse.clear();
         holdsLock = false;
         readOnly = readOnlyOpen;
         continueOpening(path);
     } else if (cancel) {
-        pendingLevel.clear();
+        levelInUse.clear();
         state = StateSetup;
     }
 }
@@ -143,12 +151,16 @@ void Editor::drawDiskChangedDialog() {
         state = StateNone;
         const bool close = closeAfterSave;
         closeAfterSave = false;
-        if (saveProject(true) && close)
-            this->close();
+        if (saveProject(true) && close) {
+            if (pendingLevel.action != LevelAction::None)
+                carryOutLevelAction();
+            else
+                this->close();
+        }
     } else if (reload) {
         closeAfterSave = false;
         autosave.removeRecovery();
-        clearLevel();
+        scene.clearLevel();
         loadLevel(projectPath + ".orn", projectPath, false);
     } else if (cancel) {
         closeAfterSave = false;
@@ -209,7 +221,7 @@ void Editor::drawUpdateDialog() {
 }
 
 void Editor::drawUnknownFileDialog() {
-    ImGui::Text("%scannot open this file.", orn::WindowTitle.c_str());
+    ImGui::Text("%s cannot open this file.", orn::WindowTitle.c_str());
     // 50 x 30 pixels whatever the UI scale, unless the font needs more room.
     const bool ok = ImGui::Button("OK", dialoglayout::buttonSizeAtLeast("OK", ImVec2(50.f, 30.f)));
     uiprobe::note("OK");

@@ -186,6 +186,31 @@ TEST(LevelSafety, ALevelOpenInAnotherEditorIsSaidToBeAndOpensReadOnlyOrAnyway) {
     }
 }
 
+// Temporaries of recovery writes killed on their way (this editor's and
+// another one's) go when the level is opened again.
+TEST(LevelSafety, TemporariesOfKilledRecoveryWritesGoWhenTheLevelOpens) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    EditorHarness h;
+    plantLevel("");
+    const std::string own = Recovery + ".saving-" + std::to_string(gone) + "-00ab";
+    const std::string others = Recovery + "-" + std::to_string(gone) + ".saving-" + std::to_string(gone) + "-00cd";
+    const std::string running = Recovery + ".saving-" + std::to_string(getppid()) + "-00ef";
+    orntest::writeFile(Recovery + "-" + std::to_string(gone), SavedLevel); // same as the saved level: removed too
+    for (const std::string& file : {own, others, running})
+        orntest::writeFile(file, "half a level");
+    ASSERT_TRUE(h.start());
+    openFromSetup(h);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_FALSE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(others));
+    EXPECT_TRUE(fs::exists(running)); // a write still under way elsewhere
+    EXPECT_FALSE(fs::exists(Recovery + "-" + std::to_string(gone)));
+}
+
 TEST(LevelSafety, TheLockOfAKilledEditorIsTakenOverAndReleasedOnExit) {
     const pid_t gone = fork();
     if (gone == 0)

@@ -28,10 +28,12 @@ struct Ran {
     std::string out, err;
 };
 
-Ran runOrn(const orntest::TempDir& dir, const std::string& arguments) {
+// `blocks`: the file-size limit (ulimit -f, 512-byte blocks) it runs under; 0 for none.
+Ran runOrn(const orntest::TempDir& dir, const std::string& arguments, int blocks = 0) {
     const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    const std::string command =
-        quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + arguments + " >" + quoted(out) + " 2>" + quoted(err);
+    const std::string limit = blocks > 0 ? "ulimit -f " + std::to_string(blocks) + "; exec " : std::string();
+    const std::string command = limit + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + arguments + " >" +
+                                quoted(out) + " 2>" + quoted(err);
     const int raw = std::system(command.c_str());
     Ran ran;
     ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -140,6 +142,41 @@ TEST(LevelCommands, RenderRefusesWhatItCannotUse) {
         EXPECT_EQ(ran.status, c.status) << c.arguments << "\n" << ran.err;
         EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.arguments << "\n" << ran.err;
         EXPECT_FALSE(fs::exists(dir.file("never.png"))) << c.arguments;
+    }
+}
+
+// Under a file-size limit (ulimit -f) the write fails: the command says so,
+// fails with status 1 and leaves no temporary file, rather than being ended
+// by SIGXFSZ.
+TEST(LevelCommands, AFileSizeLimitIsReportedAsAFailedWrite) {
+    orntest::TempDir dir;
+    const std::string project = orntest::writeFixtureLevel(dir.path());
+    const std::string tmap = dir.file("big.tmap");
+    {
+        // A 100 x 100 map: 20 kB, far over the limit below.
+        std::vector<std::uint8_t> bytes = {100, 0, 0, 0, 100, 0, 0, 0};
+        bytes.resize(8 + 2 * 100 * 100, 1);
+        orntest::writeBytes(tmap, bytes);
+    }
+    const struct {
+        const char* what;
+        std::string arguments;
+        std::string output;
+    } cases[] = {
+        {"render", "render " + quoted(project) + " -o " + quoted(dir.file("out.png")) + " --size 200x150",
+         dir.file("out.png")},
+        {"convert", "convert " + quoted(tmap) + " " + quoted(dir.file("out.tmx")) + " --tile 16x16",
+         dir.file("out.tmx")},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = runOrn(dir, c.arguments, 2); // 1 kB
+        EXPECT_EQ(ran.status, 1) << c.what << "\n" << ran.err;
+        EXPECT_NE(ran.err.find("could not write"), std::string::npos) << c.what << "\n" << ran.err;
+        EXPECT_NE(ran.err.find("File too large"), std::string::npos) << c.what << "\n" << ran.err;
+        EXPECT_FALSE(fs::exists(c.output)) << c.what;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos)
+                << c.what << ": " << entry.path();
     }
 }
 

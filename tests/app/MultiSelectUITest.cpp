@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Window/Clipboard.hpp>
 
 #include <imgui.h>
 
@@ -268,6 +269,55 @@ TEST_F(MultiSelectUI, PropertiesSetAFieldOnEveryItemAndShowWhichValuesDiffer) {
     h.frames(1);
     h.tap(sf::Keyboard::Z, true);
     EXPECT_EQ(scene().projectText(), before);
+}
+
+TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroughTheClipboard) {
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({110.f, 10.f});
+    const std::string fragment = scene().edits.fragmentText({"a", "b"});
+    h.tap(sf::Keyboard::C, true);
+    EXPECT_EQ(sf::Clipboard::getString().toAnsiString(), fragment);
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f));
+
+    // A new editor, another level: in place, the level is what was copied.
+    ASSERT_TRUE(h.restart());
+    h.frames(1);
+    h.openNewLevel("two");
+    h.frames(2);
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    EXPECT_EQ(scene().projectText(), fragment);
+    EXPECT_EQ(selected(), (Names{"a", "b"})) << "what was pasted is selected";
+    ASSERT_EQ(history().size(), 1u);
+
+    // At the mouse: a and b span (0, 0) to (140, 40); their centre goes there.
+    const sf::Vector2i mouse = h.worldToWindow({300.f, 200.f});
+    h.mouseMove(mouse.x, mouse.y);
+    h.frames(2);
+    const sf::Vector2f world = h.editor->camera.windowToWorld(sf::Vector2f(mouse));
+    h.tap(sf::Keyboard::V, true);
+    ASSERT_TRUE(scene().items.contains("a2"));
+    EXPECT_NEAR(position("a2").x, world.x - 70.f, 1e-3f);
+    EXPECT_NEAR(position("b2").y, world.y - 20.f, 1e-3f);
+    EXPECT_EQ(selected(), (Names{"a2", "b2"}));
+    EXPECT_TRUE(scene().items["a"].visible) << "Ctrl+V toggles no visibility";
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), fragment);
+}
+
+TEST_F(MultiSelectUI, TextThatIsNoLevelIsIgnoredWithANoticeAndCutDeletes) {
+    sf::Clipboard::setString("shopping list: apples");
+    const std::string before = scene().projectText();
+    h.tap(sf::Keyboard::V, true);
+    EXPECT_EQ(scene().projectText(), before);
+    EXPECT_EQ(h.editor->notice, "The clipboard holds no items of a level");
+    EXPECT_EQ(history().size(), 0u);
+
+    clickWorld({10.f, 110.f});
+    h.tap(sf::Keyboard::X, true);
+    EXPECT_FALSE(scene().items.contains("c"));
+    h.tap(sf::Keyboard::V, true);
+    EXPECT_TRUE(scene().items.contains("c")) << "the cut item comes back under its name";
+    EXPECT_EQ(history().size(), 2u);
 }
 
 } // namespace

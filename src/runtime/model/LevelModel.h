@@ -53,6 +53,12 @@ public:
     bool save(const std::string& projectPath, std::string* reason = nullptr);
     // The text save() writes: the whole level as a project file.
     std::string projectText() const;
+    // A level fragment in the same form: the items named (in registry order)
+    // and only the assets they use. What the editor's clipboard carries.
+    std::string projectText(const std::vector<std::string>& itemNames) const;
+    // Reads project-file text as load() reads a file (files it names opened
+    // relative to `rootFolder`, the working folder when empty).
+    bool loadText(std::string text, const std::string& rootFolder = std::string(), LoadReport* report = nullptr);
     // Reads a project file into the level (adding to the registries). True
     // when the whole file was read. `report` gets what was not read or was
     // changed, line by line, the files outside the working folder it names,

@@ -14,6 +14,7 @@
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -52,13 +53,17 @@ bool lineNamesAsset(const Asset& asset) {
     return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
 }
 
-int assetIndex(const Registry<Asset>& assets, EntryKind kind, const void* target, bool byTexture) {
+// The asset lines of a text, in order: every asset of the level, or those
+// of a fragment.
+using AssetLines = std::vector<const Asset*>;
+
+int assetIndex(const AssetLines& assets, EntryKind kind, const void* target, bool byTexture) {
     if (!target)
         return -1;
     int index = 0;
-    for (const auto& [name, asset] : assets) {
-        if (asset.kind == kind && (byTexture ? static_cast<const void*>(&asset.texture) : &asset) == target)
-            return lineNamesAsset(asset) ? index : -1;
+    for (const Asset* asset : assets) {
+        if (asset->kind == kind && (byTexture ? static_cast<const void*>(&asset->texture) : asset) == target)
+            return lineNamesAsset(*asset) ? index : -1;
         ++index;
     }
     return -1;
@@ -74,7 +79,7 @@ std::string storableName(std::string name) {
     return name;
 }
 
-void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, EntryKind kind, const Asset* asset,
+void writeShaderBlock(std::ostream& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
     if (index < 0) {
@@ -101,7 +106,7 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
     out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
 }
 
-bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
+bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
     if (!t)
         return false; // an entry without a drawable holds nothing to store
@@ -136,27 +141,62 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-std::string LevelModel::projectText() const {
+namespace {
+
+// The text of a project file holding `assets` and the items `items` names.
+std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
-    for (const auto& [name, asset] : assets) {
-        if (!lineNamesAsset(asset)) {
+    for (const Asset* asset : assets) {
+        if (!lineNamesAsset(*asset)) {
             out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
             continue;
         }
-        const bool texture = asset.kind == KindTexture;
-        out << asset.kind << ' ' << asset.path << ' ' << (texture && asset.texture.isSmooth() ? 1 : 0) << ' '
-            << (texture && asset.texture.isRepeated() ? 1 : 0) << "\n";
+        const bool texture = asset->kind == KindTexture;
+        out << asset->kind << ' ' << asset->path << ' ' << (texture && asset->texture.isSmooth() ? 1 : 0) << ' '
+            << (texture && asset->texture.isRepeated() ? 1 : 0) << "\n";
     }
     std::ostringstream lines;
     lines.imbue(std::locale::classic());
     std::size_t written = 0;
-    for (const auto& [name, item] : items)
-        if (writeItem(lines, assets, name, item))
+    for (const auto* entry : items)
+        if (writeItem(lines, assets, entry->first, entry->second))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
     return out.str();
+}
+
+} // namespace
+
+std::string LevelModel::projectText() const {
+    AssetLines lines;
+    lines.reserve(assets.size());
+    for (const auto& entry : assets)
+        lines.push_back(&entry.second);
+    std::vector<const Registry<Object>::Entry*> all;
+    all.reserve(items.size());
+    for (const auto& entry : items)
+        all.push_back(&entry);
+    return writeProject(lines, all);
+}
+
+std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
+    std::vector<const Registry<Object>::Entry*> chosen;
+    for (const auto& entry : items)
+        if (std::find(itemNames.begin(), itemNames.end(), entry.first) != itemNames.end())
+            chosen.push_back(&entry);
+    AssetLines used;
+    for (const auto& [name, asset] : assets) {
+        const bool usedByOne = std::any_of(chosen.begin(), chosen.end(), [&](const auto* entry) {
+            const Object& item = entry->second;
+            return (asset.kind == KindTexture && item.texture == &asset.texture) || item.fragmentShader == &asset ||
+                   item.vertexShader == &asset;
+        });
+        if (usedByOne)
+            used.push_back(&asset);
+    }
+    return writeProject(used, chosen);
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {
@@ -457,6 +497,17 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
             notes.refused = true;
             notes.refusal = read.reason;
         }
+        return false;
+    }
+    return loadText(std::move(text), rootFolder, &notes);
+}
+
+bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
+    if (text.size() > projectfile::MaxProjectFileBytes) {
+        notes.refused = true;
+        notes.refusal = "the text is larger than a project file may be";
         return false;
     }
     projectfile::ProjectData data;

@@ -454,6 +454,66 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
     return result;
 }
 
+std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const {
+    return scene.projectText(names);
+}
+
+EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at) {
+    EditResult result = started(EditKind::Paste, std::string());
+    // The fragment is read into a level of its own first: text that is not a
+    // fragment changes nothing here.
+    LevelModel fragment;
+    LoadReport report;
+    if (!fragment.loadText(text, std::string(), &report) || report.refused)
+        return refused(result, "the text is not a piece of a level");
+    std::vector<const Registry<Object>::Entry*> pasted;
+    for (const auto& entry : fragment.items)
+        if (entry.second.hasDrawable())
+            pasted.push_back(&entry);
+    if (pasted.empty())
+        return refused(result, "the text holds no items");
+
+    sf::Vector2f offset;
+    if (at) {
+        bool any = false;
+        float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+        for (const auto* entry : pasted) {
+            const sf::FloatRect b = Scene::worldBounds(entry->second);
+            left = any ? std::min(left, b.left) : b.left;
+            top = any ? std::min(top, b.top) : b.top;
+            right = any ? std::max(right, b.left + b.width) : b.left + b.width;
+            bottom = any ? std::max(bottom, b.top + b.height) : b.top + b.height;
+            any = true;
+        }
+        offset = *at - sf::Vector2f((left + right) / 2.f, (top + bottom) / 2.f);
+    }
+
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    // Assets: the level's own where it has one of that name, else the fragment's.
+    for (const auto& [name, asset] : fragment.assets)
+        if (asset.kind != KindNone && !scene.assets.contains(name)) {
+            Asset& added = scene.assets[name];
+            added = asset;
+            added.selected = false;
+        }
+    for (const auto* entry : pasted) {
+        const std::string name = scene.items.contains(entry->first)
+                                     ? naming::freeName(entry->first,
+                                                        [this](const std::string& n) { return scene.items.contains(n); })
+                                     : entry->first;
+        ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
+        snapshot.position += offset;
+        restoreItem(scene, scene.items[name], snapshot);
+        result.affected.push_back(name);
+    }
+    result.name = result.affected.front();
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Paste " + itemsText(result.affected), std::string(), result.name));
+    return result;
+}
+
 EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
     EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);

@@ -84,6 +84,7 @@ enum class EditKind {
     ReloadShader,
     RebuildShaderUsers,
     SetVisibility,
+    Paste,
     ShaderFileChanged,
 };
 
@@ -240,6 +241,17 @@ public:
                                  std::uint32_t fields);
     // Which SharedField values differ among the items (the first is compared with the others).
     std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // ---- clipboard ----
+    // The level fragment the clipboard carries for items `names`: their
+    // project-file lines with the assets they use, in the project file's form.
+    std::string fragmentText(const std::vector<std::string>& names) const;
+    // Pastes a level fragment as one step: its items under their names, or
+    // the next numbered free name where a name is taken; an asset the level
+    // holds under the same name is used, the others are added. With `at` the
+    // centre of the pasted items' bounds lands there, otherwise they keep
+    // their places. result.affected holds the new items' names. Refused,
+    // level unchanged, when `text` is not a fragment holding items.
+    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at);
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 

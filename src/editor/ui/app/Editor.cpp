@@ -226,6 +226,8 @@ bool Editor::pass() {
     }
     if (!input.buttonDown(sf::Mouse::Right))
         camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    // Ctrl+C, Ctrl+X and Ctrl+V take their releases first: the clipboard.
+    clipboardKeys();
     // C re-centres the camera, unless the key is being typed into a text field.
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
         camera.centreOn(sf::Vector2f(0.f, 0.f));

@@ -95,6 +95,17 @@ public:
 
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
     bool saveProject();
+    // The selected items to the system clipboard as a level fragment (and,
+    // with `cut`, deleted as one step). False when no item is selected.
+    bool copySelection(bool cut);
+    // Pastes the clipboard's fragment at the mouse in the Main view (its
+    // middle when the mouse is elsewhere), or where the items were with
+    // `inPlace`; the pasted items are selected. Other text is ignored with a notice.
+    bool pasteClipboard(bool inPlace);
+    // A line the menu bar shows for a few seconds ("Copied 2 items").
+    void showNotice(const std::string& text);
+    std::string notice;
+    sf::Time noticeAge = sf::seconds(60.f);
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
     // A newer recovery file is offered first ("Recover level"). A project file
     // that is not read completely opens with its report (StateLoadReport); one
@@ -219,6 +230,10 @@ private:
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);
+    // ---- clipboard (ClipboardUI.cpp) ----
+    // Ctrl+C, Ctrl+X, Ctrl+V (at the mouse) and Ctrl+Shift+V (in place).
+    void clipboardKeys();
+    bool clipboardKeysActive() const;
     bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
     void renderLevel(sf::RenderTexture& target, bool gizmoShown);
     void acceptFileDrop(sf::Vector2f cursorWorld);

@@ -458,7 +458,7 @@ std::string LevelEdits::fragmentText(const std::vector<std::string>& names) cons
     return scene.projectText(names);
 }
 
-EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at) {
+EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step) {
     EditResult result = started(EditKind::Paste, std::string());
     // The fragment is read into a level of its own first: text that is not a
     // fragment changes nothing here.
@@ -486,6 +486,8 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
             any = true;
         }
         offset = *at - sf::Vector2f((left + right) / 2.f, (top + bottom) / 2.f);
+        if (const sf::Transformable* first = pasted.front()->second.transformable())
+            offset = Snapping::round(first->getPosition() + offset, step) - first->getPosition();
     }
 
     LevelChange::Recorder recorder(scene);

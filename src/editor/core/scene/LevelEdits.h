@@ -251,7 +251,8 @@ public:
     // centre of the pasted items' bounds lands there, otherwise they keep
     // their places. result.affected holds the new items' names. Refused,
     // level unchanged, when `text` is not a fragment holding items.
-    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at);
+    // With a `step` (snapping), the first pasted item's position lands on it.
+    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 

@@ -84,8 +84,10 @@ bool Editor::pasteClipboard(bool inPlace) {
     // At the mouse when it is over the Main view, otherwise in its middle.
     const InputState& input = InputState::get();
     const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-    const sf::Vector2f at = camera.imageContains(mouse) ? camera.windowToWorld(mouse) : camera.center();
-    const EditResult pasted = scene.edits.pasteFragment(text, inPlace ? nullptr : &at);
+    const sf::Vector2f at =
+        scene.snapping.place(camera.imageContains(mouse) ? camera.windowToWorld(mouse) : camera.center());
+    const sf::Vector2f step = scene.snapping.enabled ? scene.snapping.step : sf::Vector2f();
+    const EditResult pasted = scene.edits.pasteFragment(text, inPlace ? nullptr : &at, step);
     if (!pasted) {
         showNotice("The clipboard holds no items of a level");
         return false;

@@ -137,6 +137,7 @@ public:
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
+    GestureSnap gizmoSnap;       // the gizmo drag under way, snapped
     sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
     std::string projectPath;
     // Autosave of the open level, on the editor's time (timeSource).
@@ -230,6 +231,7 @@ private:
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);
+    void nudgeKeys(bool levelKeys);
     // ---- clipboard (ClipboardUI.cpp) ----
     // Ctrl+C, Ctrl+X, Ctrl+V (at the mouse) and Ctrl+Shift+V (in place).
     void clipboardKeys();

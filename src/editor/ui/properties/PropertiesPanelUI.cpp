@@ -107,7 +107,7 @@ void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float 
     // V acts while a text field takes the keys: typing a name holding a "w",
     // "s" or "v" only types it.
     const bool keysActive = orn::levelKeysActive(editorState);
-    if (keysActive && !multiple && openSections != 0 &&
+    if (keysActive && !multiple && openSections != 0 && !input.altDown() &&
         ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
         const bool up = input.pressed(sf::Keyboard::Up) || input.pressed(sf::Keyboard::W);
         const bool down = input.pressed(sf::Keyboard::Down) || input.pressed(sf::Keyboard::S);

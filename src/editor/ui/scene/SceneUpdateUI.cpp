@@ -170,7 +170,13 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
-            edits.moveItems(selectedItemNames(), (mouse - lastMouse) * camera.zoom);
+            // The item the panel shows lands on the step; the others keep their offsets.
+            const sf::Transformable* reference = selectedItem().transformable();
+            const sf::Vector2f raw = (mouse - lastMouse) * camera.zoom;
+            const sf::Vector2f delta =
+                reference ? dragSnap.move(raw, reference->getPosition(), snapping.moveStep(camera.zoom)) : raw;
+            if (delta != sf::Vector2f(0.f, 0.f))
+                edits.moveItems(selectedItemNames(), delta);
             refreshProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
@@ -179,13 +185,13 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             camera.imageContains(mouse) && !pickItem(camera.windowToWorld(mouse))) {
             bandPending = true;
             bandPressWindow = mouse;
-            bandStart = bandEnd = camera.windowToWorld(mouse);
+            bandStart = bandEnd = snapping.place(camera.windowToWorld(mouse));
         }
         if (bandPending) {
             const sf::Vector2f moved = mouse - bandPressWindow;
             if (std::abs(moved.x) + std::abs(moved.y) >= 3.f)
                 bandActive = true;
-            bandEnd = camera.windowToWorld(mouse);
+            bandEnd = snapping.place(camera.windowToWorld(mouse));
         }
         pressInView = viewHovered;
     }
@@ -231,8 +237,10 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     // A drag ends with its button, wherever it is released: otherwise a drag
     // let go of over another panel would carry on, and every later press
     // (on a slider, a button) would move the item as well.
-    if (leftReleased)
+    if (leftReleased) {
         draggingItem = false;
+        dragSnap.reset();
+    }
 }
 
 // The "Scene assets" window: the tree of items and assets. Texture rows are

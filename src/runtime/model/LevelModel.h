@@ -15,6 +15,7 @@
 // declares "time" gets the seconds of `shaderClock` (or `fixedShaderTime`)
 // while `animateShaders` is on.
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/System/Time.hpp>
 #include <cstdint>
 #include <optional>
@@ -103,4 +104,9 @@ protected:
 private:
     mutable std::vector<Object*> drawOrder; // reused by drawItems()
     mutable SpriteBatch spriteBatch;        // reused by drawItems()
+    mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last
+    // More selected sprites than this are drawn in the batch with thin frames.
+    static constexpr std::size_t ThickHighlightLimit = 64;
+    // Adds the thin frame of a selected sprite to `highlights`.
+    void addHighlight(const Object& item, const sf::Transform& transform) const;
 };

@@ -358,6 +358,36 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
                                       const std::string& mergeKey,
                                       const std::function<void(sf::Transformable&)>& change) {
     EditResult result = started(kind, names.empty() ? std::string() : names.front());
+    // The next frame of the same gesture on the same items: the newest step
+    // takes the new poses in place.
+    const bool extended = history.extendNewest([&](Command& newest) {
+        auto* step = dynamic_cast<TransformItems*>(&newest);
+        if (!step || step->mergeKey != mergeKey || step->items.size() != names.size())
+            return false;
+        std::vector<sf::Transformable*> targets;
+        targets.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Object* item = step->items[i].name == names[i] ? scene.items.find(names[i]) : nullptr;
+            sf::Transformable* t = item ? item->transformable() : nullptr;
+            if (!t)
+                return false;
+            targets.push_back(t);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const TransformItems::Pose before = poseOf(*targets[i]);
+            change(*targets[i]);
+            step->items[i].after = poseOf(*targets[i]);
+            if (!samePose(before, step->items[i].after)) {
+                result.changed = true;
+                result.affected.push_back(names[i]);
+            }
+        }
+        return true;
+    });
+    if (extended) {
+        result.aspects = result.changed ? ItemAspect::Transform : 0;
+        return result;
+    }
     auto command = std::make_unique<TransformItems>();
     command->items.reserve(names.size());
     for (const std::string& name : names) {
@@ -593,6 +623,27 @@ EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, 
     return result;
 }
 
+std::uint32_t differingSharedFields(const Object& a, const Object& b) {
+    const sf::Transformable* ta = a.transformable();
+    const sf::Transformable* tb = b.transformable();
+    if (!ta || !tb)
+        return 0;
+    std::uint32_t differing = 0;
+    const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
+    differ(ta->getPosition().x != tb->getPosition().x, SharedField::PositionX);
+    differ(ta->getPosition().y != tb->getPosition().y, SharedField::PositionY);
+    differ(ta->getRotation() != tb->getRotation(), SharedField::Rotation);
+    differ(ta->getScale().x != tb->getScale().x, SharedField::ScaleX);
+    differ(ta->getScale().y != tb->getScale().y, SharedField::ScaleY);
+    differ(ta->getOrigin().x != tb->getOrigin().x, SharedField::OriginX);
+    differ(ta->getOrigin().y != tb->getOrigin().y, SharedField::OriginY);
+    differ(a.visible != b.visible, SharedField::Visible);
+    differ(a.layer != b.layer, SharedField::Layer);
+    differ(!(a.blendMode == b.blendMode), SharedField::Blend);
+    differ(a.color != b.color, SharedField::Color);
+    return differing;
+}
+
 std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names) const {
     const Object* first = nullptr;
     std::uint32_t differing = 0;
@@ -600,24 +651,10 @@ std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names)
         const Object* item = scene.items.find(name);
         if (!item || !item->transformable())
             continue;
-        if (!first) {
+        if (!first)
             first = item;
-            continue;
-        }
-        const sf::Transformable& a = *first->transformable();
-        const sf::Transformable& b = *item->transformable();
-        const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
-        differ(a.getPosition().x != b.getPosition().x, SharedField::PositionX);
-        differ(a.getPosition().y != b.getPosition().y, SharedField::PositionY);
-        differ(a.getRotation() != b.getRotation(), SharedField::Rotation);
-        differ(a.getScale().x != b.getScale().x, SharedField::ScaleX);
-        differ(a.getScale().y != b.getScale().y, SharedField::ScaleY);
-        differ(a.getOrigin().x != b.getOrigin().x, SharedField::OriginX);
-        differ(a.getOrigin().y != b.getOrigin().y, SharedField::OriginY);
-        differ(first->visible != item->visible, SharedField::Visible);
-        differ(first->layer != item->layer, SharedField::Layer);
-        differ(!(first->blendMode == item->blendMode), SharedField::Blend);
-        differ(first->color != item->color, SharedField::Color);
+        else
+            differing |= differingSharedFields(*first, *item);
     }
     return differing;
 }

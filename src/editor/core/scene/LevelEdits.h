@@ -166,6 +166,9 @@ constexpr std::uint32_t Color = 1u << 9;
 constexpr std::uint32_t Blend = 1u << 10;
 } // namespace SharedField
 
+// The SharedField values in which two items differ.
+std::uint32_t differingSharedFields(const Object& a, const Object& b);
+
 // Shader stages of an item.
 enum class ShaderStage { Fragment, Vertex };
 

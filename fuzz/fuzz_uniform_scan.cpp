@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ORN_FUZZ_CHECK(scan.types.size() <= static_cast<std::size_t>(MaxScanIterations));
 
     std::uint64_t bytes = 0;
-    for (int type : scan.types)
+    for (UniformType type : scan.types)
         bytes += uniformTypeSize(type);
     ORN_FUZZ_CHECK(bytes == scan.bytes);
 

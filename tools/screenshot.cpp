@@ -26,6 +26,7 @@
 
 #include "app/Editor.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
@@ -241,6 +242,45 @@ int readmeShot(int argc, char** argv) {
         } else if (dialog == "shader-image-zero") {
             editor.state = StateShaderImage;
             editor.buffers.message = "Give the image a width and a height above 0.";
+        } else if (dialog == "open-level") {
+            editor.picker.returnState = StateNone;
+            editor.picker.folder = (work / "Projects").string();
+            editor.picker.chosen = "meadow.orn";
+            std::ofstream("Projects/meadow.orn") << "#1.3\n#texture_loc\n0\n#other_objects\n0\n";
+            for (const char* name : {"cave2", "cave10", "cave1"}) {
+                fs::create_directories(std::string("Projects/") + name);
+                std::ofstream(std::string("Projects/") + name + ".orn") << "#1.3\n";
+            }
+            editor.state = StateOpenLevel;
+        } else if (dialog == "new-level") {
+            editor.picker.returnState = StateNone;
+            setBuffer(editor.buffers.levelName, "cave");
+            setBuffer(editor.newLevelFolder, (work / "Projects").string());
+            editor.newLevelFolder.resize(1024, '\0');
+            editor.state = StateNewLevel;
+        } else if (dialog == "shortcuts") {
+            editor.state = StateShortcuts;
+        } else if (dialog == "level-menu" || dialog == "help-menu") {
+            // Opened as a click on the menu bar opens it.
+            uiprobe::setRecording(true);
+            editor.pass();
+            ImVec2 min, max;
+            if (uiprobe::rect("##MainMenuBar", dialog == "level-menu" ? "Level" : "Help", min, max)) {
+                sf::Event event;
+                event.type = sf::Event::MouseMoved;
+                event.mouseMove.x = static_cast<int>((min.x + max.x) / 2);
+                event.mouseMove.y = static_cast<int>((min.y + max.y) / 2);
+                editor.injectEvent(event);
+                editor.pass();
+                event.type = sf::Event::MouseButtonPressed;
+                event.mouseButton.button = sf::Mouse::Left;
+                event.mouseButton.x = static_cast<int>((min.x + max.x) / 2);
+                event.mouseButton.y = static_cast<int>((min.y + max.y) / 2);
+                editor.injectEvent(event);
+                editor.pass();
+                event.type = sf::Event::MouseButtonReleased;
+                editor.injectEvent(event);
+            }
         } else if (dialog == "export-replace") {
             // Export of the selected tile map onto a file that is there: the question it asks.
             const std::string path = editor.files.relativeFolder + "/taken.tmap";

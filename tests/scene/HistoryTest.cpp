@@ -89,7 +89,7 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
     values.origin = {4.f, 4.f};
     values.layer = -7;
     values.visible = false;
-    values.blendIndex = 1;
+    values.blend = BlendAdd;
     values.color = sf::Color(10, 20, 30, 40);
     values.texture = "lvl/stone.png";
     values.fragmentShader = "lvl/tint.glsl";

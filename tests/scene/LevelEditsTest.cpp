@@ -283,7 +283,7 @@ TEST_F(Edits, PropertiesValuesSayWhatChanged) {
     EXPECT_FALSE(edits.applyItemValues("tree", values)); // the values it has already
 
     values.layer = 300; // kept as 8 bits: 127
-    values.blendIndex = 1;
+    values.blend = BlendAdd;
     values.fragmentShader = glow;
     const EditResult result = edits.applyItemValues("tree", values);
     ASSERT_TRUE(result);

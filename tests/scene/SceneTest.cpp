@@ -90,9 +90,9 @@ TEST_F(SceneFixture, BlendModesComeFromTheItem) {
     const std::string half = addTexture("half", sf::Color(50, 60, 70));
     sprite("base", grey, 0, {0, 0});
     Object& over = sprite("over", half, 1, {0, 0});
-    over.blendMode = blendModeAt(1); // add
+    over.blendMode = blendModeAt(BlendAdd);
     EXPECT_EQ(pixel(4, 4), sf::Color(150, 160, 170));
-    over.blendMode = blendModeAt(3); // multiply
+    over.blendMode = blendModeAt(BlendMultiply);
     const sf::Color multiplied = pixel(4, 4);
     EXPECT_NEAR(multiplied.r, 100 * 50 / 255, 1);
     EXPECT_NEAR(multiplied.b, 100 * 70 / 255, 1);

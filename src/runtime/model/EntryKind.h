@@ -8,10 +8,15 @@ enum EntryKind : int {
     KindTexture = 3,        // asset
     KindFragmentShader = 4, // asset
     KindVertexShader = 5,   // asset
-    KindParticleSystem = 6  // item
+    KindParticleSystem = 6, // item
+    // A marker: an item entry that draws nothing (Object::marker). Stored only
+    // in the project file's section after the item lines, never as an item line.
+    KindMarker = 7
 };
 
 inline bool isItemKind(EntryKind kind) { return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem; }
+// Items and markers: the entries of the item registry.
+inline bool isEntryKind(EntryKind kind) { return isItemKind(kind) || kind == KindMarker; }
 inline bool isAssetKind(EntryKind kind) { return kind == KindTexture || kind == KindFragmentShader || kind == KindVertexShader; }
 inline bool isShaderKind(EntryKind kind) { return kind == KindFragmentShader || kind == KindVertexShader; }
 // The same tests for a kind number as a file stores it.

@@ -58,6 +58,13 @@ bool LevelModel::pathIsStorable(const std::string& path) {
     return true;
 }
 
+std::string LevelModel::storableItemName(std::string name) {
+    for (char& c : name)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
 void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
     for (auto& [name, item] : items) {
         if (!item.particleSystem)
@@ -77,7 +84,7 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) co
     std::size_t perLayer[257] = {};
     std::size_t count = 0;
     for (const auto& [name, item] : items)
-        if (item.visible && item.layer < 127) {
+        if (item.visible && item.layer < 127 && !item.marker) {
             ++perLayer[item.layer + 129];
             ++count;
         }
@@ -85,7 +92,7 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) co
         perLayer[i] += perLayer[i - 1];
     drawOrder.resize(count);
     for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (item.visible && item.layer < 127)
+        if (item.visible && item.layer < 127 && !item.marker)
             drawOrder[perLayer[item.layer + 128]++] = &item;
     const float seconds = shaderTime();
     // Up to a few dozen selected sprites are drawn on their own, each with its

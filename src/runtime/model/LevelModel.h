@@ -24,8 +24,10 @@
 
 #include "model/Asset.h"
 #include "model/EntryKind.h"
+#include "model/GameData.h"
 #include "model/LoadReport.h"
 #include "model/Object.h"
+#include "model/ProjectSection.h"
 #include "model/Registry.h"
 #include "model/SpriteBatch.h"
 #include "model/TimeSource.h"
@@ -43,6 +45,11 @@ public:
     std::optional<float> fixedShaderTime; // when set, "time" is this many seconds instead of the clock's
     bool animateShaders = true;           // "time" is sent while drawing (Main view "Animate shaders")
     std::string shaderErrorText;          // what the graphics library printed during the last shader build
+
+    // ---- game data (GameData.h; stored in the section after the item lines) ----
+    orn::PropertyList levelProperties;                // the level's own custom properties
+    orn::TypeTable types;                             // item types with their default properties
+    std::vector<projectfile::SectionBlock> keptBlocks; // section blocks this editor does not know, written back as read
 
     // The seconds a shader's "time" uniform gets when the level is drawn now.
     float shaderTime() const;
@@ -88,6 +95,8 @@ public:
     // Whether a file path can be stored in a project file (one token: not
     // empty, no whitespace). Files with other paths are refused as assets.
     static bool pathIsStorable(const std::string& path);
+    // An item's name as its item line stores it: white space becomes '_'.
+    static std::string storableItemName(std::string name);
 
     // ---- texture memory ----
     // Bytes the textures of the level's texture assets take (4 per pixel).

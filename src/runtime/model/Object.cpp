@@ -20,17 +20,26 @@ float outlineThickness(const sf::Vector2f& scale) {
 
 } // namespace
 
-const sf::BlendMode& blendModeAt(int index) {
+const sf::BlendMode& blendModeAt(BlendChoice choice) {
+    const int index = static_cast<int>(choice);
     if (index < 0 || index > 3)
-        return BlendTable[2];
+        return BlendTable[BlendAlpha];
     return BlendTable[index];
 }
 
-int blendModeIndex(const sf::BlendMode& mode) {
+bool findBlendChoice(const sf::BlendMode& mode, BlendChoice& choice) {
     for (int i = 0; i < 4; ++i)
-        if (BlendTable[i] == mode)
-            return i;
-    return -1;
+        if (BlendTable[i] == mode) {
+            choice = static_cast<BlendChoice>(i);
+            return true;
+        }
+    return false;
+}
+
+BlendChoice blendChoiceOf(const sf::BlendMode& mode) {
+    BlendChoice choice = BlendAlpha;
+    findBlendChoice(mode, choice);
+    return choice;
 }
 
 Object::Object() = default;
@@ -53,6 +62,8 @@ sf::Transformable* Object::transformable() {
         return sprite.get();
     if (particleSystem)
         return particleSystem.get();
+    if (marker)
+        return &marker->transform;
     return nullptr;
 }
 
@@ -66,6 +77,8 @@ sf::Transform Object::drawableTransform() const {
 }
 
 bool Object::contains(sf::Vector2f worldPoint) const {
+    if (marker && !hasDrawable())
+        return marker->contains(worldPoint, 8.f);
     return picking::rectangleContains(drawableTransform(), outline.getSize(), worldPoint);
 }
 
@@ -90,6 +103,18 @@ bool Object::makeParticleSystem() {
     if (hasDrawable())
         return false;
     particleSystem = std::make_unique<ParticleSystem>();
+    return true;
+}
+
+bool Object::makeMarker(orn::MarkerShape shape) {
+    if (holdsEntry())
+        return false;
+    marker = std::make_unique<orn::Marker>();
+    marker->shape = shape;
+    if (shape == orn::MarkerShape::Polygon)
+        marker->points = {{0.f, 0.f}, {32.f, 0.f}, {16.f, 28.f}};
+    else if (shape == orn::MarkerShape::Polyline)
+        marker->points = {{0.f, 0.f}, {32.f, 0.f}};
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "model/Asset.h"
+#include "model/BlendChoice.h"
+#include "model/GameData.h"
 
 class TileMap;
 class ParticleSystem;
@@ -40,20 +42,29 @@ public:
     Asset* vertexShader = nullptr;                      // an Asset of kind 5, or none
     Asset* fragmentShader = nullptr;                    // an Asset of kind 4, or none
     sf::Color color = sf::Color(0, 0, 0, 255);          // set to white when the editor creates the item
+    // Game data: the item's type (empty: none), the properties it holds itself
+    // (its type's defaults are not copied in), and for a marker its shape.
+    std::string type;
+    orn::PropertyList properties;
+    std::unique_ptr<orn::Marker> marker;                // a marker (kind 7): draws nothing, has no drawable
 
     bool hasDrawable() const { return sprite || tileMap || particleSystem; }
+    // A drawable or a marker: an entry the project file keeps.
+    bool holdsEntry() const { return hasDrawable() || marker; }
     bool hasShader() const { return vertexShader || fragmentShader; }
     // The kind the drawable makes the item (1 tile map, 2 sprite, 6 particle
     // system), or 0 without one. What the project file stores for the item.
     EntryKind drawableKind() const;
 
-    // The drawable's transformable (tile map, else sprite, else particle system), or null.
+    // The drawable's transformable (tile map, else sprite, else particle
+    // system), a marker's transform, or null.
     sf::Transformable* transformable();
     const sf::Transformable* transformable() const;
     // The drawable's transform, identity when there is no drawable.
     sf::Transform drawableTransform() const;
     // Whether a world point lies on the item: inside its outline (the pick
-    // shape as last drawn) under the drawable's transform.
+    // shape as last drawn) under the drawable's transform; for a marker,
+    // inside its shape or within a few units of its lines and point.
     bool contains(sf::Vector2f worldPoint) const;
 
     // Makes the item a sprite / tile map / particle system; refused (false)
@@ -61,6 +72,10 @@ public:
     bool makeSprite();
     bool makeTileMap();
     bool makeParticleSystem();
+    // Makes the item a marker of `shape` (default geometry: a 32 x 32
+    // rectangle, a triangle, a two-point line); refused when it holds a
+    // drawable or a marker.
+    bool makeMarker(orn::MarkerShape shape);
 
     // Drops every reference to `asset` (texture or shader): the item loses
     // that texture or shader. Returns whether anything pointed at it.
@@ -75,6 +90,9 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 };
 
-// The blend-mode table: index 0..3 <-> "Blend none", "Blend add", "Blend alpha", "Blend multiply".
-const sf::BlendMode& blendModeAt(int index);   // out-of-range indices give alpha
-int blendModeIndex(const sf::BlendMode& mode); // -1 when the mode is none of the four
+const sf::BlendMode& blendModeAt(BlendChoice choice); // a number outside the table gives alpha
+// The choice that draws with `mode`; false (and `choice` untouched) when the
+// mode is none of the four.
+bool findBlendChoice(const sf::BlendMode& mode, BlendChoice& choice);
+// The same, with alpha (the default) for a mode outside the table.
+BlendChoice blendChoiceOf(const sf::BlendMode& mode);

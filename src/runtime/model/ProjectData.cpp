@@ -9,6 +9,7 @@
 
 #include "model/Version.h"
 #include "model/EntryKind.h"
+#include "model/ProjectSection.h"
 
 namespace projectfile {
 
@@ -68,6 +69,14 @@ public:
     std::size_t currentLine() {
         const std::streamoff at = position();
         return lineAt(at < 0 ? text.size() : static_cast<std::size_t>(at));
+    }
+    // Where the next token starts (white space skipped); the text's size when none does.
+    std::size_t nextTokenAt() {
+        const std::streamoff at = position();
+        if (at < 0)
+            return text.size();
+        const std::size_t next = text.find_first_not_of(Blanks, static_cast<std::size_t>(at));
+        return next == std::string::npos ? text.size() : next;
     }
     // Whether anything but white space follows.
     bool textRemains() {
@@ -306,6 +315,15 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         data.items.push_back(std::move(item));
     }
     if (reader.textRemains()) {
+        const std::size_t at = reader.nextTokenAt();
+        const std::string marker = SectionMarker;
+        if (text.compare(at, marker.size(), marker) == 0 &&
+            (at + marker.size() == text.size() || text[at + marker.size()] == ' ')) {
+            data.sectionLine = reader.nextLine();
+            data.section = text.substr(at);
+            data.complete = true;
+            return true;
+        }
         notes.note(reader.nextLine(), "the text after the last of the " + plural(count, "item", "items") +
                                           " the file announces was not read (is the item count right?)");
         return true;

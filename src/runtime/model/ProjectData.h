@@ -61,7 +61,11 @@ struct ItemLine {
 struct ProjectData {
     std::vector<AssetLine> assets;
     std::vector<ItemLine> items;
-    bool complete = false; // every line the counts promise was read, and nothing after them
+    // The section after the item lines (runtime/ProjectSection.h), from its
+    // marker to the end of the file, and the line it starts on; empty without one.
+    std::string section;
+    std::size_t sectionLine = 0;
+    bool complete = false; // every line the counts promise was read, and nothing after them but the section
 };
 
 // Reads a project file's text. False when it is not a project file of this

@@ -9,6 +9,7 @@
 //   kind data:      tile map: gap ttw tth W H tw th, then W*H tiles column by column
 //                   sprite:   left top width height
 //                   particle system: the 33-value particle record
+//   then, when the level has any, the section of game data (runtime/ProjectSection.h)
 //
 // Asset indices count every asset line. Writing goes through the safe writer
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
@@ -69,16 +70,6 @@ int assetIndex(const AssetLines& assets, EntryKind kind, const void* target, boo
     return -1;
 }
 
-// An item's name as one token: white space (which no dialog lets in, but a
-// registry name may hold) becomes '_'. The reader gives a name that is then
-// taken the next free one.
-std::string storableName(std::string name) {
-    for (char& c : name)
-        if (std::isspace(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 void writeShaderBlock(std::ostream& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
@@ -108,16 +99,15 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
 
 bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t)
-        return false; // an entry without a drawable holds nothing to store
+    if (!t || !item.hasDrawable())
+        return false; // an entry without a drawable has no item line (a marker lives in the section)
     // The kind written is the one whose data follows: what the drawable is.
-    out << storableName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
+    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
         << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    const int blend = blendModeIndex(item.blendMode);
-    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << (blend < 0 ? 2 : blend) << ' ';
+    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << int(blendChoiceOf(item.blendMode)) << ' ';
     out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
         << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
         << ' ' << storable(t->getOrigin().y) << ' ';
@@ -144,7 +134,8 @@ std::string platformPath(std::string path) {
 namespace {
 
 // The text of a project file holding `assets` and the items `items` names.
-std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items) {
+std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
+                         const std::string& section) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
@@ -164,6 +155,9 @@ std::string writeProject(const AssetLines& assets, const std::vector<const Regis
         if (writeItem(lines, assets, entry->first, entry->second))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
+    // Custom properties, types and markers follow the announced items, where a
+    // reader of the item lines alone has stopped.
+    out << section;
     return out.str();
 }
 
@@ -178,7 +172,7 @@ std::string LevelModel::projectText() const {
     all.reserve(items.size());
     for (const auto& entry : items)
         all.push_back(&entry);
-    return writeProject(lines, all);
+    return writeProject(lines, all, projectfile::sectionText(*this));
 }
 
 std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
@@ -196,7 +190,7 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
         if (usedByOne)
             used.push_back(&asset);
     }
-    return writeProject(used, chosen);
+    return writeProject(used, chosen, std::string());
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {
@@ -380,7 +374,11 @@ const char* kindName(EntryKind kind) {
 // A name that is already taken (twice in the file, or by an item of the
 // scene) gets the next name free in both, so no line is merged into another
 // item. Each rename is a note of the report: the next save writes the new name.
-void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
+// Returns the renames whose old name no line keeps: the section's data for
+// that name goes to the renamed item.
+std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines,
+                                                       LoadReport& notes) {
+    std::map<std::string, std::string> renames;
     std::unordered_set<std::string> namesInFile;
     for (const projectfile::ItemLine& line : lines)
         namesInFile.insert(line.name);
@@ -396,15 +394,20 @@ void renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemL
             const std::string renamed = taken(safe) ? naming::freeName(safe, taken) : safe;
             notes.note(line.line, "The name \"" + line.name + "\" holds a path separator or \"..\": the " +
                                       kindName(line.kind) + " is now \"" + renamed + "\".");
+            renames.emplace(line.name, renamed);
             line.name = renamed;
         } else if (scene.items.contains(line.name) || used.count(line.name) != 0) {
             const std::string renamed = naming::freeName(line.name, taken);
             notes.note(line.line, "The name \"" + line.name + "\" is used by more than one item: the " +
                                       kindName(line.kind) + " is now \"" + renamed + "\".");
+            renames.emplace(line.name, renamed);
             line.name = renamed;
         }
         used.insert(line.name);
     }
+    for (auto it = renames.begin(); it != renames.end();)
+        it = used.count(it->first) != 0 ? renames.erase(it) : std::next(it);
+    return renames;
 }
 
 // One item line: the entry of its name (created or updated), its drawable,
@@ -461,7 +464,7 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     if (line.layer < -128 || line.layer > 127)
         notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
                                   std::to_string(item.layer) + " is used");
-    item.blendMode = blendModeAt(line.blend);
+    item.blendMode = blendModeAt(static_cast<BlendChoice>(line.blend));
     if (line.blend < 0 || line.blend > 3)
         notes.note(line.line,
                    itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
@@ -515,11 +518,17 @@ bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadR
         return false; // not a project file of this version: the scene is unchanged
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
-    renameRepeatedItems(*this, data.items, notes);
+    const std::map<std::string, std::string> renamed = renameRepeatedItems(*this, data.items, notes);
     for (projectfile::ItemLine& line : data.items)
         applyItemLine(*this, line, applied, notes);
+    bool sectionRead = true;
+    if (!data.section.empty()) {
+        std::vector<projectfile::SectionBlock> blocks;
+        sectionRead = projectfile::splitSection(data.section, data.sectionLine, blocks, notes);
+        projectfile::applySection(*this, blocks, notes, renamed);
+    }
     // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())
         notes.original = std::move(text);
-    return data.complete;
+    return data.complete && sectionRead;
 }

@@ -32,7 +32,9 @@ PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, LevelEdits* levelEdits
                                  std::string* errorText)
     : assetMap(assets), edits(levelEdits), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
 
-bool PropertiesPanel::loadIcon() { return originIcon.loadFromFile("Res/origin.png"); }
+bool PropertiesPanel::loadIcon(const std::string& resourceFolder) {
+    return originIcon.loadFromFile(resourceFolder + "/origin.png");
+}
 
 bool PropertiesPanel::sectionApplies(int section, EntryKind kind) {
     switch (section) {
@@ -98,9 +100,7 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
 
     visible = item.visible;
     layer = item.layer;
-    const int blend = blendModeIndex(item.blendMode);
-    if (blend >= 0)
-        blendIndex = blend;
+    findBlendChoice(item.blendMode, blend);
 
     color[0] = item.color.r / 255.f;
     color[1] = item.color.g / 255.f;
@@ -163,7 +163,7 @@ void PropertiesPanel::clampInputs() {
     }
     gap = std::max(gap, 0);
     iconSize = std::clamp(iconSize, 1, 200);
-    iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+    iconsPerRow = std::clamp(iconsPerRow, 1, MaxIconsPerRow);
 }
 
 void PropertiesPanel::commitMapSize() {
@@ -231,7 +231,7 @@ ItemValues PropertiesPanel::itemValues() const {
     values.origin = sf::Vector2f(origin[0], origin[1]);
     values.layer = layer;
     values.visible = visible;
-    values.blendIndex = blendIndex;
+    values.blend = blend;
     values.color = sf::Color(toByte(color[0]), toByte(color[1]), toByte(color[2]), toByte(color[3]));
     values.texture = textureAssetKey(assetMap, chosenTexture);
     values.fragmentShader = shaderAssetKey(assetMap, chosenFragmentShader);

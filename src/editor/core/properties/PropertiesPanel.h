@@ -14,13 +14,14 @@
 //   fields (in the order the window uses them)
 //   sections: which apply to which kind, keyboard walking
 //   loadFrom / itemValues / rename (window-free)
-//   show / acceptTextureDrop (ImGui, PropertiesPanelUI.cpp and the section files)
+//   drawing: PropertiesPanelUI in the editor's UI library, derived from this record
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
 #include "model/Asset.h"
 #include "scene/LevelEdits.h"
 #include "model/Registry.h"
@@ -50,6 +51,9 @@ public:
     enum class ReplaceState : std::int32_t { Idle = 0, WaitingForSecondTile = 1, Ready = 2 };
 
     PropertiesPanel(Registry<Asset>* assets, LevelEdits* edits, bool* allowMultipleTabs, std::string* shaderErrorText);
+    virtual ~PropertiesPanel() = default;
+    PropertiesPanel(const PropertiesPanel&) = delete;
+    PropertiesPanel& operator=(const PropertiesPanel&) = delete;
 
     sf::Texture originIcon;                       // icon of the origin button ("Res/origin.png")
     std::vector<sf::Sprite> palette;              // tile palette of the selected tile map
@@ -82,14 +86,15 @@ public:
     std::int32_t tileSize[2] = {1, 1};
     std::int32_t textureTileSize[2] = {1, 1};
     std::int32_t gap = 0;
-    std::int32_t blendIndex = 2;
+    BlendChoice blend = BlendAlpha;
     std::string itemName;
     unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
     std::string assetName;
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
-    std::int32_t iconsPerRow = 4;
+    std::int32_t iconsPerRow = 4;                 // 1 ... MaxIconsPerRow, for strips that are no grid sheet
+    static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;
@@ -121,7 +126,7 @@ public:
 
     // ---- window-free logic ----
     // Loads the origin button's icon. False when "Res/origin.png" is missing.
-    bool loadIcon();
+    bool loadIcon(const std::string& resourceFolder = "Res");
     // Whether section `section` is offered for entry kind `kind`.
     static bool sectionApplies(int section, EntryKind kind);
     // Keyboard walking between sections (one open at a time): the open sections
@@ -165,24 +170,4 @@ public:
     // `kind`: tile edit mode is on, the Tiles section is open and the palette
     // has a tenth entry. Escape then does not open the save prompt.
     bool escapeChoosesTile(EntryKind kind) const;
-
-    // ---- ImGui (PropertiesPanelUI.cpp) ----
-    // Draws the window. `kind` is the selected entry's kind.
-    void show(EditorStateValue& editorState, EntryKind kind, float uiScale);
-    // Drop target for a texture asset dragged from the Scene assets tree
-    // ("addtexture"). True with `name` set when a texture asset was dropped.
-    bool acceptTextureDrop(std::string& name);
-
-private:
-    void showGeneral(EntryKind kind);
-    // General and Transform with several items selected: the values they share.
-    void showSharedGeneral(EntryKind kind);
-    void showSharedTransform();
-    void showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale);
-    void showTextures(EntryKind kind, float uiScale);
-    void showSourceCode();
-    void showTiles(EditorStateValue& editorState, float uiScale);
-    void showParticleSystem(EditorStateValue& editorState);
-    void showShaderTab(EditorStateValue& editorState, EntryKind stageKind);
-    void pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind);
 };

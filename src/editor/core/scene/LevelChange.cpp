@@ -36,6 +36,7 @@ bool makeDrawableOfKind(Object& item, EntryKind kind) {
     case KindTileMap: return item.makeTileMap();
     case KindSprite: return item.makeSprite();
     case KindParticleSystem: return item.makeParticleSystem();
+    case KindMarker: return item.makeMarker(orn::MarkerShape::Point);
     default: return false;
     }
 }
@@ -68,7 +69,16 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 
 std::size_t ItemSnapshot::bytes() const {
     return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0);
+           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) +
+           type.capacity() + properties.capacity() * sizeof(orn::Property) +
+           markerPoints.capacity() * sizeof(sf::Vector2f);
+}
+
+std::size_t LevelDataSnapshot::bytes() const {
+    std::size_t total = sizeof(*this) + properties.capacity() * sizeof(orn::Property);
+    for (const orn::ItemType& t : types)
+        total += sizeof(t) + t.name.capacity() + t.defaults.capacity() * sizeof(orn::Property);
+    return total;
 }
 
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
@@ -78,7 +88,8 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
-           particles == o.particles;
+           particles == o.particles && type == o.type && properties == o.properties &&
+           markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
@@ -92,8 +103,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     s.vertexValues = item.vertexValues;
     s.visible = item.visible;
     s.layer = item.layer;
-    const int blend = blendModeIndex(item.blendMode);
-    s.blend = blend < 0 ? 2 : blend;
+    s.blend = blendChoiceOf(item.blendMode);
     if (const sf::Transformable* t = item.transformable()) {
         s.position = t->getPosition();
         s.rotation = t->getRotation();
@@ -118,12 +128,27 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     } else if (item.particleSystem) {
         s.particles = ParticleParameters::of(*item.particleSystem);
     }
+    s.type = item.type;
+    s.properties = item.properties;
+    if (item.marker && !item.hasDrawable()) {
+        s.kind = KindMarker;
+        s.markerShape = item.marker->shape;
+        s.markerSize = item.marker->size;
+        s.markerPoints = item.marker->points;
+    }
     return s;
 }
 
 void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
-    if (!item.hasDrawable())
+    if (!item.holdsEntry())
         makeDrawableOfKind(item, s.kind);
+    item.type = s.type;
+    item.properties = s.properties;
+    if (item.marker) {
+        item.marker->shape = s.markerShape;
+        item.marker->size = s.markerSize;
+        item.marker->points = s.markerPoints;
+    }
     item.kind = s.kind;
     item.color = s.color;
     item.visible = s.visible;
@@ -199,7 +224,7 @@ LevelChange::Recorder& LevelChange::Recorder::item(const std::string& name, bool
     ItemState state;
     state.name = name;
     state.place = scene.items.position(name);
-    if (const Object* found = scene.items.find(name); found && found->hasDrawable())
+    if (const Object* found = scene.items.find(name); found && found->holdsEntry())
         state.before = captureItem(scene, *found, withTiles);
     items.push_back(std::move(state));
     itemTiles.push_back(withTiles);
@@ -216,6 +241,12 @@ LevelChange::Recorder& LevelChange::Recorder::asset(const std::string& name) {
     if (const Asset* found = scene.assets.find(name))
         state.before = AssetSnapshot{*found};
     assets.push_back(std::move(state));
+    return *this;
+}
+
+LevelChange::Recorder& LevelChange::Recorder::levelData() {
+    if (!levelBefore)
+        levelBefore = LevelDataSnapshot{scene.levelProperties, scene.types};
     return *this;
 }
 
@@ -259,7 +290,7 @@ std::unique_ptr<LevelChange> LevelChange::Recorder::finish(const std::string& te
     for (std::size_t i = 0; i < items.size(); ++i) {
         ItemState& state = items[i];
         const Object* found = scene.items.find(state.name);
-        if (found && found->hasDrawable()) {
+        if (found && found->holdsEntry()) {
             // An entry that did not exist before is kept whole (tiles too).
             state.after = captureItem(scene, *found, itemTiles[i] || !state.before);
             if (!state.before)
@@ -280,6 +311,14 @@ std::unique_ptr<LevelChange> LevelChange::Recorder::finish(const std::string& te
             changed = true;
         change->assets.push_back(std::move(state));
     }
+    if (levelBefore) {
+        LevelDataSnapshot after{scene.levelProperties, scene.types};
+        if (!(after == *levelBefore))
+            changed = true;
+        change->levelBefore = std::move(levelBefore);
+        change->levelAfter = std::move(after);
+        levelBefore.reset();
+    }
     if (!changed)
         return nullptr;
     change->label = text;
@@ -289,7 +328,8 @@ std::unique_ptr<LevelChange> LevelChange::Recorder::finish(const std::string& te
 }
 
 std::size_t LevelChange::bytes() const {
-    std::size_t total = sizeof(*this) + label.capacity() + mergeKey.capacity() + focusItem.capacity();
+    std::size_t total = sizeof(*this) + label.capacity() + mergeKey.capacity() + focusItem.capacity() +
+                        (levelBefore ? levelBefore->bytes() : 0) + (levelAfter ? levelAfter->bytes() : 0);
     for (const ItemState& state : items)
         total += sizeof(state) + state.name.capacity() + (state.before ? state.before->bytes() : 0) +
                  (state.after ? state.after->bytes() : 0);
@@ -310,7 +350,7 @@ std::string LevelChange::focus(bool) const {
 bool LevelChange::merge(Command& next) {
     auto* other = dynamic_cast<LevelChange*>(&next);
     if (!other || mergeKey.empty() || other->mergeKey != mergeKey || !assets.empty() || !other->assets.empty() ||
-        other->items.size() != items.size())
+        other->items.size() != items.size() || levelBefore.has_value() != other->levelBefore.has_value())
         return false;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].name != other->items[i].name || !items[i].before || !items[i].after || !other->items[i].before ||
@@ -318,6 +358,8 @@ bool LevelChange::merge(Command& next) {
             return false;
     for (std::size_t i = 0; i < items.size(); ++i)
         items[i].after = std::move(other->items[i].after);
+    if (levelAfter)
+        levelAfter = std::move(other->levelAfter);
     return true;
 }
 
@@ -339,7 +381,7 @@ void LevelChange::apply(Scene& scene, bool forward) {
             continue;
         }
         Object* item = scene.items.find(state.name);
-        if (item && item->hasDrawable() && item->kind != wanted->kind) {
+        if (item && item->holdsEntry() && item->kind != wanted->kind) {
             scene.eraseItem(state.name);
             item = nullptr;
         }
@@ -348,6 +390,10 @@ void LevelChange::apply(Scene& scene, bool forward) {
             scene.items.moveTo(state.name, state.place);
         }
         restoreItem(scene, *item, *wanted);
+    }
+    if (const auto& level = forward ? levelAfter : levelBefore) {
+        scene.levelProperties = level->properties;
+        scene.types = level->types;
     }
     // Assets the target state lacks go last, when nothing refers to them.
     for (const AssetState& state : assets)
@@ -494,9 +540,64 @@ void TextureFlags::apply(Scene& scene, bool forward) {
 
 // ---- RenameItem ------------------------------------------------------------------
 
-void RenameItem::undo(Scene& scene) { scene.items.rename(to, from); }
+void RenameItem::undo(Scene& scene) {
+    for (const ReferenceSite& site : sites)
+        setReference(scene, site, from);
+    scene.items.rename(to, from);
+}
 
-void RenameItem::redo(Scene& scene) { scene.items.rename(from, to); }
+void RenameItem::redo(Scene& scene) {
+    scene.items.rename(from, to);
+    for (const ReferenceSite& site : sites)
+        setReference(scene, site, to);
+}
+
+// ---- reference properties -----------------------------------------------------------
+
+namespace {
+
+orn::PropertyList* referenceOwner(Scene& scene, const ReferenceSite& site) {
+    switch (site.ownerKind) {
+    case ReferenceSite::Owner::Item: {
+        Object* item = scene.items.find(site.owner);
+        return item ? &item->properties : nullptr;
+    }
+    case ReferenceSite::Owner::Level: return &scene.levelProperties;
+    case ReferenceSite::Owner::Type: {
+        orn::ItemType* type = orn::findType(scene.types, site.owner);
+        return type ? &type->defaults : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+void collect(const orn::PropertyList& list, ReferenceSite::Owner kind, const std::string& owner,
+             const std::string& target, std::vector<ReferenceSite>& out) {
+    for (const orn::Property& p : list)
+        if (const auto* ref = std::get_if<orn::ItemRef>(&p.value); ref && ref->name == target)
+            out.push_back(ReferenceSite{kind, owner, p.name});
+}
+
+} // namespace
+
+std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& target) {
+    std::vector<ReferenceSite> sites;
+    if (target.empty())
+        return sites;
+    collect(scene.levelProperties, ReferenceSite::Owner::Level, std::string(), target, sites);
+    for (const orn::ItemType& type : scene.types)
+        collect(type.defaults, ReferenceSite::Owner::Type, type.name, target, sites);
+    for (const auto& [name, item] : scene.items)
+        collect(item.properties, ReferenceSite::Owner::Item, name, target, sites);
+    return sites;
+}
+
+void setReference(Scene& scene, const ReferenceSite& site, const std::string& target) {
+    if (orn::PropertyList* list = referenceOwner(scene, site))
+        if (orn::Property* p = orn::findProperty(*list, site.property))
+            if (auto* ref = std::get_if<orn::ItemRef>(&p->value))
+                ref->name = target;
+}
 
 // ---- TransformItems ---------------------------------------------------------------
 

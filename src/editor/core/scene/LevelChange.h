@@ -24,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
 #include "particles/ParticleParameters.h"
 #include "model/Asset.h"
+#include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileMap.h"
 
@@ -48,7 +50,7 @@ struct ItemSnapshot {
     std::vector<std::uint8_t> fragmentValues, vertexValues;
     bool visible = true;
     std::int8_t layer = 0;
-    int blend = 2;
+    BlendChoice blend = BlendAlpha;
     sf::Vector2f position, scale{1.f, 1.f}, origin;
     float rotation = 0.f;
     // Tile map.
@@ -59,9 +61,23 @@ struct ItemSnapshot {
     sf::IntRect rect;
     // Particle system.
     ParticleParameters particles;
+    // Game data: type, own properties, and a marker's geometry (kind 7).
+    std::string type;
+    orn::PropertyList properties;
+    orn::MarkerShape markerShape = orn::MarkerShape::Point;
+    sf::Vector2f markerSize;
+    std::vector<sf::Vector2f> markerPoints;
 
     std::size_t bytes() const;
     bool operator==(const ItemSnapshot& other) const;
+};
+
+// The level's own game data: its properties and its types table.
+struct LevelDataSnapshot {
+    orn::PropertyList properties;
+    orn::TypeTable types;
+    bool operator==(const LevelDataSnapshot& o) const { return properties == o.properties && types == o.types; }
+    std::size_t bytes() const;
 };
 
 // The item's values; `withTiles` adds a tile map's grid. Asset references
@@ -97,6 +113,8 @@ public:
         // (creation, deletion, resize, import: the cells change as a whole).
         Recorder& item(const std::string& name, bool withTiles = false);
         Recorder& asset(const std::string& name);
+        // The level's properties and types take part in the edit.
+        Recorder& levelData();
         // Every item and asset that exists now: whatever the edit adds beyond
         // them is taken as created by it (edits that make entries whose names
         // are not known beforehand).
@@ -112,6 +130,7 @@ public:
         std::vector<bool> itemTiles;
         bool watching = false;
         std::vector<std::string> knownItems, knownAssets;
+        std::optional<LevelDataSnapshot> levelBefore;
     };
 
     void undo(Scene& scene) override { apply(scene, false); }
@@ -123,6 +142,7 @@ public:
 
     std::vector<ItemState> items;
     std::vector<AssetState> assets;
+    std::optional<LevelDataSnapshot> levelBefore, levelAfter; // set when the edit concerned the level's own data
     std::string label;
     std::string mergeKey; // commands of one gesture share a key; empty: never merged
     std::string focusItem;      // the item to show; the first recorded one when empty
@@ -177,9 +197,28 @@ private:
     void apply(Scene& scene, bool forward);
 };
 
+// Where a reference property sits: on an item or marker (`owner` its name),
+// on the level, or among a type's defaults (`owner` the type's name).
+struct ReferenceSite {
+    enum class Owner { Item, Level, Type } ownerKind = Owner::Item;
+    std::string owner;
+    std::string property;
+    bool operator==(const ReferenceSite& o) const {
+        return ownerKind == o.ownerKind && owner == o.owner && property == o.property;
+    }
+};
+
+// Every reference property whose target is `target`.
+std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& target);
+// Points the reference at `site` to `target` (empty: none).
+void setReference(Scene& scene, const ReferenceSite& site, const std::string& target);
+
+// An item's new name; the reference properties that named it (`sites`, as
+// named after the rename) follow it both ways.
 class RenameItem : public Command {
 public:
-    RenameItem(std::string from, std::string to) : from(std::move(from)), to(std::move(to)) {}
+    RenameItem(std::string from, std::string to, std::vector<ReferenceSite> sites = {})
+        : from(std::move(from)), to(std::move(to)), sites(std::move(sites)) {}
     void undo(Scene& scene) override;
     void redo(Scene& scene) override;
     std::string text() const override { return "Rename " + from + " to " + to; }
@@ -188,6 +227,7 @@ public:
 
 private:
     std::string from, to;
+    std::vector<ReferenceSite> sites;
 };
 
 // The position, rotation and scale of several items, before and after one

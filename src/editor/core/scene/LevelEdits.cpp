@@ -79,6 +79,38 @@ bool usesInItsStage(const Object& item, const Asset& asset) {
            (asset.kind == KindVertexShader && item.vertexShader == &asset);
 }
 
+// The reference properties naming any of `targets`, outside the targets
+// themselves, with their owners recorded in the step (before the edit).
+std::vector<ReferenceSite> recordReferences(Scene& scene, LevelChange::Recorder& recorder,
+                                            const std::vector<std::string>& targets) {
+    std::vector<ReferenceSite> sites;
+    for (const std::string& target : targets)
+        for (ReferenceSite& site : referencesTo(scene, target)) {
+            if (site.ownerKind == ReferenceSite::Owner::Item &&
+                std::find(targets.begin(), targets.end(), site.owner) != targets.end())
+                continue; // goes with its owner
+            if (site.ownerKind == ReferenceSite::Owner::Item)
+                recorder.item(site.owner);
+            else
+                recorder.levelData();
+            sites.push_back(std::move(site));
+        }
+    return sites;
+}
+
+// Clears the references at `sites` (their targets are gone) and names them
+// in the result as "owner: property".
+void clearReferences(Scene& scene, const std::vector<ReferenceSite>& sites,
+                     EditResult& result) {
+    for (const ReferenceSite& site : sites) {
+        setReference(scene, site, std::string());
+        const std::string owner = site.ownerKind == ReferenceSite::Owner::Level ? std::string("level")
+                                  : site.ownerKind == ReferenceSite::Owner::Type ? "type " + site.owner
+                                                                                 : site.owner;
+        result.clearedReferences.push_back(owner + ": " + site.property);
+    }
+}
+
 } // namespace
 
 void LevelEdits::record(std::unique_ptr<Command> command) { history.push(std::move(command)); }
@@ -230,11 +262,22 @@ EditResult LevelEdits::deleteItem(const std::string& name) {
     EditResult result = started(EditKind::DeleteItem, name);
     if (!scene.items.contains(name))
         return refused(result, "no item named " + name);
+    // Reference properties that name the item are cleared with it (and given
+    // back by undo); the result lists them for the user.
     LevelChange::Recorder recorder(scene);
     recorder.item(name, true);
+    const std::vector<ReferenceSite> sites = recordReferences(scene, recorder, {name});
     scene.eraseItem(name);
+    clearReferences(scene, sites, result);
+    for (const ReferenceSite& site : sites)
+        if (site.ownerKind == ReferenceSite::Owner::Item && site.owner != name &&
+            std::find(result.affected.begin(), result.affected.end(), site.owner) == result.affected.end())
+            result.affected.push_back(site.owner);
     result.changed = true;
-    record(recorder.finish("Delete " + name));
+    auto change = recorder.finish("Delete " + name);
+    if (change)
+        change->focusItem = name;
+    record(std::move(change));
     return result;
 }
 
@@ -270,10 +313,19 @@ EditResult LevelEdits::renameItem(const std::string& from, const std::string& to
         return refused(result, ItemNameRule);
     if (scene.items.contains(to))
         return refused(result, "an item named " + to + " exists already");
+    // Reference properties naming the item follow it.
+    std::vector<ReferenceSite> sites = referencesTo(scene, from);
     scene.items.rename(from, to);
+    for (ReferenceSite& site : sites) {
+        if (site.ownerKind == ReferenceSite::Owner::Item && site.owner == from)
+            site.owner = to;
+        setReference(scene, site, to);
+        if (site.ownerKind == ReferenceSite::Owner::Item && site.owner != to)
+            result.affected.push_back(site.owner);
+    }
     result.name = to;
     result.changed = true;
-    record(std::make_unique<RenameItem>(from, to));
+    record(std::make_unique<RenameItem>(from, to, std::move(sites)));
     return result;
 }
 
@@ -477,8 +529,10 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
         }
     if (result.affected.empty())
         return refused(result, "nothing to delete");
+    const std::vector<ReferenceSite> sites = recordReferences(scene, recorder, result.affected);
     for (const std::string& name : result.affected)
         scene.eraseItem(name);
+    clearReferences(scene, sites, result);
     result.changed = true;
     record(recorder.finish("Delete " + itemsText(names)));
     return result;
@@ -602,7 +656,7 @@ EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, 
         if (fields & SharedField::Layer)
             item->layer = layer;
         if (fields & SharedField::Blend)
-            item->blendMode = blendModeAt(values.blendIndex);
+            item->blendMode = blendModeAt(values.blend);
         if ((fields & SharedField::Color) && item->kind != KindParticleSystem) {
             item->color = values.color;
             if (item->sprite)
@@ -719,7 +773,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
     if (item.visible != values.visible)
         aspects |= ItemAspect::Visibility;
     item.visible = values.visible;
-    const sf::BlendMode& blend = blendModeAt(values.blendIndex);
+    const sf::BlendMode& blend = blendModeAt(values.blend);
     if (!(item.blendMode == blend))
         aspects |= ItemAspect::Blend;
     item.blendMode = blend;
@@ -934,11 +988,12 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
         strokeTouched.assign(static_cast<std::size_t>(map.width) * map.height, false);
     }
     // The cell's index before the stroke first touched it: what undo puts back.
+    const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
     sf::Vector2u cell;
     const bool inside =
-        tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
+        tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
     const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
-    const TilePaintResult result = ::paintTile(map, worldPoint, tile);
+    const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {
         const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
         if (index < strokeTouched.size() && !strokeTouched[index]) {

@@ -30,6 +30,8 @@
 //   history        undo / redo / history
 //   particles      setParticleParameters
 //   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
+//   game data      (LevelEditsGameData.cpp) custom properties of items, markers, the level and
+//                  type defaults; item types; markers and their vertices
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Transformable.hpp>
@@ -39,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
+#include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
 #include "model/EntryKind.h"
@@ -86,6 +90,18 @@ enum class EditKind {
     SetVisibility,
     Paste,
     ShaderFileChanged,
+    AddProperty,
+    SetProperty,
+    RenameProperty,
+    MoveProperty,
+    RemoveProperty,
+    SetItemType,
+    AddType,
+    RemoveType,
+    RenameType,
+    SetTypes,
+    AddMarker,
+    MarkerGeometry,
 };
 
 // Parts of an item an edit changed (bits of EditResult::aspects).
@@ -105,6 +121,8 @@ constexpr std::uint32_t TilePalette = 1u << 11; // texture tile size or gap (the
 constexpr std::uint32_t Tiles = 1u << 12;       // tile indices
 constexpr std::uint32_t Particles = 1u << 13;   // particle-system parameters
 constexpr std::uint32_t Created = 1u << 14;     // the item was made by the edit
+constexpr std::uint32_t Properties = 1u << 15;  // custom properties or the item's type
+constexpr std::uint32_t MarkerShape = 1u << 16; // a marker's size or vertices
 } // namespace ItemAspect
 
 struct EditResult {
@@ -114,6 +132,9 @@ struct EditResult {
     std::string from;                  // a rename's old name; a duplicate's source
     std::uint32_t aspects = 0;         // ItemAspect bits of the item `name`
     std::vector<std::string> affected; // other items the edit changed (references dropped, rebuilt)
+    // Reference properties a deletion cleared, as "owner: property" ("door: key",
+    // "level: start", "type Door: key"), for the user to be told.
+    std::vector<std::string> clearedReferences;
     std::string refusal;               // why nothing changed, when the edit was refused
 
     explicit operator bool() const { return changed; }
@@ -136,7 +157,7 @@ struct ItemValues {
     sf::Vector2f origin;
     int layer = 0; // stored as a signed 8-bit value
     bool visible = true;
-    int blendIndex = 2; // index into the blend-mode table
+    BlendChoice blend = BlendAlpha;
     sf::Color color = sf::Color::White;
     std::string texture;
     std::string fragmentShader;
@@ -147,6 +168,16 @@ struct ItemValues {
     sf::Vector2i tileSize{1, 1};        // tile maps: world tile size (at least 0)
     sf::Vector2i textureTileSize{1, 1}; // tile maps: texture tile size (at least 0)
     int gap = 0;                        // tile maps: texture gap (at least 0)
+};
+
+// Whose custom properties an edit concerns: an item or marker (by name),
+// the level itself, or the defaults of an item type (by name).
+struct PropertyOwner {
+    enum class Kind { Item, Level, Type } kind = Kind::Level;
+    std::string name;
+    static PropertyOwner item(const std::string& name) { return {Kind::Item, name}; }
+    static PropertyOwner level() { return {Kind::Level, std::string()}; }
+    static PropertyOwner type(const std::string& name) { return {Kind::Type, name}; }
 };
 
 // The values several selected items can share in the Properties panel (bits
@@ -278,7 +309,8 @@ public:
 
     // ---- tiles ----
     // One step of a paint stroke on tile map `name`: `tile` into the cell
-    // under `worldPoint` (the map is edited untransformed, at the origin).
+    // under `worldPoint` (level coordinates: the map is edited where its
+    // transform puts it).
     TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
@@ -318,6 +350,41 @@ public:
     // error text (unless it held text already). One result per changed file.
     std::vector<EditResult> checkShaderFiles(long long now, bool quiet);
 
+    // ---- game data (LevelEditsGameData.cpp) ----
+    // Custom properties. Names are any non-empty text, unique per owner. An
+    // item's own list holds what it overrides of its type's defaults:
+    // setting a default's value on the item adds an override, removing the
+    // override shows the default again (a reset).
+    // A property `name` of `type` with the type's starting value (an item
+    // whose type has a default of that name and type starts with the default).
+    EditResult addProperty(const PropertyOwner& owner, const std::string& name, orn::PropertyType type);
+    // The value (and with it the type) of property `name`, added when the
+    // owner lacks it; successive changes of one property merge into one step.
+    EditResult setProperty(const PropertyOwner& owner, const std::string& name, const orn::PropertyValue& value);
+    EditResult renameProperty(const PropertyOwner& owner, const std::string& from, const std::string& to);
+    // Moves property `name` to place `index` of the owner's list (clamped).
+    EditResult moveProperty(const PropertyOwner& owner, const std::string& name, std::size_t index);
+    EditResult removeProperty(const PropertyOwner& owner, const std::string& name);
+    // Item types: the type name of an item or marker (empty: none), the types
+    // table (a new type has no defaults; a renamed one takes its items along;
+    // a removed one leaves its items with the name and without defaults),
+    // and the whole table at once (a types file loaded).
+    EditResult setItemType(const std::string& item, const std::string& type);
+    EditResult addType(const std::string& name);
+    EditResult renameType(const std::string& from, const std::string& to);
+    EditResult removeType(const std::string& name);
+    EditResult setTypes(const orn::TypeTable& types);
+    // Markers: a new marker `name` of `shape` at `position` (layer 0, visible,
+    // default geometry); a rectangle's size; one vertex of a polygon or
+    // polyline in the marker's own coordinates (dragging merges); a vertex
+    // inserted before `index` or removed (a polygon keeps 3, a polyline 2).
+    // Their transform, layer and visibility go through the item operations.
+    EditResult addMarker(const std::string& name, orn::MarkerShape shape, sf::Vector2f position);
+    EditResult setMarkerSize(const std::string& name, sf::Vector2f size);
+    EditResult setMarkerPoint(const std::string& name, std::size_t index, sf::Vector2f point);
+    EditResult insertMarkerPoint(const std::string& name, std::size_t index, sf::Vector2f point);
+    EditResult removeMarkerPoint(const std::string& name, std::size_t index);
+
     // ---- history ----
     // Undoes / redoes the newest / next step. result.name is the item the
     // step concerned, when it still exists afterwards (to show it selected);
@@ -335,6 +402,11 @@ private:
     EditResult transformItem(EditKind kind, const std::string& name, const std::string& verb,
                              const std::string& mergeKey, const std::function<bool(sf::Transformable&)>& change);
     void record(std::unique_ptr<Command> command);
+    // The property list an edit of `owner` changes (null, with the refusal, when there is none).
+    orn::PropertyList* propertiesOf(const PropertyOwner& owner, EditResult& result);
+    EditResult markerEdit(EditKind kind, const std::string& name, const std::string& mergeKey,
+                          const std::function<bool(orn::Marker&, std::string&)>& change);
+
     // Moves, rotates or scales several items as one step: `change` alters one
     // item's transform.
     EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,

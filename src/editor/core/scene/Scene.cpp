@@ -12,9 +12,11 @@
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
 
-Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allowMultipleTabs)
+Scene::Scene(TransformType* gizmoRef, bool* autoUpdate, bool* quiet, bool* allowMultipleTabs, PanelMaker makePanel)
     : edits(*this),
-      properties(&assets, &edits, allowMultipleTabs, &shaderErrorText),
+      panel(makePanel ? makePanel(&assets, &edits, allowMultipleTabs, &shaderErrorText)
+                      : std::make_unique<PropertiesPanel>(&assets, &edits, allowMultipleTabs, &shaderErrorText)),
+      properties(*panel),
       autoUpdateShaders(autoUpdate),
       quietAutoUpdate(quiet),
       gizmo(gizmoRef) {}
@@ -340,8 +342,8 @@ bool Scene::nameTakenByOtherKind(const std::string& name, EntryKind kind) const 
     if (!item)
         return false;
     // What the item holds decides; the kind field only counts without a drawable.
-    const EntryKind held = item->hasDrawable() ? item->drawableKind() : item->kind;
-    return isItemKind(held) && held != kind;
+    const EntryKind held = item->hasDrawable() ? item->drawableKind() : item->marker ? KindMarker : item->kind;
+    return isEntryKind(held) && held != kind;
 }
 
 bool Scene::createFromFile(const std::string& name, const std::string& path, EntryKind kind) {
@@ -402,7 +404,7 @@ bool Scene::createFromFile(const std::string& name, const std::string& path, Ent
 
 bool Scene::duplicateItem(const std::string& name, std::string* newName) {
     Object* source = items.find(name);
-    if (!source || !source->hasDrawable())
+    if (!source || !source->holdsEntry())
         return false;
     const auto candidate = naming::duplicateName(name, [this](const std::string& n) { return items.contains(n); });
     if (!candidate)
@@ -422,7 +424,12 @@ bool Scene::duplicateItem(const std::string& name, std::string* newName) {
     } else if (source->particleSystem) {
         copy.makeParticleSystem();
         copy.particleSystem->copyParametersFrom(*source->particleSystem);
+    } else if (source->marker) {
+        copy.marker = std::make_unique<orn::Marker>(*source->marker);
     }
+    // The game data goes with the copy: its type and the values it overrides.
+    copy.type = source->type;
+    copy.properties = source->properties;
     if (newName)
         *newName = *candidate;
     return true;
@@ -451,6 +458,49 @@ bool Scene::eraseAsset(const std::string& name) {
     if (properties.fragmentValuesRef || properties.vertexValuesRef)
         refreshProperties();
     return assets.erase(name);
+}
+
+void Scene::clearLevel() {
+    clearSelection();
+    std::vector<std::string> names;
+    for (auto& [name, item] : items)
+        names.push_back(name);
+    for (const std::string& name : names)
+        eraseItem(name);
+    names.clear();
+    for (auto& [name, asset] : assets)
+        names.push_back(name);
+    for (const std::string& name : names)
+        eraseAsset(name);
+    selectedName.clear();
+    selectedKind = KindNone;
+    draggingItem = false;
+    strokeActive = false;
+    pressInView = false;
+    bandActive = false;
+    bandPending = false;
+    shaderErrorText.clear();
+    edits.history.clear();
+    // The panel's pointers into the level went with its entries (eraseItem,
+    // eraseAsset); no request of the old level may reach the new one.
+    properties.palette.clear();
+    properties.itemChanged = false;
+    properties.nameChanged = false;
+    properties.vertexReloaded = false;
+    properties.fragmentReloaded = false;
+    properties.applyUniforms = false;
+    properties.clearRequested = false;
+    properties.replaceState = PropertiesPanel::ReplaceState::Idle;
+    properties.moveRequest = TileShift::None;
+    properties.historyRequest = PropertiesPanel::HistoryRequest::None;
+    properties.tileMap = nullptr;
+    properties.particleSystem = nullptr;
+    properties.texture = nullptr;
+    properties.chosenTexture = nullptr;
+    properties.chosenVertexShader = nullptr;
+    properties.chosenFragmentShader = nullptr;
+    properties.fragmentValuesRef = nullptr;
+    properties.vertexValuesRef = nullptr;
 }
 
 void Scene::deleteSelection() {

@@ -17,11 +17,13 @@
 //          the operations above are the pieces those edits and the project
 //          reader are made of
 //   project file: save / load (LevelModel, ProjectFile.cpp)
-//   per-frame update: frameUpdate and its steps (SceneUpdateUI.cpp, the
-//          window-free ones in SceneRequests.cpp) and the "Scene assets" window
+//   per-frame update: the window-free steps (SceneRequests.cpp); the steps
+//          that read input or draw, and the "Scene assets" window, belong to
+//          SceneUI in the editor's UI library, which derives from Scene
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,14 +46,24 @@ class TransformType;
 
 class Scene : public LevelModel {
 public:
-    Scene(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs);
+    // Makes the Properties panel's state record for a scene; the editor's UI
+    // gives one that also draws the window (derived from the record).
+    using PanelMaker = std::unique_ptr<PropertiesPanel> (*)(Registry<Asset>* assets, LevelEdits* edits,
+                                                            bool* allowMultipleTabs, std::string* shaderErrorText);
+    Scene(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs,
+          PanelMaker makePanel = nullptr);
     ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     LevelEdits edits;               // every change to the level goes through these
     std::string selectedName;
-    PropertiesPanel properties;
+
+private:
+    std::unique_ptr<PropertiesPanel> panel; // owned here; reached as `properties`
+
+public:
+    PropertiesPanel& properties;
     orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
     bool* autoUpdateShaders;        // editor setting "Auto update shaders"
     bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
@@ -147,6 +159,11 @@ public:
     bool eraseAsset(const std::string& name);
     // Ctrl+Delete: erases the selected asset (kinds 3-5) or item; selectedKind = 0.
     void deleteSelection();
+    // Empties the level for another one to be opened in the same run: every
+    // item and asset, the selection, the history, the Properties panel's
+    // requests and references (its icon and the editor's switches stay),
+    // gestures under way.
+    void clearLevel();
 
     // ---- the Properties panel's requests (window-free; SceneRequests.cpp) ----
     // The apply step: the panel's values go to the selected item (an edit);
@@ -163,11 +180,6 @@ public:
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
 
-    // ---- per-frame update (ImGui; SceneUpdateUI.cpp) ----
-    // The steps in the order the frame needs them; each sees what the steps
-    // before it did.
-    void frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime);
-
     // Picking in the Main view at a world point: the topmost visible item
     // (layers 127 down to -127, registry order within a layer) whose outline
     // contains the point; nullptr and no name when nothing is hit.
@@ -179,20 +191,7 @@ public:
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
-private:
-    Object emptyItem; // what selectedItem() returns when no item is selected
-    void loadPanelFrom(Object& item, const std::string& name);
-
-    // Steps of frameUpdate reading keys, the mouse or drawing (SceneUpdateUI.cpp).
-    void duplicateOnKey(bool levelKeys);
-    void toggleVisibilityOnKey(bool levelKeys);
-    void stepHistoryOnKey(bool levelKeys);
-    void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
-    void deleteOnKey(bool levelKeys);
-    void paintTiles(const Camera& camera, bool viewHoveredNow);
-    void dragAndPick(const Camera& camera, bool viewHoveredNow);
-    void drawAssetsTree();
-    // Steps of frameUpdate carrying out the panel's requests (SceneRequests.cpp).
+    // Steps of the frame update carrying out the panel's requests (SceneRequests.cpp).
     void checkShaderFilesEverySecond();
     void stepHistoryOnRequest();
     void showHistoryStep(const EditResult& step);
@@ -203,4 +202,9 @@ private:
     void shiftTiles();
     // The tile map selected in the scene, or null.
     TileMap* selectedTileMap();
+    // Loads the Properties panel from item `name`.
+    void loadPanelFrom(Object& item, const std::string& name);
+
+private:
+    Object emptyItem; // what selectedItem() returns when no item is selected
 };

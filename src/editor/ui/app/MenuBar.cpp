@@ -23,6 +23,9 @@ void Editor::drawMenuBar() {
     ImGui::SetWindowPos(ImVec2(0.f, 0.f));
     ImGui::SetWindowSize(ImVec2(static_cast<float>(getSize().x), static_cast<float>(getSize().y) / 18.f));
 
+    drawLevelMenu();
+    levelKeys();
+
     // Save: "Saved" for a second after a save; a failed save says so for as long.
     const bool recent = timeSinceSave < sf::seconds(1.f);
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
@@ -122,6 +125,7 @@ void Editor::drawMenuBar() {
             scene.redo();
     }
     uiprobe::note("Edit");
+    drawHelpMenu();
     // The level differs from its saved file (undoing back to it clears this).
     if (state != StateSetup && !scene.edits.history.isClean()) {
         ImGui::TextUnformatted(orn::UnsavedMark);

@@ -15,7 +15,7 @@
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleSystem.h"
 #include "properties/PanelLayoutUI.h"
-#include "properties/PropertiesPanel.h"
+#include "properties/PropertiesPanelUI.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::int32_t panelInt(std::uint32_t value) {
 
 } // namespace
 
-void PropertiesPanel::showParticleSystem(EditorStateValue& editorState) {
+void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     if (!particleSystem)
         return;
     ParticleSystem& ps = *particleSystem;

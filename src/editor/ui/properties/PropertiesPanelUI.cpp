@@ -12,7 +12,7 @@
 #include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
 #include "properties/PanelLayoutUI.h"
-#include "properties/PropertiesPanel.h"
+#include "properties/PropertiesPanelUI.h"
 #include "model/EntryKind.h"
 #include "scene/InputState.h"
 #include "model/Object.h"
@@ -68,7 +68,7 @@ bool sharedFloat2(const char* label, float values[2], std::uint32_t mixed, std::
 
 } // namespace
 
-bool PropertiesPanel::acceptTextureDrop(std::string& name) {
+bool PropertiesPanelUI::acceptTextureDrop(std::string& name) {
     bool accepted = false;
     if (ImGui::BeginDragDropTarget()) {
         if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("addtexture")) {
@@ -85,7 +85,7 @@ bool PropertiesPanel::acceptTextureDrop(std::string& name) {
     return accepted;
 }
 
-void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float uiScale) {
+void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     InputState& input = InputState::get();
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
@@ -166,7 +166,7 @@ void PropertiesPanel::show(EditorStateValue& editorState, EntryKind kind, float 
     ImGui::End();
 }
 
-void PropertiesPanel::showSharedGeneral(EntryKind kind) {
+void PropertiesPanelUI::showSharedGeneral(EntryKind kind) {
     ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, (mixedFields & SharedField::Visible) != 0);
     if (ImGui::Checkbox("Visible", &visible)) {
         editedFields |= SharedField::Visible;
@@ -194,11 +194,11 @@ void PropertiesPanel::showSharedGeneral(EntryKind kind) {
         }
     }
     const char* blendShown =
-        (mixedFields & SharedField::Blend) ? MixedText : orn::BlendModeNames[std::clamp(blendIndex, 0, 3)];
+        (mixedFields & SharedField::Blend) ? MixedText : orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)];
     if (ImGui::BeginCombo("Blend mode", blendShown)) {
         for (int i = 0; i < 4; ++i) {
-            if (ImGui::Selectable(orn::BlendModeNames[i], blendIndex == i)) {
-                blendIndex = i;
+            if (ImGui::Selectable(orn::BlendModeNames[i], blend == i)) {
+                blend = static_cast<BlendChoice>(i);
                 editedFields |= SharedField::Blend;
                 itemChanged = true;
             }
@@ -207,7 +207,7 @@ void PropertiesPanel::showSharedGeneral(EntryKind kind) {
     }
 }
 
-void PropertiesPanel::showSharedTransform() {
+void PropertiesPanelUI::showSharedTransform() {
     if (sharedFloat2("Position", position, mixedFields, SharedField::PositionX, SharedField::PositionY, editedFields))
         itemChanged = true;
     if (ImGui::DragFloat("Rotation", &rotation, 0.1f, 0.f, 0.f,
@@ -222,7 +222,7 @@ void PropertiesPanel::showSharedTransform() {
         itemChanged = true;
 }
 
-void PropertiesPanel::showGeneral(EntryKind kind) {
+void PropertiesPanelUI::showGeneral(EntryKind kind) {
     if (sharedCount > 1)
         return showSharedGeneral(kind);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
@@ -250,10 +250,10 @@ void PropertiesPanel::showGeneral(EntryKind kind) {
         if (orn::compactColorEdit("Color", color, 4))
             itemChanged = true;
     }
-    if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(blendIndex, 0, 3)])) {
+    if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)])) {
         for (int i = 0; i < 4; ++i) {
-            if (ImGui::Selectable(orn::BlendModeNames[i], blendIndex == i)) {
-                blendIndex = i;
+            if (ImGui::Selectable(orn::BlendModeNames[i], blend == i)) {
+                blend = static_cast<BlendChoice>(i);
                 itemChanged = true;
             }
         }
@@ -272,7 +272,7 @@ void PropertiesPanel::showGeneral(EntryKind kind) {
     }
 }
 
-void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
+void PropertiesPanelUI::showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale) {
     if (sharedCount > 1)
         return showSharedTransform();
     const float width = ImGui::GetContentRegionAvail().x;
@@ -312,7 +312,7 @@ void PropertiesPanel::showTransform(EditorStateValue& editorState, EntryKind kin
     }
 }
 
-void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind) {
+void PropertiesPanelUI::pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind) {
     chosenTexture = picked;
     textureName = name;
     if (kind == KindSprite)
@@ -321,7 +321,7 @@ void PropertiesPanel::pickTexture(const std::string& name, const sf::Texture* pi
     itemChanged = true;
 }
 
-void PropertiesPanel::showTextures(EntryKind kind, float uiScale) {
+void PropertiesPanelUI::showTextures(EntryKind kind, float uiScale) {
     const bool shaderAsset = isShaderKind(kind);
     if (texture && !shaderAsset)
         ImGui::Text("Texture size: %u,%u", texture->getSize().x, texture->getSize().y);
@@ -386,7 +386,7 @@ void PropertiesPanel::showTextures(EntryKind kind, float uiScale) {
     }
 }
 
-void PropertiesPanel::showSourceCode() {
+void PropertiesPanelUI::showSourceCode() {
     ImGui::Spacing();
     const Asset* asset = assetMap ? assetMap->find(assetName) : nullptr;
     if (asset)

@@ -15,7 +15,7 @@
 
 #include "app/UiProbe.h"
 #include "properties/PanelLayoutUI.h"
-#include "properties/PropertiesPanel.h"
+#include "properties/PropertiesPanelUI.h"
 #include "model/EntryKind.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
@@ -102,7 +102,7 @@ int uniformWidget(const char* label, UniformType type, std::uint8_t* slot) {
 
 } // namespace
 
-void PropertiesPanel::showShaderTab(EditorStateValue& editorState, EntryKind stageKind) {
+void PropertiesPanelUI::showShaderTab(EditorStateValue& editorState, EntryKind stageKind) {
     const bool fragment = stageKind == KindFragmentShader;
     std::string& shownName = fragment ? fragmentShaderName : vertexShaderName;
     Asset*& reference = fragment ? fragmentShader : vertexShader;

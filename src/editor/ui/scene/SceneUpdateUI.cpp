@@ -13,11 +13,23 @@
 #include "properties/PanelLayoutUI.h"
 #include "scene/Camera.h"
 #include "scene/InputState.h"
-#include "scene/Scene.h"
+#include "scene/SceneUI.h"
 #include "scene/TransformType.h"
 #include "tilemap/TileMap.h"
 
-void Scene::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
+namespace {
+
+std::unique_ptr<PropertiesPanel> makeDrawingPanel(Registry<Asset>* assets, LevelEdits* edits, bool* allowMultipleTabs,
+                                                  std::string* shaderErrorText) {
+    return std::make_unique<PropertiesPanelUI>(assets, edits, allowMultipleTabs, shaderErrorText);
+}
+
+} // namespace
+
+SceneUI::SceneUI(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs)
+    : Scene(gizmo, autoUpdateShaders, quietAutoUpdate, allowMultipleTabs, makeDrawingPanel) {}
+
+void SceneUI::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
     // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
     // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
     const bool levelKeys = orn::levelKeysActive(editorState);
@@ -48,7 +60,7 @@ void Scene::frameUpdate(EditorStateValue& editorState, Camera& camera, bool view
 
 // Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo. Inside a text field the keys
 // are the field's own (levelKeys is false then).
-void Scene::stepHistoryOnKey(bool levelKeys) {
+void SceneUI::stepHistoryOnKey(bool levelKeys) {
     InputState& input = InputState::get();
     if (!levelKeys || !input.controlDown())
         return;
@@ -60,7 +72,7 @@ void Scene::stepHistoryOnKey(bool levelKeys) {
 
 // Ctrl+D duplicates every selected item as one step: the copies are not
 // selected; the panel keeps showing the item it showed.
-void Scene::duplicateOnKey(bool levelKeys) {
+void SceneUI::duplicateOnKey(bool levelKeys) {
     InputState& input = InputState::get();
     if (!levelKeys || !input.controlDown() || !input.consumeRelease(sf::Keyboard::D))
         return;
@@ -80,7 +92,7 @@ void Scene::duplicateOnKey(bool levelKeys) {
 // V with several items selected: all of them take the opposite of the
 // visibility of the one the panel shows, as one step. With one item the
 // Properties panel's own V does it.
-void Scene::toggleVisibilityOnKey(bool levelKeys) {
+void SceneUI::toggleVisibilityOnKey(bool levelKeys) {
     if (!levelKeys || isAssetKind(selectedKind) || selectedKind == KindNone || selectedItemCount() < 2)
         return;
     InputState& input = InputState::get();
@@ -92,18 +104,18 @@ void Scene::toggleVisibilityOnKey(bool levelKeys) {
 }
 
 // The Properties panel; when it switched tile edit mode, the camera moves to
-// the middle of the map (drawn untransformed at the origin) or back to where
-// it was.
-void Scene::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
+// the middle of the map (where its transform puts it) or back to where it was.
+void SceneUI::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
     const bool editModeBefore = properties.editMode;
-    properties.show(editorState, selectedKind, uiScale);
+    panelUI().show(editorState, selectedKind, uiScale);
     if (properties.editMode == editModeBefore)
         return;
     TileMap* map = selectedTileMap();
     if (properties.editMode && map) {
         savedViewCenter = camera.center();
-        camera.centreOn(sf::Vector2f(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
-                                     static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
+        camera.centreOn(map->getTransform().transformPoint(
+            static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
+            static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
     } else if (!properties.editMode) {
         camera.centreOn(savedViewCenter);
     }
@@ -111,7 +123,7 @@ void Scene::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Ca
 
 // Ctrl+Delete; Delete alone is consumed and does nothing. The gizmo keeps its
 // tool for the next selection.
-void Scene::deleteOnKey(bool levelKeys) {
+void SceneUI::deleteOnKey(bool levelKeys) {
     InputState& input = InputState::get();
     if (levelKeys && selectedKind != KindNone && input.consumeRelease(sf::Keyboard::Delete) && input.controlDown())
         deleteSelection();
@@ -119,7 +131,7 @@ void Scene::deleteOnKey(bool levelKeys) {
 
 // Painting in tile edit mode: one undo step per stroke. A stroke ends when
 // the mouse rests over the Main view with the button up.
-void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
+void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
     TileMap* map = selectedTileMap();
     if (!map)
         return;
@@ -144,7 +156,7 @@ void Scene::paintTiles(const Camera& camera, bool viewHoveredNow) {
 // click in the Main view (Shift adds or takes out one item), and the rubber
 // band: a left drag that starts on empty space selects every item it
 // touches (Shift adds them to the selection).
-void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
+void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     InputState& input = InputState::get();
     const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
@@ -154,11 +166,11 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
-        // In tile edit mode the map is shown untransformed and the left button
-        // paints: Control + left button must not start moving the item. A drag
-        // starts only from a press over the Main view (`viewHovered` holds
-        // where the press began): Control + click on a field of another panel
-        // must not move an item that reaches beyond the view's edge.
+        // In tile edit mode the left button paints: Control + left button
+        // must not start moving the item. A drag starts only from a press
+        // over the Main view (`viewHovered` holds where the press began):
+        // Control + click on a field of another panel must not move an item
+        // that reaches beyond the view's edge.
         if (!draggingItem && viewHovered && selectedKind != KindNone && !isAssetKind(selectedKind) &&
             input.controlDown() && !properties.editMode) {
             const sf::Vector2f world = camera.windowToWorld(mouse);
@@ -245,7 +257,7 @@ void Scene::dragAndPick(const Camera& camera, bool viewHoveredNow) {
 
 // The "Scene assets" window: the tree of items and assets. Texture rows are
 // drag sources for the Properties panel's texture slot ("addtexture").
-void Scene::drawAssetsTree() {
+void SceneUI::drawAssetsTree() {
     orn::placePanelOnFirstUse("Scene assets");
     ImGui::Begin("Scene assets");
     const struct {

@@ -1,0 +1,31 @@
+#pragma once
+// SceneUI: the editor's scene with its per-frame update, the part of the
+// frame that reads keys and the mouse or draws (ImGui): the Properties
+// window, tile painting, dragging and picking in the Main view, and the
+// "Scene assets" tree. What the level is and how it is edited stays in Scene
+// (the window-free editing core); this adds only the widgets.
+#include "properties/PropertiesPanelUI.h"
+#include "scene/Scene.h"
+
+class SceneUI : public Scene {
+public:
+    SceneUI(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs);
+
+    // The steps in the order the frame needs them; each sees what the steps
+    // before it did.
+    void frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale,
+                     sf::Time frameTime);
+
+    // The Properties window (the scene's panel, made as one that draws).
+    PropertiesPanelUI& panelUI() { return static_cast<PropertiesPanelUI&>(properties); }
+
+private:
+    void duplicateOnKey(bool levelKeys);
+    void toggleVisibilityOnKey(bool levelKeys);
+    void stepHistoryOnKey(bool levelKeys);
+    void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
+    void deleteOnKey(bool levelKeys);
+    void paintTiles(const Camera& camera, bool viewHoveredNow);
+    void dragAndPick(const Camera& camera, bool viewHoveredNow);
+    void drawAssetsTree();
+};

@@ -1,0 +1,580 @@
+// The project file's section after the item lines (layout: ProjectSection.h).
+#include "model/ProjectSection.h"
+
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "model/LevelModel.h"
+#include "model/EntryKind.h"
+#include "model/Naming.h"
+#include "tilemap/TileMap.h"
+
+namespace projectfile {
+
+const char* const SectionMarker = "#level_data";
+
+namespace {
+
+constexpr const char* SectionVersion = "1";
+constexpr const char* TypesFileMarker = "#orn_types";
+
+// ---- writing values -----------------------------------------------------------
+
+// The shortest text that reads back as the same number.
+template <typename T>
+std::string numberText(T value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string pointText(sf::Vector2f p) { return numberText(p.x) + ' ' + numberText(p.y); }
+
+struct ValueWriter {
+    std::string operator()(bool v) const { return v ? "1" : "0"; }
+    std::string operator()(int v) const { return numberText(v); }
+    std::string operator()(double v) const { return numberText(v); }
+    std::string operator()(const std::string& v) const { return orn::quoted(v); }
+    std::string operator()(const sf::Color& c) const {
+        return numberText(int(c.r)) + ' ' + numberText(int(c.g)) + ' ' + numberText(int(c.b)) + ' ' +
+               numberText(int(c.a));
+    }
+    std::string operator()(const sf::Vector2f& p) const { return pointText(p); }
+    std::string operator()(const orn::FilePath& f) const { return orn::quoted(f.path); }
+    std::string operator()(const orn::ItemRef& r) const { return orn::quoted(r.name); }
+};
+
+// "name" type value
+std::string propertyText(const orn::Property& p) {
+    return orn::quoted(p.name) + ' ' + orn::propertyTypeName(p.type()) + ' ' + std::visit(ValueWriter{}, p.value);
+}
+
+// ---- reading a line -------------------------------------------------------------
+
+class LineReader {
+public:
+    explicit LineReader(const std::string& line) : s(line) {}
+
+    bool word(std::string& out) {
+        skipBlanks();
+        const std::size_t start = at;
+        while (at < s.size() && s[at] != ' ' && s[at] != '\t')
+            ++at;
+        out.assign(s, start, at - start);
+        return !out.empty();
+    }
+    bool text(std::string& out) { return orn::readQuoted(s, at, out); }
+    template <typename T>
+    bool number(T& out) {
+        skipBlanks();
+        const char* first = s.data() + at;
+        const char* last = s.data() + s.size();
+        if (first != last && *first == '+')
+            return false;
+        const auto result = std::from_chars(first, last, out);
+        if (result.ec != std::errc() || (result.ptr != last && *result.ptr != ' ' && *result.ptr != '\t'))
+            return false;
+        at = static_cast<std::size_t>(result.ptr - s.data());
+        return true;
+    }
+    bool point(sf::Vector2f& p) { return number(p.x) && number(p.y); }
+    bool atEnd() {
+        skipBlanks();
+        return at == s.size();
+    }
+
+private:
+    void skipBlanks() {
+        while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
+            ++at;
+    }
+    const std::string& s;
+    std::size_t at = 0;
+};
+
+bool readValue(LineReader& in, orn::PropertyType type, orn::PropertyValue& value) {
+    switch (type) {
+    case orn::PropertyType::Bool: {
+        int v = 0;
+        if (!in.number(v) || (v != 0 && v != 1))
+            return false;
+        value = v == 1;
+        return true;
+    }
+    case orn::PropertyType::Int: {
+        int v = 0;
+        if (!in.number(v))
+            return false;
+        value = v;
+        return true;
+    }
+    case orn::PropertyType::Float: {
+        double v = 0;
+        if (!in.number(v))
+            return false;
+        value = v;
+        return true;
+    }
+    case orn::PropertyType::String:
+    case orn::PropertyType::File:
+    case orn::PropertyType::Item: {
+        std::string v;
+        if (!in.text(v))
+            return false;
+        if (type == orn::PropertyType::String)
+            value = std::move(v);
+        else if (type == orn::PropertyType::File)
+            value = orn::FilePath{std::move(v)};
+        else
+            value = orn::ItemRef{std::move(v)};
+        return true;
+    }
+    case orn::PropertyType::Color: {
+        int c[4];
+        for (int& v : c)
+            if (!in.number(v) || v < 0 || v > 255)
+                return false;
+        value = sf::Color(static_cast<sf::Uint8>(c[0]), static_cast<sf::Uint8>(c[1]), static_cast<sf::Uint8>(c[2]),
+                          static_cast<sf::Uint8>(c[3]));
+        return true;
+    }
+    case orn::PropertyType::Point: {
+        sf::Vector2f p;
+        if (!in.point(p))
+            return false;
+        value = p;
+        return true;
+    }
+    }
+    return false;
+}
+
+// "name" type value, to the end of the line.
+bool readProperty(LineReader& in, orn::Property& p) {
+    std::string typeName;
+    if (!in.text(p.name) || p.name.empty() || !in.word(typeName))
+        return false;
+    const std::optional<orn::PropertyType> type = orn::propertyTypeNamed(typeName);
+    return type && readValue(in, *type, p.value) && in.atEnd();
+}
+
+// Adds `p` to `list` unless a property of its name is there (the first one counts).
+bool addProperty(orn::PropertyList& list, orn::Property p) {
+    if (orn::findProperty(list, p.name))
+        return false;
+    list.push_back(std::move(p));
+    return true;
+}
+
+// ---- blocks -----------------------------------------------------------------------
+
+// What applying the blocks shares: markers renamed on the way in, so the
+// lines naming them follow.
+struct ApplyState {
+    std::map<std::string, std::string> renamed;
+    std::string entryName(const std::string& name) const {
+        const auto found = renamed.find(name);
+        return found == renamed.end() ? name : found->second;
+    }
+};
+
+using BlockWriter = std::function<void(const LevelModel&, std::vector<std::string>&)>;
+using BlockReader = std::function<void(LevelModel&, const SectionBlock&, ApplyState&, LoadReport&)>;
+
+struct BlockKind {
+    const char* name;
+    BlockWriter write;
+    BlockReader read;
+};
+
+void noteLine(LoadReport& report, const SectionBlock& block, std::size_t i, const std::string& why) {
+    report.note(block.line == 0 ? 0 : block.line + 1 + i,
+                "line " + std::to_string(i + 1) + " of the " + block.name + " data " + why + "; it was left out");
+}
+
+void writeLevelProperties(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const orn::Property& p : level.levelProperties)
+        lines.push_back(propertyText(p));
+}
+
+void readLevelProperties(LevelModel& level, const SectionBlock& block, ApplyState&, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        orn::Property p;
+        if (!readProperty(in, p))
+            noteLine(report, block, i, "could not be read");
+        else if (!addProperty(level.levelProperties, std::move(p)))
+            noteLine(report, block, i, "repeats a property name");
+    }
+}
+
+void writeTypes(const orn::TypeTable& types, std::vector<std::string>& lines) {
+    for (const orn::ItemType& t : types) {
+        lines.push_back("type " + orn::quoted(t.name));
+        for (const orn::Property& p : t.defaults)
+            lines.push_back("default " + orn::quoted(t.name) + ' ' + propertyText(p));
+    }
+}
+
+// Reads the lines of a types block into `types`; `problem` gets each line
+// that could not be read (index, why).
+void readTypes(const std::vector<std::string>& lines, orn::TypeTable& types,
+               const std::function<void(std::size_t, const std::string&)>& problem) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        LineReader in(lines[i]);
+        std::string record, typeName;
+        if (!in.word(record) || !in.text(typeName) || typeName.empty()) {
+            problem(i, "could not be read");
+            continue;
+        }
+        if (record == "type") {
+            if (!in.atEnd())
+                problem(i, "could not be read");
+            else if (orn::findType(types, typeName))
+                problem(i, "repeats the type \"" + typeName + "\"");
+            else
+                types.push_back(orn::ItemType{typeName, {}});
+            continue;
+        }
+        orn::ItemType* type = orn::findType(types, typeName);
+        orn::Property p;
+        if (record != "default" || !readProperty(in, p))
+            problem(i, "could not be read");
+        else if (!type)
+            problem(i, "names the type \"" + typeName + "\" before it is defined");
+        else if (!addProperty(type->defaults, std::move(p)))
+            problem(i, "repeats a default of \"" + typeName + "\"");
+    }
+}
+
+void writeMarkers(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items) {
+        if (!item.marker || item.hasDrawable())
+            continue;
+        const orn::Marker& m = *item.marker;
+        const sf::Transformable& t = m.transform;
+        std::string line = orn::quoted(name) + ' ' + numberText(int(item.layer)) + ' ' + (item.visible ? "1" : "0") +
+                           ' ' + ValueWriter{}(item.color) + ' ' + orn::markerShapeName(m.shape) + ' ' +
+                           pointText(t.getPosition()) + ' ' + numberText(t.getRotation()) + ' ' +
+                           pointText(t.getScale()) + ' ' + pointText(t.getOrigin());
+        if (m.shape == orn::MarkerShape::Rectangle) {
+            line += ' ' + pointText(m.size);
+        } else if (m.shape != orn::MarkerShape::Point) {
+            line += ' ' + numberText(m.points.size());
+            for (const sf::Vector2f& p : m.points)
+                line += ' ' + pointText(p);
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
+void readMarkers(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string name, shapeName;
+        int layer = 0, visible = 0;
+        int c[4];
+        sf::Vector2f position, scale, origin;
+        float rotation = 0;
+        bool read = in.text(name) && !name.empty() && in.number(layer) && layer >= -128 && layer <= 127 &&
+                    in.number(visible) && (visible == 0 || visible == 1);
+        for (int& v : c)
+            read = read && in.number(v) && v >= 0 && v <= 255;
+        read = read && in.word(shapeName) && in.point(position) && in.number(rotation) && in.point(scale) &&
+               in.point(origin);
+        const std::optional<orn::MarkerShape> shape = read ? orn::markerShapeNamed(shapeName) : std::nullopt;
+        auto marker = std::make_unique<orn::Marker>();
+        read = read && shape.has_value();
+        if (read) {
+            marker->shape = *shape;
+            if (*shape == orn::MarkerShape::Rectangle) {
+                read = in.point(marker->size);
+            } else if (*shape != orn::MarkerShape::Point) {
+                std::size_t n = 0;
+                // Every point takes at least four characters ("0 0 "): a count the line cannot back is refused.
+                read = in.number(n) && n <= block.lines[i].size() / 4;
+                for (std::size_t k = 0; read && k < n; ++k) {
+                    sf::Vector2f p;
+                    read = in.point(p);
+                    marker->points.push_back(p);
+                }
+            }
+            read = read && in.atEnd();
+        }
+        if (!read) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        std::string entry = name;
+        auto taken = [&](const std::string& n) { return level.items.contains(n); };
+        const std::size_t at = block.line == 0 ? 0 : block.line + 1 + i;
+        if (!naming::isSafeItemName(entry)) {
+            // Names become parts of file names (exports): "../x" would lead out.
+            const std::string safe = naming::safeItemName(entry);
+            entry = taken(safe) ? naming::freeName(safe, taken) : safe;
+            report.note(at, "The name \"" + name + "\" holds a path separator or \"..\": the marker is now \"" + entry +
+                                "\".");
+            state.renamed[name] = entry;
+        } else if (taken(entry)) {
+            entry = naming::freeName(name, taken);
+            report.note(at, "The name \"" + name + "\" is used by more than one item: the marker is now \"" + entry + "\".");
+            state.renamed[name] = entry;
+        }
+        marker->transform.setPosition(position);
+        marker->transform.setRotation(rotation);
+        marker->transform.setScale(scale);
+        marker->transform.setOrigin(origin);
+        Object& item = level.items[entry];
+        item.kind = KindMarker;
+        item.marker = std::move(marker);
+        item.layer = static_cast<std::int8_t>(layer);
+        item.visible = visible == 1;
+        item.color = sf::Color(static_cast<sf::Uint8>(c[0]), static_cast<sf::Uint8>(c[1]),
+                               static_cast<sf::Uint8>(c[2]), static_cast<sf::Uint8>(c[3]));
+    }
+}
+
+// Entries the item lines or the markers block wrote: what the file holds of them.
+bool entryIsStored(const Object& item) { return item.hasDrawable() || item.marker; }
+
+void writeEntries(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items) {
+        if (!entryIsStored(item))
+            continue;
+        // Item lines store names with white space as '_'; the lines here name the entry as stored.
+        const std::string stored = orn::quoted(item.marker ? name : LevelModel::storableItemName(name));
+        if (!item.type.empty())
+            lines.push_back("type " + stored + ' ' + orn::quoted(item.type));
+        for (const orn::Property& p : item.properties)
+            lines.push_back("property " + stored + ' ' + propertyText(p));
+    }
+}
+
+void readEntries(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string record, name;
+        if (!in.word(record) || !in.text(name)) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !entryIsStored(*item)) {
+            noteLine(report, block, i, "names no item \"" + name + "\"");
+            continue;
+        }
+        if (record == "type") {
+            std::string type;
+            if (!in.text(type) || type.empty() || !in.atEnd())
+                noteLine(report, block, i, "could not be read");
+            else
+                item->type = std::move(type);
+            continue;
+        }
+        orn::Property p;
+        if (record != "property" || !readProperty(in, p))
+            noteLine(report, block, i, "could not be read");
+        else if (!addProperty(item->properties, std::move(p)))
+            noteLine(report, block, i, "repeats a property of \"" + name + "\"");
+    }
+}
+
+// Tile maps whose strip is a tileset sheet packed whole: "name" columns (the
+// palette lays the strip out as that grid).
+void writeTileSheets(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items)
+        if (item.tileMap && item.tileMap->sheetColumns > 0)
+            lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
+                            numberText(item.tileMap->sheetColumns));
+}
+
+void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string name;
+        std::uint32_t columns = 0;
+        if (!in.text(name) || !in.number(columns) || !in.atEnd()) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !item->tileMap)
+            noteLine(report, block, i, "names no tile map \"" + name + "\"");
+        else
+            item->tileMap->sheetColumns = columns;
+    }
+}
+
+// The blocks this editor knows, in the order they are written and applied
+// (markers before the entries that may name them).
+const std::vector<BlockKind>& blockKinds() {
+    static const std::vector<BlockKind> kinds = {
+        {"level_properties", writeLevelProperties, readLevelProperties},
+        {"types", [](const LevelModel& level, std::vector<std::string>& lines) { writeTypes(level.types, lines); },
+         [](LevelModel& level, const SectionBlock& block, ApplyState&, LoadReport& report) {
+             readTypes(block.lines, level.types,
+                       [&](std::size_t i, const std::string& why) { noteLine(report, block, i, why); });
+         }},
+        {"markers", writeMarkers, readMarkers},
+        {"entries", writeEntries, readEntries},
+        {"tilemap_sheets", writeTileSheets, readTileSheets},
+    };
+    return kinds;
+}
+
+const BlockKind* blockKind(const std::string& name) {
+    for (const BlockKind& kind : blockKinds())
+        if (name == kind.name)
+            return &kind;
+    return nullptr;
+}
+
+void appendBlock(std::string& out, const std::string& name, const std::vector<std::string>& lines) {
+    out += "#block ";
+    out += name;
+    out += ' ';
+    out += numberText(lines.size());
+    out += '\n';
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+}
+
+} // namespace
+
+std::string sectionText(const LevelModel& level) {
+    std::string blocks;
+    for (const BlockKind& kind : blockKinds()) {
+        std::vector<std::string> lines;
+        kind.write(level, lines);
+        if (!lines.empty())
+            appendBlock(blocks, kind.name, lines);
+    }
+    for (const SectionBlock& kept : level.keptBlocks)
+        appendBlock(blocks, kept.name, kept.lines);
+    if (blocks.empty())
+        return std::string();
+    return std::string(SectionMarker) + ' ' + SectionVersion + '\n' + blocks;
+}
+
+bool splitSection(const std::string& text, std::size_t firstLine, std::vector<SectionBlock>& blocks,
+                  LoadReport& report) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(at, stop - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // a file that went through a Windows editor
+        lines.push_back(std::move(line));
+        at = stop + 1;
+    }
+    auto refuse = [&](std::size_t i, const std::string& why) {
+        report.note(firstLine + i, why + "; the level data from here on was not read");
+        return false;
+    };
+    {
+        const std::string first = lines.empty() ? std::string() : lines[0];
+        LineReader header(first);
+        std::string marker, version;
+        if (lines.empty() || !header.word(marker) || marker != SectionMarker || !header.word(version) ||
+            version != SectionVersion || !header.atEnd())
+            return refuse(0, "the level data is of a version this editor does not read");
+    }
+    for (std::size_t i = 1; i < lines.size();) {
+        LineReader header(lines[i]);
+        std::string word;
+        if (header.atEnd()) { // blank lines between blocks (or the file's last line feed)
+            ++i;
+            continue;
+        }
+        SectionBlock block;
+        std::size_t count = 0;
+        if (!header.word(word) || word != "#block" || !header.word(block.name) || !header.number(count) ||
+            !header.atEnd())
+            return refuse(i, "a level data block could not be read");
+        if (count > lines.size() - i - 1)
+            return refuse(i, "the block \"" + block.name + "\" promises more lines than the file holds");
+        block.line = firstLine + i;
+        block.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                           lines.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
+        blocks.push_back(std::move(block));
+        i += 1 + count;
+    }
+    return true;
+}
+
+void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, LoadReport& report,
+                  const std::map<std::string, std::string>& renamedItems) {
+    ApplyState state;
+    state.renamed = renamedItems;
+    for (const BlockKind& kind : blockKinds())
+        for (const SectionBlock& block : blocks)
+            if (block.name == kind.name)
+                kind.read(level, block, state, report);
+    // References follow the entries renamed on the way in.
+    if (!state.renamed.empty()) {
+        auto follow = [&](orn::PropertyList& list) {
+            for (orn::Property& p : list)
+                if (auto* ref = std::get_if<orn::ItemRef>(&p.value))
+                    ref->name = state.entryName(ref->name);
+        };
+        follow(level.levelProperties);
+        for (orn::ItemType& type : level.types)
+            follow(type.defaults);
+        for (auto& [name, item] : level.items)
+            follow(item.properties);
+    }
+    for (const SectionBlock& block : blocks)
+        if (!blockKind(block.name)) {
+            report.note(block.line,
+                        "the level data block \"" + block.name + "\" is not known here; it is kept as it is", false);
+            level.keptBlocks.push_back(block);
+        }
+}
+
+std::string typesFileText(const orn::TypeTable& types) {
+    std::vector<std::string> lines;
+    writeTypes(types, lines);
+    std::string out = std::string(TypesFileMarker) + ' ' + SectionVersion + '\n';
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+bool readTypesFile(const std::string& text, orn::TypeTable& types, std::string& reason) {
+    const std::string header = std::string(TypesFileMarker) + ' ' + SectionVersion + '\n';
+    if (text.compare(0, header.size(), header) != 0) {
+        reason = "it is not a types file (it does not start with \"" + header.substr(0, header.size() - 1) + "\")";
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t at = header.size(); at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > at)
+            lines.push_back(text.substr(at, stop - at));
+        at = stop + 1;
+    }
+    orn::TypeTable read;
+    std::string problem;
+    readTypes(lines, read, [&](std::size_t i, const std::string& why) {
+        if (problem.empty())
+            problem = "line " + std::to_string(i + 2) + " " + why;
+    });
+    if (!problem.empty()) {
+        reason = problem;
+        return false;
+    }
+    types = std::move(read);
+    return true;
+}
+
+} // namespace projectfile

@@ -64,9 +64,6 @@ public:
     // A level fragment in the same form: the items named (in registry order)
     // and only the assets they use. What the editor's clipboard carries.
     std::string projectText(const std::vector<std::string>& itemNames) const;
-    // Reads project-file text as load() reads a file (files it names opened
-    // relative to `rootFolder`, the working folder when empty).
-    bool loadText(std::string text, const std::string& rootFolder = std::string(), LoadReport* report = nullptr);
     // Reads a project file into the level (adding to the registries). True
     // when the whole file was read. `report` gets what was not read or was
     // changed, line by line, the files outside the working folder it names,
@@ -78,6 +75,10 @@ public:
     // paths stored in the assets are then the ones opened, the names the
     // same as with any root.
     bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
+    // The same for a project file's text already read (a game's packed
+    // assets, a test, the editor's clipboard): `text` is what the file would
+    // hold; a text larger than a project file may be is refused.
+    bool loadText(std::string text, const std::string& rootFolder = std::string(), LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,
@@ -85,8 +86,9 @@ public:
     void stepParticleSystems(sf::Time elapsed, bool enabled = true);
 
     // ---- drawing ----
-    // The visible items by layer and registry order, as described above.
-    void drawItems(sf::RenderTarget& target, sf::RenderStates states) const;
+    // The visible items by layer and registry order, as described above;
+    // only those of layers firstLayer ... lastLayer (both included) when given.
+    void drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer = -128, int lastLayer = 126) const;
 
     // The key under which an asset loaded from `path` is registered: the path
     // without everything up to and including its first slash or backslash

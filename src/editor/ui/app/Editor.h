@@ -37,6 +37,7 @@
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
+#include "shaders/ShaderEditorUI.h"
 #include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -113,6 +114,8 @@ public:
     void openLevel(const std::string& path, bool load);
     // Makes `path` the open level's folder: project path, Files panel, buffers.
     void enterLevel(const std::string& path);
+    // Opens the shader editor on a request of the panels (see Editor.cpp).
+    void openShaderEditorOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
@@ -171,6 +174,8 @@ public:
     std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
     std::unordered_map<std::string, sf::Font> fonts;       // "default"
     Files files;
+    // The "Shader editor" window (one shader of the level at a time).
+    ShaderEditorWindow shaderEditor;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;

@@ -30,7 +30,8 @@ void Editor::drawMenuBar() {
     const bool recent = timeSinceSave < sf::seconds(1.f);
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
     const bool shortcut =
-        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate;
+        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate &&
+        !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)

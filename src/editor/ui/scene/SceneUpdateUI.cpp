@@ -291,8 +291,14 @@ void SceneUI::drawAssetsTree() {
             for (auto& [name, asset] : assets) {
                 if (asset.kind != node.kind)
                     continue;
-                if (ImGui::Selectable(name.c_str(), asset.selected))
-                    clickedAsset = name;
+                if (ImGui::Selectable(name.c_str(), asset.selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+                    // A double-click on a shader opens it in the shader editor
+                    // (the first click has selected it); a click toggles the selection.
+                    if (isShaderKind(asset.kind) && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+                        properties.shaderToEdit = name;
+                    else
+                        clickedAsset = name;
+                }
                 uiprobe::note(name.c_str());
                 if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
                     ImGui::SetDragDropPayload("addtexture", name.data(), name.size());

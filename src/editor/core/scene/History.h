@@ -20,6 +20,7 @@
 // at least 200 strokes over a whole 500 x 500 map.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,13 @@ public:
     // newest command when the history is not sealed and that command takes
     // it; otherwise the redo steps are dropped and it becomes the newest step.
     void push(std::unique_ptr<Command> command);
+
+    // Lets the newest step take the next part of its gesture in place, when a
+    // push would merge into it: `update` changes the newest command and says
+    // whether it did. Saves making (and merging) a new command each frame of
+    // a drag of thousands of items. False when there is no such step or
+    // `update` declined; the caller then pushes a command.
+    bool extendNewest(const std::function<bool(Command&)>& update);
 
     bool canUndo() const { return present > 0; }
     bool canRedo() const { return present < commands.size(); }

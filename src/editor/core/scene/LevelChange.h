@@ -31,6 +31,7 @@
 #include "scene/History.h"
 #include "tilemap/TileMap.h"
 
+class LevelModel;
 class Object;
 class Scene;
 namespace sf {
@@ -79,8 +80,9 @@ struct LevelDataSnapshot {
     std::size_t bytes() const;
 };
 
-// The item's values; `withTiles` adds a tile map's grid.
-ItemSnapshot captureItem(const Scene& scene, const Object& item, bool withTiles);
+// The item's values; `withTiles` adds a tile map's grid. Asset references
+// are the names of `scene`'s assets.
+ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles);
 // Gives `item` the values of `snapshot` (an item without a drawable gets one
 // of the snapshot's kind). Its tiles change only when the snapshot holds them.
 void restoreItem(Scene& scene, Object& item, const ItemSnapshot& snapshot);

@@ -426,6 +426,36 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
                                       const std::function<void(sf::Transformable&)>& change) {
     finishStroke();
     EditResult result = started(kind, names.empty() ? std::string() : names.front());
+    // The next frame of the same gesture on the same items: the newest step
+    // takes the new poses in place.
+    const bool extended = history.extendNewest([&](Command& newest) {
+        auto* step = dynamic_cast<TransformItems*>(&newest);
+        if (!step || step->mergeKey != mergeKey || step->items.size() != names.size())
+            return false;
+        std::vector<sf::Transformable*> targets;
+        targets.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Object* item = step->items[i].name == names[i] ? scene.items.find(names[i]) : nullptr;
+            sf::Transformable* t = item ? item->transformable() : nullptr;
+            if (!t)
+                return false;
+            targets.push_back(t);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const TransformItems::Pose before = poseOf(*targets[i]);
+            change(*targets[i]);
+            step->items[i].after = poseOf(*targets[i]);
+            if (!samePose(before, step->items[i].after)) {
+                result.changed = true;
+                result.affected.push_back(names[i]);
+            }
+        }
+        return true;
+    });
+    if (extended) {
+        result.aspects = result.changed ? ItemAspect::Transform : 0;
+        return result;
+    }
     auto command = std::make_unique<TransformItems>();
     command->items.reserve(names.size());
     for (const std::string& name : names) {
@@ -529,6 +559,68 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
     return result;
 }
 
+std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const {
+    return scene.projectText(names);
+}
+
+EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step) {
+    EditResult result = started(EditKind::Paste, std::string());
+    // The fragment is read into a level of its own first: text that is not a
+    // fragment changes nothing here.
+    LevelModel fragment;
+    LoadReport report;
+    if (!fragment.loadText(text, std::string(), &report) || report.refused)
+        return refused(result, "the text is not a piece of a level");
+    std::vector<const Registry<Object>::Entry*> pasted;
+    for (const auto& entry : fragment.items)
+        if (entry.second.hasDrawable())
+            pasted.push_back(&entry);
+    if (pasted.empty())
+        return refused(result, "the text holds no items");
+
+    sf::Vector2f offset;
+    if (at) {
+        bool any = false;
+        float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+        for (const auto* entry : pasted) {
+            const sf::FloatRect b = Scene::worldBounds(entry->second);
+            left = any ? std::min(left, b.left) : b.left;
+            top = any ? std::min(top, b.top) : b.top;
+            right = any ? std::max(right, b.left + b.width) : b.left + b.width;
+            bottom = any ? std::max(bottom, b.top + b.height) : b.top + b.height;
+            any = true;
+        }
+        offset = *at - sf::Vector2f((left + right) / 2.f, (top + bottom) / 2.f);
+        if (const sf::Transformable* first = pasted.front()->second.transformable())
+            offset = Snapping::round(first->getPosition() + offset, step) - first->getPosition();
+    }
+
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    // Assets: the level's own where it has one of that name, else the fragment's.
+    for (const auto& [name, asset] : fragment.assets)
+        if (asset.kind != KindNone && !scene.assets.contains(name)) {
+            Asset& added = scene.assets[name];
+            added = asset;
+            added.selected = false;
+        }
+    for (const auto* entry : pasted) {
+        const std::string name = scene.items.contains(entry->first)
+                                     ? naming::freeName(entry->first,
+                                                        [this](const std::string& n) { return scene.items.contains(n); })
+                                     : entry->first;
+        ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
+        snapshot.position += offset;
+        restoreItem(scene, scene.items[name], snapshot);
+        result.affected.push_back(name);
+    }
+    result.name = result.affected.front();
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Paste " + itemsText(result.affected), std::string(), result.name));
+    return result;
+}
+
 EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
     finishStroke();
     EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
@@ -608,6 +700,27 @@ EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, 
     return result;
 }
 
+std::uint32_t differingSharedFields(const Object& a, const Object& b) {
+    const sf::Transformable* ta = a.transformable();
+    const sf::Transformable* tb = b.transformable();
+    if (!ta || !tb)
+        return 0;
+    std::uint32_t differing = 0;
+    const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
+    differ(ta->getPosition().x != tb->getPosition().x, SharedField::PositionX);
+    differ(ta->getPosition().y != tb->getPosition().y, SharedField::PositionY);
+    differ(ta->getRotation() != tb->getRotation(), SharedField::Rotation);
+    differ(ta->getScale().x != tb->getScale().x, SharedField::ScaleX);
+    differ(ta->getScale().y != tb->getScale().y, SharedField::ScaleY);
+    differ(ta->getOrigin().x != tb->getOrigin().x, SharedField::OriginX);
+    differ(ta->getOrigin().y != tb->getOrigin().y, SharedField::OriginY);
+    differ(a.visible != b.visible, SharedField::Visible);
+    differ(a.layer != b.layer, SharedField::Layer);
+    differ(!(a.blendMode == b.blendMode), SharedField::Blend);
+    differ(a.color != b.color, SharedField::Color);
+    return differing;
+}
+
 std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names) const {
     const Object* first = nullptr;
     std::uint32_t differing = 0;
@@ -615,24 +728,10 @@ std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names)
         const Object* item = scene.items.find(name);
         if (!item || !item->transformable())
             continue;
-        if (!first) {
+        if (!first)
             first = item;
-            continue;
-        }
-        const sf::Transformable& a = *first->transformable();
-        const sf::Transformable& b = *item->transformable();
-        const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
-        differ(a.getPosition().x != b.getPosition().x, SharedField::PositionX);
-        differ(a.getPosition().y != b.getPosition().y, SharedField::PositionY);
-        differ(a.getRotation() != b.getRotation(), SharedField::Rotation);
-        differ(a.getScale().x != b.getScale().x, SharedField::ScaleX);
-        differ(a.getScale().y != b.getScale().y, SharedField::ScaleY);
-        differ(a.getOrigin().x != b.getOrigin().x, SharedField::OriginX);
-        differ(a.getOrigin().y != b.getOrigin().y, SharedField::OriginY);
-        differ(first->visible != item->visible, SharedField::Visible);
-        differ(first->layer != item->layer, SharedField::Layer);
-        differ(!(first->blendMode == item->blendMode), SharedField::Blend);
-        differ(first->color != item->color, SharedField::Color);
+        else
+            differing |= differingSharedFields(*first, *item);
     }
     return differing;
 }

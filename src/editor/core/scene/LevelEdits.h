@@ -88,6 +88,7 @@ enum class EditKind {
     ReloadShader,
     RebuildShaderUsers,
     SetVisibility,
+    Paste,
     ShaderFileChanged,
     AddProperty,
     SetProperty,
@@ -196,6 +197,9 @@ constexpr std::uint32_t Color = 1u << 9;
 constexpr std::uint32_t Blend = 1u << 10;
 } // namespace SharedField
 
+// The SharedField values in which two items differ.
+std::uint32_t differingSharedFields(const Object& a, const Object& b);
+
 // Shader stages of an item.
 enum class ShaderStage { Fragment, Vertex };
 
@@ -271,6 +275,18 @@ public:
                                  std::uint32_t fields);
     // Which SharedField values differ among the items (the first is compared with the others).
     std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // ---- clipboard ----
+    // The level fragment the clipboard carries for items `names`: their
+    // project-file lines with the assets they use, in the project file's form.
+    std::string fragmentText(const std::vector<std::string>& names) const;
+    // Pastes a level fragment as one step: its items under their names, or
+    // the next numbered free name where a name is taken; an asset the level
+    // holds under the same name is used, the others are added. With `at` the
+    // centre of the pasted items' bounds lands there, otherwise they keep
+    // their places. result.affected holds the new items' names. Refused,
+    // level unchanged, when `text` is not a fragment holding items.
+    // With a `step` (snapping), the first pasted item's position lands on it.
+    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 

@@ -32,6 +32,7 @@
 #include "model/Asset.h"
 #include "model/EntryKind.h"
 #include "scene/LevelEdits.h"
+#include "scene/Snapping.h"
 #include "model/LoadReport.h"
 #include "model/Object.h"
 #include "model/Registry.h"
@@ -124,6 +125,10 @@ public:
     std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
     // World bounds of an item: its pick outline under its drawable transform.
     static sf::FloatRect worldBounds(const Object& item);
+
+    // Where moves, drops, pastes and band edges land (the Main view's "Snap").
+    Snapping snapping;
+    GestureSnap dragSnap; // the Control drag under way
 
     // The rubber band being drawn in the Main view (world corners), shown while `bandActive`.
     bool bandActive = false;

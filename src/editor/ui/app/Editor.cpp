@@ -269,6 +269,8 @@ bool Editor::pass() {
     }
     if (!input.buttonDown(sf::Mouse::Right))
         camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    // Ctrl+C, Ctrl+X and Ctrl+V take their releases first: the clipboard.
+    clipboardKeys();
     // C re-centres the camera, unless the key is being typed into a text field.
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
         camera.centreOn(sf::Vector2f(0.f, 0.f));
@@ -288,6 +290,8 @@ bool Editor::pass() {
     if (state == StateNone && loadReportPending)
         state = StateLoadReport;
     files.draw(settings.uiScale, state);
+    openShaderEditorOnRequest();
+    shaderEditor.draw(scene, settings.uiScale, timeSource.now().asSeconds());
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
     drawDialogs();
@@ -447,6 +451,7 @@ void Editor::leaveLevel() {
 }
 
 void Editor::enterLevel(const std::string& path) {
+    shaderEditor.close();
     projectPath = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
     // written only costs the list).
@@ -455,6 +460,28 @@ void Editor::enterLevel(const std::string& path) {
     files.open(projectPath, settings.showFileImages);
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
+}
+
+// Opens the shader editor on what the Properties panel or the Scene assets
+// tree asked for, or on a shader file of the Files panel that is already one
+// of the level's shaders (a file that is not one goes to "New object" to
+// become one).
+void Editor::openShaderEditorOnRequest() {
+    std::string asset;
+    std::swap(asset, scene.properties.shaderToEdit);
+    if (asset.empty() && state == StateNewObject && files.selectedKind == FileKind::Shader) {
+        const std::string path = files.relativeFolder + "/" + files.selectedFile;
+        for (const auto& [name, entry] : scene.assets)
+            if (isShaderKind(entry.kind) && entry.path == path)
+                asset = name;
+        if (!asset.empty())
+            state = StateNone;
+    }
+    if (asset.empty())
+        return;
+    std::string why;
+    if (!shaderEditor.open(scene, asset, why))
+        std::cerr << "cannot edit shader " << asset << ": " << why << std::endl;
 }
 
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {

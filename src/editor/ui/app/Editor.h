@@ -38,6 +38,7 @@
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
+#include "shaders/ShaderEditorUI.h"
 #include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -102,6 +103,17 @@ public:
     bool saveProject(bool overwrite = false);
     // Leaves the open level (the window is closing): its lock goes.
     void leaveLevel();
+    // The selected items to the system clipboard as a level fragment (and,
+    // with `cut`, deleted as one step). False when no item is selected.
+    bool copySelection(bool cut);
+    // Pastes the clipboard's fragment at the mouse in the Main view (its
+    // middle when the mouse is elsewhere), or where the items were with
+    // `inPlace`; the pasted items are selected. Other text is ignored with a notice.
+    bool pasteClipboard(bool inPlace);
+    // A line the menu bar shows for a few seconds ("Copied 2 items").
+    void showNotice(const std::string& text);
+    std::string notice;
+    sf::Time noticeAge = sf::seconds(60.f);
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
     // A newer recovery file is offered first ("Recover level"). A project file
     // that is not read completely opens with its report (StateLoadReport); one
@@ -109,6 +121,8 @@ public:
     void openLevel(const std::string& path, bool load);
     // Makes `path` the open level's folder: project path, Files panel, buffers.
     void enterLevel(const std::string& path);
+    // Opens the shader editor on a request of the panels (see Editor.cpp).
+    void openShaderEditorOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
@@ -167,6 +181,8 @@ public:
     std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
     std::unordered_map<std::string, sf::Font> fonts;       // "default"
     Files files;
+    // The "Shader editor" window (one shader of the level at a time).
+    ShaderEditorWindow shaderEditor;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;
@@ -176,6 +192,7 @@ public:
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
+    GestureSnap gizmoSnap;       // the gizmo drag under way, snapped
     sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
     std::string projectPath;
     // The folder the editor started in (absolute): the Setup dialog lists its
@@ -289,6 +306,11 @@ private:
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);
+    void nudgeKeys(bool levelKeys);
+    // ---- clipboard (ClipboardUI.cpp) ----
+    // Ctrl+C, Ctrl+X, Ctrl+V (at the mouse) and Ctrl+Shift+V (in place).
+    void clipboardKeys();
+    bool clipboardKeysActive() const;
     bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
     void renderLevel(sf::RenderTexture& target, bool gizmoShown);
     void acceptFileDrop(sf::Vector2f cursorWorld);

@@ -108,7 +108,7 @@ void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, floa
     // "s" or "v" only types it. With Control held a letter is a shortcut
     // (Ctrl+S saves): it is not also the bare key.
     const bool keysActive = orn::levelKeysActive(editorState) && !input.controlDown();
-    if (keysActive && !multiple && openSections != 0 &&
+    if (keysActive && !multiple && openSections != 0 && !input.altDown() &&
         ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
         const bool up = input.pressed(sf::Keyboard::Up) || input.pressed(sf::Keyboard::W);
         const bool down = input.pressed(sf::Keyboard::Down) || input.pressed(sf::Keyboard::S);
@@ -392,6 +392,11 @@ void PropertiesPanelUI::showTextures(EntryKind kind, float uiScale) {
 void PropertiesPanelUI::showSourceCode() {
     ImGui::Spacing();
     const Asset* asset = assetMap ? assetMap->find(assetName) : nullptr;
+    if (asset && isShaderKind(asset->kind)) {
+        if (ImGui::Button("Edit shader"))
+            shaderToEdit = assetName;
+        uiprobe::note("Edit shader");
+    }
     if (asset)
         ImGui::TextUnformatted(asset->source.c_str());
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cmath>
 
 #include <cctype>
 #include <cstdlib>
@@ -718,6 +721,84 @@ TEST(TiledExamples, EmptyCellsStayEmptyThroughImportAndExport) {
         }
         if (std::string(name) != "desert.tmx") {
             EXPECT_GT(emptyCells, 0u);
+        }
+    }
+}
+
+// What Tiled's tmxrasterizer draws of an example map and what our tile maps
+// draw of its import agree pixel for pixel (beyond a 1 % colour tolerance for
+// the rounding of layer opacity): with the map on whole pixels, and with the
+// camera half a pixel off (Tiled's picture then shows the map shifted by half
+// a pixel through a group offset of 0.5, which it rounds as a layer offset).
+TEST(TiledExamples, PicturesMatchTmxrasterizerAtWholeAndHalfPixels) {
+    orntest::TempDir dir;
+    fs::copy(TiledExamples, dir.path(), fs::copy_options::recursive);
+    const std::string root = dir.path().string();
+    // (rpg/island.tmx is not among them: it has flipped tiles and an object layer.)
+    for (const char* name : {"desert.tmx", "sewers.tmx", "sewer_automap/rule_001.tmx", "sewer_automap/rule_005.tmx",
+                             "sewer_automap/sewers.tmx"}) {
+        for (const bool halfPixel : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (halfPixel ? " at half a pixel" : " at whole pixels"));
+            std::string mapFile = root + "/" + name;
+            if (halfPixel) {
+                std::string text = orntest::readFile(mapFile);
+                const std::size_t first = text.find("<layer "), last = text.rfind("</layer>");
+                ASSERT_NE(first, std::string::npos);
+                text.insert(last + 8, "</group>");
+                text.insert(first, "<group id=\"9999\" name=\"shift\" offsetx=\"0.5\" offsety=\"0.5\">");
+                mapFile = fs::path(mapFile).replace_extension(".shifted.tmx").string();
+                writeFile(mapFile, text);
+            }
+            const std::string tiledPicture = dir.file("tiled.png");
+            fs::remove(tiledPicture);
+            const std::string command =
+                "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing '" + mapFile + "' '" + tiledPicture + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            sf::Image expected;
+            ASSERT_TRUE(expected.loadFromFile(tiledPicture));
+
+            tmx::Map source;
+            std::string reason;
+            ASSERT_TRUE(tmx::readMapFile(mapFile, source, reason, root)) << reason;
+            orn::TmxImport plan;
+            orn::planTmxImport(source, plan);
+            std::vector<sf::Texture> strips(plan.strips.size());
+            for (std::size_t s = 0; s < strips.size(); ++s)
+                ASSERT_TRUE(strips[s].loadFromImage(plan.strips[s].image));
+            const sf::Vector2u size = expected.getSize();
+            sf::RenderTexture target;
+            ASSERT_TRUE(target.create(size.x, size.y));
+            target.clear(sf::Color::Transparent);
+            // Level point (0, 0) on pixel (0.5, 0.5) in the half-pixel picture.
+            const float shift = halfPixel ? 0.5f : 0.f;
+            target.setView(sf::View(sf::Vector2f(size.x / 2.f - shift, size.y / 2.f - shift), sf::Vector2f(size)));
+            for (const orn::TmxLayerImport& layer : plan.layers) {
+                if (!layer.visible)
+                    continue;
+                TileMap map;
+                tiletest::setGrid(map, layer.tiles);
+                map.texture = &strips[layer.strip];
+                map.tileWidth = layer.tileWidth;
+                map.tileHeight = layer.tileHeight;
+                map.textureTileWidth = plan.strips[layer.strip].tileWidth;
+                map.textureTileHeight = plan.strips[layer.strip].tileHeight;
+                map.color.a = static_cast<sf::Uint8>(std::lround(layer.opacity * 255.f));
+                // The import's position holds the group's offset: drawn less the shift the camera makes.
+                map.setPosition(layer.position - sf::Vector2f(shift, shift));
+                target.draw(map);
+            }
+            target.display();
+            const sf::Image drawn = target.getTexture().copyToImage();
+            std::size_t differing = 0;
+            for (unsigned y = 0; y < size.y; ++y)
+                for (unsigned x = 0; x < size.x; ++x) {
+                    const sf::Color a = drawn.getPixel(x, y), b = expected.getPixel(x, y);
+                    const auto far = [](sf::Uint8 p, sf::Uint8 q) { return std::abs(int(p) - int(q)) > 3; };
+                    if (a.a == 0 && b.a == 0)
+                        continue;
+                    differing += far(a.r, b.r) || far(a.g, b.g) || far(a.b, b.b) || far(a.a, b.a);
+                }
+            EXPECT_EQ(differing, 0u) << "of " << size.x * size.y << " pixels; " << joined(plan.leftOut);
         }
     }
 }

@@ -408,15 +408,18 @@ sf::Transform TileMap::pixelAligned(const sf::RenderTarget& target, const sf::Tr
     const sf::IntRect viewport = target.getViewport(view);
     if (view.getRotation() != 0.f || viewport.width <= 0 || viewport.height <= 0)
         return transform;
-    // Where the map's origin lands, in pixels of the target.
-    const sf::Vector2f ndc = view.getTransform().transformPoint(transform.transformPoint(0.f, 0.f));
-    const double px = (double(ndc.x) + 1.0) / 2.0 * viewport.width + viewport.left;
-    const double py = (1.0 - double(ndc.y)) / 2.0 * viewport.height + viewport.top;
+    // Where the map's origin lands, in pixels of the target, worked out in
+    // double precision (the view's float matrix puts an origin meant to lie
+    // on half a pixel a hair either side of it).
+    const sf::Vector2f origin = transform.transformPoint(0.f, 0.f);
+    const sf::Vector2f centre = view.getCenter(), size = view.getSize();
+    const double px = (double(origin.x) - (double(centre.x) - size.x / 2.0)) * viewport.width / size.x + viewport.left;
+    const double py = (double(origin.y) - (double(centre.y) - size.y / 2.0)) * viewport.height / size.y + viewport.top;
     if (!std::isfinite(px) || !std::isfinite(py))
         return transform;
     // Half a pixel and more goes to the next pixel, as Tiled rounds a layer's
-    // offset.
-    const double dx = std::floor(px + 0.5) - px, dy = std::floor(py + 0.5) - py;
+    // offset (a thousandth of a pixel below counts as half: float noise).
+    const double dx = std::floor(px + 0.501) - px, dy = std::floor(py + 0.501) - py;
     sf::Transform aligned;
     aligned.translate(static_cast<float>(dx * view.getSize().x / viewport.width),
                       static_cast<float>(dy * view.getSize().y / viewport.height));

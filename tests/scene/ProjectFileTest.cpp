@@ -123,7 +123,7 @@ TEST_F(ProjectFixture, SheetColumnsFlipsAndEmptyCellsComeBack) {
     ASSERT_NE(section, std::string::npos) << saved;
     EXPECT_GT(section, saved.find(items));
     EXPECT_NE(saved.find("#block tilemap_sheets 1\n\"m\" 36\n", section), std::string::npos) << saved;
-    EXPECT_NE(saved.find("#block tile_flips 1\n\"m\" 0 0 5\n", section), std::string::npos) << saved;
+    EXPECT_NE(saved.find("#block tilemap_flips 1\n\"m\" 0 0 5\n", section), std::string::npos) << saved;
 
     auto second = makeScene();
     LoadReport report;

@@ -461,7 +461,7 @@ const std::vector<BlockKind>& blockKinds() {
         {"markers", writeMarkers, readMarkers},
         {"entries", writeEntries, readEntries},
         {"tilemap_sheets", writeTileSheets, readTileSheets},
-        {"tile_flips", writeTileFlips, readTileFlips},
+        {"tilemap_flips", writeTileFlips, readTileFlips},
     };
     return kinds;
 }

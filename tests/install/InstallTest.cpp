@@ -85,7 +85,7 @@ std::vector<std::string> installedFiles() {
                                       "share/doc/orn/docs/screenshot.png",
                                       "share/doc/orn/docs/guide.md"};
     for (const char* picture :
-         {"setup", "new-sprite", "sprite", "tiles", "particles", "multi-select", "shader", "export"})
+         {"setup", "new-sprite", "sprite", "tiles", "particles", "multi-select", "shader", "shader-editor", "export"})
         files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
     for (const char* resource :
          {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png", "arrows.png", "Rotate.png"})
@@ -680,8 +680,9 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
         ++checked;
     }
     EXPECT_GE(checked, 5) << needed.out;
-    for (const char* sfml : {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5", "libsfml-network2.5"})
-        EXPECT_TRUE(dependencies.count(sfml)) << depends;
+    // SFML draws; the update check's HTTP client is libcurl's.
+    for (const char* library : {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5", "libcurl4"})
+        EXPECT_TRUE(dependencies.count(library)) << depends;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 // declares "time" gets the seconds of `shaderClock` (or `fixedShaderTime`)
 // while `animateShaders` is on.
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/System/Time.hpp>
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,9 @@ public:
     bool save(const std::string& projectPath, std::string* reason = nullptr);
     // The text save() writes: the whole level as a project file.
     std::string projectText() const;
+    // A level fragment in the same form: the items named (in registry order)
+    // and only the assets they use. What the editor's clipboard carries.
+    std::string projectText(const std::vector<std::string>& itemNames) const;
     // Reads a project file into the level (adding to the registries). True
     // when the whole file was read. `report` gets what was not read or was
     // changed, line by line, the files outside the working folder it names,
@@ -72,8 +76,9 @@ public:
     // same as with any root.
     bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
     // The same for a project file's text already read (a game's packed
-    // assets, a test): `text` is what the file would hold.
-    bool loadText(std::string text, const std::string& rootFolder, LoadReport* report = nullptr);
+    // assets, a test, the editor's clipboard): `text` is what the file would
+    // hold; a text larger than a project file may be is refused.
+    bool loadText(std::string text, const std::string& rootFolder = std::string(), LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,
@@ -107,7 +112,36 @@ public:
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override { drawItems(target, states); }
 
+    // Items whose drawing changes over time without an edit: particle
+    // systems (visible or not), in registry order. Kept with the draw order.
+    const std::vector<Object*>& particleItems() const;
+
 private:
-    mutable std::vector<Object*> drawOrder; // reused by drawItems()
+    // The draw order kept between frames: every item by layer (-128 ... 127),
+    // registry order within a layer, hidden ones included (showing one does
+    // not reorder anything). Each entry keeps what its place was decided by
+    // (the layer) and which drawable the item had; the list is made again
+    // when the registry changed or any entry's key no longer holds. A new
+    // field that decides the order goes into DrawKey.
+    struct DrawKey {
+        std::int8_t layer = 0;
+        const void* drawable = nullptr; // the item's sprite, map or system
+        bool operator==(const DrawKey& o) const { return layer == o.layer && drawable == o.drawable; }
+    };
+    struct DrawEntry {
+        Object* item = nullptr;
+        DrawKey key;
+    };
+    static DrawKey drawKeyOf(const Object& item);
+    // Makes the list again when it no longer matches the registry.
+    void refreshDrawOrder() const;
+    mutable std::vector<DrawEntry> drawOrder;
+    mutable std::vector<Object*> particles;
+    mutable unsigned long long drawOrderRevision = ~0ull;
     mutable SpriteBatch spriteBatch;        // reused by drawItems()
+    mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last
+    // More selected sprites than this are drawn in the batch with thin frames.
+    static constexpr std::size_t ThickHighlightLimit = 64;
+    // Adds the thin frame of a selected sprite to `highlights`.
+    void addHighlight(const Object& item, const sf::Transform& transform) const;
 };

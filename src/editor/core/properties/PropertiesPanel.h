@@ -90,6 +90,10 @@ public:
     std::string itemName;
     unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
     std::string assetName;
+    // A shader asset the user asked to edit (the "Source code" section's
+    // button, a double-click in the Scene assets tree); the editor opens its
+    // window and clears the request.
+    std::string shaderToEdit;
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;

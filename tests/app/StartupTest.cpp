@@ -236,14 +236,24 @@ TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {
     orntest::copyResources(dir.path());
     const ChildResult result = runEditor(
         dir.path(),
-        [](pid_t) {
-            // Wait for the window to be shown, then press Escape in it.
+        [](pid_t pid) {
+            // Wait for the window to be shown, then press Escape in it. The
+            // editor may replace its first window while it starts (the window
+            // layout), so a window found a moment ago can be gone when the key
+            // is sent: Escape goes to the windows shown now until the editor
+            // has ended, as a user presses it again when nothing happened.
             EXPECT_TRUE(orntest::eventually([] {
                 return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0;
             }));
-            EXPECT_EQ(std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
-                                  "xdotool key --window $w Escape; done"),
-                      0);
+            EXPECT_TRUE(orntest::eventually([pid] {
+                [[maybe_unused]] const int sent =
+                    std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
+                                "xdotool key --window $w Escape; done >/dev/null 2>&1");
+                siginfo_t info{};
+                // Ended? (The child is left for runEditor to collect.)
+                return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                       info.si_pid == pid;
+            }));
         });
     // The editor closes on the press; the release then finds no window and
     // the X server keeps Escape down, pressing it in every window the later

@@ -42,6 +42,7 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateExportTmx:
     case StateExportAllTmx: return {480.f, 120.f};
     case StateRecover: return {460.f, 150.f};
+    case StateTypes: return {560.f, 460.f};
     default: return {0.f, 0.f};
     }
 }

@@ -25,5 +25,6 @@ enum EditorStateValue : int {
     StateExportTmx = 18,      // the selected tile map as a TMX map
     StateExportAllTmx = 19,   // every tile map of the level as one TMX map
     StateLoadReport = 20,    // what the reader left out or changed when a level opened
-    StateRecover = 21        // a level being opened has a newer recovery file
+    StateRecover = 21,       // a level being opened has a newer recovery file
+    StateTypes = 22          // the level's item types with their defaults; a types file saved or loaded
 };

@@ -13,16 +13,21 @@ namespace orn {
 // Dialog of EditorState n is DialogNames[n - 1]; states 13 and 14 share "Import".
 // States 17 to 19, the TMX dialogs, extend the table; 18 and 19 share "Export TMX".
 // State 20 shows what was left out or changed when a level opened; state 21
-// offers the recovery file of a level being opened.
-inline constexpr std::array<const char*, 21> DialogNames = {
+// offers the recovery file of a level being opened; state 22 edits the item types.
+inline constexpr std::array<const char*, 22> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
     "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
-    "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level"};
+    "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level", "Types"};
 // Shown in the menu bar while the level differs from its saved file.
 inline constexpr const char* UnsavedMark = "Unsaved changes";
-inline constexpr std::array<const char*, 8> PropertySectionNames = {
-    "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code"};
-inline constexpr std::array<const char*, 3> ItemKindNames = {"Sprite", "Tilemap", "Particle system"};
+// "Custom properties" (an item's or marker's type and game data) extends the table.
+inline constexpr std::array<const char*, 9> PropertySectionNames = {
+    "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code",
+    "Custom properties"};
+// "Marker" extends the table: an entry that draws nothing in a game (a point,
+// rectangle, polygon or polyline; MarkerShapeNames).
+inline constexpr std::array<const char*, 4> ItemKindNames = {"Sprite", "Tilemap", "Particle system", "Marker"};
+inline constexpr std::array<const char*, 4> MarkerShapeNames = {"Point", "Rectangle", "Polygon", "Polyline"};
 inline constexpr std::array<const char*, 2> ExternalItemNames = {"White texture", "Test texture"};
 inline constexpr std::array<const char*, 8> PrimitiveTypeNames = {
     "Points", "Lines", "Line strip", "Triangles", "Triangle strip", "Triangle fan", "Quads", "Quads(triangles)"};
@@ -37,7 +42,7 @@ inline constexpr std::array<const char*, 3> ThemeNames = {"Turquoise leaf", "Dar
 
 // The entries of ItemKindNames, ExternalItemNames and AssetTypeNames, as the
 // dialogs' choices hold them.
-enum ItemKindChoice : int { SpriteChoice = 0, TileMapChoice = 1, ParticleSystemChoice = 2 };
+enum ItemKindChoice : int { SpriteChoice = 0, TileMapChoice = 1, ParticleSystemChoice = 2, MarkerChoice = 3 };
 enum ExternalItemChoice : int { WhiteTextureChoice = 0, TestTextureChoice = 1 };
 enum AssetTypeChoice : int { TileMapAsset = 0, SpriteAsset = 1, TextureAsset = 2 };
 

@@ -359,6 +359,7 @@ void Editor::openLevel(const std::string& path, bool load) {
 
 void Editor::enterLevel(const std::string& path) {
     projectPath = path;
+    scene.properties.levelFolder = path;
     files.open(projectPath, settings.showFileImages);
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
@@ -532,6 +533,7 @@ void Editor::drawDialogs() {
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;
     case StateRecover: drawRecoverDialog(); break;
+    case StateTypes: drawTypesDialog(); break;
     default: break; // "Open": only the common frame
     }
 

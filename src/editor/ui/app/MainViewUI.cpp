@@ -33,7 +33,9 @@ void Editor::drawMainView(sf::RenderTexture& target) {
     const sf::Vector2f cursorWorld =
         camera.windowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)));
     selectionKeys(levelKeys);
-    const bool gizmoShown = useGizmo(windowHovered, levelKeys, cursorWorld);
+    // A dragged marker vertex or point handle takes the mouse from the gizmo.
+    const bool handleTaken = useMarkerHandles(windowHovered, cursorWorld);
+    const bool gizmoShown = useGizmo(windowHovered && !handleTaken, levelKeys, cursorWorld);
     renderLevel(target, gizmoShown);
     ImGui::Image(target, imageSize, sf::Color::White, sf::Color::Transparent);
     acceptFileDrop(cursorWorld);
@@ -71,6 +73,7 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     ImGui::Checkbox("Update particles", &scene.updateParticles);
     if (keysOverView && input.consumeRelease(sf::Keyboard::H))
         scene.updateParticles = !scene.updateParticles;
+    drawMarkerToolbar();
 }
 
 // The rest of the window shows the level; the render texture is re-created
@@ -186,6 +189,7 @@ void Editor::renderLevel(sf::RenderTexture& target, bool gizmoShown) {
     target.setView(camera.view);
     target.draw(scene);
     target.draw(grid);
+    drawMarkers(target);
     if (scene.bandActive) {
         // The rubber band: a thin frame one pixel wide at any zoom, lightly filled.
         sf::RectangleShape band;

@@ -26,6 +26,7 @@
 
 #include "app/Editor.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "appearance/Themes.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
@@ -205,13 +206,13 @@ int readmeShot(int argc, char** argv) {
         editor.gizmo.mode = TransformType::Move;
         if (dialog == "import-tmx") {
             editor.files.selectedFile = "town.tmx";
-            editor.files.selectedKind = static_cast<int>(FileKind::TmxFile);
+            editor.files.selectedKind = FileKind::TmxFile;
             editor.state = StateImportTmx;
         } else if (dialog == "export-tmx") {
             editor.state = scene.items.find(selected) ? StateExportTmx : StateExportAllTmx;
         } else if (dialog == "pack") {
             editor.files.selectedFile = "dungeon.png";
-            editor.files.selectedKind = static_cast<int>(FileKind::Image);
+            editor.files.selectedKind = FileKind::Image;
             editor.buffers.assetTypeIndex = 0;
             editor.buffers.tileSizeInput = {16, 16};
             editor.buffers.mapSizeInput = {20, 12};
@@ -241,6 +242,45 @@ int readmeShot(int argc, char** argv) {
         } else if (dialog == "shader-image-zero") {
             editor.state = StateShaderImage;
             editor.buffers.message = "Give the image a width and a height above 0.";
+        } else if (dialog == "open-level") {
+            editor.picker.returnState = StateNone;
+            editor.picker.folder = (work / "Projects").string();
+            editor.picker.chosen = "meadow.orn";
+            std::ofstream("Projects/meadow.orn") << "#1.3\n#texture_loc\n0\n#other_objects\n0\n";
+            for (const char* name : {"cave2", "cave10", "cave1"}) {
+                fs::create_directories(std::string("Projects/") + name);
+                std::ofstream(std::string("Projects/") + name + ".orn") << "#1.3\n";
+            }
+            editor.state = StateOpenLevel;
+        } else if (dialog == "new-level") {
+            editor.picker.returnState = StateNone;
+            setBuffer(editor.buffers.levelName, "cave");
+            setBuffer(editor.newLevelFolder, (work / "Projects").string());
+            editor.newLevelFolder.resize(1024, '\0');
+            editor.state = StateNewLevel;
+        } else if (dialog == "shortcuts") {
+            editor.state = StateShortcuts;
+        } else if (dialog == "level-menu" || dialog == "help-menu") {
+            // Opened as a click on the menu bar opens it.
+            uiprobe::setRecording(true);
+            editor.pass();
+            ImVec2 min, max;
+            if (uiprobe::rect("##MainMenuBar", dialog == "level-menu" ? "Level" : "Help", min, max)) {
+                sf::Event event;
+                event.type = sf::Event::MouseMoved;
+                event.mouseMove.x = static_cast<int>((min.x + max.x) / 2);
+                event.mouseMove.y = static_cast<int>((min.y + max.y) / 2);
+                editor.injectEvent(event);
+                editor.pass();
+                event.type = sf::Event::MouseButtonPressed;
+                event.mouseButton.button = sf::Mouse::Left;
+                event.mouseButton.x = static_cast<int>((min.x + max.x) / 2);
+                event.mouseButton.y = static_cast<int>((min.y + max.y) / 2);
+                editor.injectEvent(event);
+                editor.pass();
+                event.type = sf::Event::MouseButtonReleased;
+                editor.injectEvent(event);
+            }
         } else if (dialog == "export-replace") {
             // Export of the selected tile map onto a file that is there: the question it asks.
             const std::string path = editor.files.relativeFolder + "/taken.tmap";
@@ -314,7 +354,7 @@ int guideShots(const fs::path& folder) {
         editor.buffers.levelName.assign(256, '\0');
         editor.openLevel("Projects/meadow", false);
         editor.files.selectedFile = "tree.png";
-        editor.files.selectedKind = static_cast<int>(FileKind::Image);
+        editor.files.selectedKind = FileKind::Image;
         editor.buffers.assetTypeIndex = 1; // "Sprite-objects"
         setBuffer(editor.buffers.levelName, "tree1");
         editor.state = StateNewObject;
@@ -410,6 +450,24 @@ int guideShots(const fs::path& folder) {
             editor.pass();
         scene.properties.applyUniforms = true; // the "Apply" button, once the program is built
         ok &= shoot(editor, folder, "shader.png");
+
+        // 6b. The same shader open in the shader editor, a mistake marked at its line.
+        {
+            std::string why;
+            if (editor.shaderEditor.open(scene, "meadow/shaders/glow.glsl", why)) {
+                std::string text = editor.shaderEditor.document.text();
+                const std::size_t mainAt = text.find("void main");
+                if (mainAt != std::string::npos)
+                    text.insert(mainAt, "float wobble = ;\n");
+                editor.shaderEditor.document.edit(text, 0.0);
+                editor.shaderEditor.document.check(); // as a pause in typing with "Auto apply" does
+                ok &= shoot(editor, folder, "shader-editor.png");
+                editor.shaderEditor.close();
+            } else {
+                std::fprintf(stderr, "shader editor: %s\n", why.c_str());
+                ok = false;
+            }
+        }
 
         // 7. Saved, then the particle system exported to a file of its own.
         ok &= editor.saveProject();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,13 +155,21 @@ struct ChildResult {
 
 // Runs the built editor in `folder`; `interact` runs while it is up. An editor
 // still running after `limit` is killed (and counts as not exited).
+// Its standard error goes to "stderr.txt" there.
 ChildResult runEditor(const std::filesystem::path& folder, const std::function<void(pid_t)>& interact,
+                      const std::string& programPath = std::string(ORN_BINARY_DIR) + "/orn",
                       std::chrono::seconds limit = std::chrono::seconds(orntest::EventuallyLimit)) {
+    const std::string errors = (folder / "stderr.txt").string();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0)
             _exit(99);
-        const std::string program = std::string(ORN_BINARY_DIR) + "/orn";
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+        const std::string& program = programPath;
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(98);
     }
@@ -177,16 +186,47 @@ ChildResult runEditor(const std::filesystem::path& folder, const std::function<v
     return result;
 }
 
-TEST(StartupProcess, MissingRequiredResourceEndsWithZeroAndWritesNothing) {
-    for (const char* missing : {"Res/origin.png", "Res/FileIcons.png", "Res/Montserrat.ttf", "Res/arrows.png"}) {
+TEST(StartupProcess, MissingRequiredResourceEndsWithZeroSaysWhereAndWritesNothing) {
+    // A copy of the program outside its build folder, with no installed
+    // resources beside it: the working folder's "Res" is the only place.
+    orntest::TempDir bin;
+    const std::filesystem::path program = bin.path() / "bin/orn";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(std::string(ORN_BINARY_DIR) + "/orn", program);
+    for (const char* missing : {"origin.png", "FileIcons.png", "Montserrat.ttf", "arrows.png"}) {
         orntest::TempDir dir;
         orntest::copyResources(dir.path());
-        std::filesystem::remove(dir.path() / missing);
-        const ChildResult result = runEditor(dir.path(), [](pid_t) {});
+        std::filesystem::remove(dir.path() / "Res" / missing);
+        const ChildResult result = runEditor(dir.path(), [](pid_t) {}, program.string());
         EXPECT_TRUE(result.exited) << missing;
         EXPECT_EQ(result.status, 0) << missing;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "sett.txt")) << missing;
+        const std::string told = orntest::readFile((dir.path() / "stderr.txt").string());
+        EXPECT_NE(told.find("\"" + std::string(missing) + "\" is missing: looked for " +
+                            (std::filesystem::canonical(dir.path()) / "Res" / missing).string()),
+                  std::string::npos)
+            << told;
     }
+}
+
+TEST(StartupProcess, IncompleteResInTheWorkingFolderFallsBackOnTheBuiltResources) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is needed to see the editor's window";
+    orntest::TempDir dir;
+    orntest::copyResources(dir.path());
+    std::filesystem::remove(dir.path() / "Res/Rotate.png");
+    bool shown = false;
+    const ChildResult result = runEditor(dir.path(), [&](pid_t pid) {
+        shown = orntest::eventually([] {
+            return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0;
+        });
+        kill(pid, SIGKILL);
+    });
+    EXPECT_TRUE(shown) << "the editor's window never showed";
+    EXPECT_FALSE(result.exited);
+    const std::string told = orntest::readFile((dir.path() / "stderr.txt").string());
+    EXPECT_NE(told.find("\"Rotate.png\" is missing"), std::string::npos) << told;
+    EXPECT_NE(told.find("using the resources in " + std::string(ORN_SOURCE_DIR) + "/Res"), std::string::npos) << told;
 }
 
 TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {

@@ -151,8 +151,9 @@ TEST(StartFolders, LevelFileOpensInTheFolderItsProjectsBelongTo) {
         std::string file;
         FolderMode mode;
         fs::path expectedWorking;
-        std::string levelPath; // empty: refused
+        std::string levelPath; // empty: refused, or opened where it lies
         std::string message;   // part of the refusal
+        fs::path levelFile = {}; // opened where it lies, outside the working folder
     } cases[] = {
         {"per-user level from anywhere", m.elsewhere, (m.data / "Projects/forest.orn").string(), FolderMode::PerUser,
          m.data, "Projects/forest", ""},
@@ -166,11 +167,12 @@ TEST(StartFolders, LevelFileOpensInTheFolderItsProjectsBelongTo) {
          m.workspace, "Projects/cave", ""},
         {"through a link to the Projects folder", m.elsewhere, (m.dir.path() / "linked/cave.orn").string(),
          FolderMode::WorkingFolder, m.workspace, "Projects/cave", ""},
+        // Levels anywhere else open where they lie; the folders are chosen as
+        // without a level.
         {"Projects without Res beside it", m.elsewhere, (m.dir.path() / "stray/Projects/lost.orn").string(),
-         FolderMode::PerUser, m.data, "", "Copy the level (lost.orn and the folder lost) into " +
-                                              (m.data / "Projects").string()},
-        {"not in a Projects folder", m.workspace, "levels/a.orn", FolderMode::WorkingFolder, m.workspace, "",
-         "folder named \"Projects\""},
+         FolderMode::PerUser, m.data, "", "", m.dir.path() / "stray/Projects/lost.orn"},
+        {"not in a Projects folder", m.workspace, "levels/a.orn", FolderMode::WorkingFolder, m.workspace, "", "",
+         m.workspace / "levels/a.orn"},
         {"missing file", m.elsewhere, (m.workspace / "Projects/gone.orn").string(), FolderMode::PerUser, m.data, "",
          "does not exist"},
         {"a folder", m.workspace, "Projects/folder.orn", FolderMode::WorkingFolder, m.workspace, "", "not a file"},
@@ -185,17 +187,22 @@ TEST(StartFolders, LevelFileOpensInTheFolderItsProjectsBelongTo) {
         EXPECT_EQ(f.mode, c.mode) << c.what;
         EXPECT_EQ(resolved(f.workingFolder), resolved(c.expectedWorking)) << c.what;
         EXPECT_EQ(f.levelPath, c.levelPath) << c.what;
+        EXPECT_EQ(f.levelFile.empty(), c.levelFile.empty()) << c.what;
+        if (!c.levelFile.empty()) {
+            EXPECT_EQ(f.levelFile, resolved(c.levelFile)) << c.what;
+        }
         if (c.message.empty())
             EXPECT_EQ(f.levelMessage, "") << c.what;
         else
             EXPECT_NE(f.levelMessage.find(c.message), std::string::npos) << c.what << ": " << f.levelMessage;
     }
 
-    // Not installed, a stray level gets no advice to copy it into per-user folders.
+    // Not installed, a stray level opens where it lies from a workspace as well.
     const StartFolders f =
         orn::chooseStartFolders(m.environment(m.workspace, false), (m.dir.path() / "stray/Projects/lost.orn").string());
-    EXPECT_NE(f.levelMessage.find("cannot use"), std::string::npos) << f.levelMessage;
-    EXPECT_EQ(f.levelMessage.find("Copy"), std::string::npos) << f.levelMessage;
+    EXPECT_EQ(f.mode, FolderMode::WorkingFolder);
+    EXPECT_EQ(f.levelFile, resolved(m.dir.path() / "stray/Projects/lost.orn"));
+    EXPECT_EQ(f.levelMessage, "");
 }
 
 TEST(StartFolders, PreparingMakesPrivateFoldersAndLinksTheInstalledResources) {

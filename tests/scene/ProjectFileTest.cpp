@@ -105,6 +105,34 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(text("again"), original);
 }
 
+// A tile map's sheet columns go into the section after the item lines,
+// where a reader of the item-line format (which stops after the announced
+// items) never looks: the item lines stay as specified, an empty cell among
+// them as 65535, and the columns come back.
+TEST_F(ProjectFixture, SheetColumnsAndEmptyCellsComeBack) {
+    auto first = makeScene();
+    fill(*first);
+    first->items["m"].tileMap->sheetColumns = 36;
+    first->items["m"].tileMap->tiles[1][0] = TileMap::EmptyTile;
+    ASSERT_TRUE(first->save("Projects/lvl"));
+    const std::string saved = text("lvl");
+    const std::string items = "m 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 1 65535 \n";
+    ASSERT_NE(saved.find(items), std::string::npos) << saved;
+    const std::size_t section = saved.find("#level_data");
+    ASSERT_NE(section, std::string::npos) << saved;
+    EXPECT_GT(section, saved.find(items));
+    EXPECT_NE(saved.find("#block tilemap_sheets 1\n\"m\" 36\n", section), std::string::npos) << saved;
+
+    auto second = makeScene();
+    LoadReport report;
+    ASSERT_TRUE(second->load("Projects/lvl.orn", &report));
+    EXPECT_TRUE(report.empty()) << (report.lines().empty() ? report.refusal : report.lines().front());
+    EXPECT_EQ(second->items["m"].tileMap->sheetColumns, 36u);
+    EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], TileMap::EmptyTile);
+    ASSERT_TRUE(second->save("Projects/again"));
+    EXPECT_EQ(text("again"), saved);
+}
+
 // Two lines of one name (a sprite, then a tile map): each stays an item of its
 // own kind, the second under the next free name, and the reader says so. The
 // level then survives any number of saves.

@@ -77,14 +77,18 @@ void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
 
 // ---- drawing --------------------------------------------------------------
 
-void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) const {
+void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer, int lastLayer) const {
     // Items in layer order (-128 ... 126), registry order within a layer. The
     // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
     // Counting sort by layer: stable, and no allocation once the list has grown.
     std::size_t perLayer[257] = {};
     std::size_t count = 0;
+    // Layer 127 is never drawn; a range asks for part of the rest.
+    const auto drawn = [&](const Object& item) {
+        return item.visible && item.layer < 127 && !item.marker && item.layer >= firstLayer && item.layer <= lastLayer;
+    };
     for (const auto& [name, item] : items)
-        if (item.visible && item.layer < 127 && !item.marker) {
+        if (drawn(item)) {
             ++perLayer[item.layer + 129];
             ++count;
         }
@@ -92,7 +96,7 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) co
         perLayer[i] += perLayer[i - 1];
     drawOrder.resize(count);
     for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (item.visible && item.layer < 127 && !item.marker)
+        if (drawn(item))
             drawOrder[perLayer[item.layer + 128]++] = &item;
     const float seconds = shaderTime();
     spriteBatch.begin(target);

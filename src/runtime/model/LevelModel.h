@@ -71,6 +71,9 @@ public:
     // paths stored in the assets are then the ones opened, the names the
     // same as with any root.
     bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
+    // The same for a project file's text already read (a game's packed
+    // assets, a test): `text` is what the file would hold.
+    bool loadText(std::string text, const std::string& rootFolder, LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,
@@ -78,8 +81,9 @@ public:
     void stepParticleSystems(sf::Time elapsed, bool enabled = true);
 
     // ---- drawing ----
-    // The visible items by layer and registry order, as described above.
-    void drawItems(sf::RenderTarget& target, sf::RenderStates states) const;
+    // The visible items by layer and registry order, as described above;
+    // only those of layers firstLayer ... lastLayer (both included) when given.
+    void drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer = -128, int lastLayer = 126) const;
 
     // The key under which an asset loaded from `path` is registered: the path
     // without everything up to and including its first slash or backslash

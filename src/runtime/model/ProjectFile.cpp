@@ -461,6 +461,12 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
         }
         return false;
     }
+    return loadText(std::move(text), rootFolder, &notes);
+}
+
+bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
     projectfile::ProjectData data;
     if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged

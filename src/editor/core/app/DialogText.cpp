@@ -42,6 +42,9 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateExportTmx:
     case StateExportAllTmx: return {480.f, 120.f};
     case StateRecover: return {460.f, 150.f};
+    case StateOpenLevel: return {640.f, 440.f};
+    case StateNewLevel: return {520.f, 170.f};
+    case StateShortcuts: return {720.f, 520.f};
     case StateTypes: return {560.f, 460.f};
     default: return {0.f, 0.f};
     }

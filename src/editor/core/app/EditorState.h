@@ -26,5 +26,8 @@ enum EditorStateValue : int {
     StateExportAllTmx = 19,   // every tile map of the level as one TMX map
     StateLoadReport = 20,    // what the reader left out or changed when a level opened
     StateRecover = 21,       // a level being opened has a newer recovery file
-    StateTypes = 22          // the level's item types with their defaults; a types file saved or loaded
+    StateOpenLevel = 22,     // "Open level": a project file from anywhere on disk
+    StateNewLevel = 23,      // "New level": a name and the folder it goes in
+    StateShortcuts = 24,     // "Keyboard shortcuts": every key of the editor
+    StateTypes = 25          // the level's item types with their defaults; a types file saved or loaded
 };

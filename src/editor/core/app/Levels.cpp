@@ -46,6 +46,49 @@ std::size_t maxLevelNameLength(const std::string& projects) {
     return std::min(fits, MaxLevelNameLength);
 }
 
+bool placeLevelFile(const std::string& given, const std::string& base, LevelPlace& place, std::string& message) {
+    fs::path file(given);
+    if (file.is_relative())
+        file = fs::path(base) / file;
+    file = file.lexically_normal();
+    const std::string shown = "\"" + file.string() + "\"";
+    const std::string fileName = file.filename().string();
+    const std::string extension = ".orn";
+    if (fileName.size() <= extension.size() ||
+        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) != 0) {
+        message = shown + " is not a level: ORN opens project files whose names end in \".orn\".";
+        return false;
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status)) {
+        message = "The level file " + shown + " does not exist.";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        message = shown + " is not a file.";
+        return false;
+    }
+    const std::string name = fileName.substr(0, fileName.size() - extension.size());
+    std::string nameProblem;
+    if (!checkLevelName(name, nameProblem)) {
+        message = shown + " cannot be opened. " + nameProblem;
+        return false;
+    }
+    // The folder is resolved (a link to a "Projects" folder counts as it);
+    // the file keeps its own name, which names the level.
+    const fs::path folder = fs::canonical(file.parent_path(), ec);
+    if (ec || folder == folder.root_path() || folder.filename().empty()) {
+        message = shown + " cannot be opened: a level's project file lies in a folder (such as \"Projects\") "
+                          "below the folder its files are named from.";
+        return false;
+    }
+    place.file = (folder / fileName).string();
+    place.root = folder.parent_path().string();
+    place.path = folder.filename().string() + "/" + name;
+    return true;
+}
+
 std::vector<LevelEntry> listLevels(const std::string& projects) {
     std::vector<LevelEntry> levels;
     std::error_code ec;

@@ -37,6 +37,21 @@ constexpr std::size_t MaxLevelNameLength = 215;
 // MaxLevelNameLength, less where that file system allows shorter file names.
 std::size_t maxLevelNameLength(const std::string& projects = ProjectsFolder);
 
+// Where a project file puts its level. The files a level names are paths
+// from its root, the folder holding the project file's folder ("Projects" as
+// a rule, as games load levels), so the editor works in that root while the
+// level is open.
+struct LevelPlace {
+    std::string file; // the project file, absolute and normalised
+    std::string root; // the folder the level's paths start from (absolute)
+    std::string path; // the level from the root without ".orn": "Projects/meadow"
+};
+
+// Places the project file `file` (relative paths start at `base`): a regular
+// file "<name>.orn" whose name can name a level, in a folder below the file
+// system's root. False, with `message` saying why, otherwise.
+bool placeLevelFile(const std::string& file, const std::string& base, LevelPlace& place, std::string& message);
+
 enum class LevelCreation { Created, Empty, Exists, BadName, Failed };
 
 // "Create new": checks the typed name and creates the level folder. An empty

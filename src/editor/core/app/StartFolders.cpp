@@ -41,54 +41,6 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec) && !ec;
 }
 
-// A level file's place: the folder "Projects" it lies in and the level's name.
-struct LevelLocation {
-    fs::path projects;
-    std::string name;
-};
-
-bool locateLevel(const std::string& given, const fs::path& workingFolder, LevelLocation& location,
-                 std::string& message) {
-    fs::path file(given);
-    if (file.is_relative())
-        file = workingFolder / file;
-    file = file.lexically_normal();
-    const std::string shown = "\"" + file.string() + "\"";
-    const std::string fileName = file.filename().string();
-    const std::string extension = ".orn";
-    if (fileName.size() <= extension.size() ||
-        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) != 0) {
-        message = shown + " is not a level: ORN opens project files whose names end in \".orn\".";
-        return false;
-    }
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (!fs::exists(status)) {
-        message = "The level file " + shown + " does not exist.";
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
-        message = shown + " is not a file.";
-        return false;
-    }
-    // The folder is resolved (a link to the "Projects" folder counts as it);
-    // the file keeps its own name, which names the level.
-    const fs::path projects = fs::canonical(file.parent_path(), ec);
-    if (ec || projects.filename() != "Projects") {
-        message = shown + " cannot be opened: a level's project file lies in a folder named \"Projects\".";
-        return false;
-    }
-    const std::string name = fileName.substr(0, fileName.size() - extension.size());
-    std::string nameProblem;
-    if (!checkLevelName(name, nameProblem)) {
-        message = shown + " cannot be opened. " + nameProblem;
-        return false;
-    }
-    location.projects = projects;
-    location.name = name;
-    return true;
-}
-
 // Creates `folder` and its missing parents; the folders made here are the
 // user's alone, as the XDG base directory rules ask of new folders.
 bool makePrivateFolders(const fs::path& folder) {
@@ -178,29 +130,30 @@ StartFolders chooseStartFolders(const StartEnvironment& environment, const std::
     };
 
     if (!levelFile.empty()) {
-        LevelLocation location;
-        if (locateLevel(levelFile, working, location, folders.levelMessage)) {
-            const fs::path base = location.projects.parent_path();
-            const std::string levelPath = std::string(ProjectsFolder) + "/" + location.name;
-            // The per-user data folder has "Res" as well: it is checked first,
-            // so its levels always come with the per-user settings.
-            if (perUserPossible && sameFolder(base, data)) {
-                usePerUser();
-                folders.levelPath = levelPath;
-                return folders;
+        LevelPlace place;
+        if (placeLevelFile(levelFile, working.string(), place, folders.levelMessage)) {
+            const fs::path projects = fs::path(place.file).parent_path();
+            const fs::path base(place.root);
+            const std::string name = fs::path(place.file).stem().string();
+            if (projects.filename() == ProjectsFolder) {
+                const std::string levelPath = std::string(ProjectsFolder) + "/" + name;
+                // The per-user data folder has "Res" as well: it is checked first,
+                // so its levels always come with the per-user settings.
+                if (perUserPossible && sameFolder(base, data)) {
+                    usePerUser();
+                    folders.levelPath = levelPath;
+                    return folders;
+                }
+                if (isDirectory(base / "Res")) {
+                    useWorkingFolder(base);
+                    folders.levelPath = levelPath;
+                    return folders;
+                }
             }
-            if (isDirectory(base / "Res")) {
-                useWorkingFolder(base);
-                folders.levelPath = levelPath;
-                return folders;
-            }
-            folders.levelMessage = "\"" + (location.projects / (location.name + ".orn")).string() +
-                                   "\" lies in a \"Projects\" folder ORN cannot use: it has no \"Res\" folder "
-                                   "beside it.";
-            if (perUserPossible)
-                folders.levelMessage += " Copy the level (" + location.name + ".orn and the folder " +
-                                        location.name + ") into " + (fs::path(data) / ProjectsFolder).string() +
-                                        " to open it.";
+            // Anywhere else (a game's assets, a folder of its own): the folders
+            // are chosen as without a level, and the editor works in the level's
+            // root while it is open.
+            folders.levelFile = place.file;
         }
     }
 

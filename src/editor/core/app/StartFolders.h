@@ -56,6 +56,9 @@ struct StartFolders {
     std::string configFolder;  // PerUser: the folder of "sett.txt" and the layouts
     std::string resources;     // PerUser: the installed resources "Res" links to
     std::string levelPath;     // the level to open at start, "Projects/<name>", or empty
+    // A level to open at start that lies outside the working folder: its
+    // project file (absolute). The editor opens it where it is.
+    std::string levelFile;
     // Why the level file given could not be opened; the Setup dialog shows it.
     std::string levelMessage;
     // A note for the terminal (standard error) about the choice, or empty.
@@ -70,10 +73,12 @@ struct StartFolders {
 // Chooses the folders for a start in `environment`, opening `levelFile` (as
 // given on the command line; may be empty).
 //
-// A level file is opened when it is a regular file named "<name>.orn" in a
-// folder named "Projects" that the editor can use: the per-user one, or one
-// beside a "Res/" folder (that folder becomes the working folder). Otherwise
-// `levelMessage` says why, and the choice is made as without a file:
+// A level file is any regular file "<name>.orn" whose name can name a level,
+// in a folder below the file system's root. In the per-user "Projects", or in
+// a "Projects" beside a "Res/" folder, it is `levelPath` and that folder's
+// owner becomes the working folder; anywhere else it is `levelFile` and the
+// choice is made as without a file. A file that cannot be a level is not
+// opened: `levelMessage` says why, and the choice is made as without a file:
 // the per-user folders when the program is started in the per-user data
 // folder; else the working folder when it has "Res/"; else the per-user
 // folders when installed resources and a home folder are found; else the

@@ -392,6 +392,17 @@ void Files::stop() {
     idle = true;
 }
 
+void Files::close() {
+    stop();
+    retireThumbnails();
+    names.clear();
+    kinds.clear();
+    currentFolder.clear();
+    relativeFolder.clear();
+    selectedFile.clear();
+    depth = 0;
+}
+
 void Files::enterFolder(std::size_t index) {
     if (index >= names.size() || kinds[index] != FileKind::Folder)
         return;

@@ -142,6 +142,8 @@ public:
     void poll(float budgetMilliseconds = 4.f);
     // Cancels a running job and waits for the worker to end. Idle afterwards.
     void stop();
+    // Shows no folder any more (the level was closed): stops, forgets the listing.
+    void close();
     bool busy() const { return !idle.load(); }
 
     // Enters the subfolder at entry `index` (a Folder entry).

@@ -32,7 +32,9 @@ PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, LevelEdits* levelEdits
                                  std::string* errorText)
     : assetMap(assets), edits(levelEdits), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
 
-bool PropertiesPanel::loadIcon() { return originIcon.loadFromFile("Res/origin.png"); }
+bool PropertiesPanel::loadIcon(const std::string& resourceFolder) {
+    return originIcon.loadFromFile(resourceFolder + "/origin.png");
+}
 
 bool PropertiesPanel::sectionApplies(int section, EntryKind kind) {
     switch (section) {
@@ -163,7 +165,7 @@ void PropertiesPanel::clampInputs() {
     }
     gap = std::max(gap, 0);
     iconSize = std::clamp(iconSize, 1, 200);
-    iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+    iconsPerRow = std::clamp(iconsPerRow, 1, MaxIconsPerRow);
 }
 
 void PropertiesPanel::commitMapSize() {

@@ -92,10 +92,15 @@ public:
     std::string levelFolder;                      // the open level's folder: "file" properties choose from it
     unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
     std::string assetName;
+    // A shader asset the user asked to edit (the "Source code" section's
+    // button, a double-click in the Scene assets tree); the editor opens its
+    // window and clears the request.
+    std::string shaderToEdit;
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
-    std::int32_t iconsPerRow = 4;
+    std::int32_t iconsPerRow = 4;                 // 1 ... MaxIconsPerRow, for strips that are no grid sheet
+    static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;
@@ -127,7 +132,7 @@ public:
 
     // ---- window-free logic ----
     // Loads the origin button's icon. False when "Res/origin.png" is missing.
-    bool loadIcon();
+    bool loadIcon(const std::string& resourceFolder = "Res");
     // Whether section `section` is offered for entry kind `kind`.
     static bool sectionApplies(int section, EntryKind kind);
     // Keyboard walking between sections (one open at a time): the open sections

@@ -889,11 +889,12 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
         strokeTouched.assign(static_cast<std::size_t>(map.width) * map.height, false);
     }
     // The cell's index before the stroke first touched it: what undo puts back.
+    const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
     sf::Vector2u cell;
     const bool inside =
-        tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
+        tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
     const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
-    const TilePaintResult result = ::paintTile(map, worldPoint, tile);
+    const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {
         const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
         if (index < strokeTouched.size() && !strokeTouched[index]) {

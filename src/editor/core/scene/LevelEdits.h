@@ -296,7 +296,8 @@ public:
 
     // ---- tiles ----
     // One step of a paint stroke on tile map `name`: `tile` into the cell
-    // under `worldPoint` (the map is edited untransformed, at the origin).
+    // under `worldPoint` (level coordinates: the map is edited where its
+    // transform puts it).
     TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);

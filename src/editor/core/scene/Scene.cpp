@@ -457,6 +457,49 @@ bool Scene::eraseAsset(const std::string& name) {
     return assets.erase(name);
 }
 
+void Scene::clearLevel() {
+    clearSelection();
+    std::vector<std::string> names;
+    for (auto& [name, item] : items)
+        names.push_back(name);
+    for (const std::string& name : names)
+        eraseItem(name);
+    names.clear();
+    for (auto& [name, asset] : assets)
+        names.push_back(name);
+    for (const std::string& name : names)
+        eraseAsset(name);
+    selectedName.clear();
+    selectedKind = KindNone;
+    draggingItem = false;
+    strokeActive = false;
+    pressInView = false;
+    bandActive = false;
+    bandPending = false;
+    shaderErrorText.clear();
+    edits.history.clear();
+    // The panel's pointers into the level went with its entries (eraseItem,
+    // eraseAsset); no request of the old level may reach the new one.
+    properties.palette.clear();
+    properties.itemChanged = false;
+    properties.nameChanged = false;
+    properties.vertexReloaded = false;
+    properties.fragmentReloaded = false;
+    properties.applyUniforms = false;
+    properties.clearRequested = false;
+    properties.replaceState = PropertiesPanel::ReplaceState::Idle;
+    properties.moveRequest = TileShift::None;
+    properties.historyRequest = PropertiesPanel::HistoryRequest::None;
+    properties.tileMap = nullptr;
+    properties.particleSystem = nullptr;
+    properties.texture = nullptr;
+    properties.chosenTexture = nullptr;
+    properties.chosenVertexShader = nullptr;
+    properties.chosenFragmentShader = nullptr;
+    properties.fragmentValuesRef = nullptr;
+    properties.vertexValuesRef = nullptr;
+}
+
 void Scene::deleteSelection() {
     if (isAssetKind(selectedKind)) {
         edits.deleteAsset(selectedName);

@@ -158,6 +158,11 @@ public:
     bool eraseAsset(const std::string& name);
     // Ctrl+Delete: erases the selected asset (kinds 3-5) or item; selectedKind = 0.
     void deleteSelection();
+    // Empties the level for another one to be opened in the same run: every
+    // item and asset, the selection, the history, the Properties panel's
+    // requests and references (its icon and the editor's switches stay),
+    // gestures under way.
+    void clearLevel();
 
     // ---- the Properties panel's requests (window-free; SceneRequests.cpp) ----
     // The apply step: the panel's values go to the selected item (an edit);

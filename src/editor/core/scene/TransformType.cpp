@@ -9,10 +9,10 @@ const sf::Color TransformType::ArrowIdle(224, 224, 224, 255);
 const sf::Color TransformType::SquareHover(255, 255, 0, 128);
 const sf::Color TransformType::SquareIdle(224, 224, 0, 128);
 
-bool TransformType::setUp() {
-    if (!textures["arrow"].loadFromFile("Res/arrows.png"))
+bool TransformType::setUp(const std::string& resourceFolder) {
+    if (!textures["arrow"].loadFromFile(resourceFolder + "/arrows.png"))
         return false;
-    if (!textures["rotate"].loadFromFile("Res/Rotate.png"))
+    if (!textures["rotate"].loadFromFile(resourceFolder + "/Rotate.png"))
         return false;
 
     rotateHandle.setTexture(&textures["rotate"]);

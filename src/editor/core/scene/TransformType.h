@@ -43,9 +43,9 @@ public:
     sf::Vector2f pressCursor;
     sf::Vector2f dragScale{1.f, 1.f};
 
-    // Loads "Res/arrows.png" and "Res/Rotate.png" and shapes the handles.
+    // Loads "arrows.png" and "Rotate.png" of the resource folder and shapes the handles.
     // False when an image is missing (the editor then stops).
-    bool setUp();
+    bool setUp(const std::string& resourceFolder = "Res");
 
     // Once per frame while something is selected. Reads E/R/T releases (only
     // while `windowHovered` and `toolKeys`: not while the keys go into a text

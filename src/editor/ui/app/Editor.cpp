@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/DialogLayout.h"
 #include "app/UiProbe.h"
@@ -17,6 +18,9 @@
 #include "app/FileTargets.h"
 #include "app/ModalRules.h"
 #include "app/Names.h"
+#include "app/RecentLevels.h"
+#include "app/Resources.h"
+#include "appearance/Layouts.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
 #include "ImGuiSFML.h"
@@ -71,7 +75,11 @@ Editor::Editor()
     updatePort = server.port;
 }
 
-Editor::~Editor() { releaseImGui(); }
+Editor::~Editor() {
+    releaseImGui();
+    if (layoutFolderSetHere)
+        orn::setLayoutFolder(std::string());
+}
 
 // ---- lifecycle --------------------------------------------------------------
 
@@ -107,13 +115,29 @@ bool Editor::startUp() {
     // Camera, theme and the settings of "sett.txt".
     camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
+    // The folder the editor started in: its "Projects" are the levels the
+    // Setup dialog lists, whatever level root the editor moves to later.
+    std::error_code cwdError;
+    if (homeFolder.empty())
+        homeFolder = std::filesystem::current_path(cwdError).string();
+    if (!findResources())
+        return false;
+    // Settings and layouts stay where they are when the working folder changes.
+    settingsFile = std::filesystem::absolute(settingsFile, cwdError).lexically_normal().string();
+    if (orn::layoutFolder().empty()) {
+        orn::setLayoutFolder(homeFolder);
+        layoutFolderSetHere = true;
+    }
     loadSettings();
+    levelRoot = homeFolder;
+    recentLevelsFile = orn::recentLevelsFile(settingsFile);
+    recentLevels = orn::readRecentLevels(recentLevelsFile);
     // The icon and the window.
-    icon.loadFromFile("Res/ORNlogo.png");
+    icon.loadFromFile(resourcePath("ORNlogo.png"));
     createWindow();
     // The Setup dialog's background.
     background = std::make_unique<sf::Texture>();
-    if (!background->loadFromFile("Res/bg.jpg"))
+    if (!background->loadFromFile(resourcePath("bg.jpg")))
         background->create(3, 3);
     // ImGui (the editor owns its context) and the active layout.
     imguiContext = ImGui::CreateContext();
@@ -124,23 +148,24 @@ bool Editor::startUp() {
     orn::loadLayout(settings.layoutIndex);
     // Font, theme and the fixed style values.
     settings.fontPixelSize = orn::fontPixelSizeForScale(settings.uiScale);
-    orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
+    orn::loadEditorFont(resourcePath("Montserrat.ttf").c_str(), settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
     orn::applyTheme(themeIndex());
     orn::applyFixedStyle();
     // The Files panel's icons.
-    files.loadIcons();
+    files.loadIcons(resourcePath("FileIcons.png"));
     // ImGui's input and output settings.
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     io.FontGlobalScale = settings.uiScale;
     // Shared textures and font; any of them missing ends the program.
-    const bool resourcesLoaded = textures["files"].loadFromFile("Res/FileIcons.png") &&
-                                 textures["origin"].loadFromFile("Res/origin.png") &&
-                                 fonts["default"].loadFromFile("Res/Montserrat.ttf") &&
-                                 scene.properties.loadIcon();
+    const bool resourcesLoaded = textures["files"].loadFromFile(resourcePath("FileIcons.png")) &&
+                                 textures["origin"].loadFromFile(resourcePath("origin.png")) &&
+                                 fonts["default"].loadFromFile(resourcePath("Montserrat.ttf")) &&
+                                 scene.properties.loadIcon(resourceFolder);
     // Grid overlay and gizmo (whose images are required as well).
     grid.prepare(&camera.zoom);
-    if (!resourcesLoaded || !gizmo.setUp()) {
+    if (!resourcesLoaded || !gizmo.setUp(resourceFolder)) {
+        std::cerr << "ORN: the resources in " << resourceFolder << " could not be loaded." << std::endl;
         releaseImGui();
         close();
         return false;
@@ -221,8 +246,10 @@ bool Editor::pass() {
         escapeClosesPopup = state == StateNone && popupShowing();
         const bool taken =
             escapeClosesPopup || textFieldActive() || scene.properties.escapeChoosesTile(scene.selectedKind);
-        if (orn::escapeOpensSavePrompt(state, taken))
+        if (orn::escapeOpensSavePrompt(state, taken)) {
             state = StateSave;
+            pendingLevel = PendingLevelAction(); // the prompt is about quitting
+        }
     }
     if (!input.buttonDown(sf::Mouse::Right))
         camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
@@ -245,6 +272,8 @@ bool Editor::pass() {
     if (state == StateNone && loadReportPending)
         state = StateLoadReport;
     files.draw(settings.uiScale, state);
+    openShaderEditorOnRequest();
+    shaderEditor.draw(scene, settings.uiScale, timeSource.now().asSeconds());
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
     drawDialogs();
@@ -262,6 +291,10 @@ bool Editor::pass() {
 
 void Editor::shutDown() {
     autosave.wait();
+    files.stop();
+    // Back where the editor started (a level elsewhere made its root the working folder).
+    if (!homeFolder.empty() && levelRoot != homeFolder && ::chdir(homeFolder.c_str()) == 0)
+        levelRoot = homeFolder;
     // The window is gone: a failure can only be told on the error stream.
     std::string reason;
     if (!saveSettings(&reason))
@@ -284,10 +317,12 @@ void Editor::releaseImGui() {
 void Editor::processEvent(const sf::Event& event) {
     ImGui::SFML::ProcessEvent(event);
     if (event.type == sf::Event::Closed) {
-        if (state == StateSetup || state == StateUpdate)
+        if (state == StateSetup || state == StateUpdate) {
             close();
-        else
+        } else {
             state = StateSave;
+            pendingLevel = PendingLevelAction(); // the prompt is about quitting
+        }
     }
     InputState::get().handle(event);
 }
@@ -358,11 +393,38 @@ void Editor::openLevel(const std::string& path, bool load) {
 }
 
 void Editor::enterLevel(const std::string& path) {
+    shaderEditor.close();
     projectPath = path;
     scene.properties.levelFolder = path;
+    // Listed first under "Recent levels" from now on (a list that cannot be
+    // written only costs the list).
+    recentLevels = orn::withRecentLevel(recentLevels, openLevelFileName());
+    orn::writeRecentLevels(recentLevelsFile, recentLevels);
     files.open(projectPath, settings.showFileImages);
     setBuffer(buffers.location, files.relativeFolder);
     setBuffer(buffers.import, files.relativeFolder);
+}
+
+// Opens the shader editor on what the Properties panel or the Scene assets
+// tree asked for, or on a shader file of the Files panel that is already one
+// of the level's shaders (a file that is not one goes to "New object" to
+// become one).
+void Editor::openShaderEditorOnRequest() {
+    std::string asset;
+    std::swap(asset, scene.properties.shaderToEdit);
+    if (asset.empty() && state == StateNewObject && files.selectedKind == FileKind::Shader) {
+        const std::string path = files.relativeFolder + "/" + files.selectedFile;
+        for (const auto& [name, entry] : scene.assets)
+            if (isShaderKind(entry.kind) && entry.path == path)
+                asset = name;
+        if (!asset.empty())
+            state = StateNone;
+    }
+    if (asset.empty())
+        return;
+    std::string why;
+    if (!shaderEditor.open(scene, asset, why))
+        std::cerr << "cannot edit shader " << asset << ": " << why << std::endl;
 }
 
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
@@ -417,8 +479,23 @@ bool Editor::saveProject() {
     return saved;
 }
 
+bool Editor::findResources() {
+    if (resourceFolder.empty()) {
+        std::error_code ec;
+        const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        const orn::ResourceChoice choice =
+            orn::chooseResourceFolder(orn::resourceCandidates(homeFolder, executable));
+        if (!choice.notes.empty())
+            std::cerr << choice.notes << std::flush;
+        resourceFolder = choice.folder;
+    }
+    return !resourceFolder.empty();
+}
+
+std::string Editor::resourcePath(const std::string& name) const { return resourceFolder + "/" + name; }
+
 void Editor::rebuildFont() {
-    orn::loadEditorFont("Res/Montserrat.ttf", settings.fontPixelSize);
+    orn::loadEditorFont(resourcePath("Montserrat.ttf").c_str(), settings.fontPixelSize);
     ImGui::SFML::UpdateFontTexture();
 }
 
@@ -534,6 +611,9 @@ void Editor::drawDialogs() {
     case StateExportAllTmx: drawExportTmxDialog(); break;
     case StateRecover: drawRecoverDialog(); break;
     case StateTypes: drawTypesDialog(); break;
+    case StateOpenLevel: drawOpenLevelDialog(); break;
+    case StateNewLevel: drawNewLevelDialog(); break;
+    case StateShortcuts: drawShortcutsDialog(); break;
     default: break; // "Open": only the common frame
     }
 

@@ -37,6 +37,7 @@
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
+#include "shaders/ShaderEditorUI.h"
 #include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -102,13 +103,58 @@ public:
     void openLevel(const std::string& path, bool load);
     // Makes `path` the open level's folder: project path, Files panel, buffers.
     void enterLevel(const std::string& path);
+    // Opens the shader editor on a request of the panels (see Editor.cpp).
+    void openShaderEditorOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
     // refused (nothing opened; back in the Setup dialog, which says why).
     bool loadLevel(const std::string& fileName, const std::string& path, bool recovered);
+    // Chooses `resourceFolder` when none is set (app/Resources.h), telling
+    // on standard error what was missing where. False when no folder has them all.
+    bool findResources();
+    // Absolute path of the resource file `name` ("FileIcons.png").
+    std::string resourcePath(const std::string& name) const;
     // Rebuilds ImGui's font at the current font pixel size.
     void rebuildFont();
+
+    // ---- levels (LevelMenu.cpp) ----
+    // What the Level menu, the Setup dialog and the picker ask for; the save
+    // prompt goes first while the open level has unsaved changes.
+    enum class LevelAction { None, Open, Create, Close };
+    struct PendingLevelAction {
+        LevelAction action = LevelAction::None;
+        std::string file;   // Open: the project file; Create: the "Projects" folder
+        std::string name;   // Create: the new level's name
+    } pendingLevel;
+    // Asks for `action`: done now when no level is open or the open one is
+    // saved, otherwise after the save prompt ("Save" / "Don't save").
+    void requestLevelAction(LevelAction action, const std::string& file = std::string(),
+                            const std::string& name = std::string());
+    // Carries out the pending action (the open level is left as it is on disk).
+    void carryOutLevelAction();
+    // Opens the level of project file `file` (absolute, or from the current
+    // working folder) wherever it lies: its root becomes the working folder.
+    // False (back in the Setup dialog, which says why) when it cannot be opened.
+    bool openLevelFile(const std::string& file);
+    // Leaves the open level for the Setup dialog (no save: asked before).
+    void closeLevel();
+    // Makes `root` the process's working folder (the level's files are named
+    // from it). False, with `message`, when it cannot be entered.
+    bool useLevelRoot(const std::string& root, std::string& message);
+    // The open level's project file, absolute; empty without a level.
+    std::string openLevelFileName() const;
+    std::string levelRoot;                   // the working folder now (absolute)
+    std::vector<std::string> recentLevels;   // newest first (app/RecentLevels.h)
+    std::string recentLevelsFile;            // beside "sett.txt"
+    // The "Open level" picker: the folder shown, the entry chosen, the typed path.
+    struct LevelPickerState {
+        std::string folder;
+        std::string chosen;
+        std::string typed = std::string(1024, '\0');
+        EditorStateValue returnState = StateNone; // where Cancel goes (Setup or the level)
+    } picker;
+    std::string newLevelFolder = std::string(1024, '\0'); // "New level"'s "Projects" folder
 
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
@@ -117,6 +163,8 @@ public:
     std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
     std::unordered_map<std::string, sf::Font> fonts;       // "default"
     Files files;
+    // The "Shader editor" window (one shader of the level at a time).
+    ShaderEditorWindow shaderEditor;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;
@@ -128,6 +176,12 @@ public:
     bool gridSizeEditTaken = false;
     sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
     std::string projectPath;
+    // The folder the editor started in (absolute): the Setup dialog lists its
+    // "Projects". A level elsewhere makes its root the working folder while it is open.
+    std::string homeFolder;
+    // The editor's own images and font (absolute; chosen at start-up).
+    std::string resourceFolder;
+    bool layoutFolderSetHere = false; // start-up named the layouts' folder (given back at the end)
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
@@ -252,6 +306,15 @@ private:
     void acceptFileDrop(sf::Vector2f cursorWorld);
 
     void drawSetupDialog();
+    // Level and Help menus and their dialogs (LevelMenu.cpp, HelpMenu.cpp).
+    void drawLevelMenu();
+    void drawRecentLevels(bool inMenu);
+    void drawOpenLevelDialog();
+    void drawNewLevelDialog();
+    void showOpenLevelPicker();
+    void drawHelpMenu();
+    void drawShortcutsDialog();
+    void levelKeys();
     void drawAddItemDialog();
     void drawAddExternalDialog();
     void drawNewObjectDialog();

@@ -18,10 +18,18 @@ void openStartLevel(Editor& editor, const StartFolders& folders) {
         editor.buffers.message = folders.levelMessage;
         editor.buffers.messageState = StateSetup;
     }
-    if (folders.levelPath.empty() || (editor.state != StateSetup && editor.state != StateUpdate))
+    if ((folders.levelPath.empty() && folders.levelFile.empty()) ||
+        (editor.state != StateSetup && editor.state != StateUpdate))
         return;
     const bool updateNotice = editor.state == StateUpdate;
-    editor.openLevel(folders.levelPath, true);
+    if (!folders.levelFile.empty()) {
+        if (!editor.openLevelFile(folders.levelFile)) {
+            std::cerr << "ORN: " << editor.buffers.message << '\n';
+            return;
+        }
+    } else {
+        editor.openLevel(folders.levelPath, true);
+    }
     if (updateNotice) {
         // The notice closes onto the level instead of the Setup dialog.
         editor.state = StateUpdate;

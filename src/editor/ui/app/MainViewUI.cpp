@@ -140,10 +140,10 @@ void Editor::selectionKeys(bool levelKeys) {
 // The gizmo follows the selection; what it was dragged by this frame moves,
 // rotates or scales the selected items. With several selected it sits at the
 // centre of their bounds, which stays where it was while a rotation or scale
-// is dragged (the bounds of turning items change). In tile edit mode the map
-// is shown at the origin, untransformed, and the left button paints: the
-// gizmo is neither shown nor used then (its handles would sit where the map is
-// not drawn and move it unseen). Returns whether the gizmo is shown.
+// is dragged (the bounds of turning items change). In tile edit mode the left
+// button paints: the gizmo is neither shown nor used then (a stroke starting
+// on a handle would move the map instead of painting). Returns whether the
+// gizmo is shown.
 bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld) {
     const bool editingTiles = scene.selectedKind == KindTileMap && scene.properties.editMode;
     if (scene.selectedKind == KindNone || editingTiles)

@@ -23,11 +23,15 @@ void Editor::drawMenuBar() {
     ImGui::SetWindowPos(ImVec2(0.f, 0.f));
     ImGui::SetWindowSize(ImVec2(static_cast<float>(getSize().x), static_cast<float>(getSize().y) / 18.f));
 
+    drawLevelMenu();
+    levelKeys();
+
     // Save: "Saved" for a second after a save; a failed save says so for as long.
     const bool recent = timeSinceSave < sf::seconds(1.f);
     const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
     const bool shortcut =
-        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate;
+        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate &&
+        !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)
@@ -112,6 +116,7 @@ void Editor::drawMenuBar() {
             scene.redo();
     }
     uiprobe::note("Edit");
+    drawHelpMenu();
     // The level differs from its saved file (undoing back to it clears this).
     if (state != StateSetup && !scene.edits.history.isClean()) {
         ImGui::TextUnformatted(orn::UnsavedMark);

@@ -12,6 +12,12 @@
 
 void Editor::drawSetupDialog() {
     ImGui::SetWindowFocus();
+    // The list is of the levels where the editor started, whichever level was open before.
+    if (levelRoot != homeFolder) {
+        std::string message;
+        if (!useLevelRoot(homeFolder, message))
+            setDialogMessage(message);
+    }
 
     const ImVec2 cursor = ImGui::GetCursorPos();
     const ImVec2 region = ImGui::GetContentRegionAvail();
@@ -46,6 +52,11 @@ void Editor::drawSetupDialog() {
     ImGui::Separator();
     ImGui::Spacing();
     ImGui::Text("OPEN EXISTING FILE:");
+    ImGui::SameLine();
+    const bool browse = ImGui::SmallButton("Open level...");
+    uiprobe::note("Open level...");
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("A level anywhere on disk (Ctrl+O)");
 
     ImGui::BeginChild("Scrolling", ImVec2(0.f, 0.f), false);
     std::string chosen;
@@ -55,7 +66,17 @@ void Editor::drawSetupDialog() {
         if (clicked && chosen.empty())
             chosen = level.path;
     }
+    // Levels opened before, from anywhere.
+    if (!recentLevels.empty()) {
+        ImGui::Spacing();
+        ImGui::Separator();
+        ImGui::Text("RECENT LEVELS:");
+        uiprobe::note("RECENT LEVELS:");
+        drawRecentLevels(false);
+    }
     ImGui::EndChild();
     if (!chosen.empty() && state == StateSetup)
         openLevel(chosen, true);
+    else if (browse && state == StateSetup)
+        showOpenLevelPicker();
 }

@@ -18,11 +18,13 @@ void Editor::drawSaveDialog() {
     const bool save = ImGui::Button("Save");
     uiprobe::note("Save");
     if (save) {
-        // The window closes only when the level is safely on disk.
-        if (saveProject())
-            close();
-        else
+        // The window closes (or the next level opens) only when the level is safely on disk.
+        if (!saveProject())
             setDialogMessage("The level could not be saved: " + lastSaveReason + ".");
+        else if (pendingLevel.action != LevelAction::None)
+            carryOutLevelAction();
+        else
+            close();
     }
     ImGui::SameLine();
     const bool discard = ImGui::Button("Don't save");
@@ -30,13 +32,18 @@ void Editor::drawSaveDialog() {
     if (discard) {
         // Leaving without saving: the recovery file would offer the dropped work again.
         autosave.removeRecovery();
-        close();
+        if (pendingLevel.action != LevelAction::None)
+            carryOutLevelAction();
+        else
+            close();
     }
     ImGui::SameLine();
     const bool cancel = ImGui::Button("Cancel");
     uiprobe::note("Cancel");
-    if (cancel)
+    if (cancel) {
         state = StateNone;
+        pendingLevel = PendingLevelAction();
+    }
     showDialogMessage();
 }
 
@@ -137,7 +144,7 @@ void Editor::drawUpdateDialog() {
 }
 
 void Editor::drawUnknownFileDialog() {
-    ImGui::Text("%scannot open this file.", orn::WindowTitle.c_str());
+    ImGui::Text("%s cannot open this file.", orn::WindowTitle.c_str());
     // 50 x 30 pixels whatever the UI scale, unless the font needs more room.
     const bool ok = ImGui::Button("OK", dialoglayout::buttonSizeAtLeast("OK", ImVec2(50.f, 30.f)));
     uiprobe::note("OK");

@@ -407,6 +407,11 @@ void PropertiesPanelUI::showCustomProperties() {
 void PropertiesPanelUI::showSourceCode() {
     ImGui::Spacing();
     const Asset* asset = assetMap ? assetMap->find(assetName) : nullptr;
+    if (asset && isShaderKind(asset->kind)) {
+        if (ImGui::Button("Edit shader"))
+            shaderToEdit = assetName;
+        uiprobe::note("Edit shader");
+    }
     if (asset)
         ImGui::TextUnformatted(asset->source.c_str());
 }

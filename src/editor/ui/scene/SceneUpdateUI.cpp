@@ -104,8 +104,7 @@ void SceneUI::toggleVisibilityOnKey(bool levelKeys) {
 }
 
 // The Properties panel; when it switched tile edit mode, the camera moves to
-// the middle of the map (drawn untransformed at the origin) or back to where
-// it was.
+// the middle of the map (where its transform puts it) or back to where it was.
 void SceneUI::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
     const bool editModeBefore = properties.editMode;
     panelUI().show(editorState, selectedKind, uiScale);
@@ -114,8 +113,9 @@ void SceneUI::showPropertiesPanel(EditorStateValue& editorState, float uiScale, 
     TileMap* map = selectedTileMap();
     if (properties.editMode && map) {
         savedViewCenter = camera.center();
-        camera.centreOn(sf::Vector2f(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
-                                     static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
+        camera.centreOn(map->getTransform().transformPoint(
+            static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
+            static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
     } else if (!properties.editMode) {
         camera.centreOn(savedViewCenter);
     }
@@ -166,11 +166,11 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
-        // In tile edit mode the map is shown untransformed and the left button
-        // paints: Control + left button must not start moving the item. A drag
-        // starts only from a press over the Main view (`viewHovered` holds
-        // where the press began): Control + click on a field of another panel
-        // must not move an item that reaches beyond the view's edge.
+        // In tile edit mode the left button paints: Control + left button
+        // must not start moving the item. A drag starts only from a press
+        // over the Main view (`viewHovered` holds where the press began):
+        // Control + click on a field of another panel must not move an item
+        // that reaches beyond the view's edge.
         if (!draggingItem && viewHovered && selectedKind != KindNone && !isAssetKind(selectedKind) &&
             input.controlDown() && !properties.editMode) {
             const sf::Vector2f world = camera.windowToWorld(mouse);
@@ -284,8 +284,14 @@ void SceneUI::drawAssetsTree() {
             for (auto& [name, asset] : assets) {
                 if (asset.kind != node.kind)
                     continue;
-                if (ImGui::Selectable(name.c_str(), asset.selected))
-                    clickedAsset = name;
+                if (ImGui::Selectable(name.c_str(), asset.selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+                    // A double-click on a shader opens it in the shader editor
+                    // (the first click has selected it); a click toggles the selection.
+                    if (isShaderKind(asset.kind) && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+                        properties.shaderToEdit = name;
+                    else
+                        clickedAsset = name;
+                }
                 uiprobe::note(name.c_str());
                 if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
                     ImGui::SetDragDropPayload("addtexture", name.data(), name.size());

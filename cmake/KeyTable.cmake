@@ -1,0 +1,62 @@
+# Writes the key table of README.md (section "Keyboard and mouse") as C++
+# initialisers, one {"input", "effect"} per row, for the editor's "Keyboard
+# shortcuts" window; the manual page is made from the same rows
+# (ManPage.cmake), so the window, the README and the man page never disagree.
+# Run as a script:
+#   cmake -DREADME=... -DOUTPUT=... -P KeyTable.cmake
+foreach(_v README OUTPUT)
+  if(NOT DEFINED ${_v})
+    message(FATAL_ERROR "KeyTable.cmake needs -D${_v}=...")
+  endif()
+endforeach()
+
+# A cell as a C string literal: markdown emphasis and code marks dropped as
+# the manual page drops them, backslashes and quotes escaped.
+function(_orn_c_string out text)
+  string(STRIP "${text}" text)
+  string(REPLACE "**" "" text "${text}")
+  string(REPLACE "`" "" text "${text}")
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${README}" _lines ENCODING UTF-8)
+set(_inside FALSE)
+set(_row 0)
+set(_rows "")
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^## ")
+    if(_line STREQUAL "## Keyboard and mouse")
+      set(_inside TRUE)
+    else()
+      set(_inside FALSE)
+    endif()
+    continue()
+  endif()
+  if(NOT _inside OR NOT _line MATCHES "^\\|")
+    continue()
+  endif()
+  math(EXPR _row "${_row} + 1")
+  if(_row LESS_EQUAL 2)
+    continue()
+  endif()
+  if(NOT _line MATCHES "^\\|([^|]*)\\|([^|]*)\\|[ ]*$")
+    message(FATAL_ERROR "README.md key table: a row that is not two cells: ${_line}")
+  endif()
+  _orn_c_string(_input "${CMAKE_MATCH_1}")
+  _orn_c_string(_effect "${CMAKE_MATCH_2}")
+  string(APPEND _rows "    {${_input}, ${_effect}},\n")
+endforeach()
+if(_row LESS 3)
+  message(FATAL_ERROR "README.md has no key table under \"## Keyboard and mouse\"")
+endif()
+# Written only when it changed, so an unrelated README edit rebuilds nothing.
+set(_text "// Made from README.md's key table by cmake/KeyTable.cmake; do not edit.\n${_rows}")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" _old)
+  if(_old STREQUAL _text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${_text}")

@@ -111,3 +111,12 @@ private:
     mutable std::vector<Object*> drawOrder; // reused by drawItems()
     mutable SpriteBatch spriteBatch;        // reused by drawItems()
 };
+
+namespace orn {
+class Level;
+// The model behind an orn::Level, for the parts of the runtime's public face
+// kept in source files of their own.
+struct LevelModelAccess {
+    static const LevelModel& of(const Level& level);
+};
+} // namespace orn

@@ -86,6 +86,7 @@ struct Marker {
 // with '\\', '"' and control characters escaped ("\n", "\t", "\r", "\xHH"),
 // so any text (spaces and line feeds included) stays one token on one line.
 std::string quoted(const std::string& text);
+void appendQuoted(std::string& out, const std::string& text); // the same, appended to `out`
 // Reads a quoted token from `text` at `at` (white space before it skipped);
 // false when there is none or it is not closed. `at` moves past it.
 bool readQuoted(const std::string& text, std::size_t& at, std::string& out);

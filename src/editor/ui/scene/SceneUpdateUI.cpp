@@ -130,25 +130,35 @@ void SceneUI::deleteOnKey(bool levelKeys) {
 }
 
 // Painting in tile edit mode: one undo step per stroke. A stroke ends when
-// the mouse rests over the Main view with the button up.
+// the left button is up, wherever the mouse is (a release over a panel too).
 void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
+    InputState& input = InputState::get();
+    const bool released = input.buttonReleased(sf::Mouse::Left) || !input.buttonDown(sf::Mouse::Left);
+    if (released && (strokeActive || edits.strokeOpen())) {
+        strokeActive = false;
+        edits.endOpenStroke();
+    }
+    if (!input.buttonDown(sf::Mouse::Left) || released)
+        paintFromValid = false;
     TileMap* map = selectedTileMap();
     if (!map)
         return;
     map->editView = properties.editMode;
     if (!properties.editMode)
         return;
-    InputState& input = InputState::get();
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     if (viewHoveredNow && leftDown) {
         const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-        const TilePaintResult result = edits.paintTile(selectedName, camera.windowToWorld(mouse),
-                                                       static_cast<std::uint16_t>(properties.selectedTile));
+        const sf::Vector2f point = camera.windowToWorld(mouse);
+        const std::uint16_t tile = static_cast<std::uint16_t>(properties.selectedTile);
+        const TilePaintResult result =
+            paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile) : edits.paintTile(selectedName, point, tile);
+        paintFrom = point;
+        paintFromValid = true;
         if (result.touched)
             strokeActive = true;
-    } else if (viewHoveredNow && !leftDown && strokeActive) {
-        strokeActive = false;
-        edits.endStroke(selectedName);
+    } else {
+        paintFromValid = false; // the mouse left the view: the next point starts afresh
     }
 }
 
@@ -182,7 +192,13 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
-            edits.moveItems(selectedItemNames(), (mouse - lastMouse) * camera.zoom);
+            // The item the panel shows lands on the step; the others keep their offsets.
+            const sf::Transformable* reference = selectedItem().transformable();
+            const sf::Vector2f raw = (mouse - lastMouse) * camera.zoom;
+            const sf::Vector2f delta =
+                reference ? dragSnap.move(raw, reference->getPosition(), snapping.moveStep(camera.zoom)) : raw;
+            if (delta != sf::Vector2f(0.f, 0.f))
+                edits.moveItems(selectedItemNames(), delta);
             refreshProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
@@ -191,13 +207,13 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             camera.imageContains(mouse) && !pickItem(camera.windowToWorld(mouse))) {
             bandPending = true;
             bandPressWindow = mouse;
-            bandStart = bandEnd = camera.windowToWorld(mouse);
+            bandStart = bandEnd = snapping.place(camera.windowToWorld(mouse));
         }
         if (bandPending) {
             const sf::Vector2f moved = mouse - bandPressWindow;
             if (std::abs(moved.x) + std::abs(moved.y) >= 3.f)
                 bandActive = true;
-            bandEnd = camera.windowToWorld(mouse);
+            bandEnd = snapping.place(camera.windowToWorld(mouse));
         }
         pressInView = viewHovered;
     }
@@ -243,8 +259,10 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     // A drag ends with its button, wherever it is released: otherwise a drag
     // let go of over another panel would carry on, and every later press
     // (on a slider, a button) would move the item as well.
-    if (leftReleased)
+    if (leftReleased) {
         draggingItem = false;
+        dragSnap.reset();
+    }
 }
 
 // The "Scene assets" window: the tree of items and assets. Texture rows are

@@ -230,8 +230,8 @@ public:
         std::string message;          // what the last save or load did
     } typesDialog;           // "Add item" with "Marker": the shape (orn::MarkerShape)
     // Markers in the Main view.
-    bool showMarkers = true;          // "Markers": drawn (while "Grid" is on too)
-    int placeMarkerShape = -1;        // "Place": a click in the view adds a marker of this shape; -1 none
+    bool showMarkers = true;          // "Show markers": drawn (while "Grid" is on too)
+    int placeMarkerShape = -1;        // a click in the view adds a marker of this shape; -1 none
     bool markerLeftHeld = false;      // the left button was down last frame
     bool placingRelease = false;      // a click placed a marker: its release is not a pick
     struct HandleDrag {
@@ -321,11 +321,11 @@ public:
 private:
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
-    // Markers in the Main view (MarkersUI.cpp): the "Markers" checkbox and the
-    // "Place" shape; handles of the selected entry's vertices and point
+    // Markers in the Main view (MarkersUI.cpp): "Show markers" and the shape
+    // "Place markers by clicking" puts down (in the "Add item" menu); handles of the selected entry's vertices and point
     // properties, dragged with the left button, and a click placing a marker
     // (true while either takes the mouse); the outlines with their names.
-    void drawMarkerToolbar();
+    void drawMarkerMenu();
     // "Types" (TypesDialog.cpp): the level's item types and their default
     // properties; the table saved to or loaded from a types file.
     void drawTypesDialog();

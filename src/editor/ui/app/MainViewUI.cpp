@@ -82,7 +82,6 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     ImGui::Checkbox("Update particles", &scene.updateParticles);
     if (keysOverView && input.consumeRelease(sf::Keyboard::H))
         scene.updateParticles = !scene.updateParticles;
-    drawMarkerToolbar();
 }
 
 // The rest of the window shows the level; the render texture is re-created

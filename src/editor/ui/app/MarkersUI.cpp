@@ -1,4 +1,5 @@
-// Markers in the Main view: the toolbar's "Markers" and "Place", the handles
+// Markers in the Main view: "Show markers" and "Place markers by clicking"
+// (in the "Add item" menu), the handles
 // of the selected entry (marker vertices, a rectangle's corner, point
 // properties) dragged with the left button, a click placing a new marker,
 // and the outlines with their names. Every change goes through the level's
@@ -63,22 +64,19 @@ std::string newMarkerName(const Scene& scene) {
 
 } // namespace
 
-void Editor::drawMarkerToolbar() {
-    orn::sameLineIfFits(orn::checkboxWidth("Markers"));
-    ImGui::Checkbox("Markers", &showMarkers);
-    const float comboWidth = 110.f * settings.uiScale;
-    orn::sameLineIfFits(comboWidth + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Place").x);
-    ImGui::PushItemWidth(comboWidth);
-    if (ImGui::BeginCombo("Place", placeMarkerShape < 0 ? "Nothing" : ShapeLabels[placeMarkerShape])) {
-        if (ImGui::Selectable("Nothing", placeMarkerShape < 0))
+void Editor::drawMarkerMenu() {
+    // Below the item kinds of "Add item": whether markers show, and the shape
+    // a click in the Main view places (the view's toolbar has no room left).
+    ImGui::Separator();
+    ImGui::MenuItem("Show markers", nullptr, &showMarkers);
+    if (ImGui::BeginMenu("Place markers by clicking")) {
+        if (ImGui::MenuItem("Nothing", nullptr, placeMarkerShape < 0))
             placeMarkerShape = -1;
         for (int i = 0; i < 4; ++i)
-            if (ImGui::Selectable(ShapeLabels[i], placeMarkerShape == i))
+            if (ImGui::MenuItem(ShapeLabels[i], nullptr, placeMarkerShape == i))
                 placeMarkerShape = i;
-        ImGui::EndCombo();
+        ImGui::EndMenu();
     }
-    ImGui::PopItemWidth();
-    scene.markersShown = grid.enabled && showMarkers;
 }
 
 bool Editor::useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld) {
@@ -88,6 +86,7 @@ bool Editor::useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld) {
     markerLeftHeld = leftDown;
     const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     const bool overImage = windowHovered && camera.imageContains(mouse);
+    scene.markersShown = grid.enabled && showMarkers;
 
     if (placingRelease) {
         // The click that placed a marker ends with its release, which picks nothing.

@@ -74,6 +74,7 @@ void Editor::drawMenuBar() {
                 state = StateAddItem;
             }
         }
+        drawMarkerMenu();
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Add ext. item")) {

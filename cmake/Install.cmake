@@ -45,6 +45,8 @@ add_executable(orn_mangen tools/mangen.cpp)
 target_link_libraries(orn_mangen PRIVATE orn_editor_core)
 set(_man ${CMAKE_BINARY_DIR}/man/orn.1)
 add_custom_command(OUTPUT ${_man}.gz
+  # The folder is made first: in a fresh build folder nothing else has made it.
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
   COMMAND orn_mangen ${CMAKE_BINARY_DIR}/man/synopsis.troff ${CMAKE_BINARY_DIR}/man/sections.troff
   COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/orn.1.in
           -DOUTPUT=${_man} -DVERSION=${PROJECT_VERSION} -DSYNOPSIS=${CMAKE_BINARY_DIR}/man/synopsis.troff

@@ -146,6 +146,9 @@ int readmeShot(int argc, char** argv) {
     {
         Editor editor;
         editor.updateHostScrambled.clear();
+        // Every pass draws: the tool sets the editor's state directly between
+        // passes, and each picture must show the state as it is.
+        editor.pacer.drawEveryPass = true;
         if (!editor.startUp())
             return 1;
         editor.pass();
@@ -353,6 +356,9 @@ int guideShots(const fs::path& folder) {
     {
         Editor editor;
         editor.updateHostScrambled.clear();
+        // Every pass draws: the tool sets the editor's state directly between
+        // passes, and each picture must show the state as it is.
+        editor.pacer.drawEveryPass = true;
         if (!editor.startUp())
             return 1;
         Scene& scene = editor.scene;

@@ -232,7 +232,7 @@ bool Editor::pass() {
     if (orn::terminationRequested()) {
         // Ended from outside: what is unsaved goes to the recovery file
         // (shutDown then writes the settings and the layout).
-        if (levelLoaded)
+        if (levelOpen())
             autosave.writeNow(scene);
         close();
         return false;
@@ -338,7 +338,7 @@ void Editor::processEvent(const sf::Event& event) {
     if (event.type == sf::Event::Closed) {
         // With no level open yet (a question about the level being opened is
         // showing) closing leaves every file as it is.
-        if (state == StateSetup || state == StateUpdate || !levelLoaded) {
+        if (state == StateSetup || state == StateUpdate || !levelOpen()) {
             close();
         } else {
             state = StateSave;
@@ -406,7 +406,7 @@ void Editor::openLevel(const std::string& path, bool load) {
         enterLevel(path);
         state = StateNone;
         scene.edits.history.clear();
-        levelLoaded = true;
+        questionPending = false;
         diskPrint = orn::fingerprintOf(path + ".orn");
         autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
         return;
@@ -414,7 +414,7 @@ void Editor::openLevel(const std::string& path, bool load) {
     const orn::LockOutcome lock = orn::takeLevelLock(path, lockOwner);
     if (lock == orn::LockOutcome::HeldElsewhere) {
         // Another editor has it open: the user chooses (read-only, anyway, or not).
-        levelLoaded = false;
+        questionPending = true;
         autosave.stop();
         levelInUse = path;
         state = StateLevelInUse;
@@ -425,7 +425,7 @@ void Editor::openLevel(const std::string& path, bool load) {
 }
 
 void Editor::continueOpening(const std::string& path) {
-    levelLoaded = false;
+    questionPending = true;
     autosave.stop();
     // Unsaved work of an earlier run is offered before the saved level
     // opens: any recovery file no running editor keeps whose content is not
@@ -490,7 +490,7 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
         // Opening it anyway would let the first save replace the user's file
         // with an empty level: back to the Setup dialog, which says why.
         state = StateSetup;
-        levelLoaded = false;
+        questionPending = true;
         leaveLevel();
         setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
         return false;
@@ -511,7 +511,7 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
     if (recovered)
         scene.edits.history.markNeverClean();
     recoveredFrom = recovered ? fileName : std::string();
-    levelLoaded = true;
+    questionPending = false;
     // What a save must find on disk to replace it without asking.
     diskPrint = orn::fingerprintOf(path + ".orn");
     autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
@@ -519,7 +519,7 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
 }
 
 bool Editor::saveProject(bool overwrite) {
-    if (!levelLoaded || projectPath.empty())
+    if (!levelOpen())
         return false; // nothing was read: writing now would replace the user's file with less
     if (readOnly) {
         lastSaveFailed = true;

@@ -182,7 +182,7 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
             chosen.push_back(&entry);
     AssetLines used;
     for (const auto& named : assets) {
-        const Asset& asset = named.second; // a structured binding cannot be captured in C++17
+        const Asset& asset = named.second; // a plain reference: C++17 lambdas cannot capture a structured binding
         const bool usedByOne = std::any_of(chosen.begin(), chosen.end(), [&](const auto* entry) {
             const Object& item = entry->second;
             return (asset.kind == KindTexture && item.texture == &asset.texture) || item.fragmentShader == &asset ||

@@ -528,6 +528,7 @@ void Editor::leaveLevel() {
 void Editor::enterLevel(const std::string& path) {
     shaderEditor.close();
     projectPath = path;
+    scene.properties.levelFolder = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
     // written only costs the list).
     recentLevels = orn::withRecentLevel(recentLevels, openLevelFileName());
@@ -774,6 +775,7 @@ void Editor::drawDialogs() {
     case StateRecover: drawRecoverDialog(); break;
     case StateLevelInUse: drawLevelInUseDialog(); break;
     case StateDiskChanged: drawDiskChangedDialog(); break;
+    case StateTypes: drawTypesDialog(); break;
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;

@@ -74,6 +74,7 @@ void Editor::drawMenuBar() {
                 state = StateAddItem;
             }
         }
+        drawMarkerMenu();
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Add ext. item")) {
@@ -117,6 +118,11 @@ void Editor::drawMenuBar() {
         uiprobe::note("Select all");
         const bool selectNone = ImGui::MenuItem("Select none", "Ctrl+Alt+A", false, levelOpen);
         uiprobe::note("Select none");
+        ImGui::Separator();
+        const bool types = ImGui::MenuItem("Types...", nullptr, false, levelOpen && state == StateNone);
+        uiprobe::note("Types...");
+        if (types)
+            state = StateTypes;
         if (selectAll)
             scene.selectAllItems();
         else if (selectNone)

@@ -142,7 +142,7 @@ void Editor::drawMenuBar() {
     }
     // What stands between the user's work and the disk stays in view.
     const std::string warning = orn::protectionWarning(failureStands ? lastSaveReason : std::string(),
-                                                       autosave.lastFailure(), readOnly && levelLoaded);
+                                                       autosave.lastFailure(), readOnly && Editor::levelOpen());
     if (!warning.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
         ImGui::TextUnformatted(warning.c_str());

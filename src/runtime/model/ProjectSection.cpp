@@ -12,6 +12,8 @@
 #include "model/EntryKind.h"
 #include "model/Naming.h"
 #include "tilemap/TileMap.h"
+#include "particles/ParticleDesign.h"
+#include "particles/ParticleSystem.h"
 
 namespace projectfile {
 
@@ -409,6 +411,32 @@ void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& st
     }
 }
 
+// Particle systems with a design beyond their record: "name" <design text>.
+void writeParticleDesigns(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items)
+        if (item.particleSystem && item.particleSystem->hasDesign())
+            lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
+                            effectText(item.particleSystem->design()));
+}
+
+void readParticleDesigns(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        const std::string& line = block.lines[i];
+        std::size_t at = 0;
+        std::string name;
+        ParticleDesign design;
+        if (!orn::readQuoted(line, at, name) || !readEffectText(line.substr(at), design)) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !item->particleSystem)
+            noteLine(report, block, i, "names no particle system \"" + name + "\"");
+        else
+            item->particleSystem->setDesign(design);
+    }
+}
+
 // The blocks this editor knows, in the order they are written and applied
 // (markers before the entries that may name them).
 const std::vector<BlockKind>& blockKinds() {
@@ -422,6 +450,7 @@ const std::vector<BlockKind>& blockKinds() {
         {"markers", writeMarkers, readMarkers},
         {"entries", writeEntries, readEntries},
         {"tilemap_sheets", writeTileSheets, readTileSheets},
+        {"particle_designs", writeParticleDesigns, readParticleDesigns},
     };
     return kinds;
 }

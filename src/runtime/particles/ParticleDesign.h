@@ -1,5 +1,5 @@
 #pragma once
-// ParticleEffect: what a particle system does beyond its record — colour,
+// ParticleDesign: what a particle system does beyond its record — colour,
 // size and speed over each particle's life, rotation speed, the shape
 // particles are emitted from, bursts, gravity and drag.
 //
@@ -53,7 +53,7 @@ struct Burst {
     bool operator==(const Burst& o) const { return time == o.time && count == o.count && interval == o.interval; }
 };
 
-struct ParticleEffect {
+struct ParticleDesign {
     std::vector<GradientStop> gradient;     // sorted by t; empty: the record's colours
     std::vector<CurvePoint> sizeCurve;      // empty: factor 1
     std::vector<CurvePoint> speedCurve;     // empty: factor 1
@@ -68,8 +68,8 @@ struct ParticleEffect {
     sf::Vector2f gravity{0.f, 0.f};         // local units per second squared
     float drag = 0.f;                       // per second
 
-    bool operator==(const ParticleEffect& o) const;
-    bool operator!=(const ParticleEffect& o) const { return !(*this == o); }
+    bool operator==(const ParticleDesign& o) const;
+    bool operator!=(const ParticleDesign& o) const { return !(*this == o); }
     // Whether it changes anything: a default effect is inactive.
     bool active() const;
 
@@ -89,21 +89,21 @@ struct ParticleEffect {
 constexpr std::size_t MaxEffectPoints = 64;
 constexpr std::size_t MaxEffectBursts = 64;
 
-std::string effectText(const ParticleEffect& effect);
+std::string effectText(const ParticleDesign& effect);
 // Reads the text form; false (effect unchanged) when any of it cannot be read.
-bool readEffectText(const std::string& text, ParticleEffect& effect);
+bool readEffectText(const std::string& text, ParticleDesign& effect);
 
 // The companion file of an exported ".part": "<path>.fx", holding
 // "#orn_particle_effect 1\n" and the text form. A reader of ".part" files
 // alone never sees it.
 std::string effectCompanionPath(const std::string& partPath);
 constexpr std::size_t MaxEffectFileBytes = 64 * 1024;
-fileio::WriteResult exportEffectFile(const std::string& path, const ParticleEffect& effect);
+fileio::WriteResult exportEffectFile(const std::string& path, const ParticleDesign& effect);
 // Reads the companion at `path`; `found` false (and ok) when there is none.
-fileio::ReadResult importEffectFile(const std::string& path, ParticleEffect& effect, bool& found);
+fileio::ReadResult importEffectFile(const std::string& path, ParticleDesign& effect, bool& found);
 
 // Effects to start from, made here: "fire", "smoke", "sparks", "rain",
 // "snow", "magic".
 constexpr const char* EffectPresetNames[] = {"fire", "smoke", "sparks", "rain", "snow", "magic"};
 constexpr int EffectPresetCount = 6;
-ParticleEffect effectPreset(int index);
+ParticleDesign effectPreset(int index);

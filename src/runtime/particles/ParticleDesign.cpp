@@ -1,4 +1,4 @@
-#include "particles/ParticleEffect.h"
+#include "particles/ParticleDesign.h"
 
 #include <algorithm>
 #include <charconv>
@@ -109,19 +109,19 @@ void appendCurve(std::string& out, const char* name, const std::vector<CurvePoin
 
 } // namespace
 
-bool ParticleEffect::operator==(const ParticleEffect& o) const
+bool ParticleDesign::operator==(const ParticleDesign& o) const
 {
     return gradient == o.gradient && sizeCurve == o.sizeCurve && speedCurve == o.speedCurve &&
            rotationSpeed == o.rotationSpeed && shape == o.shape && size == o.size && inner == o.inner &&
            fromEdge == o.fromEdge && bursts == o.bursts && gravity == o.gravity && drag == o.drag;
 }
 
-bool ParticleEffect::active() const
+bool ParticleDesign::active() const
 {
-    return *this != ParticleEffect{};
+    return *this != ParticleDesign{};
 }
 
-sf::Color ParticleEffect::colorAt(float t) const
+sf::Color ParticleDesign::colorAt(float t) const
 {
     if (gradient.empty())
         return sf::Color::White;
@@ -142,7 +142,7 @@ sf::Color ParticleEffect::colorAt(float t) const
     return gradient.back().color;
 }
 
-float ParticleEffect::curveAt(const std::vector<CurvePoint>& curve, float t)
+float ParticleDesign::curveAt(const std::vector<CurvePoint>& curve, float t)
 {
     if (curve.empty())
         return 1.f;
@@ -159,7 +159,7 @@ float ParticleEffect::curveAt(const std::vector<CurvePoint>& curve, float t)
     return curve.back().value;
 }
 
-sf::Vector2f ParticleEffect::spawnOffset() const
+sf::Vector2f ParticleDesign::spawnOffset() const
 {
     switch (shape) {
     case EmitterShape::Point:
@@ -197,7 +197,7 @@ sf::Vector2f ParticleEffect::spawnOffset() const
     return {0.f, 0.f};
 }
 
-int ParticleEffect::burstCountBetween(float from, float to) const
+int ParticleDesign::burstCountBetween(float from, float to) const
 {
     if (!(to > from))
         return 0;
@@ -223,7 +223,7 @@ int ParticleEffect::burstCountBetween(float from, float to) const
     return static_cast<int>(total);
 }
 
-void ParticleEffect::normalise()
+void ParticleDesign::normalise()
 {
     for (GradientStop& s : gradient)
         s.t = clampUnit(s.t);
@@ -235,7 +235,7 @@ void ParticleEffect::normalise()
         std::stable_sort(curve->begin(), curve->end(), [](const CurvePoint& a, const CurvePoint& b) { return a.t < b.t; });
 }
 
-std::string effectText(const ParticleEffect& e)
+std::string effectText(const ParticleDesign& e)
 {
     std::string out = "gradient";
     appendNumber(out, e.gradient.size());
@@ -271,10 +271,10 @@ std::string effectText(const ParticleEffect& e)
     return out;
 }
 
-bool readEffectText(const std::string& text, ParticleEffect& effect)
+bool readEffectText(const std::string& text, ParticleDesign& effect)
 {
     Tokens in(text);
-    ParticleEffect e;
+    ParticleDesign e;
     std::size_t n = 0;
     if (!in.expect("gradient") || !in.number(n) || n > MaxEffectPoints)
         return false;
@@ -316,12 +316,12 @@ std::string effectCompanionPath(const std::string& partPath)
     return partPath + ".fx";
 }
 
-fileio::WriteResult exportEffectFile(const std::string& path, const ParticleEffect& effect)
+fileio::WriteResult exportEffectFile(const std::string& path, const ParticleDesign& effect)
 {
     return fileio::writeFileSafely(path, std::string(EffectFileMarker) + effectText(effect) + '\n');
 }
 
-fileio::ReadResult importEffectFile(const std::string& path, ParticleEffect& effect, bool& found)
+fileio::ReadResult importEffectFile(const std::string& path, ParticleDesign& effect, bool& found)
 {
     std::string text;
     fileio::ReadResult result = fileio::readFileBounded(path, MaxEffectFileBytes, text);
@@ -340,9 +340,9 @@ fileio::ReadResult importEffectFile(const std::string& path, ParticleEffect& eff
     return result;
 }
 
-ParticleEffect effectPreset(int index)
+ParticleDesign effectPreset(int index)
 {
-    ParticleEffect e;
+    ParticleDesign e;
     switch (index) {
     case 0: // fire: a flickering tongue, yellow to red to transparent, rising and shrinking
         e.gradient = {{0.f, {255, 230, 120, 255}}, {0.35f, {255, 120, 20, 230}}, {0.8f, {180, 30, 10, 120}},
@@ -401,11 +401,12 @@ ParticleEffect effectPreset(int index)
 
 // ------------------------------------------------- the system's effect hooks
 
-void ParticleSystem::setEffect(const ParticleEffect& effect)
+void ParticleSystem::setDesign(const ParticleDesign& effect)
 {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
-    ParticleEffect sorted = effect;
+    ParticleDesign sorted = effect;
     sorted.normalise();
+    effectTime_ = sf::Time::Zero;
     if (!sorted.active()) {
         effect_.reset();
         return;
@@ -413,16 +414,22 @@ void ParticleSystem::setEffect(const ParticleEffect& effect)
     if (effect_)
         *effect_ = std::move(sorted);
     else
-        effect_ = std::make_unique<ParticleEffect>(std::move(sorted));
+        effect_ = std::make_unique<ParticleDesign>(std::move(sorted));
 }
 
-ParticleEffect ParticleSystem::effect() const
+void ParticleSystem::restartEffectClock()
 {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
-    return effect_ ? *effect_ : ParticleEffect{};
+    effectTime_ = sf::Time::Zero;
 }
 
-bool ParticleSystem::hasEffect() const
+ParticleDesign ParticleSystem::design() const
+{
+    std::lock_guard<std::recursive_mutex> lock(updateMutex);
+    return effect_ ? *effect_ : ParticleDesign{};
+}
+
+bool ParticleSystem::hasDesign() const
 {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     return effect_ != nullptr;
@@ -446,7 +453,7 @@ void ParticleSystem::runEffectBursts(sf::Time dt)
 
 void ParticleSystem::applyEffect(sf::Time dt)
 {
-    const ParticleEffect& e = *effect_;
+    const ParticleDesign& e = *effect_;
     const float seconds = dt.asSeconds();
     const bool colours = !e.gradient.empty(), sizes = !e.sizeCurve.empty();
     const bool moves = !e.speedCurve.empty() || e.drag != 0.f || e.gravity != sf::Vector2f(0.f, 0.f);
@@ -465,7 +472,7 @@ void ParticleSystem::applyEffect(sf::Time dt)
             const float plainSpeed = startSpeed + (endSpeed - startSpeed) * t;
             const sf::Vector2f plainStep = plainSpeed * seconds * (p.force + p.direction);
             const float dragFactor = e.drag != 0.f ? std::exp(-e.drag * age) : 1.f;
-            const float factor = ParticleEffect::curveAt(e.speedCurve, t) * dragFactor;
+            const float factor = ParticleDesign::curveAt(e.speedCurve, t) * dragFactor;
             const sf::Vector2f gravityVelocity =
                 e.drag != 0.f ? e.gravity * ((1.f - dragFactor) / e.drag) : e.gravity * age;
             p.position += plainStep * (factor - 1.f) + gravityVelocity * seconds;
@@ -473,7 +480,7 @@ void ParticleSystem::applyEffect(sf::Time dt)
         if (turns)
             p.setRotation(p.rotation + e.rotationSpeed * (randomStartRotation ? seconds : age));
         if (sizes)
-            p.size *= ParticleEffect::curveAt(e.sizeCurve, t);
+            p.size *= ParticleDesign::curveAt(e.sizeCurve, t);
         if (colours)
             p.color = e.colorAt(t);
         computeVertices(i);

@@ -88,7 +88,7 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
-           particles == o.particles && type == o.type && properties == o.properties &&
+           particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
            markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
@@ -127,6 +127,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
         s.rect = item.sprite->getTextureRect();
     } else if (item.particleSystem) {
         s.particles = ParticleParameters::of(*item.particleSystem);
+        s.design = item.particleSystem->design();
     }
     s.type = item.type;
     s.properties = item.properties;
@@ -203,6 +204,8 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         sprite.setColor(item.color);
     } else if (item.particleSystem) {
         applyParticleParameters(*item.particleSystem, s.particles);
+        if (item.particleSystem->design() != s.design)
+            item.particleSystem->setDesign(s.design);
         if (item.particleSystem->texture != texture)
             item.particleSystem->setTexture(texture);
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "model/BlendChoice.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "model/Asset.h"
 #include "model/GameData.h"
@@ -61,6 +62,7 @@ struct ItemSnapshot {
     sf::IntRect rect;
     // Particle system.
     ParticleParameters particles;
+    ParticleDesign design;
     // Game data: type, own properties, and a marker's geometry (kind 7).
     std::string type;
     orn::PropertyList properties;

@@ -12,6 +12,7 @@
 
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/LevelChange.h"
 #include "scene/Scene.h"
@@ -1248,6 +1249,25 @@ EditResult LevelEdits::setParticleParameters(const std::string& name, const Part
     result.aspects = result.changed ? ItemAspect::Particles : 0;
     if (result.changed)
         record(recorder.finish("Particle parameters of " + name, "particles:" + name));
+    return result;
+}
+
+EditResult LevelEdits::setParticleDesign(const std::string& name, const ParticleDesign& design) {
+    finishStroke();
+    EditResult result = started(EditKind::ParticleDesign, name);
+    Object* item = scene.items.find(name);
+    if (!item || !item->particleSystem)
+        return refused(result, "no particle system named " + name);
+    ParticleDesign sorted = design;
+    sorted.normalise();
+    if (item->particleSystem->design() == sorted)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    item->particleSystem->setDesign(sorted);
+    result.changed = true;
+    result.aspects = ItemAspect::Particles;
+    record(recorder.finish("Particle design of " + name, "particle_design:" + name));
     return result;
 }
 

@@ -28,7 +28,7 @@
 //   tiles          paintTile / endStroke / fillTiles / replaceTiles / shiftTiles / resizeTileMap /
 //                  importTileMap
 //   history        undo / redo / history
-//   particles      setParticleParameters
+//   particles      setParticleParameters / setParticleDesign
 //   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
 //   game data      (LevelEditsGameData.cpp) custom properties of items, markers, the level and
 //                  type defaults; item types; markers and their vertices
@@ -50,6 +50,7 @@
 class Scene;
 class Object;
 struct ParticleParameters;
+struct ParticleDesign;
 namespace orn {
 struct TmxImport;
 struct TmxImportResult;
@@ -85,6 +86,7 @@ enum class EditKind {
     Undo,
     Redo,
     ParticleParameters,
+    ParticleDesign,
     ReloadShader,
     RebuildShaderUsers,
     SetVisibility,
@@ -342,6 +344,9 @@ public:
     // Takes every parameter that differs; parameters with follow-up work
     // (pool size, type, delays, thread) go through the system's setters.
     EditResult setParticleParameters(const std::string& name, const ParticleParameters& parameters);
+    // The system's design (gradient, curves, emitter, bursts, gravity, drag):
+    // one step; successive changes of one system's design merge (one drag).
+    EditResult setParticleDesign(const std::string& name, const ParticleDesign& design);
 
     // ---- shaders ----
     // "Reload shader": test-compiles the asset's file and scans its uniforms

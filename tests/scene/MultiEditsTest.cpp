@@ -209,4 +209,34 @@ TEST_F(MultiEdits, TextThatIsNoFragmentIsRefusedAndChangesNothing) {
     EXPECT_EQ(edits.history.size(), 0u);
 }
 
+TEST_F(MultiEdits, LocksAreSavedInTheirOwnBlockAfterTheItemsAndUndoAsOneStep) {
+    const std::string before = scene.projectText();
+    ASSERT_TRUE(edits.setItemsLocked({"a", "c"}, true));
+    EXPECT_EQ(edits.history.undoText(), "Lock 2 items");
+    const std::string text = scene.projectText();
+    // The item lines are as they were; the lock block follows them.
+    EXPECT_EQ(text.compare(0, before.size(), before), 0);
+    EXPECT_NE(text.find("#block locks 2\n\"a\"\n\"c\"\n"), std::string::npos) << text;
+
+    // Read back (with a block this editor does not know before it), locks are in place.
+    std::string withUnknown = text;
+    withUnknown.insert(before.size() + std::string("#level_data 1\n").size(), "#block someday 1\nfuture data\n");
+    TransformType otherGizmo;
+    Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
+    LoadReport report;
+    ASSERT_TRUE(other.loadText(withUnknown, std::string(), &report)) << report.lines().size();
+    EXPECT_TRUE(other.items["a"].locked);
+    EXPECT_FALSE(other.items["b"].locked);
+    EXPECT_TRUE(other.items["c"].locked);
+    EXPECT_NE(other.projectText().find("#block someday 1\nfuture data\n"), std::string::npos);
+
+    // Locked items are neither picked nor touched by a band; the panel still edits them.
+    EXPECT_EQ(scene.pickItem({5.f, 5.f}), nullptr);
+    EXPECT_EQ(scene.itemsTouching(sf::FloatRect(-10.f, -10.f, 200.f, 200.f)), (std::vector<std::string>{"b"}));
+
+    edits.undo();
+    EXPECT_EQ(scene.projectText(), before);
+    EXPECT_FALSE(edits.setItemsLocked({"a"}, false)) << "unlocking what is unlocked is no step";
+}
+
 } // namespace

@@ -409,6 +409,29 @@ void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& st
     }
 }
 
+// Entries locked in the editor: one quoted name a line.
+void writeLocks(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items)
+        if (item.locked && entryIsStored(item))
+            lines.push_back(orn::quoted(item.marker ? name : LevelModel::storableItemName(name)));
+}
+
+void readLocks(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string name;
+        if (!in.text(name) || !in.atEnd()) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !entryIsStored(*item))
+            noteLine(report, block, i, "names no item \"" + name + "\"");
+        else
+            item->locked = true;
+    }
+}
+
 // The blocks this editor knows, in the order they are written and applied
 // (markers before the entries that may name them).
 const std::vector<BlockKind>& blockKinds() {
@@ -422,6 +445,7 @@ const std::vector<BlockKind>& blockKinds() {
         {"markers", writeMarkers, readMarkers},
         {"entries", writeEntries, readEntries},
         {"tilemap_sheets", writeTileSheets, readTileSheets},
+        {"locks", writeLocks, readLocks},
     };
     return kinds;
 }

@@ -29,6 +29,7 @@
 //                     (items and markers alike, by their registry names)
 //   tilemap_sheets    "map" columns: the columns of the tileset sheet a tile
 //                     map's strip was packed from (its palette's grid)
+//   locks             "name": an entry (item or marker) locked in the editor
 //
 //   value: bool 0|1; int decimal; float, point x y: shortest text that reads
 //   back the same number; string, file, item: quoted; color r g b a.

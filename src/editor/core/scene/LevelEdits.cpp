@@ -600,6 +600,28 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
     return result;
 }
 
+EditResult LevelEdits::setItemsLocked(const std::vector<std::string>& names, bool locked) {
+    EditResult result = started(EditKind::SetLock, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        if (!item || !item->holdsEntry() || item->locked == locked)
+            continue;
+        recorder.item(name);
+        result.affected.push_back(name);
+    }
+    if (result.affected.empty())
+        return refused(result, locked ? "already locked" : "already unlocked");
+    for (const std::string& name : result.affected)
+        scene.items.find(name)->locked = locked;
+    result.changed = true;
+    auto change = recorder.finish((locked ? "Lock " : "Unlock ") + itemsText(result.affected));
+    if (change)
+        change->keepSelection = true; // locking from the Layers view leaves the selection as it is
+    record(std::move(change));
+    return result;
+}
+
 EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
     EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);

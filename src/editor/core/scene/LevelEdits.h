@@ -88,6 +88,7 @@ enum class EditKind {
     ReloadShader,
     RebuildShaderUsers,
     SetVisibility,
+    SetLock,
     Paste,
     ShaderFileChanged,
     AddProperty,
@@ -287,6 +288,9 @@ public:
     // level unchanged, when `text` is not a fragment holding items.
     // With a `step` (snapping), the first pasted item's position lands on it.
     EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
+    // Every item locked (or unlocked): the editor's gestures pass a locked
+    // item by; the Properties panel still edits it.
+    EditResult setItemsLocked(const std::vector<std::string>& names, bool locked);
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 

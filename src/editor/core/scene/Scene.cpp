@@ -172,6 +172,14 @@ std::vector<std::string> Scene::selectedItemNames() const {
     return names;
 }
 
+std::vector<std::string> Scene::gestureItemNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, item] : items)
+        if (item.selected && !item.locked)
+            names.push_back(name);
+    return names;
+}
+
 std::size_t Scene::selectedItemCount() const {
     std::size_t count = 0;
     for (const auto& [name, item] : items)
@@ -247,7 +255,7 @@ void Scene::selectItems(const std::vector<std::string>& names, bool add) {
 void Scene::selectAllItems() {
     std::vector<std::string> names;
     for (const auto& [name, item] : items)
-        if (item.visible && item.hasDrawable())
+        if (item.visible && !item.locked && item.holdsEntry())
             names.push_back(name);
     selectItems(names, false);
 }
@@ -278,7 +286,7 @@ sf::FloatRect Scene::selectionBounds() const {
 std::vector<std::string> Scene::itemsTouching(const sf::FloatRect& area) const {
     std::vector<std::string> names;
     for (const auto& [name, item] : items) {
-        if (!item.visible || !item.hasDrawable())
+        if (!item.visible || item.locked || !item.holdsEntry())
             continue;
         const sf::FloatRect b = worldBounds(item);
         if (b.left <= area.left + area.width && area.left <= b.left + b.width && b.top <= area.top + area.height &&
@@ -507,10 +515,14 @@ void Scene::deleteSelection() {
     if (isAssetKind(selectedKind)) {
         edits.deleteAsset(selectedName);
     } else {
-        std::vector<std::string> names = selectedItemNames();
-        if (names.empty())
+        // A locked item is not deleted by the key.
+        std::vector<std::string> names = gestureItemNames();
+        if (names.empty() && selectedItemCount() == 0)
             names.push_back(selectedName);
-        edits.deleteItems(names);
+        if (const Object* shown = items.find(selectedName); shown && shown->locked)
+            names.erase(std::remove(names.begin(), names.end(), selectedName), names.end());
+        if (!names.empty())
+            edits.deleteItems(names);
     }
     selectedKind = KindNone;
 }
@@ -520,7 +532,7 @@ void Scene::deleteSelection() {
 Object* Scene::pickItem(const sf::Vector2f& worldPoint, std::string* name) {
     for (int layer = 127; layer > -128; --layer) {
         for (auto& [itemName, item] : items) {
-            if (!item.visible || item.layer != layer)
+            if (!item.visible || item.locked || item.layer != layer)
                 continue;
             if (item.contains(worldPoint)) {
                 if (name)

@@ -239,4 +239,42 @@ TEST_F(MultiEdits, LocksAreSavedInTheirOwnBlockAfterTheItemsAndUndoAsOneStep) {
     EXPECT_FALSE(edits.setItemsLocked({"a"}, false)) << "unlocking what is unlocked is no step";
 }
 
+TEST_F(MultiEdits, AlignAndDistributeMoveEachItemOntoTheLineOrTheEqualGap) {
+    // a (0, 0), b (100, 0), c (0, 100): 20 x 10 each; bounds (0, 0) to (120, 110).
+    const struct Case {
+        Alignment alignment;
+        sf::Vector2f a, b, c;
+    } cases[] = {
+        {Alignment::Left, {0.f, 0.f}, {0.f, 0.f}, {0.f, 100.f}},
+        {Alignment::Centre, {50.f, 0.f}, {50.f, 0.f}, {50.f, 100.f}},
+        {Alignment::Right, {100.f, 0.f}, {100.f, 0.f}, {100.f, 100.f}},
+        {Alignment::Top, {0.f, 0.f}, {100.f, 0.f}, {0.f, 0.f}},
+        {Alignment::Middle, {0.f, 50.f}, {100.f, 50.f}, {0.f, 50.f}},
+        {Alignment::Bottom, {0.f, 100.f}, {100.f, 100.f}, {0.f, 100.f}},
+    };
+    const std::string before = scene.projectText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        ASSERT_TRUE(edits.alignItems({"a", "b", "c"}, c.alignment));
+        EXPECT_EQ(position("a"), c.a);
+        EXPECT_EQ(position("b"), c.b);
+        EXPECT_EQ(position("c"), c.c);
+        EXPECT_EQ(edits.history.size(), 1u);
+        edits.undo();
+        EXPECT_EQ(scene.projectText(), before);
+        edits.history.clear();
+    }
+    EXPECT_FALSE(edits.alignItems({"a"}, Alignment::Left)) << "one item has nothing to align with";
+    EXPECT_FALSE(edits.alignItems({"a", "b"}, Alignment::Top)) << "aligned already: no step";
+
+    // Distribute: a at 0, d at 30, b at 100 along x; widths 20: gaps become (120 - 60) / 2 = 30.
+    sprite("d", {30.f, 50.f});
+    edits.history.clear();
+    ASSERT_TRUE(edits.distributeItems({"b", "d", "a"}, DistributeAxis::Horizontal));
+    EXPECT_EQ(position("a"), sf::Vector2f(0.f, 0.f));
+    EXPECT_EQ(position("d"), sf::Vector2f(50.f, 50.f));
+    EXPECT_EQ(position("b"), sf::Vector2f(100.f, 0.f));
+    EXPECT_EQ(edits.history.undoText(), "Distribute 3 items");
+}
+
 } // namespace

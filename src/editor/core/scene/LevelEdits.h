@@ -198,6 +198,12 @@ constexpr std::uint32_t Color = 1u << 9;
 constexpr std::uint32_t Blend = 1u << 10;
 } // namespace SharedField
 
+// "Align": which edge or centre line of each item's bounds meets the same
+// line of the selection's bounds.
+enum class Alignment { Left, Centre, Right, Top, Middle, Bottom };
+// "Distribute": the axis along which the gaps between items are made equal.
+enum class DistributeAxis { Horizontal, Vertical };
+
 // The SharedField values in which two items differ.
 std::uint32_t differingSharedFields(const Object& a, const Object& b);
 
@@ -276,6 +282,14 @@ public:
                                  std::uint32_t fields);
     // Which SharedField values differ among the items (the first is compared with the others).
     std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // ---- align and distribute (two or more items; one step each) ----
+    // Moves each item so that its bounds' `alignment` line lies on that line
+    // of the bounds of all of them.
+    EditResult alignItems(const std::vector<std::string>& names, Alignment alignment);
+    // Keeps the first and the last item along `axis` (by their bounds) where
+    // they are and moves the others so that the gaps between neighbours are equal.
+    EditResult distributeItems(const std::vector<std::string>& names, DistributeAxis axis);
+
     // ---- clipboard ----
     // The level fragment the clipboard carries for items `names`: their
     // project-file lines with the assets they use, in the project file's form.

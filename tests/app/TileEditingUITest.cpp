@@ -165,6 +165,103 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_FALSE(map->editView);
 }
 
+// A stroke whose button comes up over a panel ends there: it is one step,
+// and undoing it leaves nothing painted.
+TEST_F(TileEditingUI, AStrokeReleasedOverAPanelEnds) {
+    enterEditMode();
+    panel().selectedTile = 5;
+    const History& history = scene().edits.history;
+    const std::size_t before = history.size();
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(1, 0).x, cell(1, 0).y);
+    h.frames(1);
+    sf::Vector2i panelPoint;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Edit mode", panelPoint));
+    h.mouseMove(panelPoint.x + 200, panelPoint.y + 200);
+    h.frames(1);
+    h.mouseUp(panelPoint.x + 200, panelPoint.y + 200);
+    h.frames(2);
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.undoText(), "Paint ground");
+    EXPECT_EQ(tile(0, 0), 5);
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(tile(0, 0), 0);
+    EXPECT_EQ(tile(1, 0), 0);
+}
+
+// The Tiles section's Undo and Redo act on the map's own tile steps only:
+// another step next in the history (an item added) greys them and is left to
+// Ctrl+Z and the Edit menu.
+TEST_F(TileEditingUI, TheSectionsUndoAndRedoTakeOnlyTheMapsTileSteps) {
+    enterEditMode();
+    LevelEdits& edits = scene().edits;
+    ASSERT_TRUE(edits.addItem("tree", KindSprite, "", TileMapShape{}));
+    h.frames(1);
+    EXPECT_EQ(edits.tileStepToUndo("ground"), "");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_TRUE(scene().items.contains("tree")); // greyed: nothing undone
+
+    panel().selectedTile = 4;
+    h.mouseDown(cell(2, 2).x, cell(2, 2).y);
+    h.frames(1);
+    h.mouseUp(cell(2, 2).x, cell(2, 2).y);
+    h.frames(2);
+    ASSERT_EQ(tile(2, 2), 4);
+    EXPECT_EQ(edits.tileStepToUndo("ground"), "Paint ground");
+    EXPECT_EQ(edits.tileStepToUndo("tree"), "");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_EQ(tile(2, 2), 0);
+    EXPECT_EQ(edits.tileStepToRedo("ground"), "Paint ground");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo")); // the next step is "Add tree": greyed
+    EXPECT_TRUE(scene().items.contains("tree"));
+    ASSERT_TRUE(h.clickWidget("Properties", "Redo"));
+    EXPECT_EQ(tile(2, 2), 4);
+    EXPECT_TRUE(panel().editMode);
+}
+
+// With Control held, the section keys are shortcuts of their own: Ctrl+S
+// saves without opening the next section or leaving edit mode.
+TEST_F(TileEditingUI, ControlWithASectionKeyIsNotTheBareKey) {
+    enterEditMode();
+    ImGui::FocusWindow(ImGui::FindWindowByName("Properties"));
+    h.frames(1);
+    const std::uint32_t sections = panel().openSections;
+    for (sf::Keyboard::Key key : {sf::Keyboard::S, sf::Keyboard::W, sf::Keyboard::Down, sf::Keyboard::V}) {
+        h.tap(key, true);
+        EXPECT_EQ(panel().openSections, sections) << key;
+        EXPECT_TRUE(panel().editMode) << key;
+        EXPECT_TRUE(scene().items["ground"].visible) << key;
+    }
+    EXPECT_TRUE(std::filesystem::exists("Projects/meadow.orn")); // Ctrl+S saved
+    h.tap(sf::Keyboard::S); // the bare key walks on
+    EXPECT_NE(panel().openSections, sections);
+}
+
+// The mouse may move several cells between two frames: the stroke paints
+// every cell on the line between the positions, across and diagonally.
+TEST_F(TileEditingUI, AFastStrokeLeavesNoGaps) {
+    enterEditMode();
+    panel().selectedTile = 6;
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(5, 0).x, cell(5, 0).y); // five cells in one frame
+    h.frames(1);
+    h.mouseMove(cell(2, 3).x, cell(2, 3).y); // three down and three back
+    h.frames(1);
+    h.mouseUp(cell(2, 3).x, cell(2, 3).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        EXPECT_EQ(tile(x, 0), 6) << x;
+    EXPECT_EQ(tile(4, 1), 6);
+    EXPECT_EQ(tile(3, 2), 6);
+    EXPECT_EQ(tile(2, 3), 6);
+    EXPECT_EQ(tile(0, 3), 0); // off the line
+    EXPECT_EQ(scene().edits.history.undoText(), "Paint ground"); // one step
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(tile(3, 0), 0);
+}
+
 // A moved and rotated map is edited where it is: edit mode centres the view
 // on its middle, and a stroke paints the cells under the cursor through the
 // map's transform.
@@ -478,6 +575,22 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
     EXPECT_EQ(tile(5, 3), 1);
     h.tap(sf::Keyboard::Y, true);
     EXPECT_EQ(map->tiles, exported);
+}
+
+// A damaged tile-map file is refused with what is wrong with it; the map stays.
+TEST_F(TileEditingUI, ImportOfADamagedFileSaysWhatIsWrong) {
+    const TileGrid before = map->tiles;
+    orntest::writeBytes("Projects/meadow/short.tmap", {9, 0, 0, 0, 9, 0, 0, 0, 1, 0});
+    ASSERT_TRUE(h.clickWidget("Properties", "Import tilemap"));
+    ASSERT_EQ(h.editor->state, StateImport);
+    setBuffer(h.editor->buffers.import, "Projects/meadow/short.tmap");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Import", "Import"));
+    EXPECT_EQ(h.editor->state, StateImport);
+    EXPECT_NE(h.editor->buffers.message.find("the header states 9 x 9 tiles (162 bytes of tiles) but 2 bytes follow it"),
+              std::string::npos)
+        << h.editor->buffers.message;
+    EXPECT_EQ(map->tiles, before);
 }
 
 TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {

@@ -150,6 +150,42 @@ TEST(LevelCommands, RenderRefusesWhatItCannotUse) {
     }
 }
 
+// Under a file-size limit (ulimit -f) the write fails: the command says so,
+// fails with status 1 and leaves no temporary file, rather than being ended
+// by SIGXFSZ.
+TEST(LevelCommands, AFileSizeLimitIsReportedAsAFailedWrite) {
+    orntest::TempDir dir;
+    const std::string project = orntest::writeFixtureLevel(dir.path());
+    const std::string tmap = dir.file("big.tmap");
+    {
+        // A 100 x 100 map: 20 kB, far over the limit below.
+        std::vector<std::uint8_t> bytes = {100, 0, 0, 0, 100, 0, 0, 0};
+        bytes.resize(8 + 2 * 100 * 100, 1);
+        orntest::writeBytes(tmap, bytes);
+    }
+    const struct {
+        const char* what;
+        std::string arguments;
+        std::string output;
+    } cases[] = {
+        {"render", "render " + quoted(project) + " -o " + quoted(dir.file("out.png")) + " --size 200x150",
+         dir.file("out.png")},
+        {"convert", "convert " + quoted(tmap) + " " + quoted(dir.file("out.tmx")) + " --tile 16x16",
+         dir.file("out.tmx")},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = runOrn(dir, "ulimit -f 2; exec " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + c.arguments,
+                               true); // at most 1 kB
+        EXPECT_EQ(ran.status, 1) << c.what << "\n" << ran.err;
+        EXPECT_NE(ran.err.find("could not write"), std::string::npos) << c.what << "\n" << ran.err;
+        EXPECT_NE(ran.err.find("File too large"), std::string::npos) << c.what << "\n" << ran.err;
+        EXPECT_FALSE(fs::exists(c.output)) << c.what;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos)
+                << c.what << ": " << entry.path();
+    }
+}
+
 TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     orntest::TempDir dir;
     // A 3 x 2 map, columns [1, 2], [3, 0], [2, 1].

@@ -414,7 +414,8 @@ std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene, 
 // asset references with their uniform values, the common fields and the
 // transform, then the data of its kind. What the line names but cannot be
 // used is noted in the report.
-void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes,
+                   std::string& shaderMessages) {
     const std::vector<Asset*>& slots = applied.slots;
     auto slotOfKind = [&](int index, EntryKind kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
@@ -458,7 +459,11 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
                                       " names no vertex shader; the item has none");
         }
     }
-    loadItemShader(scene.shaderErrorText, item);
+    // Every item's build messages are kept: a clean item read later does not
+    // hide the error of one before it.
+    std::string messages;
+    loadItemShader(messages, item);
+    shaderMessages += messages;
     item.visible = line.visible;
     item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
     if (line.layer < -128 || line.layer > 127)
@@ -519,8 +524,11 @@ bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadR
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
     const std::map<std::string, std::string> renamed = renameRepeatedItems(*this, data.items, notes);
+    std::string shaderMessages;
     for (projectfile::ItemLine& line : data.items)
-        applyItemLine(*this, line, applied, notes);
+        applyItemLine(*this, line, applied, notes, shaderMessages);
+    if (!data.items.empty())
+        shaderErrorText = shaderMessages;
     bool sectionRead = true;
     if (!data.section.empty()) {
         std::vector<projectfile::SectionBlock> blocks;

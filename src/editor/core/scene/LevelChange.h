@@ -148,6 +148,8 @@ public:
     std::string mergeKey; // commands of one gesture share a key; empty: never merged
     std::string focusItem;      // the item to show; the first recorded one when empty
     bool keepSelection = false; // the step concerns no item to show
+    std::string tileStepOf;     // a tile step of this map (new size, import): see Command::tileMap
+    std::string tileMap() const override { return tileStepOf; }
 
 private:
     void apply(Scene& scene, bool forward);
@@ -170,6 +172,7 @@ public:
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool) const override { return map; }
+    std::string tileMap() const override { return map; }
     std::size_t cellCount() const { return whole ? oldCells.size() : cells.size(); }
 
 private:

@@ -330,8 +330,17 @@ public:
     // under `worldPoint` (level coordinates: the map is edited where its
     // transform puts it).
     TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
+    // The stroke's step from the mouse's last point `from` to `to` (level
+    // coordinates): every cell on the line between them, so a fast drag
+    // leaves no gaps.
+    TilePaintResult paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile);
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
+    // Whether a stroke is being painted (painted since its last end), and
+    // ending it, whichever map it is on. Every other edit ends an open stroke
+    // first, so the stroke is undone as the step it was.
+    bool strokeOpen() const { return !strokeMap.empty(); }
+    EditResult endOpenStroke();
     EditResult fillTiles(const std::string& name, std::uint16_t tile);
     EditResult replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to);
     EditResult shiftTiles(const std::string& name, TileShift direction);
@@ -409,11 +418,17 @@ public:
     // result.from the step's menu text.
     EditResult undo();
     EditResult redo();
+    // The Tiles section's undo and redo act on tile map `name` only: the text
+    // of the step undo (redo) would take next when it is a tile step of that
+    // map ("Paint ground"), empty otherwise.
+    std::string tileStepToUndo(const std::string& name) const;
+    std::string tileStepToRedo(const std::string& name) const;
 
     History history;
 
 private:
     Object* drawableItem(const std::string& name, EditResult& result);
+    void finishStroke();
     // Move, rotate and scale: `change` alters the item's transform and says
     // whether it differs; a change is one step named "<verb> <item>" that
     // merges with the next step of the same key (one gizmo drag, one step).

@@ -76,6 +76,8 @@ public:
     bool updateParticles = true;    // Main view "Update particles"
     EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+    sf::Vector2f paintFrom;         // where the stroke last painted (map coordinates)
+    bool paintFromValid = false;    // paintFrom belongs to the stroke under way
 
     // Reads the "time" uniform, the shader-file check's pacing and its
     // calendar from `source` (the editor's time) from now on.
@@ -182,6 +184,16 @@ public:
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
 
+    // With "Auto update shaders" on, once a second of editor time: reloads
+    // the shader files changed on disk (the uniforms are sent again by the
+    // next frame). True when a shader was reloaded. The frame loop runs it
+    // every pass, drawn or not, before the frame update.
+    bool checkShaderFilesEverySecond();
+    // Whether drawing the level again would show something else even with
+    // nothing changed: a visible particle system being updated, or a visible
+    // item whose shader gets the "time" uniform while shaders animate.
+    bool animatesPicture() const;
+
     // Picking in the Main view at a world point: the topmost visible item
     // (layers 127 down to -127, registry order within a layer) whose outline
     // contains the point; nullptr and no name when nothing is hit.
@@ -194,7 +206,6 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
     // Steps of the frame update carrying out the panel's requests (SceneRequests.cpp).
-    void checkShaderFilesEverySecond();
     void stepHistoryOnRequest();
     void showHistoryStep(const EditResult& step);
     void rebuildReloadedShaders();

@@ -21,6 +21,7 @@
 #include "app/RecentLevels.h"
 #include "app/Resources.h"
 #include "appearance/Layouts.h"
+#include "app/Termination.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
 #include "ImGuiSFML.h"
@@ -112,6 +113,9 @@ bool Editor::startUp() {
     // A write beyond the process's file-size limit (ulimit -f) fails with
     // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A logout, a shutdown or `kill` ends the editor through the frame loop,
+    // which keeps the unsaved work, the settings and the layout first.
+    orn::catchTerminationSignals();
     // Camera, theme and the settings of "sett.txt".
     camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
@@ -209,26 +213,65 @@ bool Editor::pass() {
         frameClock.restart();
         frameTime = sf::Time::Zero;
         loopStarted = true;
+        pacer.wake(orn::WakeCause::Change, timeSource.now());
     }
     if (!isOpen())
         return false;
 
     InputState& input = InputState::get();
     input.resetPass();
+    bool eventsArrived = false;
     sf::Event event;
-    while (pollEvent(event))
+    while (pollEvent(event)) {
         processEvent(event);
+        eventsArrived = true;
+    }
     while (!injectedEvents.empty()) {
         const sf::Event injected = injectedEvents.front();
         injectedEvents.pop_front();
         processEvent(injected);
+        eventsArrived = true;
     }
     if (!isOpen())
         return false;
+    if (orn::terminationRequested()) {
+        // Ended from outside: what is unsaved goes to the recovery file
+        // (shutDown then writes the settings and the layout).
+        if (levelLoaded)
+            autosave.writeNow(scene);
+        close();
+        return false;
+    }
 
     if (!input.hasFocus) {
+        // Nothing is drawn, but the work is still kept on the editor's time:
+        // a crash while the user is in another program loses no more than
+        // one autosave period.
+        autosave.update(scene, timeSource.now());
         sf::sleep(sf::milliseconds(100));
         return true;
+    }
+    const sf::Time now = timeSource.now();
+    if (eventsArrived)
+        pacer.wake(orn::WakeCause::Input, now);
+    pacedChecks(now);
+    if (animating())
+        pacer.wake(orn::WakeCause::Animation, now);
+    const ShownState seen = currentShownState();
+    if (!(seen == shown)) {
+        shown = seen;
+        pacer.wake(orn::WakeCause::Change, now);
+    }
+    if (!pacer.shouldDraw(now)) {
+        // Nothing on screen would change: wait a little (the editor's own
+        // time when it is driven by hand), then look at the events again. The
+        // frame clock restarts, so the next frame is not given the idle time
+        // as its duration.
+        autosave.update(scene, now);
+        if (!timeSource.isManual())
+            sf::sleep(orn::FramePacer::idleWait());
+        frameTime = frameClock.restart();
+        return isOpen();
     }
     if (fontRebuildRequested) {
         rebuildFont();
@@ -291,8 +334,57 @@ bool Editor::pass() {
     return isOpen();
 }
 
+bool Editor::ShownState::operator==(const ShownState& o) const {
+    return state == o.state && cameraCentre == o.cameraCentre && zoom == o.zoom && windowSize == o.windowSize &&
+           levelChanges == o.levelChanges && items == o.items && assets == o.assets &&
+           selectedKind == o.selectedKind && selectedName == o.selectedName && projectPath == o.projectPath &&
+           folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
+           loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
+           autosaveWriting == o.autosaveWriting;
+}
+
+Editor::ShownState Editor::currentShownState() const {
+    ShownState s;
+    s.state = state;
+    s.cameraCentre = camera.center();
+    s.zoom = camera.zoom;
+    s.windowSize = getSize();
+    s.levelChanges = scene.edits.history.changeCount();
+    s.items = scene.items.size();
+    s.assets = scene.assets.size();
+    s.selectedKind = scene.selectedKind;
+    s.selectedName = scene.selectedName;
+    s.projectPath = projectPath;
+    s.folder = files.currentFolder;
+    s.fileEntries = files.names.size();
+    s.shaderErrorSize = scene.shaderErrorText.size();
+    s.loadReportPending = loadReportPending;
+    s.autosaves = autosave.writesDone();
+    s.autosaveWriting = autosave.writing();
+    return s;
+}
+
+void Editor::pacedChecks(sf::Time now) {
+    if (files.poll())
+        pacer.wake(orn::WakeCause::Worker, now);
+    if (scene.checkShaderFilesEverySecond())
+        pacer.wake(orn::WakeCause::FileChange, now);
+}
+
+bool Editor::animating() const {
+    const InputState& input = InputState::get();
+    for (bool down : input.mouseDown)
+        if (down)
+            return true;
+    for (bool down : input.keyDown)
+        if (down)
+            return true;
+    return scene.animatesPicture();
+}
+
 void Editor::shutDown() {
     autosave.wait();
+    leaveLevel();
     files.stop();
     // Back where the editor started (a level elsewhere made its root the working folder).
     if (!homeFolder.empty() && levelRoot != homeFolder && ::chdir(homeFolder.c_str()) == 0)
@@ -319,7 +411,9 @@ void Editor::releaseImGui() {
 void Editor::processEvent(const sf::Event& event) {
     ImGui::SFML::ProcessEvent(event);
     if (event.type == sf::Event::Closed) {
-        if (state == StateSetup || state == StateUpdate) {
+        // With no level open yet (a question about the level being opened is
+        // showing) closing leaves every file as it is.
+        if (state == StateSetup || state == StateUpdate || !levelLoaded) {
             close();
         } else {
             state = StateSave;
@@ -377,21 +471,58 @@ bool Editor::checkForUpdate() {
 // ---- levels -----------------------------------------------------------------------
 
 void Editor::openLevel(const std::string& path, bool load) {
-    // Work the last run did not save is offered before the saved level opens.
-    if (load && orn::recoveryIsNewer(path)) {
+    leaveLevel();
+    readOnly = false;
+    holdsLock = false;
+    recoveredFrom.clear();
+    if (!load) {
+        // A new level: nobody else can have it open yet.
+        holdsLock = orn::takeLevelLock(path, lockOwner) == orn::LockOutcome::Taken;
         enterLevel(path);
-        autosave.start(projectPath, timeSource.now());
+        state = StateNone;
+        scene.edits.history.clear();
+        levelLoaded = true;
+        diskPrint = orn::fingerprintOf(path + ".orn");
+        autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
+        return;
+    }
+    const orn::LockOutcome lock = orn::takeLevelLock(path, lockOwner);
+    if (lock == orn::LockOutcome::HeldElsewhere) {
+        // Another editor has it open: the user chooses (read-only, anyway, or not).
+        levelLoaded = false;
+        autosave.stop();
+        levelInUse = path;
+        state = StateLevelInUse;
+        return;
+    }
+    holdsLock = lock == orn::LockOutcome::Taken;
+    continueOpening(path);
+}
+
+void Editor::continueOpening(const std::string& path) {
+    levelLoaded = false;
+    autosave.stop();
+    // Unsaved work of an earlier run is offered before the saved level
+    // opens: any recovery file no running editor keeps whose content is not
+    // the project file's.
+    recoveryOffered.clear();
+    for (const std::string& candidate : orn::orphanedRecoveryFiles(path)) {
+        fileio::removeStaleTemporaries(candidate);
+        if (recoveryOffered.empty() && orn::recoveryDiffers(candidate, path + ".orn"))
+            recoveryOffered = candidate;
+    }
+    if (!recoveryOffered.empty()) {
+        enterLevel(path);
         state = StateRecover;
         return;
     }
-    if (load) {
-        loadLevel(path + ".orn", path, false);
-        return;
-    }
-    enterLevel(path);
-    state = StateNone;
-    scene.edits.history.clear();
-    autosave.start(projectPath, timeSource.now());
+    loadLevel(path + ".orn", path, false);
+}
+
+void Editor::leaveLevel() {
+    if (holdsLock && !projectPath.empty())
+        orn::releaseLevelLock(projectPath);
+    holdsLock = false;
 }
 
 void Editor::enterLevel(const std::string& path) {
@@ -434,6 +565,8 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
         // Opening it anyway would let the first save replace the user's file
         // with an empty level: back to the Setup dialog, which says why.
         state = StateSetup;
+        levelLoaded = false;
+        leaveLevel();
         setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
         return false;
     }
@@ -452,30 +585,58 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
     // A recovered level is not the saved one until the user saves it.
     if (recovered)
         scene.edits.history.markNeverClean();
-    autosave.start(projectPath, timeSource.now());
+    recoveredFrom = recovered ? fileName : std::string();
+    levelLoaded = true;
+    // What a save must find on disk to replace it without asking.
+    diskPrint = orn::fingerprintOf(path + ".orn");
+    autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
     return true;
 }
 
-bool Editor::saveProject() {
-    if (!projectPath.empty() && !levelBackup.empty()) {
+bool Editor::saveProject(bool overwrite) {
+    if (!levelLoaded || projectPath.empty())
+        return false; // nothing was read: writing now would replace the user's file with less
+    if (readOnly) {
+        lastSaveFailed = true;
+        lastSaveReason = "the level is open read-only";
+        lastSaveChange = scene.edits.history.changeCount();
+        timeSinceSave = sf::Time::Zero;
+        return false;
+    }
+    const orn::FileFingerprint onDisk = orn::fingerprintOf(projectPath + ".orn");
+    if (!overwrite && onDisk.exists && onDisk != diskPrint) {
+        // Another editor or program wrote it since: the user decides. (One
+        // that is gone has nothing to lose: the save puts the level back.)
+        state = StateDiskChanged;
+        return false;
+    }
+    if (!levelBackup.empty()) {
         // The file as it was opened, before anything of it is replaced.
         const fileio::WriteResult copy = fileio::writeFileSafely(projectPath + ".orn.bak", levelBackup);
         if (!copy) {
             lastSaveFailed = true;
             lastSaveReason = "the copy of the file as it was could not be written (" + copy.reason + ")";
+            lastSaveChange = scene.edits.history.changeCount();
             timeSinceSave = sf::Time::Zero;
             return false;
         }
         levelBackup.clear();
     }
     std::string reason;
-    const bool saved = !projectPath.empty() && scene.save(projectPath, &reason);
+    const bool saved = scene.save(projectPath, &reason);
     lastSaveReason = saved ? std::string() : reason;
     lastSaveFailed = !saved;
+    lastSaveChange = scene.edits.history.changeCount();
     timeSinceSave = sf::Time::Zero;
     if (saved) {
         scene.edits.history.markClean();
+        diskPrint = orn::fingerprintOf(projectPath + ".orn");
         autosave.removeRecovery();
+        if (!recoveredFrom.empty() && recoveredFrom != autosave.file()) {
+            std::error_code ignored;
+            std::filesystem::remove(recoveredFrom, ignored);
+        }
+        recoveredFrom.clear();
     }
     return saved;
 }
@@ -611,6 +772,8 @@ void Editor::drawDialogs() {
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;
     case StateRecover: drawRecoverDialog(); break;
+    case StateLevelInUse: drawLevelInUseDialog(); break;
+    case StateDiskChanged: drawDiskChangedDialog(); break;
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;

@@ -32,6 +32,8 @@
 #include "app/TmxDialogs.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
+#include "app/FramePacer.h"
+#include "app/LevelLock.h"
 #include "app/Settings.h"
 #include "files/Files.h"
 #include "scene/Autosave.h"
@@ -95,7 +97,13 @@ public:
     void drawDialogs();
 
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
-    bool saveProject();
+    // Nothing is written while no level is open (a question showing before
+    // one opens) or the level is open read-only. When the project file changed
+    // on disk since it was read or last saved, the save waits for the user's
+    // answer ("Level changed on disk"), unless `overwrite`. True when saved.
+    bool saveProject(bool overwrite = false);
+    // Leaves the open level (the window is closing): its lock goes.
+    void leaveLevel();
     // The selected items to the system clipboard as a level fragment (and,
     // with `cut`, deleted as one step). False when no item is selected.
     bool copySelection(bool cut);
@@ -197,6 +205,18 @@ public:
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
+    // A level is open: loaded from its file, recovered, or new. Until then
+    // (while "Recover level" or "Level in use" asks) nothing saves, autosaves
+    // or asks to save on closing.
+    bool levelLoaded = false;
+    bool holdsLock = false;         // this editor holds the level's lock file
+    bool readOnly = false;          // opened read-only beside another editor: saving is refused
+    orn::LockOwner lockOwner;       // who holds the lock of the level being opened
+    std::string levelInUse;         // the level "Level in use" asks about
+    std::string recoveryOffered;    // the recovery file "Recover level" offers
+    std::string recoveredFrom;      // the recovery file the open level came from (removed by a save)
+    orn::FileFingerprint diskPrint; // the project file as last read or written
+    bool closeAfterSave = false;    // "Level changed on disk" was asked by the save prompt
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
     bool fontRebuildRequested = false;
@@ -222,6 +242,7 @@ public:
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
     std::string lastSaveReason;     // why the last save failed
+    unsigned long long lastSaveChange = 0; // the history's change count at the last save (failed ones too)
 
     // What the project file's reader left out when the level opened, shown
     // by the "Level report" dialog (once, after any shader error), and the
@@ -239,6 +260,9 @@ public:
     orn::Stopwatch frameClock{timeSource};
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;
+    // Whether a pass draws: only while something can change the picture
+    // (app/core/FramePacer.h); otherwise it runs the paced checks and waits.
+    orn::FramePacer pacer;
     ImGuiContext* imguiContext = nullptr; // made in startUp, destroyed by releaseImGui
     bool loopStarted = false;
 
@@ -277,9 +301,36 @@ public:
         sf::Sprite preview, marker;
         sf::View view;
         bool hasTexture = false;
+        bool pressed = false; // the left button went down while the picker showed
     } originPicker;
 
 private:
+    // What the last pass saw of the state the picture shows, for noticing a
+    // change no event announced (a dialog opened by a check, a level read).
+    struct ShownState {
+        int state = -1;
+        sf::Vector2f cameraCentre;
+        float zoom = 0.f;
+        sf::Vector2u windowSize;
+        unsigned long long levelChanges = 0;
+        std::size_t items = 0, assets = 0;
+        int selectedKind = -1;
+        std::string selectedName, projectPath, folder;
+        std::size_t fileEntries = 0, shaderErrorSize = 0;
+        bool loadReportPending = false;
+        unsigned autosaves = 0;
+        bool autosaveWriting = false;
+        bool operator==(const ShownState& o) const;
+    } shown;
+    ShownState currentShownState() const;
+    // The steps of a pass that keep their own pace whether or not it draws
+    // (thumbnails arriving, the shader-file check); each wakes the pacer
+    // when it changed what the window shows.
+    void pacedChecks(sf::Time now);
+    // Whether the picture changes every frame now (particles, shader time, a
+    // held button or key).
+    bool animating() const;
+
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
@@ -314,6 +365,11 @@ private:
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawRecoverDialog();
+    void drawLevelInUseDialog();
+    void drawDiskChangedDialog();
+    // Goes on opening the level at `path` once its lock is settled: offers
+    // unsaved work of a recovery file, else reads the project file.
+    void continueOpening(const std::string& path);
     void drawAboutDialog();
     void drawUpdateDialog();
     void drawUnknownFileDialog();

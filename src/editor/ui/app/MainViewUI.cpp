@@ -277,7 +277,11 @@ void Editor::acceptFileDrop(sf::Vector2f cursorWorld) {
             state = StateImportTmx;
         else
             state = StateNewObject;
-        dropPosition = scene.snapping.place(cursorWorld);
+        // On the grid when snapping is on, and on a whole level unit in any
+        // case: an item placed between pixels (a tile map at x.5) shows seams
+        // between its tiles.
+        const sf::Vector2f placed = scene.snapping.place(cursorWorld);
+        dropPosition = sf::Vector2f(std::round(placed.x), std::round(placed.y));
     }
     ImGui::EndDragDropTarget();
 }

@@ -26,12 +26,14 @@ void Editor::drawMenuBar() {
     drawLevelMenu();
     levelKeys();
 
-    // Save: "Saved" for a second after a save; a failed save says so for as long.
+    // Save: "Saved" for a second after a save. A failed save says so, and
+    // why, until the next save or edit.
     const bool recent = timeSinceSave < sf::seconds(1.f);
-    const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
-    const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
-                          state != StateUpdate &&
-                          !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
+    const bool failureStands = lastSaveFailed && lastSaveChange == scene.edits.history.changeCount();
+    const char* saveLabel = failureStands ? "Save failed" : (recent && !lastSaveFailed ? "Saved" : "Save");
+    const bool shortcut =
+        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate &&
+        !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)
@@ -158,6 +160,15 @@ void Editor::drawMenuBar() {
     if (state != StateSetup && !scene.edits.history.isClean()) {
         ImGui::TextUnformatted(orn::UnsavedMark);
         uiprobe::note(orn::UnsavedMark);
+    }
+    // What stands between the user's work and the disk stays in view.
+    const std::string warning = orn::protectionWarning(failureStands ? lastSaveReason : std::string(),
+                                                       autosave.lastFailure(), readOnly && levelLoaded);
+    if (!warning.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
+        ImGui::TextUnformatted(warning.c_str());
+        ImGui::PopStyleColor();
+        uiprobe::note("##warning");
     }
 
     const sf::Time measured = menuClock.restart();

@@ -92,15 +92,24 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
             replaceState = ReplaceState::Idle;
         }
 
-        // Undo and redo step through the level's history (Ctrl+Z, Ctrl+Y
-        // anywhere in the level do the same).
-        ImGui::BeginDisabled(!edits || !edits->history.canUndo());
-        if (probedButton("Undo"))
+        // Undo and redo of this map's tile steps: each names the step it
+        // takes and is greyed unless the history's next step is one (Ctrl+Z,
+        // Ctrl+Y and the Edit menu undo anything).
+        const std::string undoStep = edits ? edits->tileStepToUndo(itemName) : std::string();
+        const std::string redoStep = edits ? edits->tileStepToRedo(itemName) : std::string();
+        const std::string undoLabel = (undoStep.empty() ? std::string("Undo") : "Undo " + undoStep) + "###tileundo";
+        const std::string redoLabel = (redoStep.empty() ? std::string("Redo") : "Redo " + redoStep) + "###tileredo";
+        ImGui::BeginDisabled(undoStep.empty());
+        const bool undoClicked = ImGui::Button(undoLabel.c_str());
+        uiprobe::note("Undo");
+        if (undoClicked)
             historyRequest = HistoryRequest::Undo;
         ImGui::EndDisabled();
-        orn::sameLineIfFits(orn::buttonWidth("Redo"));
-        ImGui::BeginDisabled(!edits || !edits->history.canRedo());
-        if (probedButton("Redo"))
+        orn::sameLineIfFits(orn::buttonWidth(redoLabel.c_str()));
+        ImGui::BeginDisabled(redoStep.empty());
+        const bool redoClicked = ImGui::Button(redoLabel.c_str());
+        uiprobe::note("Redo");
+        if (redoClicked)
             historyRequest = HistoryRequest::Redo;
         ImGui::EndDisabled();
 

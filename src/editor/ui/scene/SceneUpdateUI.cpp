@@ -41,7 +41,6 @@ void SceneUI::frameUpdate(EditorStateValue& editorState, Camera& camera, bool vi
     showPropertiesPanel(editorState, uiScale, camera);
     stepHistoryOnRequest();
     deleteOnKey(levelKeys);
-    checkShaderFilesEverySecond();
     rebuildReloadedShaders();
     followRename();
     fillAndReplaceTiles();
@@ -132,25 +131,35 @@ void SceneUI::deleteOnKey(bool levelKeys) {
 }
 
 // Painting in tile edit mode: one undo step per stroke. A stroke ends when
-// the mouse rests over the Main view with the button up.
+// the left button is up, wherever the mouse is (a release over a panel too).
 void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
+    InputState& input = InputState::get();
+    const bool released = input.buttonReleased(sf::Mouse::Left) || !input.buttonDown(sf::Mouse::Left);
+    if (released && (strokeActive || edits.strokeOpen())) {
+        strokeActive = false;
+        edits.endOpenStroke();
+    }
+    if (!input.buttonDown(sf::Mouse::Left) || released)
+        paintFromValid = false;
     TileMap* map = selectedTileMap();
     if (!map)
         return;
     map->editView = properties.editMode;
     if (!properties.editMode)
         return;
-    InputState& input = InputState::get();
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     if (viewHoveredNow && leftDown) {
         const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-        const TilePaintResult result = edits.paintTile(selectedName, camera.windowToWorld(mouse),
-                                                       static_cast<std::uint16_t>(properties.selectedTile));
+        const sf::Vector2f point = camera.windowToWorld(mouse);
+        const std::uint16_t tile = static_cast<std::uint16_t>(properties.selectedTile);
+        const TilePaintResult result =
+            paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile) : edits.paintTile(selectedName, point, tile);
+        paintFrom = point;
+        paintFromValid = true;
         if (result.touched)
             strokeActive = true;
-    } else if (viewHoveredNow && !leftDown && strokeActive) {
-        strokeActive = false;
-        edits.endStroke(selectedName);
+    } else {
+        paintFromValid = false; // the mouse left the view: the next point starts afresh
     }
 }
 

@@ -465,4 +465,21 @@ TEST_F(MultiSelectUI, LayersViewLocksAndHidesAndALockedItemIgnoresGestures) {
     EXPECT_EQ(scene().projectText(), before);
 }
 
+TEST_F(MultiSelectUI, ClipboardKeysLeaveTileEditModeAlone) {
+    ASSERT_TRUE(scene().edits.createFromFile("ground", "Projects/lvl/a.png", KindTileMap, TileMapShape{{8, 8}, {4, 4}},
+                                             {300.f, 300.f}));
+    scene().items["ground"].selected = true;
+    scene().select("ground", KindTileMap);
+    scene().properties.openSections = 1u << PropertiesPanel::Tiles;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Properties", "Edit mode"));
+    ASSERT_TRUE(scene().properties.editMode);
+    sf::Clipboard::setString("kept");
+    const std::string before = scene().projectText();
+    h.tap(sf::Keyboard::C, true);
+    h.tap(sf::Keyboard::X, true);
+    EXPECT_EQ(sf::Clipboard::getString().toAnsiString(), "kept");
+    EXPECT_EQ(scene().projectText(), before);
+}
+
 } // namespace

@@ -65,11 +65,10 @@ void addSprite(EditorHarness& h, const std::string& name) {
 // Whether the next frame's menu bar shows the warning that work is not safe.
 bool warningShown(EditorHarness& h) {
     uiprobe::setRecording(true); // forget what earlier frames drew
-    // A frame with nothing new is not drawn: the mouse moving makes it one that is.
-    const sf::Vector2i centre = h.viewCentre();
-    h.mouseMove(centre.x + 1, centre.y + 1);
+    // An idle editor skips drawing frames: a mouse move makes the next one drawn.
+    static int nudge = 0;
+    h.mouseMove(300 + (++nudge % 2), 300);
     h.frames(1);
-    h.mouseMove(centre.x, centre.y);
     ImVec2 min, max;
     return uiprobe::rect("##MainMenuBar", "##warning", min, max);
 }

@@ -29,6 +29,7 @@
 //                     (items and markers alike, by their registry names)
 //   tilemap_sheets    "map" columns: the columns of the tileset sheet a tile
 //                     map's strip was packed from (its palette's grid)
+//   locks             "name": an entry (item or marker) locked in the editor
 //   tilemap_flips     "map" x y bits: a flipped or rotated cell (bits 1
 //                     horizontal, 2 vertical, 4 diagonal, as Tiled's)
 //   particle_designs  "system" <design text> (particles/ParticleDesign.h):

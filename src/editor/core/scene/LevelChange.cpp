@@ -84,7 +84,7 @@ std::size_t LevelDataSnapshot::bytes() const {
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
     return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
            vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
-           visible == o.visible && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
+           visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
            origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
@@ -102,6 +102,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     s.fragmentValues = item.fragmentValues;
     s.vertexValues = item.vertexValues;
     s.visible = item.visible;
+    s.locked = item.locked;
     s.layer = item.layer;
     s.blend = blendChoiceOf(item.blendMode);
     if (const sf::Transformable* t = item.transformable()) {
@@ -153,6 +154,7 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
     item.kind = s.kind;
     item.color = s.color;
     item.visible = s.visible;
+    item.locked = s.locked;
     item.layer = s.layer;
     item.blendMode = blendModeAt(s.blend);
 

@@ -50,6 +50,7 @@ struct ItemSnapshot {
     std::string texture, fragmentShader, vertexShader; // asset names, empty for none
     std::vector<std::uint8_t> fragmentValues, vertexValues;
     bool visible = true;
+    bool locked = false;
     std::int8_t layer = 0;
     BlendChoice blend = BlendAlpha;
     sf::Vector2f position, scale{1.f, 1.f}, origin;

@@ -340,6 +340,9 @@ private:
         bool loadReportPending = false;
         unsigned autosaves = 0;
         bool autosaveWriting = false;
+        std::string autosaveFailure;  // the menu bar's warning follows it
+        bool saveFailed = false;
+        std::size_t selectedItems = 0; // Shift+click and the band change the selection's size
         bool operator==(const ShownState& o) const;
     } shown;
     ShownState currentShownState() const;

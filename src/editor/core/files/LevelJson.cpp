@@ -22,7 +22,7 @@ namespace levelfile {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json; // members in the order written: format, version, assets, items, blocks
 
 // Deeper nesting than a level has is refused before parsing.
 constexpr int MaxDepth = 16;

@@ -205,10 +205,12 @@ public:
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
-    // A level is open: loaded from its file, recovered, or new. Until then
-    // (while "Recover level" or "Level in use" asks) nothing saves, autosaves
-    // or asks to save on closing.
-    bool levelLoaded = false;
+    // A question about the level being opened is showing ("Recover level",
+    // "Level in use"), or it was refused: no level is open, so nothing saves,
+    // autosaves or asks to save on closing until a level is read, recovered or
+    // made.
+    bool questionPending = false;
+    bool levelOpen() const { return !projectPath.empty() && !questionPending; }
     bool holdsLock = false;         // this editor holds the level's lock file
     bool readOnly = false;          // opened read-only beside another editor: saving is refused
     orn::LockOwner lockOwner;       // who holds the lock of the level being opened
@@ -338,6 +340,9 @@ private:
         bool loadReportPending = false;
         unsigned autosaves = 0;
         bool autosaveWriting = false;
+        std::string autosaveFailure;  // the menu bar's warning follows it
+        bool saveFailed = false;
+        std::size_t selectedItems = 0; // Shift+click and the band change the selection's size
         bool operator==(const ShownState& o) const;
     } shown;
     ShownState currentShownState() const;

@@ -7,6 +7,7 @@
 #   share/thumbnailers/orn.thumbnailer        file managers' thumbnails of .orn files
 #   share/icons/hicolor/<n>x<n>/apps/orn.png  icons made from Res/ORNlogo.png
 #   share/man/man1/orn.1.gz                   the manual page
+#   share/orn/schema/level.schema.json        the JSON Schema of levels as `orn convert` writes them
 #   share/doc/orn/                            README, user guide, copyright (licences), changelog
 #   share/metainfo/example.brightmoss.orn.metainfo.xml   the AppStream description
 #   share/icons/hicolor/scalable/apps/orn.svg the scalable icon
@@ -74,6 +75,7 @@ install(FILES packaging/orn-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/p
 install(FILES packaging/orn.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES schema/level.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/schema)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)
 install(FILES README.md packaging/Montserrat-OFL.txt packaging/copyright DESTINATION ${ORN_DOC_DIR})
 # The Debian changelog, compressed reproducibly (no name or time in the gzip header).

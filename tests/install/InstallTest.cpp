@@ -103,6 +103,7 @@ std::vector<std::string> installedFiles(Part part) {
                                       "share/mime/packages/orn.xml",
                                       "share/thumbnailers/orn.thumbnailer",
                                       "share/man/man1/orn.1.gz",
+                                      "share/orn/schema/level.schema.json",
                                       "share/doc/orn/README.md",
                                       "share/doc/orn/Montserrat-OFL.txt",
                                       "share/doc/orn/copyright",

@@ -30,5 +30,6 @@ enum EditorStateValue : int {
     StateNewLevel = 23,      // "New level": a name and the folder it goes in
     StateShortcuts = 24,     // "Keyboard shortcuts": every key of the editor
     StateLevelInUse = 25,    // a level being opened is open in another editor
-    StateDiskChanged = 26    // the project file changed on disk since it was read or saved
+    StateDiskChanged = 26,   // the project file changed on disk since it was read or saved
+    StateTypes = 27          // the level's item types with their defaults; a types file saved or loaded
 };

@@ -73,6 +73,10 @@ public:
     sf::Vector2f lastMouse;         // mouse window position of the previous frame
     TransformType* gizmo;
     sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
+    // Markers are drawn, picked and caught by the band only while shown (the
+    // Main view's "Grid" and "Markers" both on; the editor sets this each frame).
+    bool markersShown = true;
+    bool handleDragging = false;    // a marker vertex or point handle follows the mouse (no band, no pick)
     bool updateParticles = true;    // Main view "Update particles"
     EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
@@ -109,6 +113,8 @@ public:
     // The selected items' names in registry order.
     std::vector<std::string> selectedItemNames() const;
     std::size_t selectedItemCount() const;
+    // The selected items gestures move and delete: the unlocked ones.
+    std::vector<std::string> gestureItemNames() const;
     // Shift+click, Ctrl+click in the tree: adds item `name` to the selection
     // (it becomes the one the panel shows) or takes it out (the panel then
     // shows the first selected item left, or nothing). Assets leave the selection.

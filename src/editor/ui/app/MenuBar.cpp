@@ -4,10 +4,10 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
-#include "app/UiProbe.h"
 #include "app/ModalRules.h"
 #include "app/Names.h"
 #include "app/StatusText.h"
+#include "app/UiProbe.h"
 #include "appearance/LayoutsUI.h"
 #include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
@@ -74,6 +74,7 @@ void Editor::drawMenuBar() {
                 state = StateAddItem;
             }
         }
+        drawMarkerMenu();
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Add ext. item")) {
@@ -113,10 +114,42 @@ void Editor::drawMenuBar() {
         else if (paste || pasteInPlace)
             pasteClipboard(pasteInPlace);
         ImGui::Separator();
+        // Align and Distribute: two or more selected items that gestures move.
+        const bool arrange = clipboard && scene.gestureItemNames().size() >= 2;
+        if (ImGui::BeginMenu("Align", arrange)) {
+            const struct {
+                const char* label;
+                Alignment alignment;
+            } lines[] = {{"Left", Alignment::Left}, {"Centre", Alignment::Centre}, {"Right", Alignment::Right},
+                         {"Top", Alignment::Top},   {"Middle", Alignment::Middle}, {"Bottom", Alignment::Bottom}};
+            for (const auto& line : lines)
+                if (ImGui::MenuItem(line.label)) {
+                    scene.edits.alignItems(scene.gestureItemNames(), line.alignment);
+                    scene.refreshProperties();
+                }
+            ImGui::EndMenu();
+        }
+        if (ImGui::BeginMenu("Distribute", arrange)) {
+            if (ImGui::MenuItem("Horizontally (equal spacing)")) {
+                scene.edits.distributeItems(scene.gestureItemNames(), DistributeAxis::Horizontal);
+                scene.refreshProperties();
+            }
+            if (ImGui::MenuItem("Vertically (equal spacing)")) {
+                scene.edits.distributeItems(scene.gestureItemNames(), DistributeAxis::Vertical);
+                scene.refreshProperties();
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::Separator();
         const bool selectAll = ImGui::MenuItem("Select all", "Ctrl+Shift+A", false, levelOpen);
         uiprobe::note("Select all");
         const bool selectNone = ImGui::MenuItem("Select none", "Ctrl+Alt+A", false, levelOpen);
         uiprobe::note("Select none");
+        ImGui::Separator();
+        const bool types = ImGui::MenuItem("Types...", nullptr, false, levelOpen && state == StateNone);
+        uiprobe::note("Types...");
+        if (types)
+            state = StateTypes;
         if (selectAll)
             scene.selectAllItems();
         else if (selectNone)
@@ -136,7 +169,7 @@ void Editor::drawMenuBar() {
     }
     // What stands between the user's work and the disk stays in view.
     const std::string warning = orn::protectionWarning(failureStands ? lastSaveReason : std::string(),
-                                                       autosave.lastFailure(), readOnly && levelLoaded);
+                                                       autosave.lastFailure(), readOnly && Editor::levelOpen());
     if (!warning.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
         ImGui::TextUnformatted(warning.c_str());

@@ -7,6 +7,7 @@
 #   share/icons/hicolor/<n>x<n>/apps/orn.png  icons made from Res/ORNlogo.png
 #   share/man/man1/orn.1.gz                   the manual page
 #   share/doc/orn/                            README, user guide, font licence
+#   share/orn/examples/                       the example level (Projects/example.orn and its files)
 # The installed editor finds its resources relative to its own place, so the
 # installation can be moved as a whole.
 include(GNUInstallDirs)
@@ -60,6 +61,8 @@ install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)
 install(FILES README.md packaging/Montserrat-OFL.txt DESTINATION ${ORN_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs)
+# The example level ("Open example level" copies it into the user's Projects).
+install(DIRECTORY examples/level/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/examples)
 
 # ---- the runtime library for games (find_package(ORN) / pkg-config orn-runtime) ----
 #   include/orn/Level.hpp                     the public header

@@ -206,13 +206,13 @@ int readmeShot(int argc, char** argv) {
         editor.gizmo.mode = TransformType::Move;
         if (dialog == "import-tmx") {
             editor.files.selectedFile = "town.tmx";
-            editor.files.selectedKind = static_cast<int>(FileKind::TmxFile);
+            editor.files.selectedKind = FileKind::TmxFile;
             editor.state = StateImportTmx;
         } else if (dialog == "export-tmx") {
             editor.state = scene.items.find(selected) ? StateExportTmx : StateExportAllTmx;
         } else if (dialog == "pack") {
             editor.files.selectedFile = "dungeon.png";
-            editor.files.selectedKind = static_cast<int>(FileKind::Image);
+            editor.files.selectedKind = FileKind::Image;
             editor.buffers.assetTypeIndex = 0;
             editor.buffers.tileSizeInput = {16, 16};
             editor.buffers.mapSizeInput = {20, 12};
@@ -354,7 +354,7 @@ int guideShots(const fs::path& folder) {
         editor.buffers.levelName.assign(256, '\0');
         editor.openLevel("Projects/meadow", false);
         editor.files.selectedFile = "tree.png";
-        editor.files.selectedKind = static_cast<int>(FileKind::Image);
+        editor.files.selectedKind = FileKind::Image;
         editor.buffers.assetTypeIndex = 1; // "Sprite-objects"
         setBuffer(editor.buffers.levelName, "tree1");
         editor.state = StateNewObject;

@@ -151,3 +151,35 @@ TEST(Resources, TheFirstCompleteFolderIsUsedAndTheOthersAreNamed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExampleCopy, CopiedWritableOnceAndMissingExampleSaysWhere) {
+    orntest::TempDir dir;
+    const fs::path example = dir.path() / "share/orn/examples";
+    fs::create_directories(example / "Projects/example");
+    orntest::writeFile((example / "Projects/example.orn").string(), "#1.3\n");
+    orntest::writeFile((example / "Projects/example/tree.png").string(), "tree");
+    // Installed files are read-only.
+    for (const fs::path& p : {example / "Projects/example.orn", example / "Projects/example/tree.png"})
+        fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const fs::path projects = dir.path() / "home/Projects";
+    std::string path, message;
+    ASSERT_TRUE(orn::copyExampleLevel(example.string(), projects.string(), path, message)) << message;
+    EXPECT_EQ(path, (projects / "example").string());
+    EXPECT_EQ(orntest::readFile((projects / "example/tree.png").string()), "tree");
+    EXPECT_TRUE((fs::status(projects / "example.orn").permissions() & fs::perms::owner_write) != fs::perms::none);
+    EXPECT_TRUE((fs::status(projects / "example/tree.png").permissions() & fs::perms::owner_write) !=
+                fs::perms::none);
+
+    // The user's copy is kept as it is.
+    orntest::writeFile((projects / "example.orn").string(), "#1.3\nmine\n");
+    ASSERT_TRUE(orn::copyExampleLevel(example.string(), projects.string(), path, message)) << message;
+    EXPECT_EQ(orntest::readFile((projects / "example.orn").string()), "#1.3\nmine\n");
+
+    EXPECT_FALSE(orn::copyExampleLevel((dir.path() / "none").string(), projects.string(), path, message));
+    EXPECT_NE(message.find((dir.path() / "none/Projects").string()), std::string::npos) << message;
+}
+
+} // namespace

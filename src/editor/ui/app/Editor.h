@@ -273,6 +273,10 @@ private:
     void acceptFileDrop(sf::Vector2f cursorWorld);
 
     void drawSetupDialog();
+public:
+    // The folder holding the example level ("Projects/example.orn"), empty when none is found.
+    std::string exampleLevelRoot() const;
+private:
     // Level and Help menus and their dialogs (LevelMenu.cpp, HelpMenu.cpp).
     void drawLevelMenu();
     void drawRecentLevels(bool inMenu);

@@ -105,6 +105,15 @@ void writeDemoFiles(const fs::path& level) {
     }
 }
 
+// The files the guide works with: those of the example level that ships
+// with the editor (examples/level, made by tools/examplegen.cpp).
+void copyExampleFiles(const fs::path& level) {
+    fs::create_directories(level);
+    const fs::path example = fs::path(ORN_SOURCE_DIR) / "examples/level/Projects/example";
+    for (const char* file : {"tree.png", "tiles.png", "tiles_strip.png", "glow.glsl"})
+        fs::copy_file(example / file, level / file, fs::copy_options::overwrite_existing);
+}
+
 // A fresh working folder with the editor's resources and (when `demoLevel`)
 // the demo level's files; the process changes into it.
 fs::path makeWorkFolder(int theme, int fontSize, int height, bool demoLevel = true) {
@@ -350,7 +359,7 @@ int guideShots(const fs::path& folder) {
 
         // 2. The level is open and the user has put images and a shader into
         // its folder; tree.png dropped on the Main view asks what to make of it.
-        writeDemoFiles("Projects/meadow");
+        copyExampleFiles("Projects/meadow");
         editor.buffers.levelName.assign(256, '\0');
         editor.openLevel("Projects/meadow", false);
         editor.files.selectedFile = "tree.png";
@@ -375,7 +384,7 @@ int guideShots(const fs::path& folder) {
         ok &= shoot(editor, folder, "sprite.png");
 
         // 4. A tile map made from the tile strip, half painted, in edit mode.
-        scene.createFromFile("ground", "Projects/meadow/tiles.png", KindTileMap);
+        scene.createFromFile("ground", "Projects/meadow/tiles_strip.png", KindTileMap);
         Object& ground = scene.items["ground"];
         TileMap& map = *ground.tileMap;
         map.textureTileWidth = map.textureTileHeight = 16;
@@ -426,29 +435,26 @@ int guideShots(const fs::path& folder) {
         editor.gizmo.mode = TransformType::NoTool;
 
         // 6. The glow shader on the middle tree, its uniforms set in the panel.
-        scene.createFromFile("", "Projects/meadow/shaders/glow.glsl", KindFragmentShader);
+        scene.createFromFile("", "Projects/meadow/glow.glsl", KindFragmentShader);
         Object& tree = scene.items["tree2"];
-        Asset& glow = scene.assets["meadow/shaders/glow.glsl"];
-        // As picking the shader in the panel does: a zeroed value buffer of
-        // the shader's size, then the values typed into the uniforms' fields.
-        tree.fragmentShader = &glow;
-        tree.fragmentValues.assign(glow.uniformBytes, 0);
+        Asset& glow = scene.assets["meadow/glow.glsl"];
+        // As picking the shader in the panel and typing the values does: the
+        // shader set, then the uniforms' values (one edit each).
+        scene.edits.setShader("tree2", ShaderStage::Fragment, "meadow/glow.glsl");
+        std::vector<std::uint8_t> values = tree.fragmentValues;
         for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(tree.fragmentValues, glow, i);
+            std::uint8_t* slot = uniformSlot(values, glow, i);
             const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
             if (slot && glow.uniformNames[i] == "strength")
                 std::memcpy(slot, &strength, sizeof strength);
             else if (slot && glow.uniformNames[i] == "tint")
                 std::memcpy(slot, tint, sizeof tint);
         }
+        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, values);
         selectItem(scene, "tree2");
         scene.properties.openSections = 1u << PropertiesPanel::FragmentShader;
-        scene.properties.chosenFragmentShader = &glow;
-        tree.fragmentShader = nullptr;
-        scene.properties.itemChanged = true;
         for (int i = 0; i < 3; ++i)
             editor.pass();
-        scene.properties.applyUniforms = true; // the "Apply" button, once the program is built
         ok &= shoot(editor, folder, "shader.png");
 
         // 7. Saved, then the particle system exported to a file of its own.

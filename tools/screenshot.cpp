@@ -16,6 +16,7 @@
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,6 +133,29 @@ fs::path makeWorkFolder(int theme, int fontSize, int height, bool demoLevel = tr
     return work;
 }
 
+// One frame of the editor, 1/60 s of its time later: the pictures do not
+// depend on how fast the machine draws ("Saved", particles, the shader's time).
+void step(Editor& editor) {
+    editor.timeSource.advance(sf::microseconds(16667));
+    editor.pass();
+}
+
+// The layout of the window as one frame draws it: the menu bar's entries and
+// the titles of the windows shown. A test compares it with the committed
+// pictures' (docs/**/layout.txt), so they are retaken when the editor changes.
+std::string layoutText(Editor& editor, const std::string& picture) {
+    uiprobe::setRecording(true);
+    step(editor);
+    auto joined = [](const std::vector<std::string>& parts) {
+        std::string line;
+        for (const std::string& part : parts)
+            line += (line.empty() ? "" : " | ") + part;
+        return line;
+    };
+    return "[" + picture + "]\nmenu: " + joined(uiprobe::labels("##MainMenuBar")) +
+           "\nwindows: " + joined(uiprobe::windowTitles()) + "\n";
+}
+
 // Writes what the editor's window shows.
 bool grab(Editor& editor, const fs::path& output) {
     sf::Texture shown;
@@ -155,9 +179,10 @@ int readmeShot(int argc, char** argv) {
     {
         Editor editor;
         editor.updateHostScrambled.clear();
+        editor.timeSource.setManual(orn::TimeSource::Calendar(std::chrono::hours(24 * 365 * 57)));
         if (!editor.startUp())
             return 1;
-        editor.pass();
+        step(editor);
         editor.openLevel("Projects/meadow", false);
         Scene& scene = editor.scene;
         scene.createFromFile("", "Projects/meadow/tiles.png", KindTexture);
@@ -272,7 +297,7 @@ int readmeShot(int argc, char** argv) {
         } else if (dialog == "level-menu" || dialog == "help-menu") {
             // Opened as a click on the menu bar opens it.
             uiprobe::setRecording(true);
-            editor.pass();
+            step(editor);
             ImVec2 min, max;
             if (uiprobe::rect("##MainMenuBar", dialog == "level-menu" ? "Level" : "Help", min, max)) {
                 sf::Event event;
@@ -280,13 +305,13 @@ int readmeShot(int argc, char** argv) {
                 event.mouseMove.x = static_cast<int>((min.x + max.x) / 2);
                 event.mouseMove.y = static_cast<int>((min.y + max.y) / 2);
                 editor.injectEvent(event);
-                editor.pass();
+                step(editor);
                 event.type = sf::Event::MouseButtonPressed;
                 event.mouseButton.button = sf::Mouse::Left;
                 event.mouseButton.x = static_cast<int>((min.x + max.x) / 2);
                 event.mouseButton.y = static_cast<int>((min.y + max.y) / 2);
                 editor.injectEvent(event);
-                editor.pass();
+                step(editor);
                 event.type = sf::Event::MouseButtonReleased;
                 editor.injectEvent(event);
             }
@@ -301,9 +326,12 @@ int readmeShot(int argc, char** argv) {
         }
         editor.buffers.messageState = editor.state;
         for (int i = 0; i < 40; ++i)
-            editor.pass();
+            step(editor);
+        const std::string layout = layoutText(editor, output.filename().string());
         if (!grab(editor, output))
             status = 1;
+        if (dialog.empty()) // the README's picture
+            std::ofstream(fs::path(output).replace_extension(".layout.txt")) << layout;
         editor.close();
         editor.shutDown();
     }
@@ -326,7 +354,8 @@ void selectItem(Scene& scene, const std::string& name) {
 // Runs `passes` frames, then writes the window to `folder`/`name`.
 bool shoot(Editor& editor, const fs::path& folder, const std::string& name, int passes = 30) {
     for (int i = 0; i < passes; ++i)
-        editor.pass();
+        step(editor);
+    std::ofstream(folder / "layout.txt", std::ios::app) << layoutText(editor, name);
     const bool written = grab(editor, folder / name);
     std::cout << (written ? "Wrote " : "Could not write ") << (folder / name).string() << "\n";
     return written;
@@ -337,6 +366,7 @@ bool shoot(Editor& editor, const fs::path& folder, const std::string& name, int 
 // system, a fragment shader with its uniforms, and the Export dialog.
 int guideShots(const fs::path& folder) {
     fs::create_directories(folder);
+    std::ofstream(folder / "layout.txt", std::ios::trunc); // written afresh, picture by picture
     // Taller than the README's picture, so the Tiles section shows its palette.
     const fs::path work = makeWorkFolder(0, 16, GuideHeight, false);
     // An older level, so the Setup dialog shows how levels are listed.
@@ -349,6 +379,7 @@ int guideShots(const fs::path& folder) {
     {
         Editor editor;
         editor.updateHostScrambled.clear();
+        editor.timeSource.setManual(orn::TimeSource::Calendar(std::chrono::hours(24 * 365 * 57)));
         if (!editor.startUp())
             return 1;
         Scene& scene = editor.scene;
@@ -454,7 +485,7 @@ int guideShots(const fs::path& folder) {
         selectItem(scene, "tree2");
         scene.properties.openSections = 1u << PropertiesPanel::FragmentShader;
         for (int i = 0; i < 3; ++i)
-            editor.pass();
+            step(editor);
         ok &= shoot(editor, folder, "shader.png");
 
         // 7. Saved, then the particle system exported to a file of its own.

@@ -292,6 +292,10 @@ int readmeShot(int argc, char** argv) {
             setBuffer(editor.newLevelFolder, (work / "Projects").string());
             editor.newLevelFolder.resize(1024, '\0');
             editor.state = StateNewLevel;
+        } else if (dialog == "add-files") {
+            editor.addFiles.folder = (work / "Projects/meadow").string();
+            editor.addFiles.chosen = {(work / "Projects/meadow/tree.png").string()};
+            editor.state = StateAddFiles;
         } else if (dialog == "shortcuts") {
             editor.state = StateShortcuts;
         } else if (dialog == "level-menu" || dialog == "help-menu") {

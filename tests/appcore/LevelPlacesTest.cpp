@@ -183,3 +183,38 @@ TEST(ExampleCopy, CopiedWritableOnceAndMissingExampleSaysWhere) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AddFilesCopy, LevelFilesOfferedAndCopiedKeepingOrReplacing) {
+    orntest::TempDir from, to;
+    for (const char* name : {"b.png", "a.glsl", "map.tmx", "fx.part", "cave.tmap", "read.me", "level.orn"})
+        orntest::writeFile((from.path() / name).string(), std::string("new ") + name);
+    fs::create_directory(from.path() / "sub");
+    std::string problem;
+    std::vector<std::string> shown;
+    for (const orn::PickerEntry& e : orn::listPickerFolder(from.path().string(), problem, orn::PickerFiles::LevelFiles))
+        shown.push_back(e.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"sub", "a.glsl", "b.png", "cave.tmap", "fx.part", "map.tmx"}));
+
+    orntest::writeFile((to.path() / "b.png").string(), "old");
+    const std::vector<std::string> chosen = {(from.path() / "a.glsl").string(), (from.path() / "b.png").string(),
+                                             (from.path() / "gone.png").string()};
+    EXPECT_EQ(orn::filesInTheWay(chosen, to.path().string()), (std::vector<std::string>{"b.png"}));
+    std::vector<std::string> problems;
+    EXPECT_EQ(orn::copyFilesInto(chosen, to.path().string(), false, problems), 1u);
+    EXPECT_EQ(orntest::readFile((to.path() / "a.glsl").string()), "new a.glsl");
+    EXPECT_EQ(orntest::readFile((to.path() / "b.png").string()), "old");
+    ASSERT_EQ(problems.size(), 1u); // the missing one
+    EXPECT_NE(problems[0].find("gone.png"), std::string::npos);
+    problems.clear();
+    EXPECT_EQ(orn::copyFilesInto(chosen, to.path().string(), true, problems), 2u);
+    EXPECT_EQ(orntest::readFile((to.path() / "b.png").string()), "new b.png");
+    // A file chosen from the folder itself is not copied onto itself.
+    problems.clear();
+    EXPECT_EQ(orn::copyFilesInto({(to.path() / "b.png").string()}, to.path().string(), true, problems), 0u);
+    EXPECT_EQ(orntest::readFile((to.path() / "b.png").string()), "new b.png");
+    EXPECT_TRUE(orn::filesInTheWay({(to.path() / "b.png").string()}, to.path().string()).empty());
+}
+
+} // namespace

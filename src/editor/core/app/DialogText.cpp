@@ -45,6 +45,7 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateOpenLevel: return {640.f, 440.f};
     case StateNewLevel: return {520.f, 170.f};
     case StateShortcuts: return {720.f, 520.f};
+    case StateAddFiles: return {640.f, 440.f};
     default: return {0.f, 0.f};
     }
 }

@@ -28,5 +28,6 @@ enum EditorStateValue : int {
     StateRecover = 21,       // a level being opened has a newer recovery file
     StateOpenLevel = 22,     // "Open level": a project file from anywhere on disk
     StateNewLevel = 23,      // "New level": a name and the folder it goes in
-    StateShortcuts = 24      // "Keyboard shortcuts": every key of the editor
+    StateShortcuts = 24,     // "Keyboard shortcuts": every key of the editor
+    StateAddFiles = 25       // "Add files": files from anywhere copied into the Files panel's folder
 };

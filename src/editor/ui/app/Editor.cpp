@@ -587,6 +587,7 @@ void Editor::drawDialogs() {
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;
+    case StateAddFiles: drawAddFilesDialog(); break;
     default: break; // "Open": only the common frame
     }
 

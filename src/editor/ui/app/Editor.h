@@ -152,6 +152,13 @@ public:
         EditorStateValue returnState = StateNone; // where Cancel goes (Setup or the level)
     } picker;
     std::string newLevelFolder = std::string(1024, '\0'); // "New level"'s "Projects" folder
+    // "Add files": the folder browsed, the files chosen in it (absolute), and
+    // the names a copy would replace while the question stands.
+    struct AddFilesState {
+        std::string folder;
+        std::vector<std::string> chosen;
+        std::vector<std::string> inTheWay;
+    } addFiles;
 
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
@@ -285,6 +292,7 @@ private:
     void showOpenLevelPicker();
     void drawHelpMenu();
     void drawShortcutsDialog();
+    void drawAddFilesDialog();
     void levelKeys();
     void drawAddItemDialog();
     void drawAddExternalDialog();

@@ -33,13 +33,34 @@ void Files::draw(float uiScale, EditorStateValue& editorState) {
     bool show = showImages;
     if (ImGui::Checkbox("Show Images", &show))
         setShowImages(show);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Show pictures of the images instead of their icons");
     ImGui::SameLine();
     if (ImGui::Button("Refresh"))
         refresh();
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("List the folder again (after files were added outside ORN)");
+    ImGui::SameLine();
+    const bool addFiles = ImGui::Button("Add files...");
+    uiprobe::note("Add files...");
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Copy images, shaders, tile-map, particle and TMX files from anywhere into this folder");
+    if (addFiles && !currentFolder.empty() && editorState == StateNone)
+        editorState = StateAddFiles;
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(160.f * uiScale);
+    ImGui::InputTextWithHint("##filter", "Filter", filter.data(), filter.size());
+    uiprobe::note("Filter");
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("Show only the entries whose names contain this text");
     if (progress > 0.01f) {
+        // Thumbnails still being made: how far the folder is.
         ImGui::SameLine();
         ImGui::ProgressBar(progress, ImVec2(150.f * uiScale, 20.f * uiScale), "");
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Making the pictures of %zu entries", names.size());
     }
+    const std::string filterText = filter.substr(0, filter.find('\0'));
 
     ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
     const ImVec2 region = ImGui::GetWindowSize();
@@ -57,6 +78,8 @@ void Files::draw(float uiScale, EditorStateValue& editorState) {
     std::size_t activated = names.size();
     int placedOnLine = 0;
     for (std::size_t n = 0; n < names.size(); ++n) {
+        if (!fileentries::matchesFilter(names[n], filterText))
+            continue;
         ImGui::PushID(static_cast<int>(n));
         const sf::Texture& thumbnail = thumbnails[n];
         if (thumbnail.getSize().x > 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/EditorState.h"
+#include "app/Names.h"
 
 namespace orn {
 
@@ -49,6 +50,8 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     default: return {0.f, 0.f};
     }
 }
+
+std::string unknownFileText() { return WindowTitle + " cannot open this file."; }
 
 std::string writeFailureMessage(const std::string& name, const std::string& reason) {
     return "\"" + name + "\" could not be written: " + (reason.empty() ? "unknown reason" : reason) + ".";

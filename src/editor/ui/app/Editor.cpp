@@ -542,6 +542,17 @@ void Editor::drawDialogs() {
     // Size and centre the dialog before it is drawn, so it never appears for a
     // frame at another place. A dialog whose content outgrew its size (large
     // fonts) is grown to hold it, within the window.
+    // Dialogs are centred. "New object" grows and shrinks while a tile size is
+    // typed (the tileset rows come and go): it keeps the top it opened with,
+    // so its rows stay where they are under the cursor.
+    auto dialogTop = [&](float height) {
+        const float centred = static_cast<int>(getSize().y / 2) - height * 0.5f;
+        if (state != StateNewObject)
+            return centred;
+        if (shownLastFrame != state || anchoredDialogTop < 0.f)
+            anchoredDialogTop = centred;
+        return std::max(0.f, std::min(anchoredDialogTop, static_cast<float>(getSize().y) - height));
+    };
     const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
     if (base.x > 0.f && base.y > 0.f) {
         sf::Vector2f scaled = base * settings.uiScale;
@@ -556,8 +567,7 @@ void Editor::drawDialogs() {
                                                        static_cast<float>(getSize().y)));
         }
         ImGui::SetNextWindowSize(size);
-        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
-                                       static_cast<int>(getSize().y / 2) - size.y * 0.5f));
+        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f, dialogTop(size.y)));
     }
     if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
         return;
@@ -593,7 +603,6 @@ void Editor::drawDialogs() {
 
     const ImVec2 size = ImGui::GetWindowSize();
     const int halfWidth = static_cast<int>(getSize().x / 2);
-    const int halfHeight = static_cast<int>(getSize().y / 2);
-    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, halfHeight - size.y * 0.5f));
+    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, dialogTop(size.y)));
     ImGui::EndPopup();
 }

@@ -226,6 +226,7 @@ public:
     // Frame loop.
     bool fullscreen = false;
     int dialogShownLastFrame = StateNone; // the dialog drawn in the previous frame (its content sizes it)
+    float anchoredDialogTop = -1.f;       // "New object"'s top while it stays open
     orn::Stopwatch frameClock{timeSource};
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;

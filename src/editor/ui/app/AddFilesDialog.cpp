@@ -7,6 +7,7 @@
 
 #include "app/Editor.h"
 #include "app/LevelPicker.h"
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "scene/InputState.h"
 
@@ -20,8 +21,7 @@ void Editor::drawAddFilesDialog() {
     ImGui::TextWrapped("From: %s", addFiles.folder.c_str());
     const bool up = ImGui::Button("Up");
     uiprobe::note("Up");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The folder above this one");
+    orn::tooltip("The folder above this one");
     ImGui::SameLine();
     const bool home = ImGui::Button("Start folder");
     uiprobe::note("Start folder");
@@ -67,8 +67,7 @@ void Editor::drawAddFilesDialog() {
         ImGui::SameLine();
         const bool keep = ImGui::Button("Keep them");
         uiprobe::note("Keep them");
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("Copy only the files that are not there yet");
+        orn::tooltip("Copy only the files that are not there yet");
         copy = replace || keep;
     }
     ImGui::BeginDisabled(addFiles.chosen.empty());

@@ -12,6 +12,8 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
+#include "app/UiProbe.h"
+#include "app/Tooltip.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
 #include "properties/PanelLayoutUI.h"
@@ -47,6 +49,7 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     InputState& input = InputState::get();
     const float uiScale = settings.uiScale;
     ImGui::Checkbox("Grid", &grid.enabled);
+    orn::labelTooltip("Grid");
     if (keysOverView && input.consumeRelease(sf::Keyboard::F))
         grid.enabled = !grid.enabled;
     const float gridSizeWidth = 75.f * uiScale;
@@ -58,6 +61,8 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     ImGui::PushItemWidth(gridSizeWidth);
     int edit[2] = {gridSizeEdit.x, gridSizeEdit.y};
     ImGui::InputInt2("Grid size", edit, ImGuiInputTextFlags_CharsDecimal);
+    uiprobe::note("Grid size");
+    orn::labelTooltip("Grid size");
     ImGui::PopItemWidth();
     gridSizeEdit = sf::Vector2i(std::max(1, edit[0]), std::max(1, edit[1]));
     if (gridSizeEdit != gridSize)
@@ -65,10 +70,12 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     gridSize = gridSizeEdit;
     orn::sameLineIfFits(orn::checkboxWidth("Animate shaders"));
     ImGui::Checkbox("Animate shaders", &scene.animateShaders);
+    orn::labelTooltip("Animate shaders");
     if (keysOverView && input.consumeRelease(sf::Keyboard::G))
         scene.animateShaders = !scene.animateShaders;
     orn::sameLineIfFits(orn::checkboxWidth("Update particles"));
     ImGui::Checkbox("Update particles", &scene.updateParticles);
+    orn::labelTooltip("Update particles");
     if (keysOverView && input.consumeRelease(sf::Keyboard::H))
         scene.updateParticles = !scene.updateParticles;
 }

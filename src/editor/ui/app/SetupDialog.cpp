@@ -7,6 +7,7 @@
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/Levels.h"
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "app/Names.h"
 #include "ImGuiSFML.h"
@@ -53,8 +54,7 @@ void Editor::drawSetupDialog() {
     ImGui::SameLine();
     const bool example = ImGui::Button("Open example level");
     uiprobe::note("Open example level");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("A small level with sprites, a tile map, particles and a shader,\n"
+    orn::tooltip("A small level with sprites, a tile map, particles and a shader,\n"
                           "copied into your Projects first (the original stays as it is)");
     if (example && state == StateSetup) {
         std::string path, message;
@@ -86,8 +86,7 @@ void Editor::drawSetupDialog() {
     ImGui::SameLine();
     const bool browse = ImGui::SmallButton("Open level...");
     uiprobe::note("Open level...");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("A level anywhere on disk (Ctrl+O)");
+    orn::tooltip("A level anywhere on disk (Ctrl+O)");
 
     ImGui::BeginChild("Scrolling", ImVec2(0.f, 0.f), false);
     std::string chosen;

@@ -16,10 +16,23 @@ std::unordered_map<std::string, ImRect>& rects() {
 
 } // namespace
 
+std::string& tooltipText() {
+    static std::string text;
+    return text;
+}
+
 void setRecording(bool on) {
     active = on;
     rects().clear();
+    tooltipText().clear();
 }
+
+void noteTooltip(const char* text) {
+    if (active)
+        tooltipText() = text ? text : "";
+}
+
+const std::string& lastTooltip() { return tooltipText(); }
 
 bool recording() { return active; }
 

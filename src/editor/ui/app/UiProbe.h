@@ -17,6 +17,9 @@ bool rect(const std::string& window, const std::string& label, ImVec2& min, ImVe
 // The labels recorded for `window` since recording started, in reading
 // order (rows top to bottom, each left to right).
 std::vector<std::string> labels(const std::string& window);
+// The text of the last tooltip shown since recording started ("" for none).
+void noteTooltip(const char* text);
+const std::string& lastTooltip();
 // The titles of the windows ImGui shows now (top-level windows, menus and
 // tooltips left out), in alphabetical order.
 std::vector<std::string> windowTitles();

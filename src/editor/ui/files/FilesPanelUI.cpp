@@ -3,6 +3,7 @@
 // this file only lays out widgets and forwards clicks and drags.
 #include "files/Files.h"
 
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
@@ -33,26 +34,22 @@ void Files::draw(float uiScale, EditorStateValue& editorState) {
     bool show = showImages;
     if (ImGui::Checkbox("Show Images", &show))
         setShowImages(show);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Show pictures of the images instead of their icons");
+    orn::tooltip("Show pictures of the images instead of their icons");
     ImGui::SameLine();
     if (ImGui::Button("Refresh"))
         refresh();
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("List the folder again (after files were added outside ORN)");
+    orn::tooltip("List the folder again (after files were added outside ORN)");
     ImGui::SameLine();
     const bool addFiles = ImGui::Button("Add files...");
     uiprobe::note("Add files...");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Copy images, shaders, tile-map, particle and TMX files from anywhere into this folder");
+    orn::tooltip("Copy images, shaders, tile-map, particle and TMX files from anywhere into this folder");
     if (addFiles && !currentFolder.empty() && editorState == StateNone)
         editorState = StateAddFiles;
     ImGui::SameLine();
     ImGui::SetNextItemWidth(160.f * uiScale);
     ImGui::InputTextWithHint("##filter", "Filter", filter.data(), filter.size());
     uiprobe::note("Filter");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Show only the entries whose names contain this text");
+    orn::tooltip("Show only the entries whose names contain this text");
     if (progress > 0.01f) {
         // Thumbnails still being made: how far the folder is.
         ImGui::SameLine();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "app/Names.h"
 #include "appearance/DefaultLayoutUI.h"
@@ -179,6 +180,7 @@ void PropertiesPanelUI::showSharedGeneral(EntryKind kind) {
         itemChanged = true;
     }
     uiprobe::note("Z layer");
+    orn::labelTooltip("Z layer");
     clampInputs();
     ImGui::Spacing();
     ImGui::Separator();
@@ -205,6 +207,7 @@ void PropertiesPanelUI::showSharedGeneral(EntryKind kind) {
         }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Blend mode");
 }
 
 void PropertiesPanelUI::showSharedTransform() {
@@ -259,6 +262,7 @@ void PropertiesPanelUI::showGeneral(EntryKind kind) {
         }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Blend mode");
     if (kind == KindTileMap) {
         ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
         if (ImGui::InputInt2("Map size", mapSize, ImGuiInputTextFlags_EnterReturnsTrue)) {

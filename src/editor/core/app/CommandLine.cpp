@@ -87,9 +87,10 @@ std::string usageText(const std::vector<Subcommand>& commands) {
             ", an editor for 2D game levels.\n"
             "\n"
             "Without arguments the editor starts with its Setup dialog, where a level is\n"
-            "created or opened. LEVEL.orn opens that level at once; its project file must\n"
-            "lie in a \"Projects\" folder the editor uses: the one in the working folder\n"
-            "when that folder has a \"Res\" folder, or else the per-user one,\n"
+            "created or opened. LEVEL.orn opens that level at once, wherever it lies: the\n"
+            "files it names are found from the folder that holds its project file's folder.\n"
+            "The Setup dialog lists the levels of the working folder's \"Projects\" when\n"
+            "that folder has a \"Res\" folder, or else of the per-user one,\n"
             "$XDG_DATA_HOME/orn/Projects (by default ~/.local/share/orn/Projects).\n";
     if (!commands.empty()) {
         text += "\nCommands:\n";

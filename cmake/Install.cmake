@@ -4,6 +4,7 @@
 #   share/orn/Res/                            its images and font
 #   share/applications/orn.desktop            the menu entry, handler of .orn files
 #   share/mime/packages/orn.xml               the file type of .orn project files
+#   share/thumbnailers/orn.thumbnailer        file managers' thumbnails of .orn files
 #   share/icons/hicolor/<n>x<n>/apps/orn.png  icons made from Res/ORNlogo.png
 #   share/man/man1/orn.1.gz                   the manual page
 #   share/doc/orn/                            README, user guide, font licence
@@ -39,13 +40,18 @@ add_custom_command(OUTPUT ${_icons}
   DEPENDS orn_icongen ${CMAKE_SOURCE_DIR}/Res/ORNlogo.png
   COMMENT "Making the desktop icons from Res/ORNlogo.png")
 
-# ---- the manual page, its key table taken from README.md ----
+# ---- the manual page: its key table taken from README.md, its command-line
+# sections from the parser that makes the --help texts (tools/mangen.cpp) ----
+add_executable(orn_mangen tools/mangen.cpp)
+target_link_libraries(orn_mangen PRIVATE orn_editor_core)
 set(_man ${CMAKE_BINARY_DIR}/man/orn.1)
 add_custom_command(OUTPUT ${_man}.gz
+  COMMAND orn_mangen ${CMAKE_BINARY_DIR}/man/synopsis.troff ${CMAKE_BINARY_DIR}/man/sections.troff
   COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/orn.1.in
-          -DOUTPUT=${_man} -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+          -DOUTPUT=${_man} -DVERSION=${PROJECT_VERSION} -DSYNOPSIS=${CMAKE_BINARY_DIR}/man/synopsis.troff
+          -DSECTIONS=${CMAKE_BINARY_DIR}/man/sections.troff -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   COMMAND gzip -9nkf ${_man}
-  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/orn.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+  DEPENDS orn_mangen ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/orn.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   COMMENT "Writing the manual page")
 
 add_custom_target(orn_desktop_files ALL DEPENDS ${_icons} ${_man}.gz)
@@ -56,11 +62,14 @@ list(TRANSFORM ORN_RESOURCE_FILES PREPEND ${CMAKE_SOURCE_DIR}/Res/ OUTPUT_VARIAB
 install(FILES ${_resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/Res)
 install(FILES packaging/orn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/orn-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME orn.xml)
+# File managers (Nautilus, Thunar's tumbler) make thumbnails of .orn files with `orn render --thumbnail`.
+install(FILES packaging/orn.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)
 install(FILES README.md packaging/Montserrat-OFL.txt DESTINATION ${ORN_DOC_DIR})
-install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs)
+# (The pictures' layout files are for the test that keeps them current.)
+install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs PATTERN "layout.txt" EXCLUDE PATTERN "*.layout.txt" EXCLUDE)
 # The example level ("Open example level" copies it into the user's Projects).
 install(DIRECTORY examples/level/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/examples)
 
@@ -79,7 +88,18 @@ configure_package_config_file(cmake/ORNConfig.cmake.in ${CMAKE_BINARY_DIR}/ORNCo
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/ORNConfig.cmake ${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake
   DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
-file(RELATIVE_PATH ORN_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" ORN_PC_PREFIX_FROM_PCDIR "${ORN_PC_PREFIX_FROM_PCDIR}")
-configure_file(packaging/orn-runtime.pc.in ${CMAKE_BINARY_DIR}/orn-runtime.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/orn-runtime.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The pkg-config file names the prefix the files are installed at (taken when
+# installing, so `cmake --install --prefix` and DESTDIR staging are honoured),
+# so pkg-config prints plain paths (-I/usr/include), never a path through the
+# pkgconfig folder.
+set(ORN_PC_PREFIX "@ORN_PC_PREFIX@") # kept for the install step
+configure_file(packaging/orn-runtime.pc.in ${CMAKE_BINARY_DIR}/orn-runtime.pc.in @ONLY)
+install(CODE "
+  set(_pc_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  file(READ \"${CMAKE_BINARY_DIR}/orn-runtime.pc.in\" _pc)
+  string(REPLACE \"@ORN_PC_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" _pc \"\${_pc}\")
+  file(MAKE_DIRECTORY \"\${_pc_dir}\")
+  file(WRITE \"\${_pc_dir}/orn-runtime.pc\" \"\${_pc}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_pc_dir}/orn-runtime.pc\")
+  message(STATUS \"Installing: \${_pc_dir}/orn-runtime.pc\")
+")

@@ -1,8 +1,9 @@
 # Writes the manual page from its template, with the KEYS section made from
 # the key table of README.md (section "Keyboard and mouse"), so the two never
-# disagree. Run as a script:
+# disagree, and the SYNOPSIS, OPTIONS, COMMANDS and EXIT STATUS sections from
+# the files orn_mangen writes from the command-line parser. Run as a script:
 #   cmake -DREADME=... -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -P ManPage.cmake
-foreach(_v README TEMPLATE OUTPUT VERSION)
+foreach(_v README TEMPLATE OUTPUT VERSION SYNOPSIS SECTIONS)
   if(NOT DEFINED ${_v})
     message(FATAL_ERROR "ManPage.cmake needs -D${_v}=...")
   endif()
@@ -52,6 +53,10 @@ if(_row LESS 3)
 endif()
 string(REGEX REPLACE "\n$" "" _keys "${_keys}")
 
+file(READ "${SYNOPSIS}" ORN_SYNOPSIS)
+file(READ "${SECTIONS}" ORN_COMMAND_LINE)
+string(REGEX REPLACE "\n$" "" ORN_SYNOPSIS "${ORN_SYNOPSIS}")
+string(REGEX REPLACE "\n$" "" ORN_COMMAND_LINE "${ORN_COMMAND_LINE}")
 set(ORN_VERSION "${VERSION}")
 set(ORN_KEYS "${_keys}")
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

@@ -5,10 +5,12 @@ set -euo pipefail
 ORN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${ORN_ROOT}/build"
 
-# Debian packages the build, the tests and the editor need.
+# Debian packages the build, the tests and the editor need (tiled: its example
+# maps and its own reader check what the TMX import and export make of them).
 ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
               libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev xvfb xauth xdotool x11-utils clang
-              libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base)
+              libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base
+              tiled libcli11-dev nlohmann-json3-dev glslang-tools libpng-dev)
 # What scripts/stress-test.sh needs besides: the CPU burner.
 ORN_STRESS_PACKAGES=(stress-ng)
 

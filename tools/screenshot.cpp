@@ -492,6 +492,24 @@ int guideShots(const fs::path& folder) {
             step(editor);
         ok &= shoot(editor, folder, "shader.png");
 
+        // 6b. The same shader open in the shader editor, a mistake marked at its line.
+        {
+            std::string why;
+            if (editor.shaderEditor.open(scene, "meadow/glow.glsl", why)) {
+                std::string text = editor.shaderEditor.document.text();
+                const std::size_t mainAt = text.find("void main");
+                if (mainAt != std::string::npos)
+                    text.insert(mainAt, "float wobble = ;\n");
+                editor.shaderEditor.document.edit(text, 0.0);
+                editor.shaderEditor.document.check(); // as a pause in typing with "Auto apply" does
+                ok &= shoot(editor, folder, "shader-editor.png");
+                editor.shaderEditor.close();
+            } else {
+                std::fprintf(stderr, "shader editor: %s\n", why.c_str());
+                ok = false;
+            }
+        }
+
         // 7. Saved, then the particle system exported to a file of its own.
         ok &= editor.saveProject();
         selectItem(scene, "sparks");

@@ -31,15 +31,25 @@
 // throws nothing; failures are described in the LoadResult.
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Glsl.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class TileMap;
+class ParticleSystem;
+
 namespace orn {
+
+class Level;
 
 // One thing loading a level could not do as the level says.
 struct LoadProblem {
@@ -53,8 +63,9 @@ struct LoadProblem {
         NotRegularFile   // a file the level names is a pipe, a device or a folder: not read
     };
     Kind kind = Kind::Unreadable;
-    std::string file;    // the file concerned (as opened), empty for an item
-    std::string message; // one line (ShaderError: a few lines) saying what went wrong
+    std::string file;     // the file concerned (as opened), empty for an item
+    std::string message;  // one line (ShaderError: a few lines) saying what went wrong
+    std::size_t line = 0; // the line of `file` concerned (a left-out line, a shader's first error); 0 if none
 };
 
 // What loadFromFile did: whether the level was read, and every problem met.
@@ -79,6 +90,154 @@ const sf::Color EditorBackground(16, 16, 16, 255);
 struct ViewPoint {
     sf::Vector2f center{0.f, 0.f};
     float zoom = 1.f;
+};
+
+// ==== parts of a level a game draws and changes (see Level below) ====
+
+// Some z layers of a level, to draw on their own: the game's own things go
+// between them.
+//
+//     window.draw(level.layers(-128, 0));   // ground and everything below the player
+//     window.draw(player);
+//     window.draw(level.layers(1, 126));    // what passes in front of the player
+//
+// It refers to the level and draws it as it is when drawn; keep it no longer
+// than the level.
+class LayerRange : public sf::Drawable {
+public:
+    LayerRange(const Level& level, int first, int last) : level(&level), first(first), last(last) {}
+    int firstLayer() const { return first; }
+    int lastLayer() const { return last; }
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    const Level* level;
+    int first, last;
+};
+
+// A tile map item of a level, to read and change its cells.
+//
+//     orn::TileMapRef ground = level.tileMap("ground");
+//     if (auto cell = ground.cellAt(player.getPosition()))
+//         if (ground.tile(*cell) == 3)           // standing on water
+//             ground.setTile(*cell, 4);          // freeze it; the map is redrawn
+//
+// Cells are (column, row) from the map's top-left corner. World points and
+// rectangles are in level coordinates, through the map's transform. Valid
+// until the level is loaded again; a default one (no such map) is false and
+// answers nothing.
+class TileMapRef {
+public:
+    TileMapRef() = default;
+    explicit TileMapRef(::TileMap* map) : map(map) {}
+    explicit operator bool() const { return map != nullptr; }
+
+    // Columns and rows.
+    sf::Vector2u size() const;
+    // One cell's size in the map's own units (before its transform).
+    sf::Vector2f tileSize() const;
+    // The cell under a level point; none outside the map.
+    std::optional<sf::Vector2u> cellAt(sf::Vector2f worldPoint) const;
+    // The cell's rectangle in level coordinates (the bounds of the
+    // transformed cell when the map is rotated).
+    sf::FloatRect cellBounds(sf::Vector2u cell) const;
+    // The tile index of a cell (its place in the tile strip), -1 outside the map.
+    int tile(sf::Vector2u cell) const;
+    // Sets a cell's tile index; false outside the map. Drawn changed at once.
+    bool setTile(sf::Vector2u cell, std::uint16_t index);
+    // The map's position, rotation, scale and origin, to read or change.
+    sf::Transformable* transform();
+
+private:
+    ::TileMap* map = nullptr;
+};
+
+// What setUniform did.
+enum class UniformResult {
+    Set, // the value is the shader's from the next draw on
+    NoSuchItem,
+    NoSuchUniform, // neither of the item's shaders declares a uniform of that name
+    WrongType      // the shader declares it with another type (the value was not sent)
+};
+
+// A particle effect from a ".part" file (the editor's "Export" of a
+// particle system), spawned by the game where and when it needs one.
+//
+//     orn::ParticleEffect spark;
+//     if (!spark.loadFromFile("assets/Projects/forest/spark.part", &why)) ...
+//     spark.setTexture(&sparkTexture);          // optional; not owned
+//     spark.spawnAt(player.getPosition());      // on a hit
+//     ...
+//     spark.update(frameTime);
+//     window.draw(spark);
+//
+// A copy is a second effect with the same parameters and texture (and no
+// particles yet): load once, copy for each burst.
+class ParticleEffect : public sf::Drawable {
+public:
+    ParticleEffect();
+    ~ParticleEffect() override;
+    ParticleEffect(const ParticleEffect& other);
+    ParticleEffect& operator=(const ParticleEffect& other);
+    ParticleEffect(ParticleEffect&&) noexcept;
+    ParticleEffect& operator=(ParticleEffect&&) noexcept;
+
+    // Reads the parameters of a ".part" file; false (with the reason, and the
+    // effect unchanged) when it is no such file.
+    bool loadFromFile(const std::string& path, std::string* reason = nullptr);
+    // The texture particles are drawn with (null: plain colours). Not owned.
+    void setTexture(const sf::Texture* texture);
+    // Starts the effect afresh with its emitter at `position` (level
+    // coordinates): earlier particles are gone, new ones come from there.
+    void spawnAt(sf::Vector2f position);
+    // Moves the particles by the game's clock (call once per frame).
+    void update(sf::Time elapsed);
+    // Particles alive now.
+    std::size_t particleCount() const;
+    // Where the emitter is; it can be moved while particles fly.
+    sf::Transformable& transform();
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    std::unique_ptr<::ParticleSystem> system;
+};
+
+// A tile map from a ".tmap" file (the editor's "Export tilemap", or `orn
+// convert` from a Tiled map), drawn on its own with a texture the game gives.
+//
+//     orn::TileMapFile cave;
+//     if (cave.loadFromFile("assets/cave.tmap", &tiles, {16, 16}, {16, 16}, &why))
+//         window.draw(cave);
+//     cave.map().setTile({2, 3}, 5);
+//
+// The texture holds the tiles side by side in one row (tile n at x = n *
+// tile width); it is not owned and must outlive the map.
+class TileMapFile : public sf::Drawable {
+public:
+    TileMapFile();
+    ~TileMapFile() override;
+    TileMapFile(TileMapFile&&) noexcept;
+    TileMapFile& operator=(TileMapFile&&) noexcept;
+    TileMapFile(const TileMapFile&) = delete;
+    TileMapFile& operator=(const TileMapFile&) = delete;
+
+    // Reads the grid; `textureTile` is a tile's size in the texture, `tile`
+    // its size in the map's own units. False (with the reason, and the map
+    // unchanged) when the file is no tile map or a size is 0.
+    bool loadFromFile(const std::string& path, const sf::Texture* texture, sf::Vector2u textureTile, sf::Vector2u tile,
+                      std::string* reason = nullptr);
+    // Cells, tiles and transform, as for a tile map item of a level.
+    TileMapRef map();
+
+protected:
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+private:
+    std::unique_ptr<::TileMap> grid;
 };
 
 class Level : public sf::Drawable {
@@ -136,10 +295,72 @@ public:
     // an empty image when the off-screen target cannot be made.
     sf::Image render(sf::Vector2u size, const ViewPoint& camera) const;
 
+    // ==== for games: other sources, parts of the level, tile maps, looks ====
+
+    // ---- loading from elsewhere ----
+    // Reads a level from the text of a project file (a game's packed assets,
+    // generated levels): as loadFromFile, with the files it names opened
+    // under `rootFolder` (empty: the process's working folder). `name` is
+    // what the problems call the level.
+    //     level.loadFromMemory(text, "assets");
+    LoadResult loadFromMemory(const std::string& projectText, const std::string& rootFolder = std::string(),
+                              const std::string& name = "level");
+
+    // ---- drawing part of a level ----
+    // The z layers that hold at least one item (shown or hidden), lowest first.
+    std::vector<int> layersInUse() const;
+    // The items of layers first ... last (both included), drawn as the whole
+    // level draws them; see LayerRange. layer(z) is layers(z, z).
+    LayerRange layers(int first, int last) const { return LayerRange(*this, first, last); }
+    LayerRange layer(int z) const { return LayerRange(*this, z, z); }
+    // Draws layers first ... last into `target` (what LayerRange does).
+    void drawLayers(sf::RenderTarget& target, int first, int last,
+                    sf::RenderStates states = sf::RenderStates::Default) const;
+
+    // ---- tile maps ----
+    // The tile map item of that name; false when there is none.
+    TileMapRef tileMap(const std::string& name);
+
+    // ---- items' looks ----
+    // Where the item lies in level coordinates (its drawable's bounds through
+    // its transform; a particle system's: where its particles are now). An
+    // empty rectangle when there is no such item.
+    sf::FloatRect boundsOf(const std::string& name) const;
+    // Where the shown items lie together (the union of their boundsOf; hidden
+    // items and layer 127 left out); empty for a level that shows nothing.
+    sf::FloatRect bounds() const;
+    // The colour multiplied into the item (sprite, tile map) or its
+    // particles; transparent black when there is no such item.
+    sf::Color colorOf(const std::string& name) const;
+    // Changes it; false when there is no such item.
+    bool setColor(const std::string& name, sf::Color color);
+    // The part of its texture a sprite shows, in texels (empty for other items).
+    sf::IntRect textureRectOf(const std::string& name) const;
+
+    // ---- shader uniforms ----
+    // Sets a uniform of the item's shaders by name, checked against the
+    // uniforms found in the shader's source: the value's type must be the
+    // declared one (float, int, bool, vec2/3/4, ivec2/3/4).
+    //     level.setUniform("water", "waveHeight", 2.5f);
+    //     level.setUniform("lamp", "tint", sf::Glsl::Vec4(sf::Color::Yellow));
+    UniformResult setUniform(const std::string& item, const std::string& uniform, float value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, int value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, bool value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Vec2 value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Vec3 value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Vec4 value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec2 value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec3 value);
+    UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec4 value);
+
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
+    LoadResult load(const std::string& projectFile, const std::string& root, const std::string* text);
+    // Writes `size` bytes of a value of `type` into the item's buffer for the uniform and sends it.
+    UniformResult setUniformBytes(const std::string& item, const std::string& uniform, int type, const void* bytes);
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

@@ -2,6 +2,8 @@
 // Ctrl+S, and reopening the level in a new editor.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +87,8 @@ TEST(Levels, FillSaveRestartReopen) {
     const sf::Vector2f dropped = h.editor->dropPosition;
     EXPECT_NEAR(dropped.x, 120.f, 1.f);
     EXPECT_NEAR(dropped.y, 40.f, 1.f);
+    EXPECT_EQ(dropped.x, std::round(dropped.x)); // on a whole level unit
+    EXPECT_EQ(dropped.y, std::round(dropped.y));
     h.frames(1);
     typeInto(h, "New object", "Asset Name", "grass 1");
     ASSERT_TRUE(h.clickWidget("New object", "OK"));
@@ -426,6 +430,42 @@ TEST(Levels, SetOriginWithoutTextureDoesNotTrapTheUser) {
     h.keyDown(sf::Keyboard::Return);
     h.frames(2);
     EXPECT_EQ(h.editor->state, StateNone);
+}
+
+// A normal click on the origin icon (press, a few frames, release) opens the
+// picker and leaves it open: the release of that click is not a choice. A
+// click in the picker then sets the origin.
+TEST(Levels, SetOriginOpensOnAClickAndWaitsForTheNextOne) {
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.openNewLevel("lvl");
+    sf::Image image;
+    image.create(40, 40, sf::Color::White);
+    ASSERT_TRUE(image.saveToFile("Projects/lvl/box.png"));
+    Scene& scene = h.editor->scene;
+    ASSERT_TRUE(scene.edits.createFromFile("box", "Projects/lvl/box.png", KindSprite, TileMapShape{}, {0.f, 0.f}));
+    scene.items["box"].selected = true;
+    scene.select("box", KindSprite);
+    scene.properties.openSections = 1u << PropertiesPanel::Transform;
+    h.frames(2);
+    sf::Vector2i icon;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Set origin", icon));
+    h.mouseMove(icon.x, icon.y);
+    h.frames(2);
+    h.mouseDown(icon.x, icon.y);
+    h.frames(9); // 0.15 s
+    h.mouseUp(icon.x, icon.y);
+    h.frames(3);
+    EXPECT_EQ(h.editor->state, StateSetOrigin);
+    EXPECT_EQ(scene.items["box"].sprite->getOrigin(), sf::Vector2f(0.f, 0.f));
+
+    // A click in the middle of the picture picks about the texture's middle.
+    const sf::Vector2i middle(static_cast<int>(h.editor->getSize().x / 2), static_cast<int>(h.editor->getSize().y / 2) + 10);
+    h.click(middle.x, middle.y);
+    EXPECT_EQ(h.editor->state, StateNone);
+    const sf::Vector2f origin = scene.items["box"].sprite->getOrigin();
+    EXPECT_NEAR(origin.x, 20.f, 4.f);
+    EXPECT_NEAR(origin.y, 20.f, 6.f);
 }
 
 } // namespace

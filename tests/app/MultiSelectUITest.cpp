@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Window/Clipboard.hpp>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include <imgui.h>
 
@@ -268,6 +273,143 @@ TEST_F(MultiSelectUI, PropertiesSetAFieldOnEveryItemAndShowWhichValuesDiffer) {
     h.frames(1);
     h.tap(sf::Keyboard::Z, true);
     EXPECT_EQ(scene().projectText(), before);
+}
+
+TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroughTheClipboard) {
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({110.f, 10.f});
+    const std::string fragment = scene().edits.fragmentText({"a", "b"});
+    h.tap(sf::Keyboard::C, true);
+    EXPECT_EQ(sf::Clipboard::getString().toAnsiString(), fragment);
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f));
+
+    // A new editor, another level: in place, the level is what was copied.
+    ASSERT_TRUE(h.restart());
+    h.frames(1);
+    h.openNewLevel("two");
+    h.frames(2);
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    EXPECT_EQ(scene().projectText(), fragment);
+    EXPECT_EQ(selected(), (Names{"a", "b"})) << "what was pasted is selected";
+    ASSERT_EQ(history().size(), 1u);
+
+    // At the mouse: a and b span (0, 0) to (140, 40); their centre goes there.
+    const sf::Vector2i mouse = h.worldToWindow({300.f, 200.f});
+    h.mouseMove(mouse.x, mouse.y);
+    h.frames(2);
+    const sf::Vector2f world = h.editor->camera.windowToWorld(sf::Vector2f(mouse));
+    h.tap(sf::Keyboard::V, true);
+    ASSERT_TRUE(scene().items.contains("a2"));
+    EXPECT_NEAR(position("a2").x, world.x - 70.f, 1e-3f);
+    EXPECT_NEAR(position("b2").y, world.y - 20.f, 1e-3f);
+    EXPECT_EQ(selected(), (Names{"a2", "b2"}));
+    EXPECT_TRUE(scene().items["a"].visible) << "Ctrl+V toggles no visibility";
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), fragment);
+}
+
+TEST_F(MultiSelectUI, TextThatIsNoLevelIsIgnoredWithANoticeAndCutDeletes) {
+    sf::Clipboard::setString("shopping list: apples");
+    const std::string before = scene().projectText();
+    h.tap(sf::Keyboard::V, true);
+    EXPECT_EQ(scene().projectText(), before);
+    EXPECT_EQ(h.editor->notice, "The clipboard holds no items of a level");
+    EXPECT_EQ(history().size(), 0u);
+
+    clickWorld({10.f, 110.f});
+    h.tap(sf::Keyboard::X, true);
+    EXPECT_FALSE(scene().items.contains("c"));
+    h.tap(sf::Keyboard::V, true);
+    EXPECT_TRUE(scene().items.contains("c")) << "the cut item comes back under its name";
+    EXPECT_EQ(history().size(), 2u);
+}
+
+TEST_F(MultiSelectUI, SnapPutsDragsOnTheGridAndWithoutItMovesLandOnWholeUnits) {
+    // At zoom 1.3 a drag of 5 pixels is 6.5 units: without "Snap" it lands on 6 or 7.
+    const sf::Vector2i view = h.viewCentre();
+    h.wheel(-1.f, view.x, view.y);
+    h.frames(1);
+    ASSERT_FLOAT_EQ(h.editor->camera.zoom, 1.3f);
+    clickWorld({10.f, 10.f});
+    hold(sf::Keyboard::LControl);
+    dragWorld({10.f, 10.f}, {17.f, 13.f});
+    letGo(sf::Keyboard::LControl);
+    const sf::Vector2f loose = position("a");
+    EXPECT_NE(loose, sf::Vector2f(0.f, 0.f));
+    EXPECT_EQ(loose.x, std::round(loose.x));
+    EXPECT_EQ(loose.y, std::round(loose.y));
+
+    // N over the Main view switches "Snap" on: a Control drag lands on the 10 x 10 grid.
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    h.tap(sf::Keyboard::N);
+    ASSERT_TRUE(scene().snapping.enabled);
+    hold(sf::Keyboard::LControl);
+    dragWorld(loose + sf::Vector2f(10.f, 10.f), loose + sf::Vector2f(33.f, 17.f));
+    letGo(sf::Keyboard::LControl);
+    const sf::Vector2f snapped = position("a");
+    EXPECT_EQ(std::fmod(snapped.x, 10.f), 0.f) << snapped.x;
+    EXPECT_EQ(std::fmod(snapped.y, 10.f), 0.f) << snapped.y;
+    EXPECT_GT(snapped.x, loose.x);
+
+    // The saved file holds the grid position.
+    h.tap(sf::Keyboard::S, true);
+    std::ifstream saved("Projects/lvl.orn");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    std::ostringstream expected;
+    expected << " -1 -1 1 0 2 " << snapped.x << ' ' << snapped.y << " 0 1 1 0 0 ";
+    EXPECT_NE(text.find(expected.str()), std::string::npos) << text;
+}
+
+TEST_F(MultiSelectUI, AltArrowsNudgeTheSelectionByUnitsTenUnitsOrGridSteps) {
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({110.f, 10.f});
+    const struct Case {
+        bool shift, snap;
+        sf::Keyboard::Key key;
+        sf::Vector2f a;
+    } cases[] = {
+        {false, false, sf::Keyboard::Right, {1.f, 0.f}},
+        {true, false, sf::Keyboard::Down, {1.f, 10.f}},
+        {false, true, sf::Keyboard::Left, {-9.f, 10.f}},
+        {true, true, sf::Keyboard::Up, {-9.f, -90.f}},
+    };
+    for (const Case& c : cases) {
+        scene().snapping.enabled = c.snap;
+        hold(sf::Keyboard::LAlt);
+        if (c.shift)
+            hold(sf::Keyboard::LShift);
+        h.keyDown(c.key);
+        h.frames(1);
+        h.keyUp(c.key);
+        h.frames(1);
+        if (c.shift)
+            letGo(sf::Keyboard::LShift);
+        letGo(sf::Keyboard::LAlt);
+        EXPECT_EQ(position("a"), c.a);
+        EXPECT_EQ(position("b") - position("a"), sf::Vector2f(100.f, 0.f));
+    }
+    EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f)) << "Alt + arrows do not pan";
+    EXPECT_EQ(history().size(), 4u) << "one step per press";
+}
+
+TEST_F(MultiSelectUI, ShiftSnapsAGizmoRotationToFifteenDegrees) {
+    clickWorld({10.f, 10.f});
+    h.tap(sf::Keyboard::R);
+    hold(sf::Keyboard::LShift);
+    const sf::Vector2i grab = h.worldToWindow({10.f, 0.f});
+    h.mouseMove(grab.x, grab.y);
+    h.frames(2);
+    h.mouseDown(grab.x, grab.y);
+    h.frames(1);
+    for (int step = 1; step <= 5; ++step) {
+        h.mouseMove(grab.x + 4 * step, grab.y);
+        h.frames(1);
+    }
+    h.mouseUp(grab.x + 20, grab.y);
+    h.frames(2);
+    letGo(sf::Keyboard::LShift);
+    EXPECT_FLOAT_EQ(scene().items["a"].sprite->getRotation(), 15.f) << "20 degrees of drag";
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST(Recovery, AutosaveWritesTheLevelBesideTheProjectFileAndASaveRemovesIt) {
     ASSERT_TRUE(fs::exists(Recovery));
     EXPECT_EQ(orntest::readFile(Recovery), h.editor->scene.projectText());
     EXPECT_EQ(orntest::readFile(Project), saved); // the project file is untouched
-    EXPECT_TRUE(orn::recoveryIsNewer("Projects/lvl"));
+    EXPECT_TRUE(orn::recoveryDiffers(Recovery, Project));
 
     // Nothing changed since: no second write, however long the wait.
     const unsigned writes = h.editor->autosave.writesDone();
@@ -190,7 +190,8 @@ void plantRecovery(const std::string& content) {
 
 TEST(Recovery, DiscardDeletesTheRecoveryFileAndOpensTheSavedLevel) {
     EditorHarness h;
-    plantRecovery("#1.3\n#texture_loc\n0\n#other_objects\n0\n");
+    plantRecovery("#1.3\n#texture_loc\n0\n#other_objects\n1\n"
+                  "bush 255 255 255 255 2 -1 -1 -1 1 0 2 30 40 0 1 1 0 0 0 0 10 10 \n");
     ASSERT_TRUE(h.start());
     openFromSetup(h);
     ASSERT_EQ(h.editor->state, StateRecover);

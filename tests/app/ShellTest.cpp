@@ -29,8 +29,7 @@ void pointAt(Editor& editor, const orntest::LocalServer& server, bool answers = 
 TEST(Shell, ControlSSavesExceptInSetupAndUpdateNotice) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
-    std::filesystem::create_directories("Projects/lvl");
-    h.editor->projectPath = "Projects/lvl";
+    h.openNewLevel("lvl");
     for (EditorStateValue blocked : {StateSetup, StateUpdate}) {
         h.editor->state = blocked;
         h.tap(sf::Keyboard::S, true);
@@ -53,8 +52,9 @@ std::string saveLabel(EditorHarness& h) {
     return "";
 }
 
-// After a save the menu says how it went for one second of editor time: the
-// frames' durations count, however long they take on the machine.
+// After a save the menu says "Saved" for one second of editor time (the
+// frames' durations count, however long they take on the machine); a failed
+// save says so until the next save or edit.
 TEST(Shell, SaveLabelShowsTheResultForOneSecondOfEditorTime) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
@@ -81,7 +81,7 @@ TEST(Shell, SaveLabelShowsTheResultForOneSecondOfEditorTime) {
         ASSERT_TRUE(h.frames(56));
         EXPECT_EQ(saveLabel(h), c.label);
         ASSERT_TRUE(h.frames(3));
-        EXPECT_EQ(saveLabel(h), "Save");
+        EXPECT_EQ(saveLabel(h), std::string(c.label) == "Saved" ? "Save" : c.label);
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(TileEditingUI, ALargeMapKeepsItsSizeThroughAnEditOfTheLayer) {
 
 TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     enterEditMode();
-    // Edit mode shows the map untransformed around its middle.
+    // Edit mode shows the map around its middle.
     EXPECT_TRUE(map->editView);
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(48.f, 32.f));
     panel().selectedTile = 5;
@@ -139,7 +139,7 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_EQ(history.size(), before + 1);
     EXPECT_EQ(history.undoText(), "Paint ground");
     // The painted tile's geometry shows tile 5 of the strip.
-    EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f, 0.f));
+    EXPECT_EQ(map->tileVertices(2, 1)[0].texCoords, sf::Vector2f(40.f + TileMap::TexelInset, TileMap::TexelInset));
     // Painting picks nothing: the map stays selected and in edit mode.
     EXPECT_EQ(scene().selectedKind, KindTileMap);
     EXPECT_TRUE(panel().editMode);
@@ -163,6 +163,195 @@ TEST_F(TileEditingUI, StrokePaintsCellsUnderTheCursorAndTakesOneSnapshot) {
     EXPECT_EQ(scene().selectedKind, KindNone);
     EXPECT_FALSE(panel().editMode);
     EXPECT_FALSE(map->editView);
+}
+
+// A stroke whose button comes up over a panel ends there: it is one step,
+// and undoing it leaves nothing painted.
+TEST_F(TileEditingUI, AStrokeReleasedOverAPanelEnds) {
+    enterEditMode();
+    panel().selectedTile = 5;
+    const History& history = scene().edits.history;
+    const std::size_t before = history.size();
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(1, 0).x, cell(1, 0).y);
+    h.frames(1);
+    sf::Vector2i panelPoint;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Edit mode", panelPoint));
+    h.mouseMove(panelPoint.x + 200, panelPoint.y + 200);
+    h.frames(1);
+    h.mouseUp(panelPoint.x + 200, panelPoint.y + 200);
+    h.frames(2);
+    ASSERT_EQ(history.size(), before + 1);
+    EXPECT_EQ(history.undoText(), "Paint ground");
+    EXPECT_EQ(tile(0, 0), 5);
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(tile(0, 0), 0);
+    EXPECT_EQ(tile(1, 0), 0);
+}
+
+// The Tiles section's Undo and Redo act on the map's own tile steps only:
+// another step next in the history (an item added) greys them and is left to
+// Ctrl+Z and the Edit menu.
+TEST_F(TileEditingUI, TheSectionsUndoAndRedoTakeOnlyTheMapsTileSteps) {
+    enterEditMode();
+    LevelEdits& edits = scene().edits;
+    ASSERT_TRUE(edits.addItem("tree", KindSprite, "", TileMapShape{}));
+    h.frames(1);
+    EXPECT_EQ(edits.tileStepToUndo("ground"), "");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_TRUE(scene().items.contains("tree")); // greyed: nothing undone
+
+    panel().selectedTile = 4;
+    h.mouseDown(cell(2, 2).x, cell(2, 2).y);
+    h.frames(1);
+    h.mouseUp(cell(2, 2).x, cell(2, 2).y);
+    h.frames(2);
+    ASSERT_EQ(tile(2, 2), 4);
+    EXPECT_EQ(edits.tileStepToUndo("ground"), "Paint ground");
+    EXPECT_EQ(edits.tileStepToUndo("tree"), "");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo"));
+    EXPECT_EQ(tile(2, 2), 0);
+    EXPECT_EQ(edits.tileStepToRedo("ground"), "Paint ground");
+    ASSERT_TRUE(h.clickWidget("Properties", "Undo")); // the next step is "Add tree": greyed
+    EXPECT_TRUE(scene().items.contains("tree"));
+    ASSERT_TRUE(h.clickWidget("Properties", "Redo"));
+    EXPECT_EQ(tile(2, 2), 4);
+    EXPECT_TRUE(panel().editMode);
+}
+
+// With Control held, the section keys are shortcuts of their own: Ctrl+S
+// saves without opening the next section or leaving edit mode.
+TEST_F(TileEditingUI, ControlWithASectionKeyIsNotTheBareKey) {
+    enterEditMode();
+    ImGui::FocusWindow(ImGui::FindWindowByName("Properties"));
+    h.frames(1);
+    const std::uint32_t sections = panel().openSections;
+    for (sf::Keyboard::Key key : {sf::Keyboard::S, sf::Keyboard::W, sf::Keyboard::Down, sf::Keyboard::V}) {
+        h.tap(key, true);
+        EXPECT_EQ(panel().openSections, sections) << key;
+        EXPECT_TRUE(panel().editMode) << key;
+        EXPECT_TRUE(scene().items["ground"].visible) << key;
+    }
+    EXPECT_TRUE(std::filesystem::exists("Projects/meadow.orn")); // Ctrl+S saved
+    h.tap(sf::Keyboard::S); // the bare key walks on
+    EXPECT_NE(panel().openSections, sections);
+}
+
+// The mouse may move several cells between two frames: the stroke paints
+// every cell on the line between the positions, across and diagonally.
+TEST_F(TileEditingUI, AFastStrokeLeavesNoGaps) {
+    enterEditMode();
+    panel().selectedTile = 6;
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(5, 0).x, cell(5, 0).y); // five cells in one frame
+    h.frames(1);
+    h.mouseMove(cell(2, 3).x, cell(2, 3).y); // three down and three back
+    h.frames(1);
+    h.mouseUp(cell(2, 3).x, cell(2, 3).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        EXPECT_EQ(tile(x, 0), 6) << x;
+    EXPECT_EQ(tile(4, 1), 6);
+    EXPECT_EQ(tile(3, 2), 6);
+    EXPECT_EQ(tile(2, 3), 6);
+    EXPECT_EQ(tile(0, 3), 0); // off the line
+    EXPECT_EQ(scene().edits.history.undoText(), "Paint ground"); // one step
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(tile(3, 0), 0);
+}
+
+// A moved and rotated map is edited where it is: edit mode centres the view
+// on its middle, and a stroke paints the cells under the cursor through the
+// map's transform.
+TEST_F(TileEditingUI, AMovedRotatedMapIsPaintedWhereItIs) {
+    map->setPosition(300.f, 100.f);
+    map->setRotation(90.f);
+    enterEditMode();
+    const sf::Transform& placed = map->getTransform();
+    const sf::Vector2f middle = placed.transformPoint(48.f, 32.f);
+    EXPECT_NEAR(h.editor->camera.center().x, middle.x, 0.01f);
+    EXPECT_NEAR(h.editor->camera.center().y, middle.y, 0.01f);
+    panel().selectedTile = 4;
+    // Cells (0, 2), (1, 2) and (2, 2) in one stroke; the map's rows run
+    // leftwards on screen.
+    const auto at = [&](unsigned x, unsigned y) { return h.worldToWindow(placed.transformPoint(16.f * x + 8.f, 16.f * y + 8.f)); };
+    h.mouseDown(at(0, 2).x, at(0, 2).y);
+    h.frames(1);
+    for (unsigned x = 1; x <= 2; ++x) {
+        h.mouseMove(at(x, 2).x, at(x, 2).y);
+        h.frames(1);
+    }
+    h.mouseUp(at(2, 2).x, at(2, 2).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            EXPECT_EQ(tile(x, y), (y == 2 && x <= 2) ? 4 : 0) << x << "," << y;
+    EXPECT_EQ(scene().edits.history.undoText(), "Paint ground");
+    // The map has not moved.
+    EXPECT_EQ(map->getPosition(), sf::Vector2f(300.f, 100.f));
+}
+
+// "Eraser" paints cells empty, one step per stroke like any tile.
+TEST_F(TileEditingUI, EraserStrokeEmptiesCellsAndUndoBringsThemBack) {
+    for (auto& column : map->tiles)
+        std::fill(column.begin(), column.end(), std::uint16_t(3));
+    map->needsRebuild = true;
+    enterEditMode();
+    ASSERT_TRUE(h.clickWidget("Properties", "Eraser"));
+    h.frames(1);
+    EXPECT_EQ(panel().selectedTile, TileMap::EmptyTile);
+    const std::size_t before = scene().edits.history.size();
+    h.mouseDown(cell(0, 2).x, cell(0, 2).y);
+    h.frames(1);
+    h.mouseMove(cell(1, 2).x, cell(1, 2).y);
+    h.frames(1);
+    h.mouseUp(cell(1, 2).x, cell(1, 2).y);
+    h.frames(2);
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y)
+            EXPECT_EQ(tile(x, y), (y == 2 && x <= 1) ? TileMap::EmptyTile : 3) << x << "," << y;
+    EXPECT_EQ(scene().edits.history.size(), before + 1);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(tile(0, 2), 3);
+    EXPECT_EQ(tile(1, 2), 3);
+}
+
+// A strip packed from a sheet of 5 columns is laid out as that grid: tile 5
+// starts the second row under tile 0. Control and the wheel over the palette
+// zoom its icons; a click on a tile of the second row chooses it.
+TEST_F(TileEditingUI, PaletteShowsASheetAsItsGridAndZooms) {
+    map->sheetColumns = 5;
+    enterEditMode();
+    h.frames(1);
+    ImVec2 min0, max0, min1, max1, min5, max5;
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 0", min0, max0));
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 1", min1, max1));
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 5", min5, max5));
+    EXPECT_FLOAT_EQ(min5.x, min0.x);
+    EXPECT_GT(min5.y, max0.y - 1.f);
+    EXPECT_FLOAT_EQ(min1.y, min0.y);
+    EXPECT_GT(min1.x, max0.x - 1.f);
+    EXPECT_FLOAT_EQ(max0.x - min0.x, 24.f);
+
+    sf::Vector2i palette;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Tile 0", palette));
+    h.mouseMove(palette.x, palette.y);
+    h.frames(1);
+    h.keyDown(sf::Keyboard::LControl, true);
+    h.frames(1);
+    h.wheel(1.f, palette.x, palette.y);
+    h.frames(2);
+    h.keyUp(sf::Keyboard::LControl);
+    h.frames(2);
+    EXPECT_EQ(panel().iconSize, 30);
+    ASSERT_TRUE(uiprobe::rect("Properties", "Tile 0", min0, max0));
+    EXPECT_FLOAT_EQ(max0.x - min0.x, 30.f);
+
+    ASSERT_TRUE(h.clickWidget("Properties", "Tile 7"));
+    h.frames(1);
+    EXPECT_EQ(panel().selectedTile, 7);
 }
 
 TEST_F(TileEditingUI, UndoAndRedoByControlZAndControlY) {

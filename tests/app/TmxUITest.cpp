@@ -84,10 +84,11 @@ TEST_F(TmxUI, DoubleClickedMapIsImportedAndExportedBack) {
     EXPECT_FALSE(top->visible);
     EXPECT_EQ(floor->tileMap->getPosition(), sf::Vector2f(50.f, 60.f));
     EXPECT_EQ(top->tileMap->getPosition(), sf::Vector2f(50.f, 44.f));
-    // The strip starts with the transparent tile for the empty cells.
-    EXPECT_EQ(floor->tileMap->tiles, TileGrid({{1, 4}, {2, 5}, {3, 6}}));
-    EXPECT_EQ(top->tileMap->tiles, TileGrid({{8, 0}, {0, 0}, {0, 7}}));
-    EXPECT_EQ(floor->texture->getSize(), sf::Vector2u(9 * 16, 16));
+    // Cells without a tile are empty; strip index n is tile n.
+    const std::uint16_t E = TileMap::EmptyTile;
+    EXPECT_EQ(floor->tileMap->tiles, TileGrid({{0, 3}, {1, 4}, {2, 5}}));
+    EXPECT_EQ(top->tileMap->tiles, TileGrid({{7, E}, {E, E}, {E, 6}}));
+    EXPECT_EQ(floor->texture->getSize(), sf::Vector2u(8 * 16, 16));
 
     // The map's own "Export TMX" in the Tiles section.
     floor->selected = true;

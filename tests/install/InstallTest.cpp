@@ -78,13 +78,14 @@ std::vector<std::string> installedFiles() {
     std::vector<std::string> files = {"bin/orn",
                                       "share/applications/orn.desktop",
                                       "share/mime/packages/orn.xml",
+                                      "share/thumbnailers/orn.thumbnailer",
                                       "share/man/man1/orn.1.gz",
                                       "share/doc/orn/README.md",
                                       "share/doc/orn/Montserrat-OFL.txt",
                                       "share/doc/orn/docs/screenshot.png",
                                       "share/doc/orn/docs/guide.md"};
     for (const char* picture :
-         {"setup", "new-sprite", "sprite", "tiles", "particles", "multi-select", "shader", "export"})
+         {"setup", "new-sprite", "sprite", "tiles", "particles", "multi-select", "shader", "shader-editor", "export"})
         files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
     for (const char* resource :
          {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png", "arrows.png", "Rotate.png"})
@@ -208,6 +209,8 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
     ASSERT_EQ(flags.status, 0) << flags.err;
     EXPECT_NE(flags.out.find("-lorn-runtime"), std::string::npos) << flags.out;
     EXPECT_NE(flags.out.find("-lsfml-graphics"), std::string::npos) << flags.out;
+    EXPECT_NE(flags.out.find("-I" + file("include")), std::string::npos) << flags.out;
+    EXPECT_EQ(flags.out.find("/../"), std::string::npos) << "paths are plain, not through the pkgconfig folder";
     const Ran compiled = run("c++ -std=c++17 -o " + shellWord((dir.path() / "play-pc").string()) + " " +
                              shellWord(source + "/main.cpp") + " " + flags.out);
     EXPECT_EQ(compiled.status, 0) << compiled.out << compiled.err;
@@ -230,6 +233,104 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
         run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nowhere.orn"), std::string::npos) << missing.err;
+}
+
+// The example game, built against the installed library, does what a game
+// does with a level: reads it from memory, draws its player between the
+// level's layers, reads the tile under the player and spawns a .part effect.
+TEST_F(Installed, ExampleGamePutsItsPlayerBetweenLayersOnATileWithAnEffect) {
+    const fs::path build = dir.path() / "play-build";
+    const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
+    ASSERT_EQ(run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " + shellWord(build.string()) +
+                  " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) + " -DCMAKE_BUILD_TYPE=Release")
+                  .status,
+              0);
+    const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+
+    // A floor of yellow tiles (layer -1, 10 x 10 cells of 20 units from
+    // (-100, -100)) and a green roof (layer 1) over (0, 0) ... (32, 32).
+    const fs::path level = dir.path() / "game" / "Projects" / "yard.orn";
+    const fs::path folder = level.parent_path() / "yard";
+    fs::create_directories(folder);
+    sf::Image strip;
+    strip.create(16, 8, sf::Color::Blue);
+    for (unsigned x = 8; x < 16; ++x)
+        for (unsigned y = 0; y < 8; ++y)
+            strip.setPixel(x, y, sf::Color::Yellow);
+    ASSERT_TRUE(strip.saveToFile((folder / "tiles.png").string()));
+    sf::Image green;
+    green.create(8, 8, sf::Color::Green);
+    ASSERT_TRUE(green.saveToFile((folder / "roof.png").string()));
+    std::string floor = "floor 255 255 255 255 1 0 -1 -1 1 -1 2 -100 -100 0 1 1 0 0 0 8 8 10 10 20 20";
+    for (int i = 0; i < 100; ++i)
+        floor += " 1";
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n2\n3 Projects/yard/tiles.png 0 0\n"
+                                       "3 Projects/yard/roof.png 0 0\n#other_objects\n2\n" +
+                                           floor + " \nroof 255 255 255 255 2 1 -1 -1 1 1 2 0 0 0 4 4 0 0 0 0 8 8 \n");
+    orntest::writeFile((folder / "spark.part").string(),
+                       "0 20 255 64 0 255 90 1 5 0.5 1.5 200 7 0 360 3 0.05 0 255 220 80 255 0 -10 0 6 30 1 0 0 0 "
+                       "0.5 1.5 ");
+    const std::string play = shellWord((build / "play").string()) + " " + shellWord(level.string());
+
+    const std::string shot = (dir.path() / "shot.png").string();
+    const Ran shown = run(play + " --frames 3 --shot " + shellWord(shot));
+    ASSERT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_NE(shown.out.find("layers: -1 1\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("tile under the player: 1\n"), std::string::npos) << shown.out;
+    sf::Image picture;
+    ASSERT_TRUE(picture.loadFromFile(shot));
+    ASSERT_EQ(picture.getSize(), sf::Vector2u(1280, 720));
+    // The window's centre shows the level point (0, 0), where the player (a
+    // 40 x 40 magenta square) stands.
+    struct Point {
+        int x, y;
+        sf::Color color;
+        const char* what;
+    } points[] = {{-10, -10, sf::Color::Magenta, "the player over the floor"},
+                  {10, 10, sf::Color::Green, "the roof over the player"},
+                  {25, 25, sf::Color::Green, "the roof"},
+                  {-60, 0, sf::Color::Yellow, "the floor"},
+                  {-300, 0, sf::Color(16, 16, 16), "nothing"}};
+    for (const Point& p : points)
+        EXPECT_EQ(picture.getPixel(unsigned(640 + p.x), unsigned(360 + p.y)), p.color) << p.what;
+
+    const Ran sparks = run(play + " --frames 10 --effect " + shellWord((folder / "spark.part").string()));
+    ASSERT_EQ(sparks.status, 0) << sparks.out << sparks.err;
+    const std::size_t at = sparks.out.find("effect particles: ");
+    ASSERT_NE(at, std::string::npos) << sparks.out;
+    EXPECT_GT(std::stoi(sparks.out.substr(at + 18)), 0) << sparks.out;
+    const Ran noEffect = run(play + " --frames 2 --effect " + shellWord(file("nowhere.part")));
+    EXPECT_EQ(noEffect.status, 0);
+    EXPECT_NE(noEffect.err.find("nowhere.part: "), std::string::npos) << noEffect.err;
+}
+
+// A file manager runs the thumbnailer entry's command with its own file
+// names and size: the installed program writes a thumbnail of the whole level.
+TEST_F(Installed, ThumbnailerEntryMakesAThumbnailOfALevel) {
+    const auto keys = desktopKeys(orntest::readFile(file("share/thumbnailers/orn.thumbnailer")));
+    EXPECT_EQ(keys.at("MimeType"), "application/x-orn-project;");
+    std::string exec = keys.at("Exec");
+    const fs::path level = dir.path() / "thumbs" / "Projects" / "demo.orn";
+    fs::create_directories(level.parent_path() / "demo");
+    sf::Image texture;
+    texture.create(8, 4, sf::Color::Green);
+    ASSERT_TRUE(texture.saveToFile((level.parent_path() / "demo" / "g.png").string()));
+    // One sprite 8 x 4 texels scaled 10: 80 x 40 units, so a 64 px thumbnail is 64 x 32.
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n1\n3 Projects/demo/g.png 0 0\n#other_objects\n1\n"
+                                       "box 255 255 255 255 2 0 -1 -1 1 0 2 100 50 0 10 10 0 0 0 0 8 4 \n");
+    const std::string out = (dir.path() / "thumb.png").string();
+    for (const auto& [code, value] : std::vector<std::pair<std::string, std::string>>{
+             {"%s", "64"}, {"%i", shellWord(level.string())}, {"%o", shellWord(out)}})
+        exec.replace(exec.find(code), code.size(), value);
+    exec.replace(0, 3, shellWord(file("bin/orn")));
+    const Ran ran = run(exec);
+    ASSERT_EQ(ran.status, 0) << exec << "\n" << ran.err;
+    sf::Image thumb;
+    ASSERT_TRUE(thumb.loadFromFile(out));
+    EXPECT_EQ(thumb.getSize(), sf::Vector2u(64, 32));
+    EXPECT_EQ(thumb.getPixel(32, 16), sf::Color::Green) << "the level fills the thumbnail";
+    EXPECT_EQ(thumb.getPixel(0, 0), sf::Color::Green);
 }
 
 TEST_F(Installed, DesktopEntryValidatesAndOpensOrnFiles) {

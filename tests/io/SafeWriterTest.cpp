@@ -153,8 +153,11 @@ TEST(SafeWriter, WriteFailuresKeepTheOldFileAndSayWhy) {
     EXPECT_FALSE(fileio::writeFileSafely("", "x").written);
 }
 
+// Temporaries a killed write left: removed on request (a level opening), and
+// by the next write of the same file, whichever program wrote them (the
+// editor, `orn render`, `orn convert`). A write leaves this process's own
+// alone: another thread of it may be writing.
 TEST(SafeWriter, StaleTemporariesOfATargetAreRemoved) {
-    TempDir dir;
     // A process that has ended: its id names no running process.
     const pid_t ended = ::fork();
     if (ended == 0)
@@ -164,33 +167,42 @@ TEST(SafeWriter, StaleTemporariesOfATargetAreRemoved) {
     const std::string self = std::to_string(::getpid());
     const std::string parent = std::to_string(::getppid()); // runs as long as this test
 
-    orntest::writeFile(dir.file("outside"), "keep me");
     struct Entry {
         std::string name;
         bool link;
-        bool removed;
+        bool removed;        // by removeStaleTemporaries
+        bool removedByWrite; // by the next write of lvl.orn
     };
     const Entry entries[] = {
-        {"lvl.orn.saving", false, true},                            // the fixed name of earlier saves
-        {"lvl.orn.saving-" + std::to_string(ended) + "-00ab", false, true}, // a killed save
-        {"lvl.orn.saving-" + self + "-1234", true, true},           // this process: no write under way
-        {"lvl.orn.saving-" + parent + "-1234", false, false},       // a save still running elsewhere
-        {"lvl.orn.saving-x-1", false, false},                       // not of the pattern
-        {"lvl.orn.savings", false, false},
-        {"lvl.orn", false, false},
-        {"other.orn.saving", false, false},
+        {"lvl.orn.saving", false, true, false},                                   // the fixed name of earlier saves
+        {"lvl.orn.saving-" + std::to_string(ended) + "-00ab", false, true, true}, // a killed save
+        {"lvl.orn.saving-" + self + "-1234", true, true, false},                  // this process
+        {"lvl.orn.saving-" + parent + "-1234", false, false, false},              // a save still running elsewhere
+        {"lvl.orn.saving-x-1", false, false, false},                              // not of the pattern
+        {"lvl.orn.savings", false, false, false},
+        {"other.orn.saving", false, false, false},
     };
-    for (const Entry& e : entries) {
-        if (e.link)
-            fs::create_symlink(dir.file("outside"), dir.file(e.name));
-        else
-            orntest::writeFile(dir.file(e.name), "x");
-    }
-    fs::create_directory(dir.file("lvl.orn.saving-" + std::to_string(ended) + "-dir"));
+    for (const bool byWrite : {false, true}) {
+        TempDir dir;
+        orntest::writeFile(dir.file("outside"), "keep me");
+        orntest::writeFile(dir.file("lvl.orn"), "old");
+        for (const Entry& e : entries) {
+            if (e.link)
+                fs::create_symlink(dir.file("outside"), dir.file(e.name));
+            else
+                orntest::writeFile(dir.file(e.name), "x");
+        }
+        fs::create_directory(dir.file("lvl.orn.saving-" + std::to_string(ended) + "-dir"));
 
-    EXPECT_EQ(fileio::removeStaleTemporaries(dir.file("lvl.orn")), 3);
-    for (const Entry& e : entries)
-        EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(e.name))), !e.removed) << e.name;
-    EXPECT_TRUE(fs::is_directory(dir.file("lvl.orn.saving-" + std::to_string(ended) + "-dir")));
-    EXPECT_EQ(orntest::readFile(dir.file("outside")), "keep me");
+        if (byWrite)
+            ASSERT_TRUE(fileio::writeFileSafely(dir.file("lvl.orn"), "new").written);
+        else
+            EXPECT_EQ(fileio::removeStaleTemporaries(dir.file("lvl.orn")), 3);
+        for (const Entry& e : entries)
+            EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(e.name))), !(byWrite ? e.removedByWrite : e.removed))
+                << e.name << (byWrite ? " (write)" : "");
+        EXPECT_TRUE(fs::is_directory(dir.file("lvl.orn.saving-" + std::to_string(ended) + "-dir")));
+        EXPECT_EQ(orntest::readFile(dir.file("outside")), "keep me");
+        EXPECT_EQ(orntest::readFile(dir.file("lvl.orn")), byWrite ? "new" : "old");
+    }
 }

@@ -72,7 +72,7 @@ TEST(PanelClamps, FieldsAreClampedNotRejected) {
     panel.gap = -2;
     panel.textureRect[2] = -5;
     panel.iconSize = 0;
-    panel.iconsPerRow = 11;
+    panel.iconsPerRow = P::MaxIconsPerRow + 1;
     panel.clampInputs();
     EXPECT_EQ(panel.layer, 100);
     EXPECT_EQ(panel.mapSize[0], 1);
@@ -82,7 +82,7 @@ TEST(PanelClamps, FieldsAreClampedNotRejected) {
     EXPECT_EQ(panel.gap, 0);
     EXPECT_EQ(panel.textureRect[2], 0);
     EXPECT_EQ(panel.iconSize, 1);
-    EXPECT_EQ(panel.iconsPerRow, 10);
+    EXPECT_EQ(panel.iconsPerRow, P::MaxIconsPerRow);
     panel.layer = -250;
     panel.clampInputs();
     EXPECT_EQ(panel.layer, -100);

@@ -6,8 +6,11 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Window/Context.hpp>
+#include <algorithm>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <tuple>
 
 #include "support/LevelFixture.h"
 #include "support/TempDir.h"
@@ -28,10 +31,11 @@ struct Ran {
     std::string out, err;
 };
 
-Ran runOrn(const orntest::TempDir& dir, const std::string& arguments) {
+// Runs `orn ARGUMENTS`, or the whole `arguments` as a shell command when `whole`.
+Ran runOrn(const orntest::TempDir& dir, const std::string& arguments, bool whole = false) {
     const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    const std::string command =
-        quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + arguments + " >" + quoted(out) + " 2>" + quoted(err);
+    const std::string command = (whole ? std::string() : quoted(std::string(ORN_BINARY_DIR) + "/orn") + " ") +
+                                arguments + " >" + quoted(out) + " 2>" + quoted(err);
     const int raw = std::system(command.c_str());
     Ran ran;
     ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -78,7 +82,7 @@ TEST(LevelCommands, RenderWritesTheRuntimesPictureAtTheSizeAsked) {
     const std::string project = orntest::writeFixtureLevel(dir.path());
     const std::string image = dir.file("out.png");
     const Ran ran = runOrn(dir, "render " + quoted(project) + " -o " + quoted(image) +
-                                 " --size 200x150 --center 10,5 --zoom 0.75 --time 0.5");
+                                    " --size 200x150 --center 10,5 --zoom 0.75 --time 0.5");
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
     EXPECT_EQ(ran.out, "");
     sf::Image written;
@@ -86,6 +90,9 @@ TEST(LevelCommands, RenderWritesTheRuntimesPictureAtTheSizeAsked) {
     EXPECT_EQ(written.getSize(), sf::Vector2u(200, 150));
 
     // The same pixels the runtime draws in a game for that camera and time.
+    // Particles draw on the C library's generator, which the program starts
+    // unseeded (as seed 1): the same sequence here, whatever ran before.
+    std::srand(1);
     sf::Context context;
     orn::Level level;
     ASSERT_TRUE(level.loadFromFile(project).clean());
@@ -143,6 +150,42 @@ TEST(LevelCommands, RenderRefusesWhatItCannotUse) {
     }
 }
 
+// Under a file-size limit (ulimit -f) the write fails: the command says so,
+// fails with status 1 and leaves no temporary file, rather than being ended
+// by SIGXFSZ.
+TEST(LevelCommands, AFileSizeLimitIsReportedAsAFailedWrite) {
+    orntest::TempDir dir;
+    const std::string project = orntest::writeFixtureLevel(dir.path());
+    const std::string tmap = dir.file("big.tmap");
+    {
+        // A 100 x 100 map: 20 kB, far over the limit below.
+        std::vector<std::uint8_t> bytes = {100, 0, 0, 0, 100, 0, 0, 0};
+        bytes.resize(8 + 2 * 100 * 100, 1);
+        orntest::writeBytes(tmap, bytes);
+    }
+    const struct {
+        const char* what;
+        std::string arguments;
+        std::string output;
+    } cases[] = {
+        {"render", "render " + quoted(project) + " -o " + quoted(dir.file("out.png")) + " --size 200x150",
+         dir.file("out.png")},
+        {"convert", "convert " + quoted(tmap) + " " + quoted(dir.file("out.tmx")) + " --tile 16x16",
+         dir.file("out.tmx")},
+    };
+    for (const auto& c : cases) {
+        const Ran ran = runOrn(dir, "ulimit -f 2; exec " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + c.arguments,
+                               true); // at most 1 kB
+        EXPECT_EQ(ran.status, 1) << c.what << "\n" << ran.err;
+        EXPECT_NE(ran.err.find("could not write"), std::string::npos) << c.what << "\n" << ran.err;
+        EXPECT_NE(ran.err.find("File too large"), std::string::npos) << c.what << "\n" << ran.err;
+        EXPECT_FALSE(fs::exists(c.output)) << c.what;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos)
+                << c.what << ": " << entry.path();
+    }
+}
+
 TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     orntest::TempDir dir;
     // A 3 x 2 map, columns [1, 2], [3, 0], [2, 1].
@@ -152,7 +195,7 @@ TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     strip.create(64, 16, sf::Color::Red);
     ASSERT_TRUE(strip.saveToFile(dir.file("tiles.png")));
     const Ran toTmx = runOrn(dir, "convert " + quoted(dir.file("small.tmap")) + " " + quoted(dir.file("small.tmx")) +
-                                   " --tile 16x16 --image " + quoted(dir.file("tiles.png")));
+                                      " --tile 16x16 --image " + quoted(dir.file("tiles.png")));
     ASSERT_EQ(toTmx.status, 0) << toTmx.err;
     const std::string tmx = orntest::readFile(dir.file("small.tmx"));
     EXPECT_NE(tmx.find("width=\"3\""), std::string::npos) << tmx;
@@ -166,4 +209,162 @@ TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     EXPECT_EQ(runOrn(dir, "convert " + quoted(dir.file("small.tmap")) + " " + quoted(dir.file("x.png"))).status, 2);
     EXPECT_EQ(runOrn(dir, "convert " + quoted(dir.file("absent.tmx")) + " " + quoted(dir.file("x.tmap"))).status, 1);
     EXPECT_EQ(runOrn(dir, "convert only-one.tmx").status, 2);
+}
+
+namespace {
+
+struct Problem {
+    std::string kind, file;
+    std::size_t line;
+    bool operator<(const Problem& o) const { return std::tie(kind, file, line) < std::tie(o.kind, o.file, o.line); }
+    bool operator==(const Problem& o) const { return kind == o.kind && file == o.file && line == o.line; }
+};
+
+std::vector<Problem> problemsOf(const nlohmann::json& level) {
+    std::vector<Problem> out;
+    for (const auto& p : level.at("problems")) {
+        EXPECT_FALSE(p.at("message").get<std::string>().empty());
+        out.push_back({p.at("kind"), p.at("file"), p.at("line")});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// `orn check` on a CI runner without a display: the file, its references,
+// image headers and shaders (through glslangValidator) are checked, with the
+// same findings a check with OpenGL makes.
+TEST(LevelCommands, CheckWithoutDisplayFindsWhatTheGraphicsCheckFinds) {
+    struct Case {
+        orntest::FixtureFault fault;
+        bool removeHero;
+        std::vector<std::pair<const char*, const char*>> expected; // kind, file under Projects/fixture/ ("" the level)
+        int status;
+    } cases[] = {
+        {orntest::FixtureFault::None, false, {}, 0},
+        {orntest::FixtureFault::BrokenShader, true, {{"missing-file", "hero.png"}, {"shader-error", "tint.frag"}}, 1},
+        {orntest::FixtureFault::UnreadableImage, false, {{"unreadable-image", "tiles.png"}}, 1},
+        {orntest::FixtureFault::Truncated, false, {{"dropped-item", ""}}, 1},
+    };
+    for (const Case& c : cases) {
+        orntest::TempDir dir;
+        const std::string project = orntest::writeFixtureLevel(dir.path(), c.fault);
+        if (c.removeHero)
+            fs::remove(dir.path() / "Projects/fixture/hero.png");
+        const Ran bare = runOrn(
+            dir, "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " check --json " + quoted(project),
+            true);
+        SCOPED_TRACE(bare.out + bare.err);
+        EXPECT_EQ(bare.status, c.status);
+        const nlohmann::json report = nlohmann::json::parse(bare.out);
+        EXPECT_EQ(report.at("checkedWith"), "validator");
+        ASSERT_EQ(report.at("levels").size(), 1u);
+        EXPECT_EQ(report["levels"][0].at("file"), project);
+        std::vector<Problem> found = problemsOf(report["levels"][0]);
+        ASSERT_EQ(found.size(), c.expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].kind, c.expected[i].first);
+            const std::string file =
+                *c.expected[i].second ? (dir.path() / "Projects/fixture" / c.expected[i].second).string() : project;
+            EXPECT_EQ(found[i].file, file);
+        }
+        // The broken shader's error is on its first line; the left-out item names its line.
+        for (const Problem& p : found) {
+            if (p.kind == "shader-error" || p.kind == "dropped-item") {
+                EXPECT_GT(p.line, 0u) << p.kind;
+            }
+        }
+
+        // With a display the same problems are found (the driver's compiler instead of glslang's).
+        const Ran withGl = runOrn(dir, "check --json " + quoted(project));
+        EXPECT_EQ(withGl.status, c.status);
+        const nlohmann::json glReport = nlohmann::json::parse(withGl.out);
+        EXPECT_EQ(glReport.at("checkedWith"), "opengl");
+        std::vector<Problem> glFound = problemsOf(glReport["levels"][0]);
+        ASSERT_EQ(glFound.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(glFound[i].kind + glFound[i].file, found[i].kind + found[i].file);
+    }
+}
+
+TEST(LevelCommands, SeveralLevelsGiveOneResultEachAndStatusesTellCausesApart) {
+    orntest::TempDir good, bad;
+    const std::string clean = orntest::writeFixtureLevel(good.path());
+    const std::string broken = orntest::writeFixtureLevel(bad.path(), orntest::FixtureFault::MissingTexture);
+    const std::string orn = quoted(std::string(ORN_BINARY_DIR) + "/orn");
+
+    const Ran both = runOrn(good, "check --json " + quoted(clean) + " " + quoted(broken));
+    EXPECT_EQ(both.status, 1) << both.err;
+    const nlohmann::json report = nlohmann::json::parse(both.out);
+    ASSERT_EQ(report.at("levels").size(), 2u);
+    EXPECT_EQ(report["levels"][0].at("file"), clean);
+    EXPECT_TRUE(report["levels"][0].at("problems").empty());
+    EXPECT_EQ(report["levels"][1].at("file"), broken);
+    EXPECT_EQ(report["levels"][1].at("problems").size(), 1u);
+
+    // As text, each line names its level.
+    const Ran text = runOrn(good, "check " + quoted(clean) + " " + quoted(broken));
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, broken + ": missing file: " + (bad.path() / "Projects/fixture/hero.png").string() + "\n");
+
+    struct Case {
+        std::string command;
+        int status;
+        const char* message; // part of standard error
+    } cases[] = {
+        // The shaders cannot be validated: the check is incomplete, not clean.
+        {"env -u DISPLAY ORN_GLSLANG_VALIDATOR=/nonexistent/validator " + orn + " check " + quoted(clean), 3,
+         "not validated"},
+        // Problems found outrank what could not be checked.
+        {"env -u DISPLAY ORN_GLSLANG_VALIDATOR=/nonexistent/validator " + orn + " check " + quoted(broken), 1, ""},
+        {"env -u DISPLAY " + orn + " render " + quoted(clean) + " -o " + quoted(good.file("x.png")), 3, "no display"},
+        {"env -u DISPLAY " + orn + " foo", 2, "neither a level"},
+        {orn + " render " + quoted(clean) + " " + quoted(broken) + " -o " + quoted(good.file("x.png")), 2,
+         "names a folder"},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = runOrn(good, c.command, true);
+        EXPECT_EQ(ran.status, c.status) << c.command << "\n" << ran.err;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.command << "\n" << ran.err;
+    }
+    EXPECT_FALSE(fs::exists(good.file("x.png")));
+
+    // Several levels rendered into a folder, one image each.
+    fs::create_directory(good.file("shots"));
+    const Ran shots = runOrn(good, "render " + quoted(clean) + " " + quoted(broken) + " -o " +
+                                       quoted(good.file("shots")) + " --size 64x48");
+    EXPECT_EQ(shots.status, 0) << shots.err;
+    sf::Image image;
+    EXPECT_TRUE(image.loadFromFile(good.file("shots/fixture.png")));
+    EXPECT_EQ(image.getSize(), sf::Vector2u(64, 48));
+}
+
+// A level naming files outside its root folder: neither check opens them,
+// with or without a display, unless the command line allows it.
+TEST(LevelCommands, CheckWithAndWithoutDisplayRefusesFilesOutsideTheRoot) {
+    orntest::TempDir dir;
+    const fs::path root = dir.path() / "game";
+    fs::create_directories(root / "Projects/l");
+    sf::Image outside;
+    outside.create(4, 4, sf::Color::Red);
+    ASSERT_TRUE(outside.saveToFile(dir.file("outside.png")));
+    const std::string level = (root / "Projects/l.orn").string();
+    orntest::writeFile(level, "#1.3\n#texture_loc\n2\n3 ../outside.png 0 0\n4 /etc/hostname 0 0\n#other_objects\n0\n");
+    const std::string orn = quoted(std::string(ORN_BINARY_DIR) + "/orn");
+    for (const std::string& display : {std::string("env -u DISPLAY "), std::string()}) {
+        const Ran refused = runOrn(dir, display + orn + " check --json " + quoted(level), true);
+        EXPECT_EQ(refused.status, 1) << display << refused.err;
+        const nlohmann::json report = nlohmann::json::parse(refused.out);
+        const auto& problems = report["levels"][0]["problems"];
+        ASSERT_EQ(problems.size(), 2u) << refused.out;
+        for (const auto& p : problems)
+            EXPECT_EQ(p.at("kind"), "outside-root") << display << p;
+
+        // Allowed: the image is read (clean), and /etc/hostname is no shader.
+        const Ran allowed = runOrn(dir, display + orn + " check --allow-outside-files --json " + quoted(level), true);
+        const nlohmann::json opened = nlohmann::json::parse(allowed.out);
+        ASSERT_EQ(opened["levels"][0]["problems"].size(), 1u) << display << allowed.out;
+        EXPECT_EQ(opened["levels"][0]["problems"][0].at("kind"), "shader-error") << display << allowed.out;
+    }
 }

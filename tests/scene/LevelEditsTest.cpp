@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
+#include <functional>
 
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
@@ -398,6 +399,36 @@ TEST_F(Edits, APaintStrokeIsOneStep) {
     EXPECT_EQ(history.undoText(), "Fill other");
     ASSERT_TRUE(edits.undo());
     EXPECT_EQ(item("other").tileMap->tiles, (TileGrid{{0, 0}, {0, 0}}));
+}
+
+// A stroke left open (the button released where the Main view does not see
+// it) is ended by the next tile edit, as its own step: undoing everything
+// takes the painted cell back, and the map its size.
+TEST_F(Edits, AnOpenStrokeEndsBeforeTheNextEdit) {
+    const struct {
+        const char* what;
+        std::function<EditResult(LevelEdits&)> edit;
+    } cases[] = {
+        {"fill", [](LevelEdits& e) { return e.fillTiles("map", 2); }},
+        {"replace", [](LevelEdits& e) { return e.replaceTiles("map", 0, 3); }},
+        {"shift", [](LevelEdits& e) { return e.shiftTiles("map", TileShift::Right); }},
+        {"map size", [](LevelEdits& e) { return e.resizeTileMap("map", {5, 4}); }},
+        {"another item", [](LevelEdits& e) { return e.addItem("tree", KindSprite, "", TileMapShape{}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edits.deleteItem("tree");
+        edits.deleteItem("map");
+        TileMap& map = selectedMap({{0, 0}, {0, 0}, {0, 0}});
+        edits.history.clear();
+        ASSERT_TRUE(edits.paintTile("map", {5.f, 5.f}, 5).changed);
+        ASSERT_TRUE(c.edit(edits));
+        EXPECT_EQ(edits.history.size(), 2u); // the stroke, then the edit
+        while (edits.undo()) {
+        }
+        EXPECT_EQ(map.tiles, (TileGrid{{0, 0}, {0, 0}, {0, 0}}));
+        EXPECT_FALSE(edits.strokeOpen());
+    }
 }
 
 TEST_F(Edits, ParticleParametersOnlyWhatDiffers) {

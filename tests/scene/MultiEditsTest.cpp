@@ -167,4 +167,46 @@ TEST_F(MultiEdits, SelectionTogglesAddsReplacesAndHasBounds) {
     EXPECT_EQ(scene.selectedItemNames(), (std::vector<std::string>{"a", "b"})) << "hidden c is left out";
 }
 
+TEST_F(MultiEdits, AFragmentHoldsTheItemsWithTheirAssetsAndPastesUnderFreeNames) {
+    const std::string fragment = edits.fragmentText({"a", "c"});
+    EXPECT_EQ(fragment.find("#1.3\n#texture_loc\n1\n3 Projects/lvl/box.png "), 0u) << fragment;
+    EXPECT_NE(fragment.find("\na "), std::string::npos);
+    EXPECT_EQ(fragment.find("\nb "), std::string::npos);
+
+    // Into the same level: a and c are taken, the asset is the level's own.
+    const std::string before = scene.projectText();
+    const sf::Vector2f at(500.f, 500.f);
+    const EditResult pasted = edits.pasteFragment(fragment, &at);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted.affected, (std::vector<std::string>{"a2", "c2"}));
+    EXPECT_EQ(scene.assets.size(), 1u);
+    // a and c span (0, 0) to (20, 110): their centre (10, 55) lands at (500, 500).
+    EXPECT_EQ(position("a2"), sf::Vector2f(490.f, 445.f));
+    EXPECT_EQ(position("c2"), sf::Vector2f(490.f, 545.f));
+    EXPECT_EQ(scene.items["a2"].texture, scene.items["a"].texture);
+    EXPECT_EQ(edits.history.size(), 1u);
+    EXPECT_EQ(edits.history.undoText(), "Paste 2 items");
+    edits.undo();
+    EXPECT_EQ(scene.projectText(), before);
+
+    // Into another, empty level, in place: the level's text is the fragment.
+    TransformType otherGizmo;
+    Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
+    ASSERT_TRUE(other.edits.pasteFragment(fragment, nullptr));
+    EXPECT_EQ(other.projectText(), fragment);
+}
+
+TEST_F(MultiEdits, TextThatIsNoFragmentIsRefusedAndChangesNothing) {
+    const std::string before = scene.projectText();
+    const char* texts[] = {"", "hello world", "#1.3\n#texture_loc\n0\n#other_objects\n0\n", "#1.2 0"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const EditResult result = edits.pasteFragment(text, nullptr);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.refusal.empty());
+    }
+    EXPECT_EQ(scene.projectText(), before);
+    EXPECT_EQ(edits.history.size(), 0u);
+}
+
 } // namespace

@@ -105,6 +105,34 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(text("again"), original);
 }
 
+// A tile map's sheet columns go into the section after the item lines,
+// where a reader of the item-line format (which stops after the announced
+// items) never looks: the item lines stay as specified, an empty cell among
+// them as 65535, and the columns come back.
+TEST_F(ProjectFixture, SheetColumnsAndEmptyCellsComeBack) {
+    auto first = makeScene();
+    fill(*first);
+    first->items["m"].tileMap->sheetColumns = 36;
+    first->items["m"].tileMap->tiles[1][0] = TileMap::EmptyTile;
+    ASSERT_TRUE(first->save("Projects/lvl"));
+    const std::string saved = text("lvl");
+    const std::string items = "m 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 1 65535 \n";
+    ASSERT_NE(saved.find(items), std::string::npos) << saved;
+    const std::size_t section = saved.find("#level_data");
+    ASSERT_NE(section, std::string::npos) << saved;
+    EXPECT_GT(section, saved.find(items));
+    EXPECT_NE(saved.find("#block tilemap_sheets 1\n\"m\" 36\n", section), std::string::npos) << saved;
+
+    auto second = makeScene();
+    LoadReport report;
+    ASSERT_TRUE(second->load("Projects/lvl.orn", &report));
+    EXPECT_TRUE(report.empty()) << (report.lines().empty() ? report.refusal : report.lines().front());
+    EXPECT_EQ(second->items["m"].tileMap->sheetColumns, 36u);
+    EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], TileMap::EmptyTile);
+    ASSERT_TRUE(second->save("Projects/again"));
+    EXPECT_EQ(text("again"), saved);
+}
+
 // Two lines of one name (a sprite, then a tile map): each stays an item of its
 // own kind, the second under the next free name, and the reader says so. The
 // level then survives any number of saves.
@@ -315,8 +343,25 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
         {"a clean file", head + "2\na" + sprite + "b" + sprite, {"a", "b"}, {}, "", true},
         {"a layer that is a word in item 2 of 3",
          head + "3\na" + sprite + "b 255 255 255 255 2 0 -1 -1 1 x 2 0 0 0 1 1 0 0 0 0 16 16 \nc" + sprite,
-         {"a"},
-         {{8, "item \"b\" (2 of 3) could not be read: the layer is not a number; it and the 1 item after it", true}},
+         {"a", "c"},
+         {{8, "item \"b\" (2 of 3) could not be read: the layer is not a number; that line was not read", true}},
+         ""},
+        {"an x of \"1x0\" in item 1 of 4",
+         head + "4\na 255 255 255 255 2 0 -1 -1 1 0 2 1x0 0 0 1 1 0 0 0 0 16 16 \nb" + sprite + "c" + sprite + "d" + sprite,
+         {"b", "c", "d"},
+         {{7, "item \"a\" (1 of 4) could not be read: a position, rotation, scale or origin value is not a number; that line was not read", true}},
+         ""},
+        {"a stray line between two items", head + "2\na" + sprite + "hello world\nb" + sprite,
+         {"a", "b"},
+         {{8, "item \"hello\" (2 of 2) could not be read: a colour value is not a number; that line was not read", true}},
+         ""},
+        {"a line with more values than an item has", head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 9\nb" + sprite,
+         {"b"},
+         {{7, "item \"a\" (1 of 2) could not be read: the line holds more values than an item has", true}},
+         ""},
+        {"a file that ends before its last item", head + "3\na" + sprite + "b" + sprite,
+         {"a", "b"},
+         {{9, "the file ends before the last of the 3 items it announces: 1 item is missing", true}},
          ""},
         {"an asset count one too small",
          "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n4 Projects/lvl/f.glsl 0 0\n#other_objects\n1\na" + sprite,
@@ -332,12 +377,12 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
          {{8, "item \"x\" (2 of 2) could not be read: the fragment shader values run past the end", true}},
          ""},
         {"a line one field short", head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 \nb" + sprite,
-         {},
+         {"b"},
          {{7, "item \"a\" (1 of 2) could not be read: a texture rectangle value is not a number", true}},
          ""},
         {"an item count one too small", head + "1\na" + sprite + "b" + sprite,
-         {"a"},
-         {{8, "the text after the last of the 1 item the file announces was not read", true}},
+         {"a", "b"},
+         {{6, "the file announces 1 item but holds 2; all were read", false}},
          ""},
         {"references the reader cannot follow",
          head + "3\na 255 255 255 255 2 7 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 \n"

@@ -344,7 +344,7 @@ TEST_F(ScenePicture, ChangesBetweenFramesShowInTheNextPicture) {
     expectSamePicture(camera, 4, "after-changes");
 }
 
-// In tile edit mode only the selected map is drawn, untransformed and without its shader.
+// In tile edit mode only the selected map is drawn, where it is and without its shader.
 TEST_F(ScenePicture, EditModeShowsTheSelectedMapAlone) {
     scene.items["s31"].selected = false;
     Object& overlay = scene.items["overlay"];
@@ -352,7 +352,8 @@ TEST_F(ScenePicture, EditModeShowsTheSelectedMapAlone) {
     scene.select("overlay", KindTileMap);
     scene.properties.editMode = true;
     overlay.tileMap->editView = true;
-    for (const Camera& camera : {Camera{1.f, {240.f, 150.f}}, Camera{0.5f, {30.f, 20.f}}})
+    const sf::Transform& placed = overlay.tileMap->getTransform();
+    for (const Camera& camera : {Camera{1.f, {240.f, 150.f}}, Camera{0.5f, placed.transformPoint(30.f, 20.f)}})
         expectSamePicture(camera, 4, "edit-mode-zoom" + std::to_string(camera.zoom));
 }
 

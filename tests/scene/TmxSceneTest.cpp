@@ -76,9 +76,8 @@ TEST_F(TmxScene, ImportMakesOneTileMapPerLayerAndWritesTheStrip) {
 
     sf::Image strip;
     ASSERT_TRUE(strip.loadFromFile("Projects/lvl/ground_tiles_2.png"));
-    ASSERT_EQ(strip.getSize(), sf::Vector2u(9 * 8, 6)) << "a transparent tile, then the eight tiles";
-    EXPECT_EQ(strip.getPixel(3, 3).a, 0);
-    EXPECT_EQ(strip.getPixel(8 * 8, 0), tmxfixture::topLeftColour(7));
+    ASSERT_EQ(strip.getSize(), sf::Vector2u(8 * 8, 6)) << "the eight tiles";
+    EXPECT_EQ(strip.getPixel(7 * 8, 0), tmxfixture::topLeftColour(7));
 
     for (std::size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -94,14 +93,15 @@ TEST_F(TmxScene, ImportMakesOneTileMapPerLayerAndWritesTheStrip) {
         EXPECT_EQ(map.tileWidth, 8u);
         EXPECT_EQ(map.tileHeight, 6u);
         EXPECT_EQ(item->texture, &scene.assets["lvl/ground_tiles_2.png"].texture);
-        EXPECT_EQ(scene.assets["lvl/ground_tiles_2.png"].texture.getSize(), sf::Vector2u(72, 6));
+        EXPECT_EQ(scene.assets["lvl/ground_tiles_2.png"].texture.getSize(), sf::Vector2u(64, 6));
     }
     const Object& ground = *scene.findItem("Ground_floor2");
-    EXPECT_EQ(ground.tileMap->tiles, TileGrid({{1, 4}, {2, 5}, {3, 6}}));
+    EXPECT_EQ(ground.tileMap->tiles, TileGrid({{0, 3}, {1, 4}, {2, 5}}));
     EXPECT_TRUE(ground.visible);
     EXPECT_EQ(ground.tileMap->getPosition(), sf::Vector2f(100.f, 50.f));
     const Object& roofs = *scene.findItem("Roofs");
-    EXPECT_EQ(roofs.tileMap->tiles, TileGrid({{8, 0}, {8, 7}, {0, 7}}));
+    const std::uint16_t E = TileMap::EmptyTile; // cells without a tile
+    EXPECT_EQ(roofs.tileMap->tiles, TileGrid({{7, E}, {7, 6}, {E, 6}}));
     EXPECT_FALSE(roofs.visible);
     EXPECT_EQ(roofs.tileMap->getPosition(), sf::Vector2f(104.f, 50.f));
     EXPECT_EQ(roofs.color.a, 128);

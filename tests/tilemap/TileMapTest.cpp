@@ -7,6 +7,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/VertexBuffer.hpp>
 #include <SFML/Window/Context.hpp>
+#include <cmath>
 #include <memory>
 
 #include "tilemap/TileEditing.h"
@@ -130,10 +131,11 @@ TEST_F(TileMapGL, TileVerticesFollowTheLayout) {
     EXPECT_FALSE(map.needsRebuild);
     EXPECT_EQ(map.geometryStats().tilesWritten, 6u);
 
-    // Column 1, row 2 holds tile 3.
+    // Column 1, row 2 holds tile 3: texels 30-38 by 0-8, sampled from just inside.
     const auto v = map.tileVertices(1, 2);
     const sf::Vector2f positions[] = {{16, 32}, {32, 32}, {32, 48}, {16, 48}, {16, 32}, {32, 48}};
-    const sf::Vector2f texCoords[] = {{30, 0}, {38, 0}, {38, 8}, {30, 8}, {30, 0}, {38, 8}};
+    const float e = TileMap::TexelInset;
+    const sf::Vector2f texCoords[] = {{30 + e, e}, {38 - e, e}, {38 - e, 8 - e}, {30 + e, 8 - e}, {30 + e, e}, {38 - e, 8 - e}};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(v[k].position, positions[k]);
@@ -142,7 +144,7 @@ TEST_F(TileMapGL, TileVerticesFollowTheLayout) {
     }
     // Tile 0 at column 0, row 1.
     EXPECT_EQ(map.tileVertices(0, 1)[0].position, sf::Vector2f(0, 16));
-    EXPECT_EQ(map.tileVertices(0, 1)[1].texCoords, sf::Vector2f(8, 0));
+    EXPECT_EQ(map.tileVertices(0, 1)[1].texCoords, sf::Vector2f(8 - e, e));
 }
 
 TEST_F(TileMapGL, ColourChangeReachesEveryTileAtNextDraw) {
@@ -199,22 +201,21 @@ TEST_F(TileMapGL, PaintedTilesMatchAFullRebuild) {
         }
 }
 
-TEST_F(TileMapGL, EditViewIgnoresTheMapsTransform) {
+// Tile edit mode shows a moved, rotated map where it is, as it is.
+TEST_F(TileMapGL, EditViewDrawsTheMapWhereItsTransformPutsIt) {
     TileMap map;
     map.tileWidth = map.tileHeight = 16;
     map.needsRebuild = true;
     map.setPosition(100, 50);
-
-    sf::Image picture = render(map, 128);
-    EXPECT_EQ(picture.getPixel(8, 8), sf::Color::Black);
-    EXPECT_EQ(picture.getPixel(108, 58), sf::Color::White);
-
-    map.setRotation(30);
-    map.editView = true;
-    picture = render(map, 128);
-    EXPECT_EQ(picture.getPixel(8, 8), sf::Color::White);
-    EXPECT_EQ(picture.getPixel(15, 1), sf::Color::White);  // unrotated corner region
-    EXPECT_EQ(picture.getPixel(108, 58), sf::Color::Black);
+    map.setRotation(90); // the tile now covers x 84 ... 100, y 50 ... 66
+    for (const bool editView : {false, true}) {
+        SCOPED_TRACE(editView);
+        map.editView = editView;
+        const sf::Image picture = render(map, 128);
+        EXPECT_EQ(picture.getPixel(8, 8), sf::Color::Black);
+        EXPECT_EQ(picture.getPixel(92, 58), sf::Color::White);
+        EXPECT_EQ(picture.getPixel(108, 58), sf::Color::Black);
+    }
 }
 
 // A map emptied after it was drawn must not keep showing its old geometry
@@ -412,6 +413,110 @@ TEST_F(TileMapGL, PaletteSpritesShowTheStripTiles) {
     }
     map.texture = nullptr;
     EXPECT_TRUE(buildPalette(map).empty());
+}
+
+// An empty cell draws nothing, whether the map is built with it or a drawn
+// tile is emptied (and painted again) between frames.
+TEST_F(TileMapGL, EmptyCellsDrawNothing) {
+    const std::uint16_t E = TileMap::EmptyTile;
+    TileMap map;
+    setGrid(map, {{1, E}, {E, 2}});
+    map.texture = &stripTexture();
+    map.tileWidth = map.tileHeight = 16;
+    map.textureTileWidth = map.textureTileHeight = 4;
+    const auto expectPicture = [&](const char* label, const sf::Color (&expected)[2][2]) {
+        SCOPED_TRACE(label);
+        const sf::Image picture = render(map, 32);
+        for (unsigned x = 0; x < 2; ++x)
+            for (unsigned y = 0; y < 2; ++y)
+                EXPECT_EQ(picture.getPixel(16 * x + 8, 16 * y + 8), expected[x][y]) << x << "," << y;
+    };
+    expectPicture("built", {{sf::Color::Green, sf::Color::Black}, {sf::Color::Black, sf::Color::Blue}});
+    ASSERT_TRUE(map.setTile(0, 0, E));
+    ASSERT_TRUE(map.setTile(0, 1, 3));
+    expectPicture("patched", {{sf::Color::Black, sf::Color::Yellow}, {sf::Color::Black, sf::Color::Blue}});
+}
+
+// Neighbouring tiles meet at every camera. An 8 x 8 map of 8 x 8 tiles in a
+// checkerboard of two tiles whose every texel has a colour of its own (tile 0
+// reddish, tile 1 bluish), followed in the strip by a transparent tile that
+// shows the background wherever a border pixel samples past its tile. At
+// zoom 1 the picture is the texels themselves, the map's origin on the pixel
+// Tiled rounds it to (half a pixel and more: the next); at other zooms every
+// pixel of the map shows a texel of the tile under its centre.
+TEST_F(TileMapGL, TilesMeetWithoutSeamsAtEveryCamera) {
+    static const sf::Color Background(9, 9, 9);
+    const auto texel = [](unsigned tile, unsigned x, unsigned y) {
+        const auto a = static_cast<sf::Uint8>(100 + 16 * x), b = static_cast<sf::Uint8>(16 * y);
+        return tile == 0 ? sf::Color(a, b, 0) : sf::Color(0, b, a);
+    };
+    sf::Image image;
+    image.create(24, 8, sf::Color::Transparent);
+    for (unsigned tile = 0; tile < 2; ++tile)
+        for (unsigned x = 0; x < 8; ++x)
+            for (unsigned y = 0; y < 8; ++y)
+                image.setPixel(tile * 8 + x, y, texel(tile, x, y));
+    sf::Texture texture;
+    ASSERT_TRUE(texture.loadFromImage(image));
+    TileMap map;
+    TileGrid grid(8, std::vector<std::uint16_t>(8));
+    for (unsigned x = 0; x < 8; ++x)
+        for (unsigned y = 0; y < 8; ++y)
+            grid[x][y] = static_cast<std::uint16_t>((x + y) % 2);
+    setGrid(map, grid);
+    map.texture = &texture;
+    map.tileWidth = map.tileHeight = map.textureTileWidth = map.textureTileHeight = 8;
+
+    const struct {
+        const char* label;
+        sf::Vector2f centre;
+        float zoom; // level units per pixel
+    } cases[] = {
+        {"aligned", {32.f, 32.f}, 1.f},      {"half pixel", {32.5f, 32.5f}, 1.f},
+        {"quarter pixels", {32.25f, 31.75f}, 1.f}, {"zoom 1.3", {32.f, 32.f}, 1.3f},
+        {"zoom 1.3, half pixel", {32.5f, 32.5f}, 1.3f}, {"zoom 0.77", {31.7f, 32.2f}, 0.77f},
+        {"zoom 2, half pixel", {32.5f, 32.5f}, 2.f},
+    };
+    constexpr unsigned Size = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(Size, Size));
+        target.clear(Background);
+        target.setView(sf::View(c.centre, {Size * c.zoom, Size * c.zoom}));
+        target.draw(map);
+        target.display();
+        const sf::Image picture = target.getTexture().copyToImage();
+        // The map's origin in pixels, and where Tiled puts it.
+        const double originX = Size / 2.0 - c.centre.x / c.zoom, originY = Size / 2.0 - c.centre.y / c.zoom;
+        const double drawnX = std::floor(originX + 0.5), drawnY = std::floor(originY + 0.5);
+        std::size_t background = 0, wrongTile = 0, wrongTexel = 0;
+        for (unsigned i = 0; i < Size; ++i)
+            for (unsigned j = 0; j < Size; ++j) {
+                // The pixel centre in map units.
+                const double lx = (i + 0.5 - drawnX) * c.zoom, ly = (j + 0.5 - drawnY) * c.zoom;
+                const double margin = 0.01;
+                if (lx < margin || ly < margin || lx > 64 - margin || ly > 64 - margin)
+                    continue;
+                const sf::Color got = picture.getPixel(i, j);
+                if (got == Background) {
+                    ++background;
+                    continue;
+                }
+                const double fx = lx / 8 - std::floor(lx / 8), fy = ly / 8 - std::floor(ly / 8);
+                const bool onBorder = fx * 8 < margin || fx * 8 > 8 - margin || fy * 8 < margin || fy * 8 > 8 - margin;
+                const unsigned column = static_cast<unsigned>(lx / 8), row = static_cast<unsigned>(ly / 8);
+                const unsigned tile = (column + row) % 2;
+                const bool reddish = got.r != 0;
+                if (!onBorder && reddish != (tile == 0))
+                    ++wrongTile;
+                if (c.zoom == 1.f && got != texel(tile, static_cast<unsigned>(lx) % 8, static_cast<unsigned>(ly) % 8))
+                    ++wrongTexel;
+            }
+        EXPECT_EQ(background, 0u);
+        EXPECT_EQ(wrongTile, 0u);
+        EXPECT_EQ(wrongTexel, 0u);
+    }
 }
 
 namespace {

@@ -6,7 +6,10 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,19 +271,16 @@ TEST_P(TmxImportTable, GivesTheGridAndTheStripOfTheTileset) {
     EXPECT_FLOAT_EQ(layer.opacity, 0.5f);
     EXPECT_TRUE(layer.visible);
 
-    // Without empty cells strip index n is tile n; with them the strip starts
-    // with a transparent tile and every tile moves one on.
-    const unsigned shift = c.emptyCells ? 1 : 0;
-    EXPECT_EQ(layer.tiles, columnsOf(4, 3, gids, [&](std::uint32_t gid) { return gid == 0 ? 0 : gid - 3 + shift; }));
+    // Strip index n is tile n; cells without a tile are empty.
+    EXPECT_EQ(layer.tiles, columnsOf(4, 3, gids, [&](std::uint32_t gid) {
+                  return gid == 0 ? std::uint32_t(TileMap::EmptyTile) : gid - 3;
+              }));
     const orn::TmxStrip& strip = plan.strips[0];
     EXPECT_EQ(strip.tilesetName, "terrain");
-    EXPECT_EQ(strip.tileCount, 8u + shift);
-    ASSERT_EQ(strip.image.getSize(), sf::Vector2u((8 + shift) * 8, 6));
-    if (c.emptyCells) {
-        EXPECT_EQ(strip.image.getPixel(4, 3).a, 0);
-    }
+    EXPECT_EQ(strip.tileCount, 8u);
+    ASSERT_EQ(strip.image.getSize(), sf::Vector2u(8 * 8, 6));
     for (unsigned k : {0u, 3u, 4u, 7u})
-        expectStripTile(strip.image, k + shift, k, 8, 6);
+        expectStripTile(strip.image, k, k, 8, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,8 +352,9 @@ TEST(TmxImport, InfiniteMapsPutTheirChunksTogether) {
     ASSERT_EQ(layer.width, 4u);
     ASSERT_EQ(layer.height, 2u);
     EXPECT_EQ(layer.position, sf::Vector2f(-16.f, 0.f)) << "placed where the first chunk lies";
-    // Cells no chunk covers are empty (index 0, the transparent tile).
-    EXPECT_EQ(layer.tiles, TileGrid({{1, 0}, {2, 0}, {0, 3}, {0, 4}}));
+    // Cells no chunk covers are empty.
+    const std::uint16_t E = TileMap::EmptyTile;
+    EXPECT_EQ(layer.tiles, TileGrid({{0, E}, {1, E}, {E, 2}, {E, 3}}));
 }
 
 TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
@@ -378,10 +379,11 @@ TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
     ASSERT_TRUE(orn::loadTmxImport(dir.file("mixed.tmx"), plan, reason)) << reason;
     ASSERT_EQ(plan.layers.size(), 2u);
     // The first layer keeps the tiles of its main tileset, unflipped; the
-    // others become the transparent tile 0.
-    EXPECT_EQ(plan.layers[0].tiles, TileGrid({{1, 3}, {2, 0}, {0, 4}}));
-    // The strip starts with the transparent tile, for every layer using it.
-    EXPECT_EQ(plan.layers[1].tiles, TileGrid({{1, 4}, {2, 5}, {3, 6}}));
+    // other cells are empty.
+    const std::uint16_t E = TileMap::EmptyTile;
+    EXPECT_EQ(plan.layers[0].tiles, TileGrid({{0, 2}, {1, E}, {E, 3}}));
+    // Strip index n is tile n, for every layer using the tileset.
+    EXPECT_EQ(plan.layers[1].tiles, TileGrid({{0, 3}, {1, 4}, {2, 5}}));
     const std::string report = joined(plan.leftOut);
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 2 tiles flipped or rotated")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile of other tilesets than \"terrain\"")) << report;
@@ -610,4 +612,112 @@ TEST(TmxHostile, EntitiesAreNotExpandedAndBrokenFilesAreRefused) {
     }
     EXPECT_FALSE(tmx::readMapFile(dir.file("missing.tmx"), map, reason));
     EXPECT_FALSE(tmx::readMapFile(dir.path().string(), map, reason)) << "a folder is no map";
+}
+
+// ---- Tiled's own example maps (the "tiled" package) ----------------------------
+
+namespace {
+
+const std::string TiledExamples = "/usr/share/doc/tiled/examples";
+
+// The "data" arrays of the tile layers of a map Tiled exported as JSON with
+// CSV layer data, in layer order.
+std::vector<std::vector<std::uint32_t>> jsonLayerData(const std::string& json) {
+    std::vector<std::vector<std::uint32_t>> layers;
+    for (std::size_t at = json.find("\"data\":["); at != std::string::npos; at = json.find("\"data\":[", at)) {
+        at += 8;
+        const std::size_t end = json.find(']', at);
+        std::vector<std::uint32_t> gids;
+        for (std::size_t i = at; i < end;) {
+            while (i < end && !std::isdigit(static_cast<unsigned char>(json[i])))
+                ++i;
+            if (i == end)
+                break;
+            std::size_t used = 0;
+            gids.push_back(static_cast<std::uint32_t>(std::stoul(json.substr(i, 12), &used)));
+            i += used;
+        }
+        layers.push_back(std::move(gids));
+    }
+    return layers;
+}
+
+// A global id's tile within its tileset (the one with the largest first id
+// not above it); -1 for an empty cell.
+std::int64_t localId(const tmx::Map& map, std::uint32_t gid) {
+    if (gid == 0)
+        return -1;
+    std::int64_t local = -1;
+    for (const tmx::Tileset& tileset : map.tilesets)
+        if (tileset.firstGid <= gid)
+            local = gid - tileset.firstGid;
+    return local;
+}
+
+} // namespace
+
+// Cells without a tile stay without one from a Tiled map through the import
+// (empty cells) and the export (global id 0), as our reader and Tiled itself
+// read the exported map back; every other cell keeps its tile.
+TEST(TiledExamples, EmptyCellsStayEmptyThroughImportAndExport) {
+    for (const char* name : {"sewer_automap/rule_001.tmx", "sewer_automap/rule_002.tmx", "desert.tmx"}) {
+        SCOPED_TRACE(name);
+        const std::string source = TiledExamples + "/" + name;
+        tmx::Map original;
+        std::string reason;
+        ASSERT_TRUE(tmx::readMapFile(source, original, reason, TiledExamples)) << reason;
+        orn::TmxImport plan;
+        orn::planTmxImport(original, plan);
+        ASSERT_EQ(plan.layers.size(), original.layers.size()) << joined(plan.leftOut);
+
+        orntest::TempDir dir;
+        std::vector<std::unique_ptr<TileMap>> maps;
+        std::vector<orn::TmxExportLayer> layers;
+        std::size_t emptyCells = 0;
+        for (std::size_t l = 0; l < plan.layers.size(); ++l) {
+            const orn::TmxLayerImport& layer = plan.layers[l];
+            for (std::uint32_t gid : original.layers[l].gids)
+                emptyCells += gid == 0;
+            auto map = std::make_unique<TileMap>();
+            tiletest::setGrid(*map, layer.tiles);
+            map->tileWidth = map->textureTileWidth = layer.tileWidth;
+            map->tileHeight = map->textureTileHeight = layer.tileHeight;
+            const orn::TmxStrip& strip = plan.strips[layer.strip];
+            const std::string stripFile = dir.file("strip" + std::to_string(layer.strip) + ".png");
+            ASSERT_TRUE(strip.image.saveToFile(stripFile));
+            layers.push_back({layer.name, map.get(), layer.visible, layer.opacity, stripFile, strip.image.getSize()});
+            maps.push_back(std::move(map));
+        }
+        std::vector<std::string> notes;
+        const std::string exported = dir.file("back.tmx");
+        ASSERT_TRUE(orn::exportTmx(layers, exported, notes, reason)) << reason;
+
+        // What the exported map holds, by our reader and by Tiled's.
+        tmx::Map back;
+        ASSERT_TRUE(tmx::readMapFile(exported, back, reason)) << reason;
+        const std::string json = dir.file("back.json");
+        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + exported + "' '" + json +
+                                    "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::vector<std::vector<std::uint32_t>> tiled = jsonLayerData(orntest::readFile(json));
+        ASSERT_EQ(back.layers.size(), original.layers.size());
+        ASSERT_EQ(tiled.size(), original.layers.size());
+        for (std::size_t l = 0; l < original.layers.size(); ++l) {
+            SCOPED_TRACE(original.layers[l].name);
+            const std::vector<std::uint32_t>& before = original.layers[l].gids;
+            ASSERT_EQ(back.layers[l].gids.size(), before.size());
+            ASSERT_EQ(tiled[l].size(), before.size());
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                // Empty stays empty; a tile is the same tile of its tileset.
+                const std::uint32_t was = before[i] & ~tmx::FlagBits, now = back.layers[l].gids[i];
+                differing += (was == 0) != (now == 0) || localId(original, was) != localId(back, now) ||
+                             tiled[l][i] != now;
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+        if (std::string(name) != "desert.tmx") {
+            EXPECT_GT(emptyCells, 0u);
+        }
+    }
 }

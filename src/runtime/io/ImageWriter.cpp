@@ -1,5 +1,7 @@
 #include "io/ImageWriter.h"
 
+#include "io/PngEncoder.h"
+
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
@@ -51,9 +53,13 @@ bool encodeImage(const sf::Image& image, const std::string& path, std::string& b
     const std::string extension = lowerExtension(path);
     std::string encoded;
     int ok = 0;
-    if (extension == "png")
-        ok = stbi_write_png_to_func(appendBytes, &encoded, w, h, 4, pixels, w * 4);
-    else if (extension == "bmp")
+    if (extension == "png") {
+        // libpng at its fastest settings: several times quicker than stb's encoder.
+        PngEncoder png(size.x, size.y);
+        if (!png.addRows(static_cast<const std::uint8_t*>(pixels), size.y) || !png.finish(encoded, reason))
+            return reason && !reason->empty() ? false : fail(reason, "the image could not be encoded");
+        ok = 1;
+    } else if (extension == "bmp")
         ok = stbi_write_bmp_to_func(appendBytes, &encoded, w, h, 4, pixels);
     else if (extension == "tga")
         ok = stbi_write_tga_to_func(appendBytes, &encoded, w, h, 4, pixels);

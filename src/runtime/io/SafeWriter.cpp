@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fileio {
@@ -87,6 +88,23 @@ bool processRuns(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// A write beyond the process's file-size limit (ulimit -f) sends SIGXFSZ,
+// whose default action ends the process without a word and leaves the
+// temporary file behind. Every program writing through here (the editor,
+// `orn render`, `orn convert`, a game) gets EFBIG instead and reports it;
+// a handler the program installed itself is left alone.
+void reportFileSizeLimitAsError() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            !(current.sa_flags & SA_SIGINFO))
+            std::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+int removeStale(const std::string& path, bool includeOwn);
+
 } // namespace
 
 std::string temporaryPrefix(const std::string& path) { return path + ".saving"; }
@@ -94,6 +112,10 @@ std::string temporaryPrefix(const std::string& path) { return path + ".saving"; 
 WriteResult writeFileSafely(const std::string& path, const std::string& bytes) {
     if (path.empty())
         return failure("no file name");
+    reportFileSizeLimitAsError();
+    // What a killed write of this file left (any writer's, of a process no
+    // longer running) goes before the new one is made.
+    removeStale(path, false);
 
     // The permission bits of the file being replaced (a link is replaced by a
     // file of the default permissions).
@@ -148,7 +170,11 @@ WriteResult writeFileSafely(const std::string& path, const std::string& bytes) {
     return result;
 }
 
-int removeStaleTemporaries(const std::string& path) {
+int removeStaleTemporaries(const std::string& path) { return removeStale(path, true); }
+
+namespace {
+
+int removeStale(const std::string& path, bool includeOwn) {
     namespace fs = std::filesystem;
     const std::string prefix = temporaryPrefix(path);
     const std::string folder = folderOf(path);
@@ -164,12 +190,13 @@ int removeStaleTemporaries(const std::string& path) {
         if (name.compare(0, namePrefix.size(), namePrefix) != 0)
             continue;
         const std::string rest = name.substr(namePrefix.size());
-        bool stale = rest.empty(); // the fixed name of earlier saves
+        bool stale = rest.empty() && includeOwn; // the fixed name of earlier saves (on request only)
         if (!stale && rest[0] == '-') {
             // "-<pid>-<random>"
             char* end = nullptr;
             const long pid = std::strtol(rest.c_str() + 1, &end, 10);
-            stale = end && *end == '-' && end != rest.c_str() + 1 && (pid == ::getpid() || !processRuns(pid));
+            stale = end && *end == '-' && end != rest.c_str() + 1 &&
+                    (pid == ::getpid() ? includeOwn : !processRuns(pid));
         }
         if (!stale)
             continue;
@@ -183,5 +210,7 @@ int removeStaleTemporaries(const std::string& path) {
     }
     return removed;
 }
+
+} // namespace
 
 } // namespace fileio

@@ -17,8 +17,12 @@
 //   4. The folder is flushed, so the rename survives a crash as well.
 // A target that was a regular file keeps its permission bits.
 //
-// A save killed between 1 and 3 leaves its temporary file behind;
-// removeStaleTemporaries() clears those of one target.
+// A write killed between 1 and 3 leaves its temporary file behind; the next
+// write of the same target removes those of processes that no longer run, and
+// removeStaleTemporaries() clears all of one target (a level being opened).
+// A write beyond the process's file-size limit fails with "File too large"
+// (SIGXFSZ, which would end the process, is ignored unless the program
+// handles it itself).
 #include <string>
 
 namespace fileio {

@@ -77,14 +77,18 @@ void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
 
 // ---- drawing --------------------------------------------------------------
 
-void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) const {
+void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer, int lastLayer) const {
     // Items in layer order (-128 ... 126), registry order within a layer. The
     // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
     // Counting sort by layer: stable, and no allocation once the list has grown.
     std::size_t perLayer[257] = {};
     std::size_t count = 0;
+    // Layer 127 is never drawn; a range asks for part of the rest.
+    const auto drawn = [&](const Object& item) {
+        return item.visible && item.layer < 127 && !item.marker && item.layer >= firstLayer && item.layer <= lastLayer;
+    };
     for (const auto& [name, item] : items)
-        if (item.visible && item.layer < 127 && !item.marker) {
+        if (drawn(item)) {
             ++perLayer[item.layer + 129];
             ++count;
         }
@@ -92,20 +96,32 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) co
         perLayer[i] += perLayer[i - 1];
     drawOrder.resize(count);
     for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (item.visible && item.layer < 127 && !item.marker)
+        if (drawn(item))
             drawOrder[perLayer[item.layer + 128]++] = &item;
     const float seconds = shaderTime();
+    // Up to a few dozen selected sprites are drawn on their own, each with its
+    // highlight right after it. Beyond that (a rubber band over thousands)
+    // they stay in the batch and get a thin frame each, all drawn together
+    // after every item: a few draw calls instead of two per sprite.
+    std::size_t selectedSprites = 0;
+    for (const Object* item : drawOrder)
+        selectedSprites += item->selected && item->sprite && !item->hasShader() ? 1 : 0;
+    const bool batchSelected = selectedSprites > ThickHighlightLimit;
+    highlights.clear();
     spriteBatch.begin(target);
     for (Object* item : drawOrder) {
         // Sending "time" changes the item's program, not the level's content.
         if (animateShaders && item->hasShader())
             applyTimeUniform(*item, seconds);
-        // Runs of unselected sprites without shaders go through the batch,
-        // which draws consecutive ones of one texture and blend mode together.
-        // A selected sprite is drawn on its own: its highlight follows it.
-        if (item->sprite && !item->hasShader() && !item->selected) {
+        // Runs of sprites without shaders go through the batch, which draws
+        // consecutive ones of one texture and blend mode together. The
+        // highlights of selected ones are drawn together after every item,
+        // so thousands of selected sprites still take a few draw calls.
+        if (item->sprite && !item->hasShader() && (batchSelected || !item->selected)) {
             item->updateOutline(); // picking reads it
             spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
+            if (item->selected)
+                addHighlight(*item, states.transform);
             continue;
         }
         spriteBatch.flush(target);
@@ -114,4 +130,19 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states) co
         target.draw(*item, itemStates);
     }
     spriteBatch.flush(target);
+    if (highlights.getVertexCount() > 0)
+        target.draw(highlights, sf::RenderStates(sf::BlendAlpha));
+}
+
+void LevelModel::addHighlight(const Object& item, const sf::Transform& transform) const {
+    // The outline rectangle's four sides as lines.
+    const sf::Vector2f size = item.outline.getSize();
+    const sf::Transform whole = transform * item.drawableTransform();
+    const sf::Color colour = item.outline.getOutlineColor();
+    const sf::Vector2f corners[4] = {whole.transformPoint(0.f, 0.f), whole.transformPoint(size.x, 0.f),
+                                     whole.transformPoint(size.x, size.y), whole.transformPoint(0.f, size.y)};
+    for (int i = 0; i < 4; ++i) {
+        highlights.append(sf::Vertex(corners[i], colour));
+        highlights.append(sf::Vertex(corners[(i + 1) % 4], colour));
+    }
 }

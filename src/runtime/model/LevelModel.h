@@ -15,6 +15,7 @@
 // declares "time" gets the seconds of `shaderClock` (or `fixedShaderTime`)
 // while `animateShaders` is on.
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/System/Time.hpp>
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,9 @@ public:
     bool save(const std::string& projectPath, std::string* reason = nullptr);
     // The text save() writes: the whole level as a project file.
     std::string projectText() const;
+    // A level fragment in the same form: the items named (in registry order)
+    // and only the assets they use. What the editor's clipboard carries.
+    std::string projectText(const std::vector<std::string>& itemNames) const;
     // Reads a project file into the level (adding to the registries). True
     // when the whole file was read. `report` gets what was not read or was
     // changed, line by line, the files outside the working folder it names,
@@ -71,6 +75,10 @@ public:
     // paths stored in the assets are then the ones opened, the names the
     // same as with any root.
     bool load(const std::string& fileName, const std::string& rootFolder, LoadReport* report = nullptr);
+    // The same for a project file's text already read (a game's packed
+    // assets, a test, the editor's clipboard): `text` is what the file would
+    // hold; a text larger than a project file may be is refused.
+    bool loadText(std::string text, const std::string& rootFolder = std::string(), LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,
@@ -78,8 +86,9 @@ public:
     void stepParticleSystems(sf::Time elapsed, bool enabled = true);
 
     // ---- drawing ----
-    // The visible items by layer and registry order, as described above.
-    void drawItems(sf::RenderTarget& target, sf::RenderStates states) const;
+    // The visible items by layer and registry order, as described above;
+    // only those of layers firstLayer ... lastLayer (both included) when given.
+    void drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer = -128, int lastLayer = 126) const;
 
     // The key under which an asset loaded from `path` is registered: the path
     // without everything up to and including its first slash or backslash
@@ -106,4 +115,9 @@ protected:
 private:
     mutable std::vector<Object*> drawOrder; // reused by drawItems()
     mutable SpriteBatch spriteBatch;        // reused by drawItems()
+    mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last
+    // More selected sprites than this are drawn in the batch with thin frames.
+    static constexpr std::size_t ThickHighlightLimit = 64;
+    // Adds the thin frame of a selected sprite to `highlights`.
+    void addHighlight(const Object& item, const sf::Transform& transform) const;
 };

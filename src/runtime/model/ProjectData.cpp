@@ -78,6 +78,24 @@ public:
         const std::size_t next = text.find_first_not_of(Blanks, static_cast<std::size_t>(at));
         return next == std::string::npos ? text.size() : next;
     }
+    // Whether only white space is left on the current line.
+    bool lineEnds() {
+        const std::streamoff at = position();
+        if (at < 0)
+            return true;
+        const std::size_t next = text.find_first_not_of(" \t\r\f\v", static_cast<std::size_t>(at));
+        return next == std::string::npos || text[next] == '\n';
+    }
+    // Goes on reading at the start of the line after the one `offset` is on
+    // (after a line that could not be read); false when no line follows.
+    bool skipLineOf(std::size_t offset) {
+        const std::size_t end = text.find('\n', offset);
+        if (end == std::string::npos || end + 1 >= text.size())
+            return false;
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(end + 1));
+        return static_cast<bool>(in);
+    }
     // Whether anything but white space follows.
     bool textRemains() {
         const std::streamoff at = position();
@@ -246,6 +264,14 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
     return true;
 }
 
+// Whether the section after the items starts at `at` (its marker, then a
+// space or the end).
+bool sectionStartsAt(const std::string& text, std::size_t at) {
+    const std::string marker = SectionMarker;
+    return text.compare(at, marker.size(), marker) == 0 &&
+           (at + marker.size() == text.size() || text[at + marker.size()] == ' ');
+}
+
 std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -295,37 +321,59 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         data.assets.push_back(std::move(line));
     }
     const std::size_t itemsLine = reader.nextLine();
-    if (!reader.token(word) || !reader.count(count)) {
+    const bool marker = reader.token(word);
+    const std::size_t countLine = reader.nextLine();
+    if (!marker || !reader.count(count)) {
         notes.note(itemsLine, "the item count could not be read (is the asset count right?); no items were read");
         return true;
     }
-    for (std::uint64_t i = 0; i < count; ++i) {
+    // The writer puts every item on a line of its own (raw shader bytes may
+    // hold line feeds, but only inside a line read to its end). A line that
+    // cannot be read costs that line only: reading goes on at the next one,
+    // to the end of the file, so a damaged value or a stray line does not
+    // take the items after it along.
+    std::uint64_t failed = 0;
+    for (std::uint64_t i = 0; reader.textRemains(); ++i) {
+        const std::size_t start = reader.nextTokenAt();
+        if (sectionStartsAt(text, start)) {
+            // The level's own section follows the items: it is read on its own.
+            data.sectionLine = reader.nextLine();
+            data.section = text.substr(start);
+            break;
+        }
         ItemLine item;
         item.line = reader.nextLine();
         std::string why;
-        if (!readItem(reader, item, why)) {
+        bool read = readItem(reader, item, why);
+        if (read && !reader.lineEnds()) {
+            why = "the line holds more values than an item has";
+            read = false;
+        }
+        if (!read) {
+            ++failed;
             const std::string name = item.name.empty() ? "" : " \"" + item.name + "\"";
-            const std::uint64_t after = count - i - 1;
-            notes.note(item.line, "item" + name + " (" + std::to_string(i + 1) + " of " + std::to_string(count) +
-                                      ") could not be read: " + why +
-                                      (after ? "; it and the " + plural(after, "item", "items") + " after it were not read"
-                                             : "; it was not read"));
-            return true;
+            const std::string place = i < count ? " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")"
+                                                : " (after the " + plural(count, "item", "items") + " the file announces)";
+            notes.note(item.line, "item" + name + place + " could not be read: " + why + "; that line was not read");
+            if (!reader.skipLineOf(start))
+                break;
+            continue;
         }
         data.items.push_back(std::move(item));
     }
-    if (reader.textRemains()) {
-        const std::size_t at = reader.nextTokenAt();
-        const std::string marker = SectionMarker;
-        if (text.compare(at, marker.size(), marker) == 0 &&
-            (at + marker.size() == text.size() || text[at + marker.size()] == ' ')) {
-            data.sectionLine = reader.nextLine();
-            data.section = text.substr(at);
-            data.complete = true;
-            return true;
-        }
-        notes.note(reader.nextLine(), "the text after the last of the " + plural(count, "item", "items") +
-                                          " the file announces was not read (is the item count right?)");
+    const std::uint64_t lines = data.items.size() + failed;
+    if (lines < count) {
+        notes.note(reader.nextLine(), "the file ends before the last of the " + plural(count, "item", "items") +
+                                          " it announces: " + plural(count - lines, "item is", "items are") +
+                                          " missing");
+        return true;
+    }
+    if (failed > 0)
+        return true;
+    if (data.items.size() > count) {
+        // Every line was read; only the count was wrong (the next save writes the right one).
+        notes.note(countLine, "the file announces " + plural(count, "item", "items") + " but holds " +
+                                  std::to_string(data.items.size()) + "; all were read", false);
         return true;
     }
     data.complete = true;

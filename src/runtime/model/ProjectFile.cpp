@@ -15,6 +15,7 @@
 // (io/SafeWriter.h): the old file is replaced only by a complete new one. Reading first parses
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -53,19 +54,23 @@ bool lineNamesAsset(const Asset& asset) {
     return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
 }
 
-int assetIndex(const Registry<Asset>& assets, EntryKind kind, const void* target, bool byTexture) {
+// The asset lines of a text, in order: every asset of the level, or those
+// of a fragment.
+using AssetLines = std::vector<const Asset*>;
+
+int assetIndex(const AssetLines& assets, EntryKind kind, const void* target, bool byTexture) {
     if (!target)
         return -1;
     int index = 0;
-    for (const auto& [name, asset] : assets) {
-        if (asset.kind == kind && (byTexture ? static_cast<const void*>(&asset.texture) : &asset) == target)
-            return lineNamesAsset(asset) ? index : -1;
+    for (const Asset* asset : assets) {
+        if (asset->kind == kind && (byTexture ? static_cast<const void*>(&asset->texture) : asset) == target)
+            return lineNamesAsset(*asset) ? index : -1;
         ++index;
     }
     return -1;
 }
 
-void writeShaderBlock(std::ostream& out, const Registry<Asset>& assets, EntryKind kind, const Asset* asset,
+void writeShaderBlock(std::ostream& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
     if (index < 0) {
@@ -92,7 +97,7 @@ void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
     out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
 }
 
-bool writeItem(std::ostream& out, const Registry<Asset>& assets, const std::string& name, const Object& item) {
+bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
     if (!t || !item.hasDrawable())
         return false; // an entry without a drawable has no item line (a marker lives in the section)
@@ -126,30 +131,66 @@ std::string platformPath(std::string path) {
 
 } // namespace
 
-std::string LevelModel::projectText() const {
+namespace {
+
+// The text of a project file holding `assets` and the items `items` names.
+std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
+                         const std::string& section) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
-    for (const auto& [name, asset] : assets) {
-        if (!lineNamesAsset(asset)) {
+    for (const Asset* asset : assets) {
+        if (!lineNamesAsset(*asset)) {
             out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
             continue;
         }
-        const bool texture = asset.kind == KindTexture;
-        out << asset.kind << ' ' << asset.path << ' ' << (texture && asset.texture.isSmooth() ? 1 : 0) << ' '
-            << (texture && asset.texture.isRepeated() ? 1 : 0) << "\n";
+        const bool texture = asset->kind == KindTexture;
+        out << asset->kind << ' ' << asset->path << ' ' << (texture && asset->texture.isSmooth() ? 1 : 0) << ' '
+            << (texture && asset->texture.isRepeated() ? 1 : 0) << "\n";
     }
     std::ostringstream lines;
     lines.imbue(std::locale::classic());
     std::size_t written = 0;
-    for (const auto& [name, item] : items)
-        if (writeItem(lines, assets, name, item))
+    for (const auto* entry : items)
+        if (writeItem(lines, assets, entry->first, entry->second))
             ++written;
     out << "#other_objects\n" << written << "\n" << lines.str();
     // Custom properties, types and markers follow the announced items, where a
     // reader of the item lines alone has stopped.
-    out << projectfile::sectionText(*this);
+    out << section;
     return out.str();
+}
+
+} // namespace
+
+std::string LevelModel::projectText() const {
+    AssetLines lines;
+    lines.reserve(assets.size());
+    for (const auto& entry : assets)
+        lines.push_back(&entry.second);
+    std::vector<const Registry<Object>::Entry*> all;
+    all.reserve(items.size());
+    for (const auto& entry : items)
+        all.push_back(&entry);
+    return writeProject(lines, all, projectfile::sectionText(*this));
+}
+
+std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
+    std::vector<const Registry<Object>::Entry*> chosen;
+    for (const auto& entry : items)
+        if (std::find(itemNames.begin(), itemNames.end(), entry.first) != itemNames.end())
+            chosen.push_back(&entry);
+    AssetLines used;
+    for (const auto& [name, asset] : assets) {
+        const bool usedByOne = std::any_of(chosen.begin(), chosen.end(), [&](const auto* entry) {
+            const Object& item = entry->second;
+            return (asset.kind == KindTexture && item.texture == &asset.texture) || item.fragmentShader == &asset ||
+                   item.vertexShader == &asset;
+        });
+        if (usedByOne)
+            used.push_back(&asset);
+    }
+    return writeProject(used, chosen, std::string());
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {
@@ -373,7 +414,8 @@ std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene, 
 // asset references with their uniform values, the common fields and the
 // transform, then the data of its kind. What the line names but cannot be
 // used is noted in the report.
-void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes) {
+void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const AppliedAssets& applied, LoadReport& notes,
+                   std::string& shaderMessages) {
     const std::vector<Asset*>& slots = applied.slots;
     auto slotOfKind = [&](int index, EntryKind kind) -> Asset* {
         if (index < 0 || static_cast<std::size_t>(index) >= slots.size())
@@ -417,7 +459,11 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
                                       " names no vertex shader; the item has none");
         }
     }
-    loadItemShader(scene.shaderErrorText, item);
+    // Every item's build messages are kept: a clean item read later does not
+    // hide the error of one before it.
+    std::string messages;
+    loadItemShader(messages, item);
+    shaderMessages += messages;
     item.visible = line.visible;
     item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
     if (line.layer < -128 || line.layer > 127)
@@ -461,14 +507,28 @@ bool LevelModel::load(const std::string& fileName, const std::string& rootFolder
         }
         return false;
     }
+    return loadText(std::move(text), rootFolder, &notes);
+}
+
+bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadReport* report) {
+    LoadReport discarded;
+    LoadReport& notes = report ? *report : discarded;
+    if (text.size() > projectfile::MaxProjectFileBytes) {
+        notes.refused = true;
+        notes.refusal = "the text is larger than a project file may be";
+        return false;
+    }
     projectfile::ProjectData data;
     if (!projectfile::parse(text, data, &notes))
         return false; // not a project file of this version: the scene is unchanged
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
     const std::map<std::string, std::string> renamed = renameRepeatedItems(*this, data.items, notes);
+    std::string shaderMessages;
     for (projectfile::ItemLine& line : data.items)
-        applyItemLine(*this, line, applied, notes);
+        applyItemLine(*this, line, applied, notes, shaderMessages);
+    if (!data.items.empty())
+        shaderErrorText = shaderMessages;
     bool sectionRead = true;
     if (!data.section.empty()) {
         std::vector<projectfile::SectionBlock> blocks;

@@ -11,6 +11,7 @@
 #include "model/LevelModel.h"
 #include "model/EntryKind.h"
 #include "model/Naming.h"
+#include "tilemap/TileMap.h"
 
 namespace projectfile {
 
@@ -382,6 +383,32 @@ void readEntries(LevelModel& level, const SectionBlock& block, ApplyState& state
     }
 }
 
+// Tile maps whose strip is a tileset sheet packed whole: "name" columns (the
+// palette lays the strip out as that grid).
+void writeTileSheets(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items)
+        if (item.tileMap && item.tileMap->sheetColumns > 0)
+            lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
+                            numberText(item.tileMap->sheetColumns));
+}
+
+void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string name;
+        std::uint32_t columns = 0;
+        if (!in.text(name) || !in.number(columns) || !in.atEnd()) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !item->tileMap)
+            noteLine(report, block, i, "names no tile map \"" + name + "\"");
+        else
+            item->tileMap->sheetColumns = columns;
+    }
+}
+
 // The blocks this editor knows, in the order they are written and applied
 // (markers before the entries that may name them).
 const std::vector<BlockKind>& blockKinds() {
@@ -394,6 +421,7 @@ const std::vector<BlockKind>& blockKinds() {
          }},
         {"markers", writeMarkers, readMarkers},
         {"entries", writeEntries, readEntries},
+        {"tilemap_sheets", writeTileSheets, readTileSheets},
     };
     return kinds;
 }

@@ -27,6 +27,8 @@
 //                     geometry: rectangle w h; polygon/polyline n x1 y1 ... xn yn; point: none
 //   entries           type "item" "Type"  /  property "item" "name" type value
 //                     (items and markers alike, by their registry names)
+//   tilemap_sheets    "map" columns: the columns of the tileset sheet a tile
+//                     map's strip was packed from (its palette's grid)
 //
 //   value: bool 0|1; int decimal; float, point x y: shortest text that reads
 //   back the same number; string, file, item: quoted; color r g b a.

@@ -51,7 +51,20 @@ bool testCompile(const std::string& path, EntryKind kind) {
 
 namespace {
 
-bool compileItemShader(Object& item) {
+// Reads a stage's text: `override` when it is given for that stage (a
+// shader being edited, not yet saved), the asset's file otherwise.
+bool stageText(const Asset& asset, const std::string* override, std::string& text) {
+    if (override) {
+        text = *override;
+        return true;
+    }
+    return readShaderText(asset.path, text);
+}
+
+// Builds the item's program; `overrideKind` names the stage whose text is
+// `override` instead of its file (KindNone: every stage from its file). The
+// assets' `source` is only refreshed from files.
+bool compileItemShader(Object& item, EntryKind overrideKind = KindNone, const std::string* override = nullptr) {
     Asset* vertex = item.vertexShader;
     Asset* fragment = item.fragmentShader;
     // A file outside the level's root folder is never read (nor compiled):
@@ -65,24 +78,30 @@ bool compileItemShader(Object& item) {
         }
     if (outside)
         return false;
+    const std::string* vertexOverride = overrideKind == KindVertexShader ? override : nullptr;
+    const std::string* fragmentOverride = overrideKind == KindFragmentShader ? override : nullptr;
     // Each file is read once: the text compiled is the text the "Source code"
     // section shows.
     bool loaded = true;
     if (vertex && fragment) {
         std::string vertexText, fragmentText;
-        const bool vertexRead = readShaderText(vertex->path, vertexText);
-        const bool fragmentRead = readShaderText(fragment->path, fragmentText);
+        const bool vertexRead = stageText(*vertex, vertexOverride, vertexText);
+        const bool fragmentRead = stageText(*fragment, fragmentOverride, fragmentText);
         loaded = vertexRead && fragmentRead && item.shader.loadFromMemory(vertexText, fragmentText);
-        vertex->source = std::move(vertexText);
-        fragment->source = std::move(fragmentText);
+        if (!vertexOverride)
+            vertex->source = std::move(vertexText);
+        if (!fragmentOverride)
+            fragment->source = std::move(fragmentText);
     } else if (fragment) {
         std::string text;
-        loaded = readShaderText(fragment->path, text) && item.shader.loadFromMemory(text, sf::Shader::Fragment);
-        fragment->source = std::move(text);
+        loaded = stageText(*fragment, fragmentOverride, text) && item.shader.loadFromMemory(text, sf::Shader::Fragment);
+        if (!fragmentOverride)
+            fragment->source = std::move(text);
     } else if (vertex) {
         std::string text;
-        loaded = readShaderText(vertex->path, text) && item.shader.loadFromMemory(text, sf::Shader::Vertex);
-        vertex->source = std::move(text);
+        loaded = stageText(*vertex, vertexOverride, text) && item.shader.loadFromMemory(text, sf::Shader::Vertex);
+        if (!vertexOverride)
+            vertex->source = std::move(text);
     }
     return loaded;
 }
@@ -119,4 +138,23 @@ bool reloadShaderAsset(std::string& shaderErrorText, Asset& asset) {
         return false;
     discoverUniforms(asset);
     return true;
+}
+
+bool testCompileSource(const std::string& text, EntryKind kind) {
+    sf::Shader::Type type;
+    if (!shaderTypeOf(kind, type))
+        return false;
+    sf::Shader probe;
+    return probe.loadFromMemory(text, type);
+}
+
+bool loadItemShaderWithSource(std::string& shaderErrorText, Object& item, EntryKind stage, const std::string& text) {
+    bool built = false;
+    {
+        ErrorCapture capture(shaderErrorText);
+        built = compileItemShader(item, stage, &text);
+    }
+    if (built)
+        applyItemUniforms(item);
+    return built;
 }

@@ -13,6 +13,9 @@ class Object;
 // messages go to its error stream, wherever that points at the moment.
 bool testCompile(const std::string& path, EntryKind kind);
 
+// The same for GLSL text in memory (a shader being edited).
+bool testCompileSource(const std::string& text, EntryKind kind);
+
 // Rebuilds the item's `shader` from its assets without capturing errors:
 // both files as a vertex/fragment pair when the item has both, otherwise the
 // one it has as a single stage; then re-reads the used assets' sources
@@ -32,3 +35,9 @@ bool loadItemShader(std::string& shaderErrorText, Object& item);
 // again. A failure leaves the asset unchanged and the compiler's message in
 // the text. The caller then resizes and rebuilds the items that use it.
 bool reloadShaderAsset(std::string& shaderErrorText, Asset& asset);
+
+// loadItemShader with the text of stage `stage` (KindFragmentShader or
+// KindVertexShader) given in memory instead of read from its file: the
+// program a shader being edited makes before it is saved. The asset's
+// `source` keeps the file's text.
+bool loadItemShaderWithSource(std::string& shaderErrorText, Object& item, EntryKind stage, const std::string& text);

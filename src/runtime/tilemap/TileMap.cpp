@@ -39,6 +39,14 @@ std::uint16_t getU16(const char* in) {
 }
 
 constexpr std::size_t VerticesPerTile = 6;
+// Texture coordinates stop TexelInset inside each tile's rectangle. Where the
+// camera puts a tile edge exactly on a pixel centre (half-pixel cameras,
+// zooms like 1.3) the interpolated coordinate of that pixel lands on the
+// rectangle's border, or a rounding error beyond it, and nearest sampling then
+// takes the neighbouring tile's texel: a line of the next strip tile (often a
+// transparent one) along the border. A pixel centre inside the tile never
+// comes this close to a texel border at whole-pixel cameras, so those
+// pictures keep every texel.
 constexpr std::uint64_t HeaderBytes = 8;
 
 // Changed tiles closer than this along a column are rewritten as one run:
@@ -109,21 +117,33 @@ void TileMap::writeColumn(std::uint32_t x, std::uint32_t firstRow, std::uint32_t
     // Computed in 64 bits so that large indices or sizes cannot wrap before
     // the conversion to float.
     const std::uint64_t step = std::uint64_t(textureTileWidth) + textureGap;
-    const float bottom = static_cast<float>(textureTileHeight);
+    const float top = TexelInset;
+    const float bottom = static_cast<float>(textureTileHeight) - TexelInset;
     const float px = static_cast<float>(std::uint64_t(tileWidth) * x);
     const float px2 = px + static_cast<float>(tileWidth);
     const std::uint16_t* column = tiles[x].data();
     for (std::uint32_t y = firstRow; y < endRow; ++y, out += VerticesPerTile) {
         const std::uint64_t n = column[y];
-        const float left = static_cast<float>(n * step);
-        const float right = static_cast<float>(n * textureGap + (n + 1) * textureTileWidth);
+        if (n == EmptyTile) {
+            // Six vertices on one point: triangles without area draw nothing,
+            // and the cell keeps its place in the chunk for a later paint.
+            const float py = static_cast<float>(std::uint64_t(tileHeight) * y);
+            for (std::size_t k = 0; k < VerticesPerTile; ++k) {
+                out[k].position = {px, py};
+                out[k].texCoords = {0.f, 0.f};
+                out[k].color = sf::Color::Transparent;
+            }
+            continue;
+        }
+        const float left = static_cast<float>(n * step) + TexelInset;
+        const float right = static_cast<float>(n * textureGap + (n + 1) * textureTileWidth) - TexelInset;
         const float py = static_cast<float>(std::uint64_t(tileHeight) * y);
         const float py2 = py + static_cast<float>(tileHeight);
         // (sf::Vertex's constructors are out-of-line calls: fields are set one by one.)
         out[0].position = {px, py};
-        out[0].texCoords = {left, 0.f};
+        out[0].texCoords = {left, top};
         out[1].position = {px2, py};
-        out[1].texCoords = {right, 0.f};
+        out[1].texCoords = {right, top};
         out[2].position = {px2, py2};
         out[2].texCoords = {right, bottom};
         out[3].position = {px, py2};
@@ -356,6 +376,7 @@ void TileMap::copyFrom(const TileMap& other) {
     textureGap = other.textureGap;
     tiles = other.tiles;
     editView = other.editView;
+    sheetColumns = other.sheetColumns;
     needsRebuild = true;
 }
 
@@ -382,9 +403,29 @@ void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     drawTo(target, states, states.shader == nullptr);
 }
 
+sf::Transform TileMap::pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform) {
+    const sf::View& view = target.getView();
+    const sf::IntRect viewport = target.getViewport(view);
+    if (view.getRotation() != 0.f || viewport.width <= 0 || viewport.height <= 0)
+        return transform;
+    // Where the map's origin lands, in pixels of the target.
+    const sf::Vector2f ndc = view.getTransform().transformPoint(transform.transformPoint(0.f, 0.f));
+    const double px = (double(ndc.x) + 1.0) / 2.0 * viewport.width + viewport.left;
+    const double py = (1.0 - double(ndc.y)) / 2.0 * viewport.height + viewport.top;
+    if (!std::isfinite(px) || !std::isfinite(py))
+        return transform;
+    // Half a pixel and more goes to the next pixel, as Tiled rounds a layer's
+    // offset.
+    const double dx = std::floor(px + 0.5) - px, dy = std::floor(py + 0.5) - py;
+    sf::Transform aligned;
+    aligned.translate(static_cast<float>(dx * view.getSize().x / viewport.width),
+                      static_cast<float>(dy * view.getSize().y / viewport.height));
+    return aligned * transform;
+}
+
 void TileMap::drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const {
-    if (!editView)
-        states.transform *= getTransform();
+    states.transform *= getTransform();
+    states.transform = pixelAligned(target, states.transform);
     states.texture = texture;
     // A size, the gap or the colour changed without the map being marked
     // counts as marked: chunks of one layout must not be read with another.

@@ -64,7 +64,17 @@ public:
     std::uint32_t textureGap = 0;            // texels between neighbouring tiles of the strip
     mutable bool needsRebuild = false;       // rebuild the geometry before the next draw
     TileGrid tiles;                          // width columns of height entries
-    bool editView = false;                   // draw without the map's own transform
+    bool editView = false;                   // shown by tile edit mode: drawn where it is, without outline
+
+    // Columns of the tileset sheet (a grid) the strip was packed from, whole
+    // and in order: the palette lays the strip out as that grid. 0: the
+    // strip is no such sheet.
+    std::uint32_t sheetColumns = 0;
+
+    // The index of a cell without a tile (Tiled's global id 0): drawn as
+    // nothing. No strip reaches it (it would start 65535 tiles to the right),
+    // so the project file and the tile-map file keep it as an ordinary index.
+    static constexpr std::uint16_t EmptyTile = 65535;
 
     // Brings the geometry of the whole map up to date with the grid and the
     // fields and clears `needsRebuild`. draw() needs no call: it does the same
@@ -100,13 +110,22 @@ public:
     // The six vertices tile (x, y) is drawn with, as the fields and the grid
     // stand: corners top-left, top-right, bottom-right, bottom-left, then
     // copies of top-left and bottom-right (two triangles), in local units,
-    // each with `color` and texture coordinates of its tile in the strip.
+    // each with `color` and texture coordinates of its tile in the strip,
+    // TexelInset inside the tile's rectangle (see TileMap.cpp).
+    static constexpr float TexelInset = 1.f / 64.f;
     std::array<sf::Vertex, 6> tileVertices(std::uint32_t x, std::uint32_t y) const;
 
-    // Draws the map as draw() does (its transform unless editView, its
-    // texture). With `cullToView` only the tiles in the target's view are
+    // Draws the map as draw() does (its transform, its texture). With `cullToView` only the tiles in the target's view are
     // built and drawn; without it (the states' shader moves vertices) all.
     void drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const;
+
+    // `transform` (map units to the target's world) moved by less than a
+    // pixel so that the map's origin lands on a pixel corner of `target` (a
+    // rotated view: unchanged). Tiles whose edges fall on whole pixels are
+    // drawn texel for texel, as Tiled draws a layer at a fractional offset:
+    // the same picture as at a whole-pixel camera, shifted by a pixel, with
+    // no half-covered pixels along the tile borders. draw() applies it.
+    static sf::Transform pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform);
 
     // What the geometry has done, for tests and benchmarks.
     struct GeometryStats {

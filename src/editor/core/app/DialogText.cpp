@@ -46,6 +46,8 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateOpenLevel: return {640.f, 440.f};
     case StateNewLevel: return {520.f, 170.f};
     case StateShortcuts: return {720.f, 520.f};
+    case StateLevelInUse: return {460.f, 130.f};
+    case StateDiskChanged: return {460.f, 150.f};
     case StateAddFiles: return {640.f, 440.f};
     default: return {0.f, 0.f};
     }
@@ -64,6 +66,12 @@ std::string updateNoticeText(const std::array<int, 3>& running, const std::array
     };
     return "New ORN update available!\nYour version:" + version(running) + "\nLatest version:" + version(latest) +
            "\nAbout:" + about;
+}
+
+std::string recoveryOfferText(const std::string& recoveryTime, const std::string& projectTime) {
+    const std::string unsaved = recoveryTime.empty() ? "an earlier run" : recoveryTime;
+    const std::string saved = projectTime.empty() ? "This level has never been saved." : "Its saved file is from " + projectTime + ".";
+    return "This level has unsaved work from " + unsaved + " that its saved file does not hold. " + saved;
 }
 
 } // namespace orn

@@ -28,4 +28,8 @@ std::string writeFailureMessage(const std::string& name, const std::string& reas
 std::string updateNoticeText(const std::array<int, 3>& running, const std::array<int, 3>& latest,
                              const std::string& about);
 
+// What "Recover level" says: when the unsaved work and the saved file were
+// written (either time may be unknown: empty).
+std::string recoveryOfferText(const std::string& recoveryTime, const std::string& projectTime);
+
 } // namespace orn

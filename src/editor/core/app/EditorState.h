@@ -25,9 +25,11 @@ enum EditorStateValue : int {
     StateExportTmx = 18,      // the selected tile map as a TMX map
     StateExportAllTmx = 19,   // every tile map of the level as one TMX map
     StateLoadReport = 20,    // what the reader left out or changed when a level opened
-    StateRecover = 21,       // a level being opened has a newer recovery file
+    StateRecover = 21,       // a level being opened has unsaved work in a recovery file
     StateOpenLevel = 22,     // "Open level": a project file from anywhere on disk
     StateNewLevel = 23,      // "New level": a name and the folder it goes in
     StateShortcuts = 24,     // "Keyboard shortcuts": every key of the editor
-    StateAddFiles = 25       // "Add files": files from anywhere copied into the Files panel's folder
+    StateLevelInUse = 25,    // a level being opened is open in another editor
+    StateDiskChanged = 26,   // the project file changed on disk since it was read or saved
+    StateAddFiles = 27       // "Add files": files from anywhere copied into the Files panel's folder
 };

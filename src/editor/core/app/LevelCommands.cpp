@@ -3,55 +3,35 @@
 #include <orn/Level.hpp>
 
 #include <SFML/Graphics/Image.hpp>
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "io/Paths.h"
+#include "app/CommandLine.h"
 #include "io/ImageWriter.h"
+#include "io/Paths.h"
+#include "model/LevelCheck.h"
+#include "model/TiledPicture.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
+
+extern char** environ;
 
 namespace orn {
 
 namespace {
 
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-// Particles are aged in steps of a 60 Hz frame, at most this many seconds.
-constexpr float MaxRenderTime = 3600.f;
-
-bool parseFloat(const std::string& text, float& out) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    float value = 0.f;
-    if (!(in >> value) || !in.eof() || !std::isfinite(value))
-        return false;
-    out = value;
-    return true;
-}
-
-bool parseUnsigned(const std::string& text, unsigned& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = static_cast<unsigned>(std::stoul(text));
-    return true;
-}
-
-// "WxH" (pixels, each 1 ... 16384) or "X,Y".
-bool parseSize(const std::string& text, unsigned& w, unsigned& h) {
-    const std::size_t x = text.find('x');
-    return x != std::string::npos && parseUnsigned(text.substr(0, x), w) && parseUnsigned(text.substr(x + 1), h) &&
-           w >= 1 && h >= 1 && w <= 16384 && h <= 16384;
-}
-
-bool parsePair(const std::string& text, float& a, float& b) {
-    const std::size_t comma = text.find(',');
-    return comma != std::string::npos && parseFloat(text.substr(0, comma), a) && parseFloat(text.substr(comma + 1), b);
-}
+constexpr int ExitFailed = ExitProblems;
 
 std::string extensionOf(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
@@ -60,157 +40,212 @@ std::string extensionOf(const std::string& path) {
     return ext;
 }
 
-// Loading textures and compiling shaders needs an OpenGL context, which the
-// graphics library makes on the X display: without one it cannot start.
-bool displayAvailable(const char* command) {
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display)
-        return true;
-    std::cerr << "orn " << command
-              << ": no display: this command needs an OpenGL context (run it under a display, or with xvfb-run -a)\n";
-    return false;
-}
-
-int usage(const char* command, const std::string& error) {
-    std::cerr << "orn " << command << ": " << error << "\n(see orn --help)\n";
-    return ExitUsage;
-}
-
-// Reads "--name value" pairs and the positional words; false with `error`.
-struct Words {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options;
-};
-
-bool split(const std::vector<std::string>& arguments, const std::vector<std::string>& known, Words& words,
-           std::string& error) {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& word = arguments[i];
-        if (!optionsEnded && word == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && word.size() > 1 && word[0] == '-') {
-            bool isKnown = false;
-            for (const std::string& k : known)
-                isKnown = isKnown || k == word;
-            if (!isKnown) {
-                error = "unknown option '" + word + "'";
-                return false;
-            }
-            if (i + 1 >= arguments.size()) {
-                error = "'" + word + "' needs a value";
-                return false;
-            }
-            words.options.emplace_back(word, arguments[++i]);
-            continue;
-        }
-        if (word.empty()) {
-            error = "an empty argument is not a file name";
-            return false;
-        }
-        words.positional.push_back(word);
+const char* kindName(LoadProblem::Kind kind) {
+    switch (kind) {
+    case LoadProblem::Kind::Unreadable: return "unreadable";
+    case LoadProblem::Kind::MissingFile: return "missing-file";
+    case LoadProblem::Kind::UnreadableImage: return "unreadable-image";
+    case LoadProblem::Kind::ShaderError: return "shader-error";
+    case LoadProblem::Kind::DroppedItem: return "dropped-item";
+    case LoadProblem::Kind::OutsideRoot: return "outside-root";
+    case LoadProblem::Kind::NotRegularFile: return "not-regular-file";
     }
+    return "unknown";
+}
+
+// Runs `program` with `arguments`, its standard output and error into
+// `output`; false when it cannot be started. `status` gets its exit status.
+bool runProgram(const std::vector<std::string>& arguments, std::string& output, int& status) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            if (output.size() < (1u << 20)) // a log this long says all it will say
+                output.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    close(pipeEnds[0]);
+    int raw = 0;
+    while (waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return true;
+}
+
+// glslang's reference validator (Debian's glslang-tools), with desktop GLSL
+// 1.10 for shaders without a #version, as the graphics library compiles
+// them. Exit status 0 compiles, 1 and 2 are errors in the source; 127 (or no
+// start at all) means it is not installed.
+ShaderVerdict validateWithGlslang(const std::string& path, const std::string&, bool fragment) {
+    const char* program = std::getenv("ORN_GLSLANG_VALIDATOR");
+    std::string output;
+    int status = -1;
+    ShaderVerdict verdict;
+    if (!runProgram({program && *program ? program : "glslangValidator", "-d", "-S", fragment ? "frag" : "vert", path},
+                    output, status) ||
+        status == 127 || status < 0)
+        return verdict;
+    verdict.validated = true;
+    verdict.compiles = status == 0;
+    // The first line names the file; the messages follow.
+    const std::size_t firstBreak = output.find('\n');
+    verdict.log = firstBreak == std::string::npos ? output : output.substr(firstBreak + 1);
+    return verdict;
+}
+
+nlohmann::json problemsJson(const LoadResult& result) {
+    nlohmann::json problems = nlohmann::json::array();
+    for (const LoadProblem& problem : result.problems)
+        problems.push_back({{"kind", kindName(problem.kind)},
+                            {"file", problem.file},
+                            {"line", problem.line},
+                            {"message", problem.message}});
+    return problems;
+}
+
+// The camera and size that show the whole level at most `side` pixels wide
+// and high (its aspect kept), for a file manager's thumbnail; a level that
+// shows nothing gives an empty square.
+void thumbnailView(const Level& level, unsigned side, sf::Vector2u& size, ViewPoint& camera) {
+    const sf::FloatRect bounds = level.bounds();
+    if (!(bounds.width > 0.f && bounds.height > 0.f)) {
+        size = sf::Vector2u(side, side);
+        camera = ViewPoint{};
+        return;
+    }
+    camera.zoom = std::max(bounds.width, bounds.height) / static_cast<float>(side);
+    camera.center = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
+    const auto pixels = [&](float extent) {
+        return std::clamp(static_cast<unsigned>(std::ceil(extent / camera.zoom - 0.001f)), 1u, side);
+    };
+    size = sf::Vector2u(pixels(bounds.width), pixels(bounds.height));
 }
 
 } // namespace
 
-bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& options, std::string& error) {
-    Words words;
-    if (!split(arguments, {"-o", "--output", "--size", "--center", "--zoom", "--time", "--root"}, words, error))
+bool openGlAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
         return false;
-    for (const auto& [name, value] : words.options) {
-        if (name == "-o" || name == "--output") {
-            options.output = value;
-        } else if (name == "--size") {
-            if (!parseSize(value, options.width, options.height)) {
-                error = "--size takes WxH in pixels (1 ... 16384 each), not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--center") {
-            if (!parsePair(value, options.centerX, options.centerY)) {
-                error = "--center takes X,Y in level units, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--zoom") {
-            if (!parseFloat(value, options.zoom) || options.zoom <= 0.f) {
-                error = "--zoom takes a positive number (level units per pixel), not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--time") {
-            if (!parseFloat(value, options.time) || options.time < 0.f || options.time > MaxRenderTime) {
-                error = "--time takes seconds from 0 to 3600, not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--root") {
-            options.root = value;
-        }
-    }
-    if (words.positional.size() != 1) {
-        error = words.positional.empty() ? "no level given" : "one level at a time";
+    // The graphics library stops the process when it cannot open the display:
+    // ask the X server first.
+    Display* opened = XOpenDisplay(nullptr);
+    if (!opened)
         return false;
-    }
-    options.level = words.positional.front();
-    if (options.output.empty()) {
-        error = "no output image given (-o OUT.png)";
-        return false;
-    }
+    XCloseDisplay(opened);
     return true;
 }
 
-int runRenderCommand(const std::vector<std::string>& arguments) {
-    RenderOptions options;
-    std::string error;
-    if (!parseRenderOptions(arguments, options, error))
-        return usage("render", error);
-    if (!displayAvailable("render"))
-        return ExitFailed;
-    Level level;
-    const LoadResult result = level.loadFromFile(options.level, options.root);
-    if (!result) {
-        std::cerr << "orn render: cannot read the level: " << result.text();
-        return ExitFailed;
+int runRenderCommand(const RenderOptions& options) {
+    if (!openGlAvailable()) {
+        std::cerr << "orn render: no display: drawing needs an OpenGL context (run it under a display, or with "
+                     "xvfb-run -a)\n";
+        return ExitEnvironment;
     }
-    std::cerr << result.text(); // what is missing is drawn without it, as in the editor
-    // The picture at --time: shaders see that time, particle systems have
-    // run that long in 60 Hz steps.
-    level.setShaderTime(options.time);
-    const sf::Time step = sf::microseconds(16667);
-    for (float t = 0.f; t + step.asSeconds() * 0.5f < options.time; t += step.asSeconds())
-        level.update(step);
-    const sf::Image image = level.render({options.width, options.height},
-                                         ViewPoint{{options.centerX, options.centerY}, options.zoom});
-    if (image.getSize().x == 0) {
-        std::cerr << "orn render: could not make an off-screen image of " << options.width << "x" << options.height
-                  << "\n";
-        return ExitFailed;
+    const bool several = options.levels.size() > 1;
+    if (several) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.output, ec)) {
+            std::cerr << "orn render: with several levels, -o names a folder for their images; " << options.output
+                      << " is none\n";
+            return ExitUsageError;
+        }
     }
-    // Written safely: a failed write leaves no cut-off image and keeps an older one.
-    if (const fileio::WriteResult written = fileio::saveImage(image, options.output); !written) {
-        std::cerr << "orn render: could not write " << options.output << ": " << written.reason << "\n";
-        return ExitFailed;
+    int status = ExitClean;
+    for (const std::string& levelFile : options.levels) {
+        const std::string output =
+            several
+                ? (std::filesystem::path(options.output) / std::filesystem::path(levelFile).stem()).string() + ".png"
+                : options.output;
+        Level level;
+        const LoadResult result = level.loadFromFile(levelFile, options.root);
+        if (!result) {
+            std::cerr << "orn render: cannot read the level: " << result.text();
+            status = ExitFailed;
+            continue;
+        }
+        std::cerr << result.text(); // what is missing is drawn without it, as in the editor
+        // The picture at --time: shaders see that time, particle systems have
+        // run that long in 60 Hz steps.
+        level.setShaderTime(options.time);
+        const sf::Time step = sf::microseconds(16667);
+        for (float t = 0.f; t + step.asSeconds() * 0.5f < options.time; t += step.asSeconds())
+            level.update(step);
+        sf::Vector2u size(options.width, options.height);
+        ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
+        if (options.thumbnail > 0)
+            thumbnailView(level, options.thumbnail, size, camera);
+        // Written safely (a failed write leaves no cut-off image and keeps an
+        // older one), large pictures drawn and encoded in tiles.
+        if (const fileio::WriteResult written = writeLevelPicture(level, size, camera, output); !written) {
+            std::cerr << "orn render: could not write " << output << ": " << written.reason << "\n";
+            status = ExitFailed;
+        }
     }
-    return 0;
+    return status;
 }
 
-int runCheckCommand(const std::vector<std::string>& arguments) {
-    Words words;
-    std::string error;
-    if (!split(arguments, {"--root"}, words, error))
-        return usage("check", error);
-    if (words.positional.size() != 1)
-        return usage("check", words.positional.empty() ? "no level given" : "one level at a time");
-    std::string root;
-    for (const auto& [name, value] : words.options)
-        root = value;
-    if (!displayAvailable("check"))
+int runCheckCommand(const CheckOptions& options) {
+    const bool withOpenGl = openGlAvailable();
+    nlohmann::json levels = nlohmann::json::array();
+    bool problems = false;
+    std::size_t unvalidated = 0;
+    for (const std::string& levelFile : options.levels) {
+        LoadResult result;
+        if (withOpenGl) {
+            Level level;
+            result = level.loadFromFile(levelFile, options.root);
+        } else {
+            WindowFreeCheck check = checkLevelWithoutGraphics(levelFile, options.root, validateWithGlslang);
+            result = std::move(check.result);
+            unvalidated += check.unvalidatedShaders;
+        }
+        problems = problems || !result.clean();
+        if (options.json) {
+            levels.push_back({{"file", levelFile}, {"opened", result.opened}, {"problems", problemsJson(result)}});
+        } else {
+            // One result per level: its problems, each line naming the level when several are checked.
+            for (const LoadProblem& problem : result.problems)
+                std::cout << (options.levels.size() > 1 ? levelFile + ": " : std::string()) << problem.message << "\n";
+        }
+    }
+    if (options.json)
+        std::cout << nlohmann::json{{"checkedWith", withOpenGl ? "opengl" : "validator"},
+                                    {"unvalidatedShaders", unvalidated},
+                                    {"levels", levels}}
+                         .dump(2)
+                  << "\n";
+    if (unvalidated > 0)
+        std::cerr << "orn check: " << unvalidated
+                  << " shader(s) not validated: no display, and glslangValidator (package glslang-tools) could not be "
+                     "run\n";
+    if (problems)
         return ExitFailed;
-    Level level;
-    const LoadResult result = level.loadFromFile(words.positional.front(), root);
-    std::cout << result.text();
-    return result.clean() ? 0 : ExitFailed;
+    return unvalidated > 0 ? ExitEnvironment : ExitClean;
 }
 
 namespace {
@@ -314,31 +349,17 @@ int tmapToTmx(const std::string& in, const std::string& out, unsigned tileW, uns
 
 } // namespace
 
-int runConvertCommand(const std::vector<std::string>& arguments) {
-    Words words;
-    std::string error;
-    if (!split(arguments, {"--layer", "--tile", "--image"}, words, error))
-        return usage("convert", error);
-    if (words.positional.size() != 2)
-        return usage("convert", "give the file to read and the file to write");
-    std::string layer, image;
-    unsigned tileW = 16, tileH = 16;
-    for (const auto& [name, value] : words.options) {
-        if (name == "--layer")
-            layer = value;
-        else if (name == "--image")
-            image = value;
-        else if (!parseSize(value, tileW, tileH))
-            return usage("convert", "--tile takes WxH in pixels, not '" + value + "'");
-    }
-    const std::string& in = words.positional[0];
-    const std::string& out = words.positional[1];
+int runConvertCommand(const ConvertOptions& options) {
+    const std::string& in = options.input;
+    const std::string& out = options.output;
     const std::string from = extensionOf(in), to = extensionOf(out);
     if (from == ".tmx" && to == ".tmap")
-        return tmxToTmap(in, out, layer);
+        return tmxToTmap(in, out, options.layer);
     if (from == ".tmap" && to == ".tmx")
-        return tmapToTmx(in, out, tileW, tileH, image);
-    return usage("convert", "converts .tmx to .tmap or .tmap to .tmx (got '" + from + "' to '" + to + "')");
+        return tmapToTmx(in, out, options.tileWidth, options.tileHeight, options.image);
+    std::cerr << "orn convert: converts .tmx to .tmap or .tmap to .tmx (got '" << from << "' to '" << to
+              << "')\n(see orn convert --help)\n";
+    return ExitUsageError;
 }
 
 } // namespace orn

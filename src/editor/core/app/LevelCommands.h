@@ -1,33 +1,23 @@
 #pragma once
 // The commands `orn render`, `orn check` and `orn convert`: levels and tile
 // maps handled from a script or a game's build, without the editor's window.
-// render and check load the level through the runtime (orn::Level), exactly
-// as a game does; both need an OpenGL context (a display: under Xvfb with
-// xvfb-run on a machine without one).
-#include <string>
-#include <vector>
+// Their command lines are parsed by CommandLine.h; each returns the process's
+// exit status (ExitClean, ExitProblems, ExitUsageError, ExitEnvironment).
+//
+// render and check load levels through the runtime (orn::Level), exactly as
+// a game does. render needs an OpenGL context (a display). check uses one
+// when there is a display; without, it checks everything that needs none
+// (runtime/LevelCheck.h) and validates shaders with glslangValidator
+// (ORN_GLSLANG_VALIDATOR names another program of the same interface).
+#include "app/CommandLine.h"
 
 namespace orn {
 
-// `orn render LEVEL.orn -o OUT.png [--size WxH] [--center X,Y] [--zoom Z]
-// [--time SECONDS] [--root DIR]`: 0 written, 1 level or image failed, 2 usage.
-int runRenderCommand(const std::vector<std::string>& arguments);
-// `orn check LEVEL.orn [--root DIR]`: one line per problem on standard
-// output; 0 clean, 1 problems, 2 usage.
-int runCheckCommand(const std::vector<std::string>& arguments);
-// `orn convert IN OUT [--layer NAME] [--tile WxH] [--image PNG]`: between
-// ".tmap" and ".tmx" by the extensions; 0 written, 1 failed, 2 usage.
-int runConvertCommand(const std::vector<std::string>& arguments);
+int runRenderCommand(const RenderOptions& options);
+int runCheckCommand(const CheckOptions& options);
+int runConvertCommand(const ConvertOptions& options);
 
-// Options of `orn render`, parsed (window-free, tested on their own).
-struct RenderOptions {
-    std::string level, output, root;
-    unsigned width = 1280, height = 720;
-    float centerX = 0.f, centerY = 0.f;
-    float zoom = 1.f;
-    float time = 0.f;
-};
-// False with `error` (one line) when the words are not a render command line.
-bool parseRenderOptions(const std::vector<std::string>& arguments, RenderOptions& options, std::string& error);
+// Whether an OpenGL context can be made: a display is named and answers.
+bool openGlAvailable();
 
 } // namespace orn

@@ -14,12 +14,14 @@ namespace orn {
 // States 17 to 19, the TMX dialogs, extend the table; 18 and 19 share "Export TMX".
 // State 20 shows what was left out or changed when a level opened; state 21
 // offers the recovery file of a level being opened. States 22 to 24 belong to
-// the Level and Help menus, 25 to the Files panel's "Add files...".
-inline constexpr std::array<const char*, 25> DialogNames = {
+// the Level and Help menus. State 25 says that a level being opened is open in
+// another editor; state 26 asks before a save replaces a project file that
+// changed on disk; state 27 is the Files panel's "Add files...".
+inline constexpr std::array<const char*, 27> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
     "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
     "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level", "Open level", "New level",
-    "Keyboard shortcuts", "Add files"};
+    "Keyboard shortcuts", "Level in use", "Level changed on disk", "Add files"};
 // Shown in the menu bar while the level differs from its saved file.
 inline constexpr const char* UnsavedMark = "Unsaved changes";
 inline constexpr std::array<const char*, 8> PropertySectionNames = {

@@ -88,4 +88,20 @@ std::string fpsText(float seconds) {
     return " FPS: " + std::to_string(framesPerSecond(seconds));
 }
 
+std::string protectionWarning(const std::string& saveFailure, const std::string& autosaveFailure, bool readOnly) {
+    std::string text;
+    auto add = [&text](const std::string& part) {
+        if (!text.empty())
+            text += "  ";
+        text += part;
+    };
+    if (!saveFailure.empty())
+        add("Save failed: " + saveFailure);
+    if (!autosaveFailure.empty())
+        add("Autosave failed: " + autosaveFailure);
+    if (readOnly)
+        add("Read-only");
+    return text;
+}
+
 } // namespace orn

@@ -44,4 +44,10 @@ int framesPerSecond(float seconds);
 // " FPS: " followed by framesPerSecond(seconds).
 std::string fpsText(float seconds);
 
+// The menu bar's warning while the user's work is not safe on disk: the
+// last save failed (`saveFailure`, its reason), the last autosave failed
+// (`autosaveFailure`), or the level is open read-only. Empty when none holds.
+// For example "Save failed: No space left on device".
+std::string protectionWarning(const std::string& saveFailure, const std::string& autosaveFailure, bool readOnly);
+
 } // namespace orn

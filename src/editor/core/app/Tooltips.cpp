@@ -9,6 +9,7 @@ namespace {
 constexpr std::pair<std::string_view, const char*> Tooltips[] = {
     // The Main view's toolbar.
     {"Grid", "Show the grid over the level (F over the Main view)"},
+    {"Snap", "Moves, drops, pastes and rubber-band edges land on the grid (N over the Main view)"},
     {"Grid size", "Width and height of one grid cell, in level units"},
     {"Animate shaders", "Give shaders the seconds since start in their \"time\" uniform (G)"},
     {"Update particles", "Let the particle systems run (H)"},

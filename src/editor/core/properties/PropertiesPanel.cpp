@@ -163,7 +163,7 @@ void PropertiesPanel::clampInputs() {
     }
     gap = std::max(gap, 0);
     iconSize = std::clamp(iconSize, 1, 200);
-    iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+    iconsPerRow = std::clamp(iconsPerRow, 1, MaxIconsPerRow);
 }
 
 void PropertiesPanel::commitMapSize() {

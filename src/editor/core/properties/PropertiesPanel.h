@@ -90,10 +90,15 @@ public:
     std::string itemName;
     unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
     std::string assetName;
+    // A shader asset the user asked to edit (the "Source code" section's
+    // button, a double-click in the Scene assets tree); the editor opens its
+    // window and clears the request.
+    std::string shaderToEdit;
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
-    std::int32_t iconsPerRow = 4;
+    std::int32_t iconsPerRow = 4;                 // 1 ... MaxIconsPerRow, for strips that are no grid sheet
+    static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;

@@ -31,20 +31,37 @@ void Autosave::wait() {
         worker.join();
 }
 
-void Autosave::start(const std::string& projectPath, sf::Time now) {
+void Autosave::collect() {
+    if (busy.load())
+        return;
     wait();
-    project = projectPath;
-    lastWrite = now;
-    haveWritten = false;
+    if (!failure.empty())
+        haveWritten = false; // the file does not hold these changes: the next period tries again
 }
 
+void Autosave::start(const std::string& recoveryFile, sf::Time now) {
+    wait();
+    recovery = recoveryFile;
+    lastWrite = now;
+    haveWritten = false;
+    failure.clear();
+    // A write killed on its way left its temporary file beside the recovery file.
+    if (!recovery.empty())
+        fileio::removeStaleTemporaries(recovery);
+}
+
+void Autosave::stop() { start(std::string(), lastWrite); }
+
 bool Autosave::update(Scene& scene, sf::Time now) {
-    if (project.empty())
+    collect();
+    if (recovery.empty())
         return false;
     const History& history = scene.edits.history;
     if (history.isClean()) {
         // Nothing to keep: the 30 seconds count from the first unsaved change.
         lastWrite = now;
+        if (!busy.load())
+            failure.clear();
         return false;
     }
     if (haveWritten && history.changeCount() == writtenChange)
@@ -58,7 +75,7 @@ bool Autosave::update(Scene& scene, sf::Time now) {
     busy = true;
     // The text is made here, on the thread that owns the scene; only the
     // writing goes to the worker.
-    worker = std::thread([this, text = scene.projectText(), path = recoveryPath(project)]() {
+    worker = std::thread([this, text = scene.projectText(), path = recovery]() {
         std::string reason;
         if (writer(path, text, reason))
             failure.clear();
@@ -70,36 +87,54 @@ bool Autosave::update(Scene& scene, sf::Time now) {
     return true;
 }
 
+bool Autosave::writeNow(Scene& scene) {
+    wait();
+    collect();
+    const History& history = scene.edits.history;
+    if (recovery.empty() || history.isClean() || (haveWritten && history.changeCount() == writtenChange))
+        return true;
+    std::string reason;
+    const bool written = writer(recovery, scene.projectText(), reason);
+    failure = written ? std::string() : (reason.empty() ? std::string("the recovery file could not be written") : reason);
+    haveWritten = written;
+    writtenChange = history.changeCount();
+    ++done;
+    return written;
+}
+
 void Autosave::removeRecovery() {
     wait();
     haveWritten = false;
-    if (project.empty())
+    failure.clear();
+    if (recovery.empty())
         return;
     std::error_code error;
-    fs::remove(recoveryPath(project), error);
+    fs::remove(recovery, error);
 }
 
 std::string Autosave::lastFailure() const { return busy.load() ? std::string() : failure; }
 
 // ---- recovery on open ----
 
-bool recoveryIsNewer(const std::string& projectPath) {
+bool recoveryDiffers(const std::string& recoveryFile, const std::string& projectFile) {
     std::error_code error;
-    const std::string recovery = recoveryPath(projectPath);
-    if (!fs::is_regular_file(recovery, error))
+    if (!fs::is_regular_file(fs::symlink_status(recoveryFile, error)) || error)
         return false;
-    const auto recoveryTime = fs::last_write_time(recovery, error);
-    if (error)
-        return false;
-    const auto projectTime = fs::last_write_time(projectPath + ".orn", error);
-    if (error)
+    std::string recovered;
+    if (!fileio::readFileBounded(recoveryFile, projectfile::MaxProjectFileBytes, recovered))
+        return true; // unreadable: offered, so the dialog says why and keeps it
+    std::string saved;
+    if (!fileio::readFileBounded(projectFile, projectfile::MaxProjectFileBytes, saved))
         return true; // no project file (a level never saved): the recovery file is all there is
-    return recoveryTime > projectTime;
+    if (recovered != saved)
+        return true;
+    fs::remove(recoveryFile, error); // the saved level holds all of it
+    return false;
 }
 
-std::string recoveryTimeText(const std::string& projectPath) {
+std::string fileTimeText(const std::string& path) {
     long long seconds = 0;
-    if (!fileio::lastWriteSeconds(recoveryPath(projectPath), seconds))
+    if (!fileio::lastWriteSeconds(path, seconds))
         return std::string();
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};

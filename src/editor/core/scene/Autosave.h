@@ -3,14 +3,17 @@
 //
 // While the level has unsaved changes, its whole state (the project file's
 // text) is written every 30 seconds of editor time to a recovery file beside
-// the project file: for "Projects/forest" the file "Projects/forest.orn.recovery",
-// never the project file itself. The text is made on the main thread (the
-// scene is not shared with another thread); writing it, which may wait for the
-// disk, happens on a worker thread, so the frame does not wait for the disk.
-// A save, and leaving through "Don't save", removes the recovery file.
+// the project file: for "Projects/forest" the file "Projects/forest.orn.recovery"
+// (or one of this editor's own when another editor has the level open, see
+// app/LevelLock.h), never the project file itself. The text is made on
+// the main thread (the scene is not shared with another thread); writing it,
+// which may wait for the disk, happens on a worker thread, so the frame does
+// not wait for the disk. A write that fails is tried again a period later,
+// and lastFailure() says why until one succeeds. A save, and leaving through
+// "Don't save", removes the recovery file.
 //
-// When a level is opened and its recovery file is newer than its project file,
-// the editor offers to recover it (Recovery below).
+// When a level is opened and a recovery file of it holds something other
+// than its project file, the editor offers to recover it (Recovery below).
 //
 // Nothing here reads a clock: the caller passes the editor's time, so tests
 // step it.
@@ -24,7 +27,8 @@ class Scene;
 
 namespace orn {
 
-// The recovery file of the level at `projectPath` (the folder path without ".orn").
+// The recovery file of the level at `projectPath` (the folder path without
+// ".orn") that the editor holding the level keeps.
 std::string recoveryPath(const std::string& projectPath);
 
 // How a file is written: all of `bytes` as the whole content of `path`.
@@ -43,14 +47,21 @@ public:
     Autosave(const Autosave&) = delete;
     Autosave& operator=(const Autosave&) = delete;
 
-    // A level was opened (or recovered) at editor time `now`: the timer starts
-    // afresh.
-    void start(const std::string& projectPath, sf::Time now);
+    // A level was opened (or recovered) at editor time `now`; its unsaved work
+    // goes to `recoveryFile`. The timer starts afresh.
+    void start(const std::string& recoveryFile, sf::Time now);
+    // No level is open (a question is showing before one opens): nothing is
+    // written until the next start.
+    void stop();
     // Once per frame. While the level has unsaved changes not yet written and
     // 30 seconds have passed since the last write (or since the level was
     // last clean), the level's text is made and handed to the worker. Returns
     // whether a write started.
     bool update(Scene& scene, sf::Time now);
+    // Writes the level now, on this thread, when it has unsaved changes the
+    // recovery file does not hold (the editor is being ended). False when the
+    // write failed.
+    bool writeNow(Scene& scene);
     // The level was saved, or is being left without saving: the recovery
     // file goes (after any write under way has ended).
     void removeRecovery();
@@ -59,12 +70,18 @@ public:
 
     bool writing() const { return busy.load(); }
     unsigned writesDone() const { return done.load(); }
-    // Why the last write failed; empty after a successful one.
+    // Why the last write failed; empty after a successful one, and once the
+    // level is saved or has nothing unsaved.
     std::string lastFailure() const;
+    // Where this editor keeps the open level's unsaved work (empty: no level).
+    const std::string& file() const { return recovery; }
 
 private:
+    // Joins a finished write; a failed one is to be made again.
+    void collect();
+
     FileWriter writer;
-    std::string project;
+    std::string recovery;
     sf::Time lastWrite;
     unsigned long long writtenChange = 0;
     bool haveWritten = false;
@@ -76,12 +93,14 @@ private:
 
 // ---- recovery on open ----
 
-// Whether the level at `projectPath` has a recovery file newer than its
-// project file (or a recovery file and no project file).
-bool recoveryIsNewer(const std::string& projectPath);
-// The recovery file's last write time as the Setup dialog shows times
+// Whether the recovery file `recoveryFile` holds work that `projectFile` does
+// not: it is a regular file (not a link), readable, and its content differs
+// from the project file's (or there is no project file). A recovery file that
+// equals the project file holds nothing to recover and is removed.
+bool recoveryDiffers(const std::string& recoveryFile, const std::string& projectFile);
+// A file's last write time as the Setup dialog shows times
 // ("14/12/2026 09:05", local time); empty when it cannot be read.
-std::string recoveryTimeText(const std::string& projectPath);
+std::string fileTimeText(const std::string& path);
 // Whether `path` holds a complete level (a project file of this version,
 // every line it announces readable). `reason` says what is wrong otherwise.
 bool recoveryIsReadable(const std::string& path, std::string& reason);

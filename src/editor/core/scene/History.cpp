@@ -1,5 +1,19 @@
 #include "scene/History.h"
 
+bool History::extendNewest(const std::function<bool(Command&)>& update) {
+    if (sealed || present != commands.size() || present == 0)
+        return false;
+    Command& newest = *commands.back();
+    const std::size_t before = newest.bytes();
+    if (!update(newest))
+        return false;
+    ++changes;
+    total = total - before + newest.bytes();
+    if (cleanReachable && clean == present)
+        cleanReachable = false;
+    return true;
+}
+
 void History::push(std::unique_ptr<Command> command) {
     if (!command)
         return;

@@ -20,6 +20,7 @@
 // at least 200 strokes over a whole 500 x 500 map.
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     // The item to show selected after the command was undone or redone
     // (empty: leave the selection alone).
     virtual std::string focus(bool undone) const = 0;
+    // The tile map whose tiles this step changes (a paint stroke, a fill, a
+    // replace, a shift, a new map size, an import); empty for any other step.
+    virtual std::string tileMap() const { return std::string(); }
     // Takes `next` into this command when `next` continues the same gesture
     // on the same thing (this keeps its "before", takes next's "after").
     virtual bool merge(Command& next) {
@@ -53,6 +57,13 @@ public:
     // newest command when the history is not sealed and that command takes
     // it; otherwise the redo steps are dropped and it becomes the newest step.
     void push(std::unique_ptr<Command> command);
+
+    // Lets the newest step take the next part of its gesture in place, when a
+    // push would merge into it: `update` changes the newest command and says
+    // whether it did. Saves making (and merging) a new command each frame of
+    // a drag of thousands of items. False when there is no such step or
+    // `update` declined; the caller then pushes a command.
+    bool extendNewest(const std::function<bool(Command&)>& update);
 
     bool canUndo() const { return present > 0; }
     bool canRedo() const { return present < commands.size(); }
@@ -80,6 +91,9 @@ public:
     std::size_t position() const { return present; }
     std::size_t bytes() const { return total; }
     const Command* at(std::size_t i) const { return commands[i].get(); }
+    // The step undo / redo would take next (null when none).
+    const Command* nextUndo() const { return present > 0 ? commands[present - 1].get() : nullptr; }
+    const Command* nextRedo() const { return present < commands.size() ? commands[present].get() : nullptr; }
     // Counts every change of the level, undo and redo included: a reader
     // (autosave) knows the level changed since it last looked.
     unsigned long long changeCount() const { return changes; }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string textureName(const Scene& scene, const sf::Texture* texture) {
+std::string textureName(const LevelModel& scene, const sf::Texture* texture) {
     if (!texture)
         return std::string();
     for (const auto& [name, asset] : scene.assets)
@@ -17,7 +17,7 @@ std::string textureName(const Scene& scene, const sf::Texture* texture) {
     return std::string();
 }
 
-std::string assetName(const Scene& scene, const Asset* asset) {
+std::string assetName(const LevelModel& scene, const Asset* asset) {
     const std::string* name = scene.assets.nameOf(asset);
     return name ? *name : std::string();
 }
@@ -92,7 +92,7 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
-ItemSnapshot captureItem(const Scene& scene, const Object& item, bool withTiles) {
+ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
     ItemSnapshot s;
     s.kind = item.kind;
     s.color = item.color;

@@ -31,6 +31,7 @@
 #include "scene/History.h"
 #include "tilemap/TileMap.h"
 
+class LevelModel;
 class Object;
 class Scene;
 namespace sf {
@@ -79,8 +80,9 @@ struct LevelDataSnapshot {
     std::size_t bytes() const;
 };
 
-// The item's values; `withTiles` adds a tile map's grid.
-ItemSnapshot captureItem(const Scene& scene, const Object& item, bool withTiles);
+// The item's values; `withTiles` adds a tile map's grid. Asset references
+// are the names of `scene`'s assets.
+ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles);
 // Gives `item` the values of `snapshot` (an item without a drawable gets one
 // of the snapshot's kind). Its tiles change only when the snapshot holds them.
 void restoreItem(Scene& scene, Object& item, const ItemSnapshot& snapshot);
@@ -145,6 +147,8 @@ public:
     std::string mergeKey; // commands of one gesture share a key; empty: never merged
     std::string focusItem;      // the item to show; the first recorded one when empty
     bool keepSelection = false; // the step concerns no item to show
+    std::string tileStepOf;     // a tile step of this map (new size, import): see Command::tileMap
+    std::string tileMap() const override { return tileStepOf; }
 
 private:
     void apply(Scene& scene, bool forward);
@@ -167,6 +171,7 @@ public:
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool) const override { return map; }
+    std::string tileMap() const override { return map; }
     std::size_t cellCount() const { return whole ? oldCells.size() : cells.size(); }
 
 private:

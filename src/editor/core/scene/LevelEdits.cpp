@@ -3,6 +3,8 @@
 #include "model/Naming.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -132,6 +134,7 @@ Object* LevelEdits::drawableItem(const std::string& name, EditResult& result) {
 
 EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const std::string& textureAsset,
                                const TileMapShape& shape) {
+    finishStroke();
     EditResult result = started(EditKind::AddItem, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
@@ -161,6 +164,7 @@ EditResult LevelEdits::addItem(const std::string& name, EntryKind kind, const st
 
 EditResult LevelEdits::createFromFile(const std::string& name, const std::string& path, EntryKind kind,
                                       const TileMapShape& shape, sf::Vector2f position) {
+    finishStroke();
     if (isAssetKind(kind))
         return addAsset(path, kind);
     EditResult result = started(EditKind::CreateFromFile, name);
@@ -183,6 +187,7 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
 }
 
 EditResult LevelEdits::createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position) {
+    finishStroke();
     EditResult result = started(EditKind::CreateFromFile, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
@@ -201,6 +206,7 @@ EditResult LevelEdits::createFromParticleFile(const std::string& name, const std
 }
 
 EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std::string& path, sf::Vector2f position) {
+    finishStroke();
     EditResult result = started(EditKind::CreateFromFile, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
@@ -219,6 +225,7 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
 }
 
 EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
+    finishStroke();
     EditResult result = started(EditKind::AddAsset, Scene::assetKey(path));
     if (!isAssetKind(kind))
         return refused(result, "not an asset kind");
@@ -244,6 +251,7 @@ EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
 // ---- items and assets ------------------------------------------------------------
 
 EditResult LevelEdits::duplicateItem(const std::string& name) {
+    finishStroke();
     EditResult result = started(EditKind::DuplicateItem, name);
     result.from = name;
     std::string copy;
@@ -259,6 +267,7 @@ EditResult LevelEdits::duplicateItem(const std::string& name) {
 }
 
 EditResult LevelEdits::deleteItem(const std::string& name) {
+    finishStroke();
     EditResult result = started(EditKind::DeleteItem, name);
     if (!scene.items.contains(name))
         return refused(result, "no item named " + name);
@@ -282,6 +291,7 @@ EditResult LevelEdits::deleteItem(const std::string& name) {
 }
 
 EditResult LevelEdits::deleteAsset(const std::string& name) {
+    finishStroke();
     EditResult result = started(EditKind::DeleteAsset, name);
     const Asset* asset = scene.assets.find(name);
     if (!asset)
@@ -305,6 +315,7 @@ EditResult LevelEdits::deleteAsset(const std::string& name) {
 }
 
 EditResult LevelEdits::renameItem(const std::string& from, const std::string& to) {
+    finishStroke();
     EditResult result = started(EditKind::RenameItem, from);
     result.from = from;
     if (!scene.items.contains(from))
@@ -348,6 +359,7 @@ EditResult LevelEdits::transformItem(EditKind kind, const std::string& name, con
 }
 
 EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
+    finishStroke();
     return transformItem(EditKind::MoveItem, name, "Move", "move", [&](sf::Transformable& t) {
         const sf::Vector2f before = t.getPosition();
         t.move(delta);
@@ -356,6 +368,7 @@ EditResult LevelEdits::moveItem(const std::string& name, sf::Vector2f delta) {
 }
 
 EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
+    finishStroke();
     return transformItem(EditKind::RotateItem, name, "Rotate", "rotate", [&](sf::Transformable& t) {
         const float before = t.getRotation();
         t.rotate(degrees);
@@ -364,6 +377,7 @@ EditResult LevelEdits::rotateItem(const std::string& name, float degrees) {
 }
 
 EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) {
+    finishStroke();
     return transformItem(EditKind::ScaleItem, name, "Scale", "scale", [&](sf::Transformable& t) {
         const sf::Vector2f before = t.getScale();
         t.scale(factors);
@@ -372,6 +386,7 @@ EditResult LevelEdits::scaleItem(const std::string& name, sf::Vector2f factors) 
 }
 
 EditResult LevelEdits::setOrigin(const std::string& name, sf::Vector2f origin) {
+    finishStroke();
     EditResult result = started(EditKind::SetOrigin, name);
     Object* item = drawableItem(name, result);
     if (!item)
@@ -409,7 +424,38 @@ bool samePose(const TransformItems::Pose& a, const TransformItems::Pose& b) {
 EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
                                       const std::string& mergeKey,
                                       const std::function<void(sf::Transformable&)>& change) {
+    finishStroke();
     EditResult result = started(kind, names.empty() ? std::string() : names.front());
+    // The next frame of the same gesture on the same items: the newest step
+    // takes the new poses in place.
+    const bool extended = history.extendNewest([&](Command& newest) {
+        auto* step = dynamic_cast<TransformItems*>(&newest);
+        if (!step || step->mergeKey != mergeKey || step->items.size() != names.size())
+            return false;
+        std::vector<sf::Transformable*> targets;
+        targets.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Object* item = step->items[i].name == names[i] ? scene.items.find(names[i]) : nullptr;
+            sf::Transformable* t = item ? item->transformable() : nullptr;
+            if (!t)
+                return false;
+            targets.push_back(t);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const TransformItems::Pose before = poseOf(*targets[i]);
+            change(*targets[i]);
+            step->items[i].after = poseOf(*targets[i]);
+            if (!samePose(before, step->items[i].after)) {
+                result.changed = true;
+                result.affected.push_back(names[i]);
+            }
+        }
+        return true;
+    });
+    if (extended) {
+        result.aspects = result.changed ? ItemAspect::Transform : 0;
+        return result;
+    }
     auto command = std::make_unique<TransformItems>();
     command->items.reserve(names.size());
     for (const std::string& name : names) {
@@ -441,12 +487,14 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
 }
 
 EditResult LevelEdits::moveItems(const std::vector<std::string>& names, sf::Vector2f delta) {
+    finishStroke();
     if (names.size() == 1)
         return moveItem(names.front(), delta);
     return transformItems(EditKind::MoveItem, names, "Move", "move", [&](sf::Transformable& t) { t.move(delta); });
 }
 
 EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float degrees, sf::Vector2f pivot) {
+    finishStroke();
     if (names.size() == 1)
         return rotateItem(names.front(), degrees);
     sf::Transform turn;
@@ -458,6 +506,7 @@ EditResult LevelEdits::rotateItems(const std::vector<std::string>& names, float 
 }
 
 EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vector2f factors, sf::Vector2f pivot) {
+    finishStroke();
     if (names.size() == 1)
         return scaleItem(names.front(), factors);
     return transformItems(EditKind::ScaleItem, names, "Scale", "scale", [&](sf::Transformable& t) {
@@ -468,6 +517,7 @@ EditResult LevelEdits::scaleItems(const std::vector<std::string>& names, sf::Vec
 }
 
 EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
+    finishStroke();
     if (names.size() == 1)
         return duplicateItem(names.front());
     EditResult result = started(EditKind::DuplicateItem, names.empty() ? std::string() : names.front());
@@ -488,6 +538,7 @@ EditResult LevelEdits::duplicateItems(const std::vector<std::string>& names) {
 }
 
 EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
+    finishStroke();
     if (names.size() == 1)
         return deleteItem(names.front());
     EditResult result = started(EditKind::DeleteItem, names.empty() ? std::string() : names.front());
@@ -508,7 +559,70 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
     return result;
 }
 
+std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const {
+    return scene.projectText(names);
+}
+
+EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step) {
+    EditResult result = started(EditKind::Paste, std::string());
+    // The fragment is read into a level of its own first: text that is not a
+    // fragment changes nothing here.
+    LevelModel fragment;
+    LoadReport report;
+    if (!fragment.loadText(text, std::string(), &report) || report.refused)
+        return refused(result, "the text is not a piece of a level");
+    std::vector<const Registry<Object>::Entry*> pasted;
+    for (const auto& entry : fragment.items)
+        if (entry.second.hasDrawable())
+            pasted.push_back(&entry);
+    if (pasted.empty())
+        return refused(result, "the text holds no items");
+
+    sf::Vector2f offset;
+    if (at) {
+        bool any = false;
+        float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+        for (const auto* entry : pasted) {
+            const sf::FloatRect b = Scene::worldBounds(entry->second);
+            left = any ? std::min(left, b.left) : b.left;
+            top = any ? std::min(top, b.top) : b.top;
+            right = any ? std::max(right, b.left + b.width) : b.left + b.width;
+            bottom = any ? std::max(bottom, b.top + b.height) : b.top + b.height;
+            any = true;
+        }
+        offset = *at - sf::Vector2f((left + right) / 2.f, (top + bottom) / 2.f);
+        if (const sf::Transformable* first = pasted.front()->second.transformable())
+            offset = Snapping::round(first->getPosition() + offset, step) - first->getPosition();
+    }
+
+    LevelChange::Recorder recorder(scene);
+    recorder.watchNewEntries();
+    // Assets: the level's own where it has one of that name, else the fragment's.
+    for (const auto& [name, asset] : fragment.assets)
+        if (asset.kind != KindNone && !scene.assets.contains(name)) {
+            Asset& added = scene.assets[name];
+            added = asset;
+            added.selected = false;
+        }
+    for (const auto* entry : pasted) {
+        const std::string name = scene.items.contains(entry->first)
+                                     ? naming::freeName(entry->first,
+                                                        [this](const std::string& n) { return scene.items.contains(n); })
+                                     : entry->first;
+        ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
+        snapshot.position += offset;
+        restoreItem(scene, scene.items[name], snapshot);
+        result.affected.push_back(name);
+    }
+    result.name = result.affected.front();
+    result.changed = true;
+    result.aspects = ItemAspect::Created;
+    record(recorder.finish("Paste " + itemsText(result.affected), std::string(), result.name));
+    return result;
+}
+
 EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bool visible) {
+    finishStroke();
     EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);
     for (const std::string& name : names) {
@@ -530,6 +644,7 @@ EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bo
 
 EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
                                          std::uint32_t fields) {
+    finishStroke();
     EditResult result = started(EditKind::ItemValues, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);
     for (const std::string& name : names)
@@ -585,6 +700,27 @@ EditResult LevelEdits::applySharedValues(const std::vector<std::string>& names, 
     return result;
 }
 
+std::uint32_t differingSharedFields(const Object& a, const Object& b) {
+    const sf::Transformable* ta = a.transformable();
+    const sf::Transformable* tb = b.transformable();
+    if (!ta || !tb)
+        return 0;
+    std::uint32_t differing = 0;
+    const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
+    differ(ta->getPosition().x != tb->getPosition().x, SharedField::PositionX);
+    differ(ta->getPosition().y != tb->getPosition().y, SharedField::PositionY);
+    differ(ta->getRotation() != tb->getRotation(), SharedField::Rotation);
+    differ(ta->getScale().x != tb->getScale().x, SharedField::ScaleX);
+    differ(ta->getScale().y != tb->getScale().y, SharedField::ScaleY);
+    differ(ta->getOrigin().x != tb->getOrigin().x, SharedField::OriginX);
+    differ(ta->getOrigin().y != tb->getOrigin().y, SharedField::OriginY);
+    differ(a.visible != b.visible, SharedField::Visible);
+    differ(a.layer != b.layer, SharedField::Layer);
+    differ(!(a.blendMode == b.blendMode), SharedField::Blend);
+    differ(a.color != b.color, SharedField::Color);
+    return differing;
+}
+
 std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names) const {
     const Object* first = nullptr;
     std::uint32_t differing = 0;
@@ -592,24 +728,10 @@ std::uint32_t LevelEdits::differingFields(const std::vector<std::string>& names)
         const Object* item = scene.items.find(name);
         if (!item || !item->transformable())
             continue;
-        if (!first) {
+        if (!first)
             first = item;
-            continue;
-        }
-        const sf::Transformable& a = *first->transformable();
-        const sf::Transformable& b = *item->transformable();
-        const auto differ = [&](bool d, std::uint32_t bit) { differing |= d ? bit : 0u; };
-        differ(a.getPosition().x != b.getPosition().x, SharedField::PositionX);
-        differ(a.getPosition().y != b.getPosition().y, SharedField::PositionY);
-        differ(a.getRotation() != b.getRotation(), SharedField::Rotation);
-        differ(a.getScale().x != b.getScale().x, SharedField::ScaleX);
-        differ(a.getScale().y != b.getScale().y, SharedField::ScaleY);
-        differ(a.getOrigin().x != b.getOrigin().x, SharedField::OriginX);
-        differ(a.getOrigin().y != b.getOrigin().y, SharedField::OriginY);
-        differ(first->visible != item->visible, SharedField::Visible);
-        differ(first->layer != item->layer, SharedField::Layer);
-        differ(!(first->blendMode == item->blendMode), SharedField::Blend);
-        differ(first->color != item->color, SharedField::Color);
+        else
+            differing |= differingSharedFields(*first, *item);
     }
     return differing;
 }
@@ -647,6 +769,7 @@ bool giveShader(Object& item, ShaderStage stage, Asset* shader, std::string& err
 } // namespace
 
 EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values) {
+    finishStroke();
     EditResult result = started(EditKind::ItemValues, name);
     Object* found = scene.items.find(name);
     if (!found)
@@ -757,6 +880,7 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
 }
 
 EditResult LevelEdits::setTexture(const std::string& name, const std::string& textureAsset) {
+    finishStroke();
     EditResult result = started(EditKind::SetTexture, name);
     Object* item = scene.items.find(name);
     if (!item)
@@ -786,6 +910,7 @@ EditResult LevelEdits::setTexture(const std::string& name, const std::string& te
 }
 
 EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, const std::string& shaderAsset) {
+    finishStroke();
     EditResult result = started(EditKind::SetShader, name);
     Object* item = scene.items.find(name);
     if (!item)
@@ -805,6 +930,7 @@ EditResult LevelEdits::setShader(const std::string& name, ShaderStage stage, con
 
 EditResult LevelEdits::setUniformValues(const std::string& name, ShaderStage stage,
                                         const std::vector<std::uint8_t>& values) {
+    finishStroke();
     EditResult result = started(EditKind::UniformValues, name);
     Object* item = scene.items.find(name);
     if (!item)
@@ -823,6 +949,7 @@ EditResult LevelEdits::setUniformValues(const std::string& name, ShaderStage sta
 }
 
 EditResult LevelEdits::setTextureSmooth(const std::string& name, bool smooth) {
+    finishStroke();
     EditResult result = started(EditKind::TextureFlags, name);
     Asset* asset = scene.assets.find(name);
     if (!asset)
@@ -842,6 +969,7 @@ EditResult LevelEdits::setTextureSmooth(const std::string& name, bool smooth) {
 }
 
 EditResult LevelEdits::setTextureRepeated(const std::string& name, bool repeated) {
+    finishStroke();
     EditResult result = started(EditKind::TextureFlags, name);
     Asset* asset = scene.assets.find(name);
     if (!asset)
@@ -889,11 +1017,12 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
         strokeTouched.assign(static_cast<std::size_t>(map.width) * map.height, false);
     }
     // The cell's index before the stroke first touched it: what undo puts back.
+    const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
     sf::Vector2u cell;
     const bool inside =
-        tileAtPoint(map, worldPoint, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
+        tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
     const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
-    const TilePaintResult result = ::paintTile(map, worldPoint, tile);
+    const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {
         const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
         if (index < strokeTouched.size() && !strokeTouched[index]) {
@@ -901,6 +1030,69 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
             strokeCells.emplace_back(static_cast<std::uint32_t>(index), old);
         }
     }
+    return result;
+}
+
+TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile) {
+    const Object* item = scene.items.find(name);
+    if (!item || !item->tileMap || item->tileMap->tileWidth == 0 || item->tileMap->tileHeight == 0)
+        return paintTile(name, to, tile);
+    const TileMap& map = *item->tileMap;
+    // Cells are counted in the map's own coordinates; each is painted through
+    // its centre where the map's transform puts it.
+    const sf::Transform& toWorld = map.getTransform();
+    const sf::Vector2f start = map.getInverseTransform().transformPoint(from);
+    const sf::Vector2f end = map.getInverseTransform().transformPoint(to);
+    const double w = map.tileWidth, h = map.tileHeight;
+    const double fx = std::floor(start.x / w), fy = std::floor(start.y / h);
+    const double tx = std::floor(end.x / w), ty = std::floor(end.y / h);
+    const double span = std::max(std::fabs(tx - fx), std::fabs(ty - fy));
+    // A jump from far outside the map (or no move at all) paints the end only.
+    if (!(span >= 1.0) || span > 4.0 * (double(map.width) + map.height) + 8.0)
+        return paintTile(name, to, tile);
+    // Every cell of the line between the two cells (Bresenham), each painted
+    // through its centre, the end cell last.
+    long long x = static_cast<long long>(fx), y = static_cast<long long>(fy);
+    const long long x1 = static_cast<long long>(tx), y1 = static_cast<long long>(ty);
+    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
+    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    long long error = dx + dy;
+    TilePaintResult all;
+    for (;;) {
+        const sf::Vector2f centre = toWorld.transformPoint(
+            sf::Vector2f(static_cast<float>((double(x) + 0.5) * w), static_cast<float>((double(y) + 0.5) * h)));
+        const TilePaintResult one = paintTile(name, x == x1 && y == y1 ? to : centre, tile);
+        all.touched = all.touched || one.touched;
+        all.changed = all.changed || one.changed;
+        if (x == x1 && y == y1)
+            break;
+        const long long twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+    return all;
+}
+
+// Every edit that may record a step calls this first: a stroke still open
+// becomes its own step before the edit's, so undoing everything takes the
+// painted cells back too (a step recorded in between would otherwise put them
+// under the later edit's "before"). Shader rebuilds record nothing and leave
+// the stroke open.
+void LevelEdits::finishStroke() {
+    if (!strokeMap.empty())
+        endStroke(strokeMap);
+}
+
+EditResult LevelEdits::endOpenStroke() {
+    EditResult result;
+    if (!strokeMap.empty())
+        result = endStroke(strokeMap);
     return result;
 }
 
@@ -944,6 +1136,7 @@ bool editCells(TileMap& map, const std::string& name, const std::string& text, H
 } // namespace
 
 EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
+    finishStroke();
     EditResult result = started(EditKind::FillTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -954,6 +1147,7 @@ EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
 }
 
 EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to) {
+    finishStroke();
     EditResult result = started(EditKind::ReplaceTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -965,6 +1159,7 @@ EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from,
 }
 
 EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) {
+    finishStroke();
     EditResult result = started(EditKind::ShiftTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -977,6 +1172,7 @@ EditResult LevelEdits::shiftTiles(const std::string& name, TileShift direction) 
 }
 
 EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size) {
+    finishStroke();
     EditResult result = started(EditKind::ResizeTileMap, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -991,11 +1187,15 @@ EditResult LevelEdits::resizeTileMap(const std::string& name, sf::Vector2i size)
     map->needsRebuild = true;
     result.changed = true;
     result.aspects = ItemAspect::TileGrid;
-    record(recorder.finish("Resize " + name));
+    auto step = recorder.finish("Resize " + name);
+    if (step)
+        step->tileStepOf = name;
+    record(std::move(step));
     return result;
 }
 
 EditResult LevelEdits::importTileMap(const std::string& name, const std::string& path) {
+    finishStroke();
     EditResult result = started(EditKind::ImportTileMap, name);
     TileMap* map = tileMapOf(scene.items, name, result);
     if (!map)
@@ -1006,12 +1206,16 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
         return refused(result, "\"" + path + "\" is not a tile map file that can be read");
     result.changed = true;
     result.aspects = ItemAspect::Tiles | ItemAspect::TileGrid | ItemAspect::TilePalette;
-    record(recorder.finish("Import into " + name));
+    auto step = recorder.finish("Import into " + name);
+    if (step)
+        step->tileStepOf = name;
+    record(std::move(step));
     return result;
 }
 
 EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                                  orn::TmxImportResult& imported, std::string& reason) {
+    finishStroke();
     EditResult result = started(EditKind::ImportTmx, std::string());
     LevelChange::Recorder recorder(scene);
     recorder.watchNewEntries();
@@ -1032,6 +1236,7 @@ EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& 
 // ---- particles -------------------------------------------------------------------
 
 EditResult LevelEdits::setParticleParameters(const std::string& name, const ParticleParameters& parameters) {
+    finishStroke();
     EditResult result = started(EditKind::ParticleParameters, name);
     Object* item = scene.items.find(name);
     if (!item || !item->particleSystem)
@@ -1130,6 +1335,21 @@ EditResult LevelEdits::historyStep(bool forward) {
             result.name = focus;
     }
     return result;
+}
+
+std::string LevelEdits::tileStepToUndo(const std::string& name) const {
+    // A stroke still open on the map is the step undo takes first.
+    if (!name.empty() && strokeMap == name && !strokeCells.empty())
+        return "Paint " + name;
+    const Command* step = history.nextUndo();
+    return step && !name.empty() && step->tileMap() == name ? step->text() : std::string();
+}
+
+std::string LevelEdits::tileStepToRedo(const std::string& name) const {
+    if (strokeOpen())
+        return std::string(); // ending the stroke drops what could be redone
+    const Command* step = history.nextRedo();
+    return step && !name.empty() && step->tileMap() == name ? step->text() : std::string();
 }
 
 EditResult LevelEdits::undo() { return historyStep(false); }

@@ -88,6 +88,7 @@ enum class EditKind {
     ReloadShader,
     RebuildShaderUsers,
     SetVisibility,
+    Paste,
     ShaderFileChanged,
     AddProperty,
     SetProperty,
@@ -196,6 +197,9 @@ constexpr std::uint32_t Color = 1u << 9;
 constexpr std::uint32_t Blend = 1u << 10;
 } // namespace SharedField
 
+// The SharedField values in which two items differ.
+std::uint32_t differingSharedFields(const Object& a, const Object& b);
+
 // Shader stages of an item.
 enum class ShaderStage { Fragment, Vertex };
 
@@ -271,6 +275,18 @@ public:
                                  std::uint32_t fields);
     // Which SharedField values differ among the items (the first is compared with the others).
     std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // ---- clipboard ----
+    // The level fragment the clipboard carries for items `names`: their
+    // project-file lines with the assets they use, in the project file's form.
+    std::string fragmentText(const std::vector<std::string>& names) const;
+    // Pastes a level fragment as one step: its items under their names, or
+    // the next numbered free name where a name is taken; an asset the level
+    // holds under the same name is used, the others are added. With `at` the
+    // centre of the pasted items' bounds lands there, otherwise they keep
+    // their places. result.affected holds the new items' names. Refused,
+    // level unchanged, when `text` is not a fragment holding items.
+    // With a `step` (snapping), the first pasted item's position lands on it.
+    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 
@@ -293,10 +309,20 @@ public:
 
     // ---- tiles ----
     // One step of a paint stroke on tile map `name`: `tile` into the cell
-    // under `worldPoint` (the map is edited untransformed, at the origin).
+    // under `worldPoint` (level coordinates: the map is edited where its
+    // transform puts it).
     TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
+    // The stroke's step from the mouse's last point `from` to `to` (level
+    // coordinates): every cell on the line between them, so a fast drag
+    // leaves no gaps.
+    TilePaintResult paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile);
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
+    // Whether a stroke is being painted (painted since its last end), and
+    // ending it, whichever map it is on. Every other edit ends an open stroke
+    // first, so the stroke is undone as the step it was.
+    bool strokeOpen() const { return !strokeMap.empty(); }
+    EditResult endOpenStroke();
     EditResult fillTiles(const std::string& name, std::uint16_t tile);
     EditResult replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to);
     EditResult shiftTiles(const std::string& name, TileShift direction);
@@ -374,11 +400,17 @@ public:
     // result.from the step's menu text.
     EditResult undo();
     EditResult redo();
+    // The Tiles section's undo and redo act on tile map `name` only: the text
+    // of the step undo (redo) would take next when it is a tile step of that
+    // map ("Paint ground"), empty otherwise.
+    std::string tileStepToUndo(const std::string& name) const;
+    std::string tileStepToRedo(const std::string& name) const;
 
     History history;
 
 private:
     Object* drawableItem(const std::string& name, EditResult& result);
+    void finishStroke();
     // Move, rotate and scale: `change` alters the item's transform and says
     // whether it differs; a change is one step named "<verb> <item>" that
     // merges with the next step of the same key (one gizmo drag, one step).

@@ -78,13 +78,18 @@ void Scene::loadPanelFrom(Object& item, const std::string& name) {
     properties.mixedFields = 0;
     if (!item.selected)
         return;
-    const std::size_t count = selectedItemCount();
+    // The others are compared with the values shown.
+    std::size_t count = 0;
+    std::uint32_t mixed = 0;
+    for (const auto& [other, object] : items)
+        if (object.selected) {
+            ++count;
+            if (&object != &item)
+                mixed |= differingSharedFields(item, object);
+        }
     if (count > 1) {
-        std::vector<std::string> names = selectedItemNames();
-        // The loaded item first: the others are compared with the values shown.
-        names.insert(names.begin(), name);
         properties.sharedCount = count;
-        properties.mixedFields = edits.differingFields(names);
+        properties.mixedFields = mixed;
     }
 }
 

@@ -32,6 +32,7 @@
 #include "model/Asset.h"
 #include "model/EntryKind.h"
 #include "scene/LevelEdits.h"
+#include "scene/Snapping.h"
 #include "model/LoadReport.h"
 #include "model/Object.h"
 #include "model/Registry.h"
@@ -75,6 +76,8 @@ public:
     bool updateParticles = true;    // Main view "Update particles"
     EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
+    sf::Vector2f paintFrom;         // where the stroke last painted (map coordinates)
+    bool paintFromValid = false;    // paintFrom belongs to the stroke under way
 
     // Reads the "time" uniform, the shader-file check's pacing and its
     // calendar from `source` (the editor's time) from now on.
@@ -122,6 +125,10 @@ public:
     std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
     // World bounds of an item: its pick outline under its drawable transform.
     static sf::FloatRect worldBounds(const Object& item);
+
+    // Where moves, drops, pastes and band edges land (the Main view's "Snap").
+    Snapping snapping;
+    GestureSnap dragSnap; // the Control drag under way
 
     // The rubber band being drawn in the Main view (world corners), shown while `bandActive`.
     bool bandActive = false;

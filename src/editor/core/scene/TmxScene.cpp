@@ -124,6 +124,7 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         map.textureTileWidth = strip.tileWidth;
         map.textureTileHeight = strip.tileHeight;
         map.textureGap = 0;
+        map.sheetColumns = strip.sheetColumns;
         map.tileWidth = layer.tileWidth;
         map.tileHeight = layer.tileHeight;
         map.resize(sf::Vector2u(layer.width, layer.height));

@@ -233,8 +233,10 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
         for (std::uint32_t y = 0; y < map.height; ++y) {
             for (std::uint32_t x = 0; x < map.width; ++x) {
                 const std::uint16_t index = map.tiles[x][y];
-                std::uint32_t gid = 0;
-                if (tileset && index < tileset->count)
+                std::uint32_t gid = 0; // an empty cell
+                if (index == TileMap::EmptyTile)
+                    ;
+                else if (tileset && index < tileset->count)
                     gid = tileset->firstGid + index;
                 else if (tileset)
                     ++beyond;

@@ -19,7 +19,6 @@ constexpr std::int64_t EmptyCell = -1;
 // What the layers ask of one tileset.
 struct TilesetUse {
     bool used = false;
-    bool needsEmpty = false;          // some layer using it has empty cells
     std::vector<bool> usedIds;        // local ids the layers use
     std::uint32_t tileCount = 0;      // tiles the tileset holds
     bool loaded = false;
@@ -134,21 +133,16 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         if (use.usedIds.size() < use.tileCount)
             use.usedIds.resize(use.tileCount, false);
         std::size_t otherTileset = 0;
-        bool empty = false;
         cells.local.resize(layer.gids.size(), EmptyCell);
         for (std::size_t i = 0; i < layer.gids.size(); ++i) {
             const std::uint32_t id = layer.gids[i] & ~tmx::FlagBits;
-            if (id == 0) {
-                empty = true;
+            if (id == 0)
                 continue;
-            }
             const int t = tilesetOf(map, id);
             if (t < 0 || !holds(map, uses, t, id)) {
-                empty = true; // counted above
-                continue;
+                continue; // counted above
             }
             if (t != cells.tileset) {
-                empty = true;
                 ++otherTileset;
                 continue;
             }
@@ -156,7 +150,6 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
             cells.local[i] = local;
             use.usedIds[local] = true;
         }
-        use.needsEmpty = use.needsEmpty || empty;
         if (flipped > 0)
             plan.leftOut.push_back(label + ": " + tilesText(flipped) +
                                    " flipped or rotated, shown as drawn in the tileset");
@@ -186,11 +179,8 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
             plan.leftOut.push_back(label + ": its image is " + std::to_string(size.x) + " x " + std::to_string(size.y) +
                                    " pixels, not the stated " + std::to_string(tileset.imageWidth) + " x " +
                                    std::to_string(tileset.imageHeight) + "; tiles are cut from the image as it is");
-        const std::int64_t first = use.needsEmpty ? 1 : 0;
         std::vector<std::int64_t> tiles;
-        if (use.needsEmpty)
-            tiles.push_back(EmptyCell);
-        const std::uint64_t wholeWidth = (std::uint64_t(use.tileCount) + std::uint64_t(first)) * tileset.tileWidth;
+        const std::uint64_t wholeWidth = std::uint64_t(use.tileCount) * tileset.tileWidth;
         if (wholeWidth <= maxStripWidth && wholeWidth * tileset.tileHeight <= MaxStripPixels) {
             use.whole = true;
             for (std::uint32_t id = 0; id < use.tileCount; ++id)
@@ -204,7 +194,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
                 }
             plan.leftOut.push_back(label + ": all " + std::to_string(use.tileCount) +
                                    " tiles make too wide a strip; it holds the " +
-                                   std::to_string(tiles.size() - static_cast<std::size_t>(first)) +
+                                   std::to_string(tiles.size()) +
                                    " tiles the map uses");
         }
         TmxStrip strip;
@@ -212,6 +202,8 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         strip.tileWidth = tileset.tileWidth;
         strip.tileHeight = tileset.tileHeight;
         strip.tileCount = tiles.size();
+        if (use.whole)
+            strip.sheetColumns = tileset.columns > 0 ? tileset.columns : gridColumns(use.image.getSize().x, use.layout);
         const sf::Color key(tileset.transparentRed, tileset.transparentGreen, tileset.transparentBlue);
         if (!packStrip(use.image, use.layout, tiles, strip.image, tileset.hasTransparentColour ? &key : nullptr,
                        maxStripWidth)) {
@@ -245,15 +237,14 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         imported.width = layer.width;
         imported.height = layer.height;
         imported.strip = static_cast<std::size_t>(use.strip);
-        const std::uint32_t first = use.needsEmpty ? 1 : 0;
-        imported.tiles.assign(layer.width, std::vector<std::uint16_t>(layer.height, 0));
+        imported.tiles.assign(layer.width, std::vector<std::uint16_t>(layer.height, TileMap::EmptyTile));
         for (std::uint32_t y = 0; y < layer.height; ++y)
             for (std::uint32_t x = 0; x < layer.width; ++x) {
                 const std::int64_t local = cells.local[std::size_t(y) * layer.width + x];
                 if (local == EmptyCell)
-                    continue; // tile 0: the transparent tile
+                    continue; // stays empty
                 const std::uint32_t id = static_cast<std::uint32_t>(local);
-                const std::uint32_t index = use.whole ? id + first : use.stripIndexOf[id];
+                const std::uint32_t index = use.whole ? id : use.stripIndexOf[id];
                 imported.tiles[x][y] = static_cast<std::uint16_t>(index);
             }
         plan.layers.push_back(std::move(imported));

@@ -4,9 +4,8 @@
 //
 // - Each tileset a layer uses is packed into a strip (TilesetPacking.h): all
 //   its tiles in id order when they fit MaxStripWidth, otherwise only the
-//   tiles the map uses, still in id order. When a layer using it has empty
-//   cells (id 0), the strip starts with one transparent tile and those cells
-//   get index 0, so that they show nothing, as in the source.
+//   tiles the map uses, still in id order. Cells without a tile (id 0) are
+//   TileMap::EmptyTile, drawn as nothing, as in the source.
 // - A tile map has one texture: a layer that uses several tilesets keeps the
 //   tiles of the one it uses most; the other cells become empty.
 // - Flip and rotation bits are dropped (the tile is shown as drawn).
@@ -28,6 +27,7 @@ struct TmxStrip {
     sf::Image image;                              // the packed strip
     std::uint32_t tileWidth = 0, tileHeight = 0;  // pixels of one strip tile
     std::size_t tileCount = 0;                    // tiles in the strip
+    std::uint32_t sheetColumns = 0;               // the tileset's columns when it holds every tile in order; else 0
 };
 
 struct TmxLayerImport {

@@ -21,6 +21,7 @@
 #include "app/RecentLevels.h"
 #include "app/Resources.h"
 #include "appearance/Layouts.h"
+#include "app/Termination.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
 #include "ImGuiSFML.h"
@@ -112,6 +113,9 @@ bool Editor::startUp() {
     // A write beyond the process's file-size limit (ulimit -f) fails with
     // EFBIG and is reported, rather than ending the editor with SIGXFSZ.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A logout, a shutdown or `kill` ends the editor through the frame loop,
+    // which keeps the unsaved work, the settings and the layout first.
+    orn::catchTerminationSignals();
     // Camera, theme and the settings of "sett.txt".
     camera.centreOn(sf::Vector2f(0.f, 0.f));
     themeIndex() = 0;
@@ -225,8 +229,20 @@ bool Editor::pass() {
     }
     if (!isOpen())
         return false;
+    if (orn::terminationRequested()) {
+        // Ended from outside: what is unsaved goes to the recovery file
+        // (shutDown then writes the settings and the layout).
+        if (levelLoaded)
+            autosave.writeNow(scene);
+        close();
+        return false;
+    }
 
     if (!input.hasFocus) {
+        // Nothing is drawn, but the work is still kept on the editor's time:
+        // a crash while the user is in another program loses no more than
+        // one autosave period.
+        autosave.update(scene, timeSource.now());
         sf::sleep(sf::milliseconds(100));
         return true;
     }
@@ -253,6 +269,8 @@ bool Editor::pass() {
     }
     if (!input.buttonDown(sf::Mouse::Right))
         camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    // Ctrl+C, Ctrl+X and Ctrl+V take their releases first: the clipboard.
+    clipboardKeys();
     // C re-centres the camera, unless the key is being typed into a text field.
     if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
         camera.centreOn(sf::Vector2f(0.f, 0.f));
@@ -272,6 +290,8 @@ bool Editor::pass() {
     if (state == StateNone && loadReportPending)
         state = StateLoadReport;
     files.draw(settings.uiScale, state);
+    openShaderEditorOnRequest();
+    shaderEditor.draw(scene, settings.uiScale, timeSource.now().asSeconds());
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
     drawDialogs();
@@ -289,6 +309,7 @@ bool Editor::pass() {
 
 void Editor::shutDown() {
     autosave.wait();
+    leaveLevel();
     files.stop();
     // Back where the editor started (a level elsewhere made its root the working folder).
     if (!homeFolder.empty() && levelRoot != homeFolder && ::chdir(homeFolder.c_str()) == 0)
@@ -315,7 +336,9 @@ void Editor::releaseImGui() {
 void Editor::processEvent(const sf::Event& event) {
     ImGui::SFML::ProcessEvent(event);
     if (event.type == sf::Event::Closed) {
-        if (state == StateSetup || state == StateUpdate) {
+        // With no level open yet (a question about the level being opened is
+        // showing) closing leaves every file as it is.
+        if (state == StateSetup || state == StateUpdate || !levelLoaded) {
             close();
         } else {
             state = StateSave;
@@ -373,24 +396,62 @@ bool Editor::checkForUpdate() {
 // ---- levels -----------------------------------------------------------------------
 
 void Editor::openLevel(const std::string& path, bool load) {
-    // Work the last run did not save is offered before the saved level opens.
-    if (load && orn::recoveryIsNewer(path)) {
+    leaveLevel();
+    readOnly = false;
+    holdsLock = false;
+    recoveredFrom.clear();
+    if (!load) {
+        // A new level: nobody else can have it open yet.
+        holdsLock = orn::takeLevelLock(path, lockOwner) == orn::LockOutcome::Taken;
         enterLevel(path);
-        autosave.start(projectPath, timeSource.now());
+        state = StateNone;
+        scene.edits.history.clear();
+        levelLoaded = true;
+        diskPrint = orn::fingerprintOf(path + ".orn");
+        autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
+        return;
+    }
+    const orn::LockOutcome lock = orn::takeLevelLock(path, lockOwner);
+    if (lock == orn::LockOutcome::HeldElsewhere) {
+        // Another editor has it open: the user chooses (read-only, anyway, or not).
+        levelLoaded = false;
+        autosave.stop();
+        levelInUse = path;
+        state = StateLevelInUse;
+        return;
+    }
+    holdsLock = lock == orn::LockOutcome::Taken;
+    continueOpening(path);
+}
+
+void Editor::continueOpening(const std::string& path) {
+    levelLoaded = false;
+    autosave.stop();
+    // Unsaved work of an earlier run is offered before the saved level
+    // opens: any recovery file no running editor keeps whose content is not
+    // the project file's.
+    recoveryOffered.clear();
+    for (const std::string& candidate : orn::orphanedRecoveryFiles(path)) {
+        fileio::removeStaleTemporaries(candidate);
+        if (recoveryOffered.empty() && orn::recoveryDiffers(candidate, path + ".orn"))
+            recoveryOffered = candidate;
+    }
+    if (!recoveryOffered.empty()) {
+        enterLevel(path);
         state = StateRecover;
         return;
     }
-    if (load) {
-        loadLevel(path + ".orn", path, false);
-        return;
-    }
-    enterLevel(path);
-    state = StateNone;
-    scene.edits.history.clear();
-    autosave.start(projectPath, timeSource.now());
+    loadLevel(path + ".orn", path, false);
+}
+
+void Editor::leaveLevel() {
+    if (holdsLock && !projectPath.empty())
+        orn::releaseLevelLock(projectPath);
+    holdsLock = false;
 }
 
 void Editor::enterLevel(const std::string& path) {
+    shaderEditor.close();
     projectPath = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
     // written only costs the list).
@@ -401,12 +462,36 @@ void Editor::enterLevel(const std::string& path) {
     setBuffer(buffers.import, files.relativeFolder);
 }
 
+// Opens the shader editor on what the Properties panel or the Scene assets
+// tree asked for, or on a shader file of the Files panel that is already one
+// of the level's shaders (a file that is not one goes to "New object" to
+// become one).
+void Editor::openShaderEditorOnRequest() {
+    std::string asset;
+    std::swap(asset, scene.properties.shaderToEdit);
+    if (asset.empty() && state == StateNewObject && files.selectedKind == FileKind::Shader) {
+        const std::string path = files.relativeFolder + "/" + files.selectedFile;
+        for (const auto& [name, entry] : scene.assets)
+            if (isShaderKind(entry.kind) && entry.path == path)
+                asset = name;
+        if (!asset.empty())
+            state = StateNone;
+    }
+    if (asset.empty())
+        return;
+    std::string why;
+    if (!shaderEditor.open(scene, asset, why))
+        std::cerr << "cannot edit shader " << asset << ": " << why << std::endl;
+}
+
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
     LoadReport report;
     if (!scene.load(fileName, &report) && report.refused) {
         // Opening it anyway would let the first save replace the user's file
         // with an empty level: back to the Setup dialog, which says why.
         state = StateSetup;
+        levelLoaded = false;
+        leaveLevel();
         setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
         return false;
     }
@@ -425,30 +510,58 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
     // A recovered level is not the saved one until the user saves it.
     if (recovered)
         scene.edits.history.markNeverClean();
-    autosave.start(projectPath, timeSource.now());
+    recoveredFrom = recovered ? fileName : std::string();
+    levelLoaded = true;
+    // What a save must find on disk to replace it without asking.
+    diskPrint = orn::fingerprintOf(path + ".orn");
+    autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
     return true;
 }
 
-bool Editor::saveProject() {
-    if (!projectPath.empty() && !levelBackup.empty()) {
+bool Editor::saveProject(bool overwrite) {
+    if (!levelLoaded || projectPath.empty())
+        return false; // nothing was read: writing now would replace the user's file with less
+    if (readOnly) {
+        lastSaveFailed = true;
+        lastSaveReason = "the level is open read-only";
+        lastSaveChange = scene.edits.history.changeCount();
+        timeSinceSave = sf::Time::Zero;
+        return false;
+    }
+    const orn::FileFingerprint onDisk = orn::fingerprintOf(projectPath + ".orn");
+    if (!overwrite && onDisk.exists && onDisk != diskPrint) {
+        // Another editor or program wrote it since: the user decides. (One
+        // that is gone has nothing to lose: the save puts the level back.)
+        state = StateDiskChanged;
+        return false;
+    }
+    if (!levelBackup.empty()) {
         // The file as it was opened, before anything of it is replaced.
         const fileio::WriteResult copy = fileio::writeFileSafely(projectPath + ".orn.bak", levelBackup);
         if (!copy) {
             lastSaveFailed = true;
             lastSaveReason = "the copy of the file as it was could not be written (" + copy.reason + ")";
+            lastSaveChange = scene.edits.history.changeCount();
             timeSinceSave = sf::Time::Zero;
             return false;
         }
         levelBackup.clear();
     }
     std::string reason;
-    const bool saved = !projectPath.empty() && scene.save(projectPath, &reason);
+    const bool saved = scene.save(projectPath, &reason);
     lastSaveReason = saved ? std::string() : reason;
     lastSaveFailed = !saved;
+    lastSaveChange = scene.edits.history.changeCount();
     timeSinceSave = sf::Time::Zero;
     if (saved) {
         scene.edits.history.markClean();
+        diskPrint = orn::fingerprintOf(projectPath + ".orn");
         autosave.removeRecovery();
+        if (!recoveredFrom.empty() && recoveredFrom != autosave.file()) {
+            std::error_code ignored;
+            std::filesystem::remove(recoveredFrom, ignored);
+        }
+        recoveredFrom.clear();
     }
     return saved;
 }
@@ -594,6 +707,8 @@ void Editor::drawDialogs() {
     case StateExportTmx:
     case StateExportAllTmx: drawExportTmxDialog(); break;
     case StateRecover: drawRecoverDialog(); break;
+    case StateLevelInUse: drawLevelInUseDialog(); break;
+    case StateDiskChanged: drawDiskChangedDialog(); break;
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;

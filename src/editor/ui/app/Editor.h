@@ -32,11 +32,13 @@
 #include "app/TmxDialogs.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
+#include "app/LevelLock.h"
 #include "app/Settings.h"
 #include "files/Files.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
+#include "shaders/ShaderEditorUI.h"
 #include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
@@ -94,7 +96,24 @@ public:
     void drawDialogs();
 
     // Saves the level; records the result for the menu ("Saved" / "Save failed").
-    bool saveProject();
+    // Nothing is written while no level is open (a question showing before
+    // one opens) or the level is open read-only. When the project file changed
+    // on disk since it was read or last saved, the save waits for the user's
+    // answer ("Level changed on disk"), unless `overwrite`. True when saved.
+    bool saveProject(bool overwrite = false);
+    // Leaves the open level (the window is closing): its lock goes.
+    void leaveLevel();
+    // The selected items to the system clipboard as a level fragment (and,
+    // with `cut`, deleted as one step). False when no item is selected.
+    bool copySelection(bool cut);
+    // Pastes the clipboard's fragment at the mouse in the Main view (its
+    // middle when the mouse is elsewhere), or where the items were with
+    // `inPlace`; the pasted items are selected. Other text is ignored with a notice.
+    bool pasteClipboard(bool inPlace);
+    // A line the menu bar shows for a few seconds ("Copied 2 items").
+    void showNotice(const std::string& text);
+    std::string notice;
+    sf::Time noticeAge = sf::seconds(60.f);
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
     // A newer recovery file is offered first ("Recover level"). A project file
     // that is not read completely opens with its report (StateLoadReport); one
@@ -102,6 +121,8 @@ public:
     void openLevel(const std::string& path, bool load);
     // Makes `path` the open level's folder: project path, Files panel, buffers.
     void enterLevel(const std::string& path);
+    // Opens the shader editor on a request of the panels (see Editor.cpp).
+    void openShaderEditorOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
@@ -167,6 +188,8 @@ public:
     std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
     std::unordered_map<std::string, sf::Font> fonts;       // "default"
     Files files;
+    // The "Shader editor" window (one shader of the level at a time).
+    ShaderEditorWindow shaderEditor;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;
@@ -176,6 +199,7 @@ public:
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
+    GestureSnap gizmoSnap;       // the gizmo drag under way, snapped
     sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
     std::string projectPath;
     // The folder the editor started in (absolute): the Setup dialog lists its
@@ -187,6 +211,18 @@ public:
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
+    // A level is open: loaded from its file, recovered, or new. Until then
+    // (while "Recover level" or "Level in use" asks) nothing saves, autosaves
+    // or asks to save on closing.
+    bool levelLoaded = false;
+    bool holdsLock = false;         // this editor holds the level's lock file
+    bool readOnly = false;          // opened read-only beside another editor: saving is refused
+    orn::LockOwner lockOwner;       // who holds the lock of the level being opened
+    std::string levelInUse;         // the level "Level in use" asks about
+    std::string recoveryOffered;    // the recovery file "Recover level" offers
+    std::string recoveredFrom;      // the recovery file the open level came from (removed by a save)
+    orn::FileFingerprint diskPrint; // the project file as last read or written
+    bool closeAfterSave = false;    // "Level changed on disk" was asked by the save prompt
     bool returnToSetup = true;
     sf::Vector2f dropPosition;
     bool fontRebuildRequested = false;
@@ -212,6 +248,7 @@ public:
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
     std::string lastSaveReason;     // why the last save failed
+    unsigned long long lastSaveChange = 0; // the history's change count at the last save (failed ones too)
 
     // What the project file's reader left out when the level opened, shown
     // by the "Level report" dialog (once, after any shader error), and the
@@ -268,6 +305,7 @@ public:
         sf::Sprite preview, marker;
         sf::View view;
         bool hasTexture = false;
+        bool pressed = false; // the left button went down while the picker showed
     } originPicker;
 
 private:
@@ -276,6 +314,11 @@ private:
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);
+    void nudgeKeys(bool levelKeys);
+    // ---- clipboard (ClipboardUI.cpp) ----
+    // Ctrl+C, Ctrl+X, Ctrl+V (at the mouse) and Ctrl+Shift+V (in place).
+    void clipboardKeys();
+    bool clipboardKeysActive() const;
     bool useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld);
     void renderLevel(sf::RenderTexture& target, bool gizmoShown);
     void acceptFileDrop(sf::Vector2f cursorWorld);
@@ -305,6 +348,11 @@ private:
     void drawSetOriginDialog();
     void drawSaveDialog();
     void drawRecoverDialog();
+    void drawLevelInUseDialog();
+    void drawDiskChangedDialog();
+    // Goes on opening the level at `path` once its lock is settled: offers
+    // unsaved work of a recovery file, else reads the project file.
+    void continueOpening(const std::string& path);
     void drawAboutDialog();
     void drawUpdateDialog();
     void drawUnknownFileDialog();

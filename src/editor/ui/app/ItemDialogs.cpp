@@ -336,6 +336,10 @@ void Editor::drawSetOriginDialog() {
     const float h = static_cast<float>(size.y);
     if (!originPicker.ready) {
         originPicker.ready = true;
+        // The click that opened the picker (its release came this pass) is
+        // not a choice: only a press made while the picker shows counts.
+        input.consumeLeftRelease();
+        originPicker.pressed = false;
         originPicker.target.create(size.x, size.y);
         const sf::Texture& marker = textures["origin"];
         originPicker.marker = sf::Sprite(marker);
@@ -354,9 +358,11 @@ void Editor::drawSetOriginDialog() {
     const sf::Vector2f point =
         mapWindowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)),
                          sf::FloatRect(screen.x, screen.y, region.x, region.y), originPicker.view);
-    if (input.buttonDown(sf::Mouse::Left))
+    if (input.buttonDown(sf::Mouse::Left)) {
         originPicker.marker.setPosition(point);
-    if (input.consumeLeftRelease() && point.x > 0.f && point.x < w && point.y > 0.f && point.y < h) {
+        originPicker.pressed = true;
+    }
+    if (originPicker.pressed && input.consumeLeftRelease() && point.x > 0.f && point.x < w && point.y > 0.f && point.y < h) {
         scene.setOrigin(point);
         originPicker.ready = false;
         state = StateNone;

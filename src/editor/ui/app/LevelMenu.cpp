@@ -54,6 +54,12 @@ bool Editor::useLevelRoot(const std::string& root, std::string& message) {
 
 void Editor::closeLevel() {
     autosave.wait();
+    // No level is open from here on: nothing to autosave, and its lock goes.
+    autosave.stop();
+    leaveLevel();
+    levelLoaded = false;
+    readOnly = false;
+    recoveredFrom.clear();
     scene.clearLevel();
     projectPath.clear();
     levelBackup.clear();

@@ -35,6 +35,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
     const sf::Vector2f cursorWorld =
         camera.windowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)));
     selectionKeys(levelKeys);
+    nudgeKeys(levelKeys);
     const bool gizmoShown = useGizmo(windowHovered, levelKeys, cursorWorld);
     renderLevel(target, gizmoShown);
     ImGui::Image(target, imageSize, sf::Color::White, sf::Color::Transparent);
@@ -52,6 +53,13 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     orn::labelTooltip("Grid");
     if (keysOverView && input.consumeRelease(sf::Keyboard::F))
         grid.enabled = !grid.enabled;
+    // "Snap": moves, drops, pastes and band edges land on the grid (N toggles it).
+    orn::sameLineIfFits(orn::checkboxWidth("Snap"));
+    ImGui::Checkbox("Snap", &scene.snapping.enabled);
+    uiprobe::note("Snap");
+    orn::labelTooltip("Snap");
+    if (keysOverView && !input.controlDown() && input.consumeRelease(sf::Keyboard::N))
+        scene.snapping.enabled = !scene.snapping.enabled;
     const float gridSizeWidth = 75.f * uiScale;
     orn::sameLineIfFits(gridSizeWidth + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Grid size").x);
     if (!gridSizeEditTaken) {
@@ -68,6 +76,7 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     if (gridSizeEdit != gridSize)
         grid.forceRebuild = true;
     gridSize = gridSizeEdit;
+    scene.snapping.step = sf::Vector2f(static_cast<float>(gridSize.x), static_cast<float>(gridSize.y));
     orn::sameLineIfFits(orn::checkboxWidth("Animate shaders"));
     ImGui::Checkbox("Animate shaders", &scene.animateShaders);
     orn::labelTooltip("Animate shaders");
@@ -105,8 +114,8 @@ void Editor::moveCamera(bool windowHovered, bool levelKeys) {
         return;
     camera.wheelZoom(input.wheelDelta);
     camera.dragPan(mouse, input.buttonDown(sf::Mouse::Right));
-    if (!levelKeys || input.controlDown() || input.shiftDown())
-        return;
+    if (!levelKeys || input.controlDown() || input.shiftDown() || input.altDown())
+        return; // Alt + arrows nudge the selection
     if (input.pressed(sf::Keyboard::A) || input.pressed(sf::Keyboard::Left))
         camera.keyPan(-1, 0);
     if (input.pressed(sf::Keyboard::W) || input.pressed(sf::Keyboard::Up))
@@ -115,6 +124,37 @@ void Editor::moveCamera(bool windowHovered, bool levelKeys) {
         camera.keyPan(1, 0);
     if (input.pressed(sf::Keyboard::S) || input.pressed(sf::Keyboard::Down))
         camera.keyPan(0, 1);
+}
+
+// Alt + arrow keys nudge the selected items by one unit (one grid step with
+// snapping on), Alt + Shift + arrows by ten; each press is one step. Key
+// repeat repeats the nudge. Not while a text field has the keys, and not in
+// tile edit mode (the map is shown untransformed there).
+void Editor::nudgeKeys(bool levelKeys) {
+    InputState& input = InputState::get();
+    if (!levelKeys || !input.altDown() || input.controlDown() || scene.properties.editMode ||
+        scene.selectedKind == KindNone || isAssetKind(scene.selectedKind))
+        return;
+    sf::Vector2f direction;
+    if (input.pressed(sf::Keyboard::Left))
+        direction.x -= 1.f;
+    if (input.pressed(sf::Keyboard::Right))
+        direction.x += 1.f;
+    if (input.pressed(sf::Keyboard::Up))
+        direction.y -= 1.f;
+    if (input.pressed(sf::Keyboard::Down))
+        direction.y += 1.f;
+    if (direction == sf::Vector2f(0.f, 0.f))
+        return;
+    const sf::Vector2f unit = scene.snapping.enabled ? scene.snapping.step : sf::Vector2f(1.f, 1.f);
+    const float times = input.shiftDown() ? 10.f : 1.f;
+    std::vector<std::string> names = scene.selectedItemNames();
+    if (names.empty())
+        names.push_back(scene.selectedName);
+    scene.edits.history.seal(); // each press is a step of its own
+    scene.edits.moveItems(names, sf::Vector2f(direction.x * unit.x * times, direction.y * unit.y * times));
+    scene.edits.history.seal();
+    scene.refreshProperties();
 }
 
 // Q: with nothing selected, restore the last selection; otherwise switch the
@@ -144,10 +184,10 @@ void Editor::selectionKeys(bool levelKeys) {
 // The gizmo follows the selection; what it was dragged by this frame moves,
 // rotates or scales the selected items. With several selected it sits at the
 // centre of their bounds, which stays where it was while a rotation or scale
-// is dragged (the bounds of turning items change). In tile edit mode the map
-// is shown at the origin, untransformed, and the left button paints: the
-// gizmo is neither shown nor used then (its handles would sit where the map is
-// not drawn and move it unseen). Returns whether the gizmo is shown.
+// is dragged (the bounds of turning items change). In tile edit mode the left
+// button paints: the gizmo is neither shown nor used then (a stroke starting
+// on a handle would move the map instead of painting). Returns whether the
+// gizmo is shown.
 bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWorld) {
     const bool editingTiles = scene.selectedKind == KindTileMap && scene.properties.editMode;
     if (scene.selectedKind == KindNone || editingTiles)
@@ -166,20 +206,36 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
         anchor = selectionPivot;
     }
     gizmo.update(windowHovered, anchor, cursorWorld, camera.zoom, levelKeys);
+    if (!gizmo.dragging())
+        gizmoSnap.reset();
     if (transformable) {
         if (names.empty())
             names.push_back(scene.selectedName);
         // Each result is applied and shown in the Properties panel in turn.
+        // Steps are measured on the item the panel shows; the others keep
+        // their offsets from it. Shift snaps rotation and scale.
+        const bool fineSteps = InputState::get().shiftDown();
         if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
-            scene.edits.moveItems(names, gizmo.moveDelta);
+            const sf::Vector2f delta = gizmoSnap.move(gizmo.moveDelta, transformable->getPosition(),
+                                                      scene.snapping.moveStep(camera.zoom));
+            if (delta != sf::Vector2f(0.f, 0.f))
+                scene.edits.moveItems(names, delta);
             scene.refreshProperties();
         }
         if (gizmo.rotationDelta != 0.f) {
-            scene.edits.rotateItems(names, gizmo.rotationDelta, anchor);
+            const float turn =
+                fineSteps ? gizmoSnap.rotate(gizmo.rotationDelta, transformable->getRotation(), Snapping::RotationStep)
+                          : gizmo.rotationDelta;
+            if (turn != 0.f)
+                scene.edits.rotateItems(names, turn, anchor);
             scene.refreshProperties();
         }
         if (gizmo.scaleFactor != sf::Vector2f(1.f, 1.f)) {
-            scene.edits.scaleItems(names, gizmo.scaleFactor, anchor);
+            const sf::Vector2f factors =
+                fineSteps ? gizmoSnap.scale(gizmo.scaleFactor, transformable->getScale(), Snapping::ScaleStep)
+                          : gizmo.scaleFactor;
+            if (factors != sf::Vector2f(1.f, 1.f))
+                scene.edits.scaleItems(names, factors, anchor);
             scene.refreshProperties();
         }
     }
@@ -228,7 +284,11 @@ void Editor::acceptFileDrop(sf::Vector2f cursorWorld) {
             state = StateImportTmx;
         else
             state = StateNewObject;
-        dropPosition = cursorWorld;
+        // On the grid when snapping is on, and on a whole level unit in any
+        // case: an item placed between pixels (a tile map at x.5) shows seams
+        // between its tiles.
+        const sf::Vector2f placed = scene.snapping.place(cursorWorld);
+        dropPosition = sf::Vector2f(std::round(placed.x), std::round(placed.y));
     }
     ImGui::EndDragDropTarget();
 }

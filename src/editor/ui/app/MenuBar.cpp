@@ -26,11 +26,14 @@ void Editor::drawMenuBar() {
     drawLevelMenu();
     levelKeys();
 
-    // Save: "Saved" for a second after a save; a failed save says so for as long.
+    // Save: "Saved" for a second after a save. A failed save says so, and
+    // why, until the next save or edit.
     const bool recent = timeSinceSave < sf::seconds(1.f);
-    const char* saveLabel = recent ? (lastSaveFailed ? "Save failed" : "Saved") : "Save";
+    const bool failureStands = lastSaveFailed && lastSaveChange == scene.edits.history.changeCount();
+    const char* saveLabel = failureStands ? "Save failed" : (recent && !lastSaveFailed ? "Saved" : "Save");
     const bool shortcut =
-        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate;
+        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate &&
+        !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)
@@ -100,6 +103,21 @@ void Editor::drawMenuBar() {
         const bool redo = ImGui::MenuItem(redoLabel.c_str(), "Ctrl+Y", false, history.canRedo());
         uiprobe::note("Redo");
         ImGui::Separator();
+        const bool clipboard = clipboardKeysActive();
+        const bool haveItems = scene.selectedKind != KindNone && !isAssetKind(scene.selectedKind);
+        const bool cut = ImGui::MenuItem("Cut", "Ctrl+X", false, clipboard && haveItems);
+        uiprobe::note("Cut");
+        const bool copy = ImGui::MenuItem("Copy", "Ctrl+C", false, clipboard && haveItems);
+        uiprobe::note("Copy");
+        const bool paste = ImGui::MenuItem("Paste", "Ctrl+V", false, clipboard);
+        uiprobe::note("Paste");
+        const bool pasteInPlace = ImGui::MenuItem("Paste in place", "Ctrl+Shift+V", false, clipboard);
+        uiprobe::note("Paste in place");
+        if (cut || copy)
+            copySelection(cut);
+        else if (paste || pasteInPlace)
+            pasteClipboard(pasteInPlace);
+        ImGui::Separator();
         const bool selectAll = ImGui::MenuItem("Select all", "Ctrl+Shift+A", false, levelOpen);
         uiprobe::note("Select all");
         const bool selectNone = ImGui::MenuItem("Select none", "Ctrl+Alt+A", false, levelOpen);
@@ -121,10 +139,25 @@ void Editor::drawMenuBar() {
         ImGui::TextUnformatted(orn::UnsavedMark);
         uiprobe::note(orn::UnsavedMark);
     }
+    // What stands between the user's work and the disk stays in view.
+    const std::string warning = orn::protectionWarning(failureStands ? lastSaveReason : std::string(),
+                                                       autosave.lastFailure(), readOnly && levelLoaded);
+    if (!warning.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
+        ImGui::TextUnformatted(warning.c_str());
+        ImGui::PopStyleColor();
+        uiprobe::note("##warning");
+    }
 
     const sf::Time measured = menuClock.restart();
     ImGui::TextUnformatted(orn::fpsText(measured.asSeconds()).c_str());
     timeSinceSave += measured;
+    // A notice stays for three seconds.
+    noticeAge += measured;
+    if (!notice.empty() && noticeAge < sf::seconds(3.f)) {
+        ImGui::TextUnformatted(notice.c_str());
+        uiprobe::note("notice");
+    }
 
     statusText = orn::positionText(mainViewHovered,
                                    sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)),

@@ -1,6 +1,7 @@
 // Small dialogs of the application shell: the save prompt, About, the update
 // notice, "Unknown file" and the report of a level not read completely.
 #include <algorithm>
+#include <filesystem>
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
@@ -19,12 +20,16 @@ void Editor::drawSaveDialog() {
     uiprobe::note("Save");
     if (save) {
         // The window closes (or the next level opens) only when the level is safely on disk.
-        if (!saveProject())
+        if (saveProject()) {
+            if (pendingLevel.action != LevelAction::None)
+                carryOutLevelAction();
+            else
+                close();
+        } else if (state == StateDiskChanged) {
+            closeAfterSave = true; // asked whether to replace a file changed on disk; goes on after "Overwrite"
+        } else {
             setDialogMessage("The level could not be saved: " + lastSaveReason + ".");
-        else if (pendingLevel.action != LevelAction::None)
-            carryOutLevelAction();
-        else
-            close();
+        }
     }
     ImGui::SameLine();
     const bool discard = ImGui::Button("Don't save");
@@ -32,6 +37,10 @@ void Editor::drawSaveDialog() {
     if (discard) {
         // Leaving without saving: the recovery file would offer the dropped work again.
         autosave.removeRecovery();
+        if (!recoveredFrom.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(recoveredFrom, ignored);
+        }
         if (pendingLevel.action != LevelAction::None)
             carryOutLevelAction();
         else
@@ -47,11 +56,13 @@ void Editor::drawSaveDialog() {
     showDialogMessage();
 }
 
-// A level being opened has a recovery file newer than its project file (the
-// editor ended without saving). "Recover" (Enter) opens the recovered level,
-// unsaved, leaving the project file as it is; "Discard" deletes the recovery
-// file and opens the saved level. A recovery file that cannot be read is
-// reported and kept; the saved level opens.
+// A level being opened has a recovery file whose content is not its project
+// file's (the editor ended without saving). "Recover" (Enter) opens the
+// recovered level, unsaved, leaving the project file as it is; "Discard"
+// deletes the recovery file and opens the saved level. A recovery file that
+// cannot be read is reported and kept; the saved level opens. Until the user
+// answers no level is open: nothing saves, and closing the window leaves both
+// files as they are.
 void Editor::drawRecoverDialog() {
     if (recoveryFailed) {
         showDialogMessage();
@@ -63,9 +74,8 @@ void Editor::drawRecoverDialog() {
         }
         return;
     }
-    const std::string when = orn::recoveryTimeText(projectPath);
-    ImGui::TextWrapped("This level has unsaved work from %s, newer than its saved file.",
-                       when.empty() ? "an earlier run" : when.c_str());
+    const std::string projectFile = projectPath + ".orn";
+    ImGui::TextWrapped("%s", orn::recoveryOfferText(orn::fileTimeText(recoveryOffered), orn::fileTimeText(projectFile)).c_str());
     ImGui::Text(" ");
     const bool recover = ImGui::Button("Recover") || InputState::get().pressed(sf::Keyboard::Return);
     uiprobe::note("Recover");
@@ -73,11 +83,11 @@ void Editor::drawRecoverDialog() {
     const bool discard = ImGui::Button("Discard");
     uiprobe::note("Discard");
     if (recover) {
-        const std::string recovery = orn::recoveryPath(projectPath);
+        const std::string recovery = recoveryOffered;
         std::string reason;
         if (orn::recoveryIsReadable(recovery, reason)) {
             loadLevel(recovery, projectPath, true);
-        } else if (loadLevel(projectPath + ".orn", projectPath, false)) {
+        } else if (loadLevel(projectFile, projectPath, false)) {
             // Kept for the user to look at; the saved level opens instead, and
             // this dialog stays to say so (its report, if any, comes next).
             state = StateRecover;
@@ -86,8 +96,75 @@ void Editor::drawRecoverDialog() {
                              "); it was kept. The saved level is open.");
         }
     } else if (discard) {
+        std::error_code ignored;
+        std::filesystem::remove(recoveryOffered, ignored);
+        loadLevel(projectFile, projectPath, false);
+    }
+}
+
+// The level being opened is open in another editor (its lock file names a
+// running process). "Open read-only" opens it without saving; "Open anyway"
+// opens it for editing (each editor keeps its own recovery file, and a save
+// asks before replacing a file the other one wrote); "Cancel" goes back to the
+// Setup dialog.
+void Editor::drawLevelInUseDialog() {
+    ImGui::TextWrapped("\"%s.orn\" is open in another editor (%s). Edits saved by both would replace each other.",
+                       levelInUse.c_str(), orn::ownerText(lockOwner).c_str());
+    ImGui::Text(" ");
+    const bool readOnlyOpen = ImGui::Button("Open read-only");
+    uiprobe::note("Open read-only");
+    ImGui::SameLine();
+    const bool anyway = ImGui::Button("Open anyway");
+    uiprobe::note("Open anyway");
+    ImGui::SameLine();
+    const bool cancel = ImGui::Button("Cancel");
+    uiprobe::note("Cancel");
+    if (readOnlyOpen || anyway) {
+        const std::string path = levelInUse;
+        levelInUse.clear();
+        holdsLock = false;
+        readOnly = readOnlyOpen;
+        continueOpening(path);
+    } else if (cancel) {
+        levelInUse.clear();
+        state = StateSetup;
+    }
+}
+
+// A save found the project file changed on disk since the editor read or
+// last saved it. "Overwrite" saves over it; "Reload" drops the editor's
+// changes and reads the file as it is now; "Cancel" leaves both.
+void Editor::drawDiskChangedDialog() {
+    ImGui::TextWrapped("\"%s.orn\" was changed on disk since this editor opened or last saved it (by another editor "
+                       "or program). Saving replaces those changes.",
+                       projectPath.c_str());
+    ImGui::Text(" ");
+    const bool overwrite = ImGui::Button("Overwrite");
+    uiprobe::note("Overwrite");
+    ImGui::SameLine();
+    const bool reload = ImGui::Button("Reload");
+    uiprobe::note("Reload");
+    ImGui::SameLine();
+    const bool cancel = ImGui::Button("Cancel");
+    uiprobe::note("Cancel");
+    if (overwrite) {
+        state = StateNone;
+        const bool close = closeAfterSave;
+        closeAfterSave = false;
+        if (saveProject(true) && close) {
+            if (pendingLevel.action != LevelAction::None)
+                carryOutLevelAction();
+            else
+                this->close();
+        }
+    } else if (reload) {
+        closeAfterSave = false;
         autosave.removeRecovery();
+        scene.clearLevel();
         loadLevel(projectPath + ".orn", projectPath, false);
+    } else if (cancel) {
+        closeAfterSave = false;
+        state = StateNone;
     }
 }
 
@@ -159,9 +236,14 @@ void Editor::drawLoadReportDialog() {
     ImGui::TextWrapped("%s", heading.c_str());
     const bool keepsCopy = loadReportDropsData && !levelBackup.empty();
     const float below = ImGui::GetFrameHeightWithSpacing() + (keepsCopy ? 2.f * ImGui::GetTextLineHeightWithSpacing() : 0.f);
-    ImGui::BeginChild("##lines", ImVec2(0.f, -below), true, ImGuiWindowFlags_HorizontalScrollbar);
-    for (const std::string& line : loadReportLines)
+    // Each line wraps at the region's edge: a long reason is read whole, not cut off.
+    ImGui::BeginChild("##lines", ImVec2(0.f, -below), true);
+    ImGui::PushTextWrapPos(0.f);
+    for (const std::string& line : loadReportLines) {
         ImGui::TextUnformatted(line.c_str(), line.c_str() + line.size());
+        uiprobe::note(line.c_str());
+    }
+    ImGui::PopTextWrapPos();
     ImGui::EndChild();
     if (keepsCopy) {
         const std::string copy = "The file as it is now is kept as \"" + file + ".bak\" when you first save.";

@@ -106,9 +106,10 @@ void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, floa
 
     // Keyboard walking between sections (one open at a time). Neither it nor
     // V acts while a text field takes the keys: typing a name holding a "w",
-    // "s" or "v" only types it.
-    const bool keysActive = orn::levelKeysActive(editorState);
-    if (keysActive && !multiple && openSections != 0 &&
+    // "s" or "v" only types it. With Control held a letter is a shortcut
+    // (Ctrl+S saves): it is not also the bare key.
+    const bool keysActive = orn::levelKeysActive(editorState) && !input.controlDown();
+    if (keysActive && !multiple && openSections != 0 && !input.altDown() &&
         ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
         const bool up = input.pressed(sf::Keyboard::Up) || input.pressed(sf::Keyboard::W);
         const bool down = input.pressed(sf::Keyboard::Down) || input.pressed(sf::Keyboard::S);
@@ -288,7 +289,9 @@ void PropertiesPanelUI::showTransform(EditorStateValue& editorState, EntryKind k
         itemChanged = true;
     if (kind == KindSprite) {
         const float side = 15.f * uiScale;
-        if (ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White))
+        const bool pick = ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White);
+        uiprobe::note("Set origin");
+        if (pick)
             editorState = StateSetOrigin;
         ImGui::SameLine();
     }
@@ -393,6 +396,11 @@ void PropertiesPanelUI::showTextures(EntryKind kind, float uiScale) {
 void PropertiesPanelUI::showSourceCode() {
     ImGui::Spacing();
     const Asset* asset = assetMap ? assetMap->find(assetName) : nullptr;
+    if (asset && isShaderKind(asset->kind)) {
+        if (ImGui::Button("Edit shader"))
+            shaderToEdit = assetName;
+        uiprobe::note("Edit shader");
+    }
     if (asset)
         ImGui::TextUnformatted(asset->source.c_str());
 }

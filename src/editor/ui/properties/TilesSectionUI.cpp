@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/UiProbe.h"
@@ -71,13 +72,20 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
     ImGui::DragInt("[Icons size]", &iconSize, 1.f, 0, 0, "%d");
     iconSize = std::clamp(iconSize, 1, 200);
     ImGui::DragInt("[Icons per row]", &iconsPerRow, 1.f, 0, 0, "%d");
-    iconsPerRow = std::clamp(iconsPerRow, 1, 10);
+    iconsPerRow = std::clamp(iconsPerRow, 1, MaxIconsPerRow);
 
     if (editMode) {
         probedButton("Clear [Double click]");
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             clearRequested = true;
 
+        // The eraser paints cells empty (strokes, fill and replace alike).
+        if (probedButton("Eraser")) {
+            selectedTile = TileMap::EmptyTile;
+            if (replaceState == ReplaceState::WaitingForSecondTile)
+                replaceState = ReplaceState::Ready;
+        }
+        orn::sameLineIfFits(orn::buttonWidth("Replace selected"));
         if (replaceState == ReplaceState::Idle) {
             if (probedButton("Replace selected")) {
                 replaceFrom = selectedTile;
@@ -87,15 +95,24 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
             replaceState = ReplaceState::Idle;
         }
 
-        // Undo and redo step through the level's history (Ctrl+Z, Ctrl+Y
-        // anywhere in the level do the same).
-        ImGui::BeginDisabled(!edits || !edits->history.canUndo());
-        if (probedButton("Undo"))
+        // Undo and redo of this map's tile steps: each names the step it
+        // takes and is greyed unless the history's next step is one (Ctrl+Z,
+        // Ctrl+Y and the Edit menu undo anything).
+        const std::string undoStep = edits ? edits->tileStepToUndo(itemName) : std::string();
+        const std::string redoStep = edits ? edits->tileStepToRedo(itemName) : std::string();
+        const std::string undoLabel = (undoStep.empty() ? std::string("Undo") : "Undo " + undoStep) + "###tileundo";
+        const std::string redoLabel = (redoStep.empty() ? std::string("Redo") : "Redo " + redoStep) + "###tileredo";
+        ImGui::BeginDisabled(undoStep.empty());
+        const bool undoClicked = ImGui::Button(undoLabel.c_str());
+        uiprobe::note("Undo");
+        if (undoClicked)
             historyRequest = HistoryRequest::Undo;
         ImGui::EndDisabled();
-        orn::sameLineIfFits(orn::buttonWidth("Redo"));
-        ImGui::BeginDisabled(!edits || !edits->history.canRedo());
-        if (probedButton("Redo"))
+        orn::sameLineIfFits(orn::buttonWidth(redoLabel.c_str()));
+        ImGui::BeginDisabled(redoStep.empty());
+        const bool redoClicked = ImGui::Button(redoLabel.c_str());
+        uiprobe::note("Redo");
+        if (redoClicked)
             historyRequest = HistoryRequest::Redo;
         ImGui::EndDisabled();
 
@@ -118,7 +135,7 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
 
     const bool selectionValid = selectedTile >= 0 && static_cast<std::size_t>(selectedTile) < palette.size();
     if (editMode) {
-        ImGui::TextUnformatted("Selected tile:");
+        ImGui::TextUnformatted(selectedTile == TileMap::EmptyTile ? "Selected tile: none (eraser)" : "Selected tile:");
         if (selectionValid)
             ImGui::Image(palette[static_cast<std::size_t>(selectedTile)],
                          sf::Vector2f(static_cast<float>(iconSize) * uiScale, static_cast<float>(iconSize) * uiScale));
@@ -127,32 +144,63 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
     ImGui::Separator();
     ImGui::Spacing();
 
-    const float editSide = static_cast<float>(iconSize);
-    const float viewSide = static_cast<float>(iconSize) * uiScale;
+    // The hotkeys choose among the first ten entries, whichever rows are in view.
+    int chosen = -1;
+    if (editMode && keysForTiles)
+        for (std::size_t i = 0; i < std::min<std::size_t>(palette.size(), 10); ++i)
+            if (input.consumeRelease(paletteHotkey(i)))
+                chosen = static_cast<int>(i);
+
+    // A strip packed from a grid sheet is laid out as that grid; any other
+    // strip "[Icons per row]" to a row. The palette scrolls in a region of
+    // its own, and Control with the mouse wheel over it zooms the icons.
+    const std::size_t columns = std::max<std::size_t>(
+        1, tileMap && tileMap->sheetColumns > 0 ? tileMap->sheetColumns : static_cast<std::size_t>(iconsPerRow));
+    const std::size_t rows = (palette.size() + columns - 1) / columns;
+    const float side = editMode ? static_cast<float>(iconSize) : static_cast<float>(iconSize) * uiScale;
+    const ImGuiIO& io = ImGui::GetIO();
+    const float height = std::max(ImGui::GetContentRegionAvail().y, 160.f * uiScale);
+    ImGui::BeginChild("Palette", ImVec2(0.f, height), true,
+                      ImGuiWindowFlags_HorizontalScrollbar | (io.KeyCtrl ? ImGuiWindowFlags_NoScrollWithMouse : 0));
+    uiprobe::note("Palette");
+    if (ImGui::IsWindowHovered() && io.KeyCtrl && io.MouseWheel != 0.f) {
+        const float factor = io.MouseWheel > 0.f ? 1.25f : 0.8f;
+        const int zoomed = static_cast<int>(std::lround(static_cast<float>(iconSize) * factor));
+        iconSize = std::clamp(zoomed == iconSize ? iconSize + (io.MouseWheel > 0.f ? 1 : -1) : zoomed, 1, 200);
+    }
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1.f, 1.f));
     const ImU32 markColour = ImGui::GetColorU32(ImGuiCol_CheckMark);
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        if (i % static_cast<std::size_t>(iconsPerRow) != 0)
-            ImGui::SameLine();
-        if (!editMode) {
-            ImGui::Image(palette[i], sf::Vector2f(viewSide, viewSide));
-            continue;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(rows), side + 1.f);
+    while (clipper.Step()) {
+        for (std::size_t row = static_cast<std::size_t>(clipper.DisplayStart);
+             row < static_cast<std::size_t>(clipper.DisplayEnd); ++row) {
+            for (std::size_t i = row * columns; i < std::min(palette.size(), (row + 1) * columns); ++i) {
+                if (i % columns != 0)
+                    ImGui::SameLine();
+                if (!editMode) {
+                    ImGui::Image(palette[i], sf::Vector2f(side, side));
+                    continue;
+                }
+                // Image buttons take their id from the texture, which every entry shares.
+                ImGui::PushID(static_cast<int>(i));
+                ImGui::ImageButton(palette[i], sf::Vector2f(side, side), 0);
+                ImGui::PopID();
+                if (uiprobe::recording())
+                    uiprobe::note(("Tile " + std::to_string(i)).c_str());
+                if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+                    chosen = static_cast<int>(i);
+                if (static_cast<std::size_t>(selectedTile) == i)
+                    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), markColour,
+                                                        0.f, 0, 2.f);
+            }
         }
-        // Image buttons take their id from the texture, which every entry shares.
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::ImageButton(palette[i], sf::Vector2f(editSide, editSide));
-        ImGui::PopID();
-        if (uiprobe::recording())
-            uiprobe::note(("Tile " + std::to_string(i)).c_str());
-        bool chosen = ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-        if (i < 10 && keysForTiles && input.consumeRelease(paletteHotkey(i)))
-            chosen = true;
-        if (chosen) {
-            selectedTile = static_cast<std::int32_t>(i);
-            if (replaceState == ReplaceState::WaitingForSecondTile)
-                replaceState = ReplaceState::Ready;
-        }
-        if (static_cast<std::size_t>(selectedTile) == i)
-            ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), markColour, 0.f, 0,
-                                                2.f);
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+    if (chosen >= 0) {
+        selectedTile = chosen;
+        if (replaceState == ReplaceState::WaitingForSecondTile)
+            replaceState = ReplaceState::Ready;
     }
 }

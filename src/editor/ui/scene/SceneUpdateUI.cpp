@@ -104,8 +104,7 @@ void SceneUI::toggleVisibilityOnKey(bool levelKeys) {
 }
 
 // The Properties panel; when it switched tile edit mode, the camera moves to
-// the middle of the map (drawn untransformed at the origin) or back to where
-// it was.
+// the middle of the map (where its transform puts it) or back to where it was.
 void SceneUI::showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera) {
     const bool editModeBefore = properties.editMode;
     panelUI().show(editorState, selectedKind, uiScale);
@@ -114,8 +113,9 @@ void SceneUI::showPropertiesPanel(EditorStateValue& editorState, float uiScale, 
     TileMap* map = selectedTileMap();
     if (properties.editMode && map) {
         savedViewCenter = camera.center();
-        camera.centreOn(sf::Vector2f(static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
-                                     static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
+        camera.centreOn(map->getTransform().transformPoint(
+            static_cast<float>(map->width) * static_cast<float>(map->tileWidth) / 2.f,
+            static_cast<float>(map->height) * static_cast<float>(map->tileHeight) / 2.f));
     } else if (!properties.editMode) {
         camera.centreOn(savedViewCenter);
     }
@@ -130,25 +130,35 @@ void SceneUI::deleteOnKey(bool levelKeys) {
 }
 
 // Painting in tile edit mode: one undo step per stroke. A stroke ends when
-// the mouse rests over the Main view with the button up.
+// the left button is up, wherever the mouse is (a release over a panel too).
 void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
+    InputState& input = InputState::get();
+    const bool released = input.buttonReleased(sf::Mouse::Left) || !input.buttonDown(sf::Mouse::Left);
+    if (released && (strokeActive || edits.strokeOpen())) {
+        strokeActive = false;
+        edits.endOpenStroke();
+    }
+    if (!input.buttonDown(sf::Mouse::Left) || released)
+        paintFromValid = false;
     TileMap* map = selectedTileMap();
     if (!map)
         return;
     map->editView = properties.editMode;
     if (!properties.editMode)
         return;
-    InputState& input = InputState::get();
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
     if (viewHoveredNow && leftDown) {
         const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-        const TilePaintResult result = edits.paintTile(selectedName, camera.windowToWorld(mouse),
-                                                       static_cast<std::uint16_t>(properties.selectedTile));
+        const sf::Vector2f point = camera.windowToWorld(mouse);
+        const std::uint16_t tile = static_cast<std::uint16_t>(properties.selectedTile);
+        const TilePaintResult result =
+            paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile) : edits.paintTile(selectedName, point, tile);
+        paintFrom = point;
+        paintFromValid = true;
         if (result.touched)
             strokeActive = true;
-    } else if (viewHoveredNow && !leftDown && strokeActive) {
-        strokeActive = false;
-        edits.endStroke(selectedName);
+    } else {
+        paintFromValid = false; // the mouse left the view: the next point starts afresh
     }
 }
 
@@ -166,11 +176,11 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     if (!leftDown)
         viewHovered = viewHoveredNow;
     if (leftDown) {
-        // In tile edit mode the map is shown untransformed and the left button
-        // paints: Control + left button must not start moving the item. A drag
-        // starts only from a press over the Main view (`viewHovered` holds
-        // where the press began): Control + click on a field of another panel
-        // must not move an item that reaches beyond the view's edge.
+        // In tile edit mode the left button paints: Control + left button
+        // must not start moving the item. A drag starts only from a press
+        // over the Main view (`viewHovered` holds where the press began):
+        // Control + click on a field of another panel must not move an item
+        // that reaches beyond the view's edge.
         if (!draggingItem && viewHovered && selectedKind != KindNone && !isAssetKind(selectedKind) &&
             input.controlDown() && !properties.editMode) {
             const sf::Vector2f world = camera.windowToWorld(mouse);
@@ -182,7 +192,13 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
-            edits.moveItems(selectedItemNames(), (mouse - lastMouse) * camera.zoom);
+            // The item the panel shows lands on the step; the others keep their offsets.
+            const sf::Transformable* reference = selectedItem().transformable();
+            const sf::Vector2f raw = (mouse - lastMouse) * camera.zoom;
+            const sf::Vector2f delta =
+                reference ? dragSnap.move(raw, reference->getPosition(), snapping.moveStep(camera.zoom)) : raw;
+            if (delta != sf::Vector2f(0.f, 0.f))
+                edits.moveItems(selectedItemNames(), delta);
             refreshProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
@@ -191,13 +207,13 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             camera.imageContains(mouse) && !pickItem(camera.windowToWorld(mouse))) {
             bandPending = true;
             bandPressWindow = mouse;
-            bandStart = bandEnd = camera.windowToWorld(mouse);
+            bandStart = bandEnd = snapping.place(camera.windowToWorld(mouse));
         }
         if (bandPending) {
             const sf::Vector2f moved = mouse - bandPressWindow;
             if (std::abs(moved.x) + std::abs(moved.y) >= 3.f)
                 bandActive = true;
-            bandEnd = camera.windowToWorld(mouse);
+            bandEnd = snapping.place(camera.windowToWorld(mouse));
         }
         pressInView = viewHovered;
     }
@@ -243,8 +259,10 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     // A drag ends with its button, wherever it is released: otherwise a drag
     // let go of over another panel would carry on, and every later press
     // (on a slider, a button) would move the item as well.
-    if (leftReleased)
+    if (leftReleased) {
         draggingItem = false;
+        dragSnap.reset();
+    }
 }
 
 // The "Scene assets" window: the tree of items and assets. Texture rows are
@@ -283,8 +301,14 @@ void SceneUI::drawAssetsTree() {
             for (auto& [name, asset] : assets) {
                 if (asset.kind != node.kind)
                     continue;
-                if (ImGui::Selectable(name.c_str(), asset.selected))
-                    clickedAsset = name;
+                if (ImGui::Selectable(name.c_str(), asset.selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+                    // A double-click on a shader opens it in the shader editor
+                    // (the first click has selected it); a click toggles the selection.
+                    if (isShaderKind(asset.kind) && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+                        properties.shaderToEdit = name;
+                    else
+                        clickedAsset = name;
+                }
                 uiprobe::note(name.c_str());
                 if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
                     ImGui::SetDragDropPayload("addtexture", name.data(), name.size());

@@ -292,6 +292,9 @@ int readmeShot(int argc, char** argv) {
             setBuffer(editor.newLevelFolder, (work / "Projects").string());
             editor.newLevelFolder.resize(1024, '\0');
             editor.state = StateNewLevel;
+        } else if (dialog == "setup-recent") {
+            editor.recentLevels = {"/home/ann/game/assets/Projects/meadow.orn", (work / "Projects/meadow.orn").string()};
+            editor.state = StateSetup;
         } else if (dialog == "add-files") {
             editor.addFiles.folder = (work / "Projects/meadow").string();
             editor.addFiles.chosen = {(work / "Projects/meadow/tree.png").string()};

@@ -4,6 +4,7 @@
 //   BM_FrameEmptyLevel            nothing in the level
 //   BM_Frame2000Sprites20Layers   2,000 sprites on one texture, 20 layers
 //   BM_Frame10000Sprites20Layers  10,000 sprites on 20 layers, one of four textures per layer
+//   BM_FrameSprites20Layers/count the same with 20,000 and 40,000 sprites
 //   BM_FrameBigLevel              a 500 x 500 map, 2,000 sprites, 20 particle systems
 //   BM_FrameMapAlone/side         one map of side x side 16-pixel tiles (100, 500, 2000),
 //                                 always seen through the same view: the cost should not
@@ -13,12 +14,25 @@
 //   BM_FrameShaderTab60000Uniforms a sprite whose fragment shader declares 60,000 uniforms,
 //                                 selected, with its shader section open
 //
+// Peers, plain SFML programs measured in the same run (the floor the editor's
+// frames are compared with; scripts/bench.sh prints the ratios):
+//   BM_PeerBareWindow             a window and a render texture of the Main view's size,
+//                                 cleared and shown each frame
+//   BM_PeerSprites/count          `count` sprites on 20 layers (textures as in
+//                                 BM_Frame10000Sprites20Layers), one vertex array per layer
+//                                 rebuilt from the sprites every frame, drawn into the
+//                                 render texture, which the window shows
+//
 // The CPU column is the benchmark thread's own CPU time: it leaves out the
 // software renderer's worker threads (llvmpipe rasterises on threads of its
 // own) but holds what the driver does on the calling thread (vertex
 // processing, triangle set-up). scripts/bench.sh splits it further with perf.
 // Run on a display: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/frame_ui_bench
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
@@ -59,6 +73,7 @@ public:
             return false;
         editor.setFramerateLimit(0); // measure the frame, not the 60 Hz cap
         editor.setVerticalSyncEnabled(false);
+        editor.pacer.drawEveryPass = true; // whole frames, even when nothing moves
         editor.openLevel("Projects/bench", false);
         return true;
     }
@@ -165,6 +180,16 @@ void BM_Frame10000Sprites20Layers(benchmark::State& state) {
     bench.run(state);
 }
 
+// The same at other counts: the cost should grow in step with the sprites.
+void BM_FrameSprites20Layers(benchmark::State& state) {
+    BenchEditor bench;
+    START_OR_SKIP(bench);
+    bench.sprites(static_cast<int>(state.range(0)), 20,
+                  {bench.texture("box", 32, 32, sf::Color(200, 120, 60)), bench.texture("leaf", 24, 24, sf::Color(60, 200, 90)),
+                   bench.texture("rock", 40, 28, sf::Color(120, 120, 140)), bench.texture("coin", 16, 16, sf::Color(230, 210, 40))});
+    bench.run(state);
+}
+
 void BM_FrameBigLevel(benchmark::State& state) {
     BenchEditor bench;
     START_OR_SKIP(bench);
@@ -242,9 +267,97 @@ void BM_FrameShaderTab60000Uniforms(benchmark::State& state) {
     bench.run(state);
 }
 
+// ---- plain SFML peers ----
+
+// The window and the Main view's render texture (size and 4x multisampling),
+// as the editor has them.
+struct BareWindow {
+    BareWindow() {
+        window.create(sf::VideoMode(1280, 720, 32), "peer", sf::Style::Close);
+        window.setFramerateLimit(0);
+        window.setVerticalSyncEnabled(false);
+        sf::ContextSettings multisampled; // as the Main view's target: the same picture
+        multisampled.antialiasingLevel = 4;
+        target.create(803, 405, multisampled);
+        target.setView(sf::View(CameraCentre, sf::Vector2f(803.f, 405.f)));
+    }
+    ~BareWindow() { window.close(); }
+    void show() {
+        sf::Event event;
+        while (window.pollEvent(event)) {
+        }
+        target.display();
+        window.clear(sf::Color::Black);
+        sf::Sprite image(target.getTexture());
+        image.setPosition(240.f, 60.f);
+        window.draw(image);
+        window.display();
+    }
+    sf::RenderWindow window;
+    sf::RenderTexture target;
+};
+
+void BM_PeerBareWindow(benchmark::State& state) {
+    BareWindow bare;
+    for (auto _ : state) {
+        bare.target.clear(sf::Color(40, 40, 40));
+        bare.show();
+    }
+}
+
+sf::Texture peerTexture(unsigned width, unsigned height, sf::Color color) {
+    sf::Image image;
+    image.create(width, height, color);
+    sf::Texture texture;
+    texture.loadFromImage(image);
+    return texture;
+}
+
+void BM_PeerSprites(benchmark::State& state) {
+    BareWindow bare;
+    const int count = static_cast<int>(state.range(0));
+    constexpr int Layers = 20;
+    const sf::Texture textures[4] = {peerTexture(32, 32, sf::Color(200, 120, 60)), peerTexture(24, 24, sf::Color(60, 200, 90)),
+                                     peerTexture(40, 28, sf::Color(120, 120, 140)), peerTexture(16, 16, sf::Color(230, 210, 40))};
+    std::vector<std::vector<sf::Sprite>> layers(Layers);
+    for (int i = 0; i < count; ++i) {
+        sf::Sprite sprite(textures[(i % Layers) % 4]);
+        sprite.setPosition(static_cast<float>((i * 37) % 1280), static_cast<float>((i * 53) % 720));
+        layers[static_cast<std::size_t>(i % Layers)].push_back(sprite);
+    }
+    std::vector<sf::VertexArray> arrays(Layers, sf::VertexArray(sf::Triangles));
+    for (auto _ : state) {
+        bare.target.clear(sf::Color(40, 40, 40));
+        for (int layer = 0; layer < Layers; ++layer) {
+            sf::VertexArray& array = arrays[static_cast<std::size_t>(layer)];
+            array.clear();
+            for (const sf::Sprite& sprite : layers[static_cast<std::size_t>(layer)]) {
+                const sf::Transform& t = sprite.getTransform();
+                const sf::IntRect r = sprite.getTextureRect();
+                const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+                const sf::Vertex a(t.transformPoint(0.f, 0.f), sf::Vector2f(0.f, 0.f));
+                const sf::Vertex b(t.transformPoint(0.f, h), sf::Vector2f(0.f, h));
+                const sf::Vertex c(t.transformPoint(w, 0.f), sf::Vector2f(w, 0.f));
+                const sf::Vertex d(t.transformPoint(w, h), sf::Vector2f(w, h));
+                array.append(a);
+                array.append(b);
+                array.append(c);
+                array.append(c);
+                array.append(b);
+                array.append(d);
+            }
+            bare.target.draw(array, sf::RenderStates(&textures[layer % 4]));
+        }
+        bare.show();
+    }
+}
+
+BENCHMARK(BM_PeerBareWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PeerSprites)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameEmptyLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame2000Sprites20Layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame10000Sprites20Layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrameSprites20Layers)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameBigLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameMapAlone)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameAfterImport2000)->Unit(benchmark::kMillisecond)->Iterations(3);

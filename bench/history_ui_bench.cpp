@@ -43,6 +43,7 @@ class BigLevel {
 public:
     bool start() {
         editor.updateHostScrambled.clear();
+        editor.pacer.drawEveryPass = true; // whole frames, even when nothing moves
         if (!editor.startUp())
             return false;
         editor.setFramerateLimit(0);

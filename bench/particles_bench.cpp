@@ -9,6 +9,8 @@
 //   BM_Simulate   moving the particles and computing their vertices
 //   BM_Upload     copying the vertices into the GPU vertex buffer
 //   BM_Update     both, as the editor runs them each frame
+//   BM_CopyBound  the peer: memcpy of as many bytes as the system's vertices
+//                 take, in the same run (one core's copy bound)
 //
 // The upload needs an OpenGL context: run under xvfb-run -a. Arguments:
 // primitive type (0 "Points", 7 "Quads(triangles)"), live particles, layout
@@ -20,7 +22,9 @@
 #include <SFML/Graphics/VertexBuffer.hpp>
 #include <SFML/Window/Context.hpp>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,20 @@ void BM_Update(benchmark::State& state)
     report(state, *ps);
 }
 
+void BM_CopyBound(benchmark::State& state)
+{
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    const std::size_t bytes = ps->vertices.size() * sizeof(sf::Vertex);
+    std::vector<char> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    report(state, *ps);
+    state.counters["MB/upload"] = static_cast<double>(bytes) / 1e6;
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int list : {1, 0}) {
@@ -122,6 +140,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Simulate)->Apply(Sizes);
 BENCHMARK(BM_Upload)->Apply(Sizes);
 BENCHMARK(BM_Update)->Apply(Sizes);
+BENCHMARK(BM_CopyBound)->Apply(Sizes);
 
 } // namespace
 

@@ -1,7 +1,11 @@
 // Saving and loading a large level: a 500 x 500 tile map, 2,000 sprites and
 // 20 particle systems. Run on a display (textures need GL):
 //   xvfb-run -a build/bench/project_bench
+// The program keeps one connection to the display for its whole run: a server
+// started by xvfb-run resets when its last client leaves, and SFML's contexts
+// connect and disconnect as scenes come and go.
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Window/Context.hpp>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
@@ -76,4 +80,12 @@ BENCHMARK(BM_LoadLargeLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const sf::Context display; // held until the end (see above)
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

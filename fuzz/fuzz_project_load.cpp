@@ -16,6 +16,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "io/Paths.h"
+#include "model/Naming.h"
 #include "particles/ParticleSystem.h"
 #include "model/ProjectData.h"
 #include "scene/Scene.h"
@@ -86,6 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ORN_FUZZ_CHECK(loaded == records.complete);
+    // No item name leads a file name out of the level, and no file outside
+    // the level's root (the scratch folder) was opened: its assets hold nothing.
+    for (const auto& [name, item] : scene.items)
+        ORN_FUZZ_CHECK(naming::isSafeItemName(name));
+    for (const auto& [name, asset] : scene.assets) {
+        if (!asset.outsideRoot)
+            continue;
+        ORN_FUZZ_CHECK(!fileio::liesInside(asset.path, std::string()));
+        ORN_FUZZ_CHECK(asset.texture.getSize().x == 0 && asset.source.empty() && asset.uniformNames.empty());
+    }
 
     // One frame of the loaded level.
     target->clear();

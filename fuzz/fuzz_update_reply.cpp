@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // part of the body, never left over from before.
     ORN_FUZZ_CHECK(newer == (info.latestVersion > RunningVersion));
     ORN_FUZZ_CHECK(info.updateAbout.size() <= body.size());
+    ORN_FUZZ_CHECK(info.updateAbout.size() <= MaxUpdateAboutBytes);
     ORN_FUZZ_CHECK(body.find(info.updateAbout) != std::string::npos);
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark in bench/ in one go, on a display (Xvfb when
-# none is open), and keeps each program's table and JSON in build/bench-results/.
+# none is open), keeps each program's table and JSON in build-release/bench-results/
+# and ends with the table of the editor's figures beside their peers of the
+# same run (scripts/bench_table.py).
 #
 #   scripts/bench.sh            all benchmark programs
 #   scripts/bench.sh --split    also profiles the editor-frame benchmarks under
@@ -25,13 +27,18 @@ done
 
 install_missing_packages
 fetch_font
-build_editor -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=ON
+# A Release build of its own (build-release/), so the figures are the
+# program's and the test build in build/ is left as it is.
+BENCH_DIR="${ORN_ROOT}/build-release"
+cmake -S "$ORN_ROOT" -B "$BENCH_DIR" -DCMAKE_BUILD_TYPE=Release $(compiler_launcher) \
+    -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=ON >/dev/null
+cmake --build "$BENCH_DIR" -j"${ORN_BUILD_JOBS:-4}"
 
-results="${BUILD_DIR}/bench-results"
+results="${BENCH_DIR}/bench-results"
 mkdir -p "$results"
 
 run_benchmarks() {
-    for program in "${BUILD_DIR}"/bench/*_bench; do
+    for program in "${BENCH_DIR}"/bench/*_bench; do
         local name
         name="$(basename "$program")"
         echo "== ${name}"
@@ -46,7 +53,7 @@ run_benchmarks() {
 split_frames() {
     local filter="$1" out="${results}/callgrind-${1//[^A-Za-z0-9]/_}"
     rm -f "${out}".out*
-    (cd "${BUILD_DIR}/bench" &&
+    (cd "${BENCH_DIR}/bench" &&
         valgrind --tool=callgrind --separate-threads=yes --collect-atstart=no --toggle-collect='*timedFrame*' \
             --callgrind-out-file="${out}.out" ./frame_ui_bench --benchmark_filter="$filter") >"${out}.log" 2>&1
     # The main thread's profile is the first; the others are the renderer's threads.
@@ -67,4 +74,6 @@ with_display run_benchmarks
 if [ "$split" -eq 1 ]; then
     with_display run_split
 fi
+echo
+python3 "${ORN_ROOT}/scripts/bench_table.py" "$results" | tee "${results}/table.txt"
 echo "Results in ${results}"

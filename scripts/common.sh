@@ -8,7 +8,7 @@ BUILD_DIR="${ORN_ROOT}/build"
 # Debian packages the build, the tests and the editor need (tiled: its example
 # maps and its own reader check what the TMX import and export make of them).
 ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
-              libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev xvfb xauth xdotool x11-utils clang
+              libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev libcurl4-openssl-dev xvfb xauth xdotool x11-utils clang
               libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base
               tiled libcli11-dev nlohmann-json3-dev glslang-tools libpng-dev)
 # What scripts/stress-test.sh needs besides: the CPU burner.

@@ -4,7 +4,7 @@
 // Usage: orn_screenshot <output.png> [theme 0-2] [font pixel size 12-24]
 //                       [selected item] [open sections mask] [window height] [dialog]
 //        (items: ground, tree1-3, sparks; mask bits follow PropertiesPanel's
-//        sections; dialogs: import-tmx, export-tmx, pack, the TMX dialogs and
+//        sections; dialogs: import-tmx, import-tmx-outside, export-tmx, pack, the TMX dialogs and
 //        the tileset packing of "New object", on the demo level's "town.tmx"
 //        and "dungeon.png"; update, the update notice with a long About text;
 //        load-report, the report of a level whose file repeated a name;
@@ -180,6 +180,9 @@ int readmeShot(int argc, char** argv) {
         Editor editor;
         editor.updateHostScrambled.clear();
         editor.timeSource.setManual(orn::TimeSource::Calendar(std::chrono::hours(24 * 365 * 57)));
+        // Every pass draws: the tool sets the editor's state directly between
+        // passes, and each picture must show the state as it is.
+        editor.pacer.drawEveryPass = true;
         if (!editor.startUp())
             return 1;
         step(editor);
@@ -240,6 +243,19 @@ int readmeShot(int argc, char** argv) {
         editor.gizmo.mode = TransformType::Move;
         if (dialog == "import-tmx") {
             editor.files.selectedFile = "town.tmx";
+            editor.files.selectedKind = FileKind::TmxFile;
+            editor.state = StateImportTmx;
+        } else if (dialog == "import-tmx-outside") {
+            // A map whose tileset lies outside the level's root: the reason shown.
+            if (std::FILE* map = std::fopen("Projects/meadow/outside.tmx", "w")) {
+                std::fputs("<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"16\" "
+                           "tileheight=\"16\"><tileset firstgid=\"1\" source=\"../../../elsewhere/desert.tsx\"/>"
+                           "<layer name=\"Ground\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data>"
+                           "</layer></map>",
+                           map);
+                std::fclose(map);
+            }
+            editor.files.selectedFile = "outside.tmx";
             editor.files.selectedKind = FileKind::TmxFile;
             editor.state = StateImportTmx;
         } else if (dialog == "export-tmx") {
@@ -387,6 +403,9 @@ int guideShots(const fs::path& folder) {
         Editor editor;
         editor.updateHostScrambled.clear();
         editor.timeSource.setManual(orn::TimeSource::Calendar(std::chrono::hours(24 * 365 * 57)));
+        // Every pass draws: the tool sets the editor's state directly between
+        // passes, and each picture must show the state as it is.
+        editor.pacer.drawEveryPass = true;
         if (!editor.startUp())
             return 1;
         Scene& scene = editor.scene;

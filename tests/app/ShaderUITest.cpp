@@ -488,6 +488,20 @@ TEST_F(ShaderUI, SaveShaderAsImageMapsTheTextureOnceAndSizeZeroWritesNothing) {
     EXPECT_FALSE(h.editor->buffers.message.empty());
     EXPECT_FALSE(std::filesystem::exists("Projects/lab/zero.png"));
     EXPECT_TRUE(h.frames(2));
+
+    // An image beyond the texture memory budget is refused before anything
+    // is drawn or allocated, with the reason.
+    const std::uint64_t budget = Scene::textureMemoryBudget();
+    Scene::setTextureMemoryBudget(1u << 20);
+    h.editor->buffers.imageSizeInput = {1024, 512}; // 2 MB
+    setBuffer(h.editor->buffers.location, "Projects/lab/huge.png");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Save shader as image", "Save"));
+    Scene::setTextureMemoryBudget(budget);
+    EXPECT_EQ(h.editor->state, StateShaderImage);
+    EXPECT_NE(h.editor->buffers.message.find("more than the texture memory budget of 1 MB"), std::string::npos)
+        << h.editor->buffers.message;
+    EXPECT_FALSE(std::filesystem::exists("Projects/lab/huge.png"));
 }
 
 } // namespace

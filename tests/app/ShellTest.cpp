@@ -99,7 +99,10 @@ TEST(Shell, FrameDurationIsEditorTime) {
     EXPECT_EQ(h.editor->frameTime, h.frameStep);
     EXPECT_FLOAT_EQ(ImGui::GetIO().DeltaTime, h.frameStep.asSeconds());
 
+    // The user moves the mouse as the machine stalls: the frames after the
+    // stall are drawn (an idle editor would draw none).
     h.stall(sf::seconds(2.f));
+    h.mouseMove(5, 5);
     ASSERT_TRUE(h.frames(1));
     EXPECT_EQ(h.editor->frameTime, sf::seconds(2.f) + h.frameStep);
     ASSERT_TRUE(h.frames(1)); // ImGui gets the previous frame's duration

@@ -577,6 +577,22 @@ TEST_F(TileEditingUI, ExportThenImportThroughTheDialogsRoundTripsAndImportIsUndo
     EXPECT_EQ(map->tiles, exported);
 }
 
+// A damaged tile-map file is refused with what is wrong with it; the map stays.
+TEST_F(TileEditingUI, ImportOfADamagedFileSaysWhatIsWrong) {
+    const TileGrid before = map->tiles;
+    orntest::writeBytes("Projects/meadow/short.tmap", {9, 0, 0, 0, 9, 0, 0, 0, 1, 0});
+    ASSERT_TRUE(h.clickWidget("Properties", "Import tilemap"));
+    ASSERT_EQ(h.editor->state, StateImport);
+    setBuffer(h.editor->buffers.import, "Projects/meadow/short.tmap");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Import", "Import"));
+    EXPECT_EQ(h.editor->state, StateImport);
+    EXPECT_NE(h.editor->buffers.message.find("the header states 9 x 9 tiles (162 bytes of tiles) but 2 bytes follow it"),
+              std::string::npos)
+        << h.editor->buffers.message;
+    EXPECT_EQ(map->tiles, before);
+}
+
 TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
     setBuffer(h.editor->buffers.exportName, "Projects/meadow/no/such/folder/ground.tmap");

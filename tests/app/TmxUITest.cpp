@@ -229,3 +229,55 @@ TEST_F(TmxUI, NewObjectPacksAGridImageIntoAStrip) {
     EXPECT_EQ(rowItem->tileMap->tileWidth, 16u);
     EXPECT_FALSE(fs::exists("Projects/town/row_strip.png"));
 }
+
+// Tiled's own desert map kept as Tiled users keep it: the map in "maps/", its
+// tileset in the sibling "tilesets/". Inside the level's root it imports; a
+// tileset outside the root is refused, and the dialog says so.
+TEST_F(TmxUI, TilesetsInASiblingFolderImportAndOutsideOnesSayWhy) {
+    const fs::path examples = "/usr/share/doc/tiled/examples";
+    if (!fs::exists(examples / "desert.tmx"))
+        GTEST_SKIP() << "Tiled's example maps are not installed (apt-get install tiled)";
+    const std::string desert = orntest::readFile((examples / "desert.tmx").string());
+    const std::string reference = "source=\"desert.tsx\"";
+    ASSERT_NE(desert.find(reference), std::string::npos);
+    fs::create_directories("Projects/town/maps");
+    fs::create_directories("Projects/town/tilesets");
+    fs::copy_file(examples / "desert.tsx", "Projects/town/tilesets/desert.tsx");
+    fs::copy_file(examples / "tmw_desert_spacing.png", "Projects/town/tilesets/tmw_desert_spacing.png");
+    orntest::TempDir outside;
+    fs::copy_file(examples / "desert.tsx", outside.path() / "desert.tsx");
+    fs::copy_file(examples / "tmw_desert_spacing.png", outside.path() / "tmw_desert_spacing.png");
+    struct Case {
+        const char* file;
+        std::string tileset;
+        const char* error; // empty: imports
+    };
+    const Case cases[] = {
+        {"desert.tmx", "../tilesets/desert.tsx", ""},
+        {"escaping.tmx", outside.file("desert.tsx"), "lies outside the level's root folder"},
+        {"climbing.tmx", "../../../../" + outside.path().filename().string() + "/desert.tsx",
+         "lies outside the level's root folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string map = desert;
+        map.replace(map.find(reference), reference.size(), "source=\"" + c.tileset + "\"");
+        orntest::writeFile(std::string("Projects/town/maps/") + c.file, map);
+    }
+    activate("maps");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        activate(c.file);
+        ASSERT_EQ(e().state, StateImportTmx);
+        h.frames(2);
+        const TmxDialogState& d = e().tmxDialogs;
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(d.importError.empty()) << d.importError;
+            EXPECT_EQ(d.itemNames, std::vector<std::string>{"Ground"});
+        } else {
+            EXPECT_NE(d.importError.find(c.error), std::string::npos) << d.importError;
+        }
+        ASSERT_TRUE(h.clickWidget("Import TMX", "Cancel"));
+        EXPECT_EQ(e().state, StateNone);
+    }
+}

@@ -684,8 +684,9 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
         ++checked;
     }
     EXPECT_GE(checked, 5) << needed.out;
-    for (const char* sfml : {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5", "libsfml-network2.5"})
-        EXPECT_TRUE(dependencies.count(sfml)) << depends;
+    // SFML draws; the update check's HTTP client is libcurl's.
+    for (const char* library : {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5", "libcurl4"})
+        EXPECT_TRUE(dependencies.count(library)) << depends;
 }
 
 } // namespace

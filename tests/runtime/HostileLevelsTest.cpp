@@ -15,6 +15,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include "model/LevelModel.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -280,4 +281,54 @@ TEST(HostileLevels, TmxTilesetsAreReadAnywhereInsideTheRootOnly) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("lies outside the level's root folder"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("Ground"), std::string::npos) << "each layer's reason: " << refused.err;
+}
+
+// Images beyond the texture memory budget are not loaded, and a game (and
+// `orn check`, which prints the same lines) is told which and why.
+TEST(HostileLevels, TexturesBeyondTheBudgetAreNamedWithTheReason) {
+    orntest::TempDir root;
+    fs::create_directories(root.path() / "Projects/lvl");
+    sf::Image image;
+    image.create(32, 32, sf::Color::Red);
+    ASSERT_TRUE(image.saveToFile(root.file("Projects/lvl/a.png")));
+    ASSERT_TRUE(image.saveToFile(root.file("Projects/lvl/b.png")));
+    orntest::writeFile(root.file("Projects/lvl.orn"), "#1.3\n#texture_loc\n2\n3 Projects/lvl/a.png 0 0\n"
+                                                      "3 Projects/lvl/b.png 0 0\n#other_objects\n0\n");
+    const std::uint64_t budget = LevelModel::textureMemoryBudget();
+    LevelModel::setTextureMemoryBudget(32 * 32 * 4); // room for one
+    sf::Context context;
+    orn::Level level;
+    const orn::LoadResult result = level.loadFromFile(root.file("Projects/lvl.orn"));
+    LevelModel::setTextureMemoryBudget(budget);
+    ASSERT_EQ(result.problems.size(), 1u) << result.text();
+    EXPECT_EQ(result.problems[0].kind, orn::LoadProblem::Kind::UnreadableImage);
+    EXPECT_NE(result.text().find("Projects/lvl/b.png"), std::string::npos) << result.text();
+    EXPECT_NE(result.text().find("more than the texture memory budget of 4096 bytes"), std::string::npos)
+        << result.text();
+}
+
+// A damaged tile-map file says what is wrong with it, not only that it
+// cannot be read.
+TEST(HostileLevels, DamagedTileMapFilesSayWhatIsWrong) {
+    orntest::TempDir dir;
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {{1, 0, 0}, "the file holds 3 bytes, shorter than the 8-byte header"},
+        {{100, 0, 0, 0, 100, 0, 0, 0, 1, 0}, "the header states 100 x 100 tiles (20000 bytes of tiles) but 2 bytes follow it"},
+        {{0, 0, 1, 0, 0, 0, 1, 0}, "the header states 65536 x 65536 tiles"},
+    };
+    for (const auto& c : cases) {
+        orntest::writeBytes(dir.file("bad.tmap"), c.bytes);
+        const Ran ran = runOrn(dir, "convert bad.tmap out.tmx");
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_NE(ran.err.find(c.reason), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(dir.file("out.tmx")));
+    }
+    // A pipe named as the tile map is not read.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.tmap").c_str(), 0600), 0);
+    const Ran pipe = runOrn(dir, "convert pipe.tmap out.tmx");
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_NE(pipe.err.find("not a regular file"), std::string::npos) << pipe.err;
 }

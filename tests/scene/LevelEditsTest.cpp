@@ -206,13 +206,20 @@ TEST_F(Edits, RenameRefusals) {
         const char* from;
         const char* to;
     } refused[] = {{"bush", "shrub"},     {"tree", ""},     {"tree", "old tree"},
-                   {"tree", "old\ttree"}, {"tree", "rock"}, {"tree", "tree"}};
+                   {"tree", "old\ttree"}, {"tree", "rock"}, {"tree", "tree"},
+                   {"tree", "../../../ESCAPED"}, {"tree", "a/b"}, {"tree", "a\\b"}, {"tree", "x..y"}};
     for (const auto& c : refused) {
         const EditResult result = edits.renameItem(c.from, c.to);
         EXPECT_FALSE(result) << c.from << " -> " << c.to;
         EXPECT_FALSE(result.refusal.empty());
         EXPECT_TRUE(scene.items.contains("tree"));
         EXPECT_TRUE(scene.items.contains("rock"));
+    }
+    // Names that would lead an exported file out of the level are refused
+    // when items are made, too.
+    for (const char* name : {"../up", "a/b", "c\\d"}) {
+        EXPECT_FALSE(edits.addItem(name, KindSprite, "", TileMapShape{})) << name;
+        EXPECT_FALSE(scene.items.contains(name)) << name;
     }
     const EditResult renamed = edits.renameItem("tree", "oak");
     ASSERT_TRUE(renamed);

@@ -192,3 +192,27 @@ TEST(TmxSceneNames, StripFileNamesAreSafeSingleTokens) {
     EXPECT_EQ(orn::stripFileName("grass", [](const std::string& n) { return n == "grass.png" || n == "grass_2.png"; }),
               "grass_3.png");
 }
+
+// Layer and tileset names become item and file names: a hostile map cannot
+// make either lead out of the level folder.
+TEST_F(TmxScene, HostileLayerAndTilesetNamesStayInsideTheLevel) {
+    orntest::writeFile("Projects/lvl/maps/evil.tmx",
+                       "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"6\">"
+                       "<tileset firstgid=\"1\" name=\"../../../../evil\" tilewidth=\"8\" tileheight=\"6\" "
+                       "spacing=\"1\" margin=\"1\" tilecount=\"8\" columns=\"4\"><image source=\"tiles.png\"/>"
+                       "</tileset><layer name=\"../../../ESCAPED\" width=\"1\" height=\"1\"><data encoding=\"csv\">"
+                       "1</data></layer><layer name=\"a\\b/..\" width=\"1\" height=\"1\"><data encoding=\"csv\">"
+                       "2</data></layer></map>");
+    orn::TmxImport plan;
+    std::string reason;
+    ASSERT_TRUE(orn::loadTmxImport("Projects/lvl/maps/evil.tmx", plan, reason)) << reason;
+    orn::TmxImportResult result;
+    ASSERT_TRUE(orn::importTmx(scene, plan, "Projects/lvl", sf::Vector2f(), result, reason)) << reason;
+    EXPECT_EQ(result.items, (std::vector<std::string>{"_________ESCAPED", "a_b___"}));
+    for (const std::string& file : result.stripFiles) {
+        EXPECT_EQ(fs::path(file).parent_path(), fs::path("Projects/lvl")) << file;
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    }
+    EXPECT_FALSE(fs::exists("evil.png"));
+    EXPECT_FALSE(fs::exists("../evil.png"));
+}

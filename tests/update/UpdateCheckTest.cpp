@@ -2,6 +2,9 @@
 // exchanges with small HTTP servers on 127.0.0.1 that this test starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <SFML/Network/IpAddress.hpp>
 #include <SFML/Network/SocketSelector.hpp>
 #include <SFML/Network/TcpListener.hpp>
@@ -14,6 +17,8 @@
 #include <thread>
 
 #include "support/TempDir.h"
+#include "support/EndlessHttpServer.h"
+#include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 #include "update/UpdateCheck.h"
 
@@ -164,7 +169,9 @@ TEST(UpdateCheck, ExchangesWithALocalServer) {
         EXPECT_EQ(info.updateAbout, c.about);
         const std::string request = server.request();
         EXPECT_EQ(request.rfind("GET /check/latest.txt HTTP/1.1\r\n", 0), 0u) << request;
-        EXPECT_NE(request.find("host: 127.0.0.1"), std::string::npos) << request;
+        std::string lower = request; // header names are case-insensitive
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_NE(lower.find("host: 127.0.0.1"), std::string::npos) << request;
     }
 }
 
@@ -200,6 +207,83 @@ TEST(UpdateCheck, RefusedConnectionGivesNoNotice) {
     UpdateInfo info;
     EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", freePort, "/v.txt"}, info, sf::seconds(60)));
     EXPECT_EQ(info.latestVersion, RunningVersion);
+}
+
+// Replies without end, or far beyond seven numbers and a short text: the
+// check stops reading at its size limit (not at its time limit: the wait here
+// is a minute), says why, and closes the connection while the server still
+// sends. What a declared length already shows too large is not read at all.
+TEST(UpdateCheck, RepliesBeyondTheSizeLimitEndTheExchange) {
+    using orntest::EndlessServer;
+    struct Case {
+        const char* label;
+        EndlessServer::Endless what;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"endless body", EndlessServer::Endless::Body, "the reply is larger than"},
+        {"endless header", EndlessServer::Endless::Header, "the reply's header is larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EndlessServer server(c.what);
+        ASSERT_TRUE(server.ok());
+        UpdateInfo info;
+        EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(60)));
+        EXPECT_NE(info.failure.find(c.failure), std::string::npos) << info.failure;
+        EXPECT_EQ(info.latestVersion, RunningVersion);
+        EXPECT_TRUE(info.updateAbout.empty());
+        EXPECT_TRUE(orntest::eventually([&] { return server.clientClosed(); }));
+        EXPECT_LT(server.bytesSent(), std::uint64_t(64) << 20) << "the client kept reading";
+    }
+
+    const std::string declared = "HTTP/1.1 200 OK\r\nContent-Length: 52428800\r\nConnection: close\r\n\r\n1\n3\n2\n";
+    LocalServer server(declared);
+    ASSERT_TRUE(server.ok());
+    UpdateInfo info;
+    EXPECT_FALSE(checkForUpdate(UpdateServer{"127.0.0.1", server.port, "/v.txt"}, info, sf::seconds(60)));
+    EXPECT_NE(info.failure.find("the reply is larger than"), std::string::npos) << info.failure;
+}
+
+// A reply within the limit whose text runs long shows a bounded prefix of
+// whole lines (or the start of one long line), so the notice stays quick.
+TEST(UpdateReply, AboutTextIsABoundedPrefix) {
+    const std::string numbers = "1\n4\n0\n0\n0\n0\n0\n";
+    std::string lines;
+    while (lines.size() < 3 * MaxUpdateAboutBytes)
+        lines += "A line of news about the new version.\n";
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"many lines", lines},
+        {"one line of 50 MB", std::string(50u << 20, 'y') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UpdateInfo info;
+        EXPECT_TRUE(parseUpdateReply(numbers + c.text, info));
+        EXPECT_FALSE(info.updateAbout.empty());
+        EXPECT_LE(info.updateAbout.size(), MaxUpdateAboutBytes);
+        EXPECT_EQ(c.text.rfind(info.updateAbout, 0), 0u) << "a prefix of the text";
+    }
+}
+
+// The address asked for: plain HTTP unless the configured host names HTTPS.
+TEST(UpdateSettings, AddressKeepsTheSchemeTheHostNames) {
+    const struct {
+        UpdateServer server;
+        const char* address;
+    } cases[] = {
+        {{"updates.example", 0, "/news/latest.txt"}, "http://updates.example/news/latest.txt"},
+        {{"updates.example", 8080, "/v.txt"}, "http://updates.example:8080/v.txt"},
+        {{"https://updates.example", 0, "/v.txt"}, "https://updates.example/v.txt"},
+        {{"https://updates.example/", 8443, "v.txt"}, "https://updates.example:8443/v.txt"},
+        {{"http://127.0.0.1", 9, "/v.txt"}, "http://127.0.0.1:9/v.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(updateAddress(c.server), c.address);
 }
 
 } // namespace

@@ -66,50 +66,73 @@ std::string LevelModel::storableItemName(std::string name) {
 }
 
 void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
-    for (auto& [name, item] : items) {
-        if (!item.particleSystem)
-            continue;
-        item.particleSystem->updateEnabled = enabled;
-        if (enabled && item.visible && !item.particleSystem->useThread)
-            item.particleSystem->update(elapsed);
+    for (Object* item : particleItems()) {
+        item->particleSystem->updateEnabled = enabled;
+        if (enabled && item->visible && !item->particleSystem->useThread)
+            item->particleSystem->update(elapsed);
     }
 }
 
 // ---- drawing --------------------------------------------------------------
 
-void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer, int lastLayer) const {
-    // Items in layer order (-128 ... 126), registry order within a layer. The
-    // list is rebuilt each draw but its storage is kept, so drawing allocates nothing.
-    // Counting sort by layer: stable, and no allocation once the list has grown.
+LevelModel::DrawKey LevelModel::drawKeyOf(const Object& item) {
+    DrawKey key;
+    key.layer = item.layer;
+    key.drawable = item.sprite ? static_cast<const void*>(item.sprite.get())
+                   : item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                                  : static_cast<const void*>(item.particleSystem.get());
+    return key;
+}
+
+void LevelModel::refreshDrawOrder() const {
+    bool current = drawOrderRevision == items.revision() && drawOrder.size() == items.size();
+    for (std::size_t i = 0; current && i < drawOrder.size(); ++i)
+        current = drawOrder[i].key == drawKeyOf(*drawOrder[i].item);
+    if (current)
+        return;
+    // Counting sort by layer: stable, so registry order holds within a layer.
     std::size_t perLayer[257] = {};
-    std::size_t count = 0;
-    // Layer 127 is never drawn; a range asks for part of the rest.
-    const auto drawn = [&](const Object& item) {
-        return item.visible && item.layer < 127 && !item.marker && item.layer >= firstLayer && item.layer <= lastLayer;
-    };
     for (const auto& [name, item] : items)
-        if (drawn(item)) {
-            ++perLayer[item.layer + 129];
-            ++count;
-        }
+        ++perLayer[item.layer + 129];
     for (int i = 1; i < 257; ++i)
         perLayer[i] += perLayer[i - 1];
-    drawOrder.resize(count);
-    for (auto& [name, item] : const_cast<Registry<Object>&>(items))
-        if (drawn(item))
-            drawOrder[perLayer[item.layer + 128]++] = &item;
+    drawOrder.resize(items.size());
+    particles.clear();
+    for (auto& [name, item] : const_cast<Registry<Object>&>(items)) {
+        drawOrder[perLayer[item.layer + 128]++] = DrawEntry{&item, drawKeyOf(item)};
+        if (item.particleSystem)
+            particles.push_back(&item);
+    }
+    drawOrderRevision = items.revision();
+}
+
+const std::vector<Object*>& LevelModel::particleItems() const {
+    refreshDrawOrder();
+    return particles;
+}
+
+void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer, int lastLayer) const {
+    // Items in layer order (-128 ... 126), registry order within a layer;
+    // layer 127 is never drawn, and a range asks for part of the rest.
+    refreshDrawOrder();
     const float seconds = shaderTime();
     // Up to a few dozen selected sprites are drawn on their own, each with its
     // highlight right after it. Beyond that (a rubber band over thousands)
     // they stay in the batch and get a thin frame each, all drawn together
     // after every item: a few draw calls instead of two per sprite.
+    const auto drawn = [&](const Object& item) {
+        return item.visible && item.layer < 127 && !item.marker && item.layer >= firstLayer && item.layer <= lastLayer;
+    };
     std::size_t selectedSprites = 0;
-    for (const Object* item : drawOrder)
-        selectedSprites += item->selected && item->sprite && !item->hasShader() ? 1 : 0;
+    for (const DrawEntry& entry : drawOrder)
+        selectedSprites += entry.item->selected && entry.item->sprite && !entry.item->hasShader() && drawn(*entry.item);
     const bool batchSelected = selectedSprites > ThickHighlightLimit;
     highlights.clear();
     spriteBatch.begin(target);
-    for (Object* item : drawOrder) {
+    for (const DrawEntry& entry : drawOrder) {
+        Object* item = entry.item;
+        if (!drawn(*item))
+            continue;
         // Sending "time" changes the item's program, not the level's content.
         if (animateShaders && item->hasShader())
             applyTimeUniform(*item, seconds);
@@ -118,8 +141,10 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
         // highlights of selected ones are drawn together after every item,
         // so thousands of selected sprites still take a few draw calls.
         if (item->sprite && !item->hasShader() && (batchSelected || !item->selected)) {
-            item->updateOutline(); // picking reads it
-            spriteBatch.add(target, *item->sprite, states.transform, item->blendMode);
+            // Picking reads the outline of what was drawn; a sprite outside
+            // the view cannot be clicked before it is drawn again.
+            if (spriteBatch.add(target, *item->sprite, states.transform, item->blendMode) || item->selected)
+                item->updateOutline();
             if (item->selected)
                 addHighlight(*item, states.transform);
             continue;

@@ -112,8 +112,32 @@ public:
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override { drawItems(target, states); }
 
+    // Items whose drawing changes over time without an edit: particle
+    // systems (visible or not), in registry order. Kept with the draw order.
+    const std::vector<Object*>& particleItems() const;
+
 private:
-    mutable std::vector<Object*> drawOrder; // reused by drawItems()
+    // The draw order kept between frames: every item by layer (-128 ... 127),
+    // registry order within a layer, hidden ones included (showing one does
+    // not reorder anything). Each entry keeps what its place was decided by
+    // (the layer) and which drawable the item had; the list is made again
+    // when the registry changed or any entry's key no longer holds. A new
+    // field that decides the order goes into DrawKey.
+    struct DrawKey {
+        std::int8_t layer = 0;
+        const void* drawable = nullptr; // the item's sprite, map or system
+        bool operator==(const DrawKey& o) const { return layer == o.layer && drawable == o.drawable; }
+    };
+    struct DrawEntry {
+        Object* item = nullptr;
+        DrawKey key;
+    };
+    static DrawKey drawKeyOf(const Object& item);
+    // Makes the list again when it no longer matches the registry.
+    void refreshDrawOrder() const;
+    mutable std::vector<DrawEntry> drawOrder;
+    mutable std::vector<Object*> particles;
+    mutable unsigned long long drawOrderRevision = ~0ull;
     mutable SpriteBatch spriteBatch;        // reused by drawItems()
     mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last
     // More selected sprites than this are drawn in the batch with thin frames.

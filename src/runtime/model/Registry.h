@@ -34,6 +34,7 @@ public:
         if (found != index.end())
             return found->second->second;
         entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+        ++revision_;
         auto last = std::prev(entries.end());
         index.emplace(name, last);
         return last->second;
@@ -64,6 +65,7 @@ public:
             return false;
         entries.erase(found->second);
         index.erase(found);
+        ++revision_;
         return true;
     }
 
@@ -105,6 +107,7 @@ public:
         if (target == found->second)
             return;
         entries.splice(target, entries, found->second);
+        ++revision_;
     }
 
     // Name of the entry at that address, or nullptr when no entry lives there.
@@ -120,7 +123,11 @@ public:
     void clear() {
         index.clear();
         entries.clear();
+        ++revision_;
     }
+    // Changes whenever an entry is added or removed or the order changes:
+    // lists kept beside the registry (the draw order) are made again then.
+    unsigned long long revision() const { return revision_; }
 
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
@@ -132,4 +139,5 @@ public:
 private:
     std::list<Entry> entries;
     std::unordered_map<std::string, iterator> index;
+    unsigned long long revision_ = 0;
 };

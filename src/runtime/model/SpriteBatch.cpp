@@ -28,6 +28,19 @@ void SpriteBatch::begin(const sf::RenderTarget& target) {
               std::isfinite(visible.height);
 }
 
+namespace {
+
+bool isIdentity(const sf::Transform& transform) {
+    const float* m = transform.getMatrix();
+    static const float* identity = sf::Transform::Identity.getMatrix();
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != identity[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool SpriteBatch::corners(const sf::Sprite& sprite, const sf::Transform& parent, Corners& out) const {
     // sf::Sprite's own vertices: corners (0, 0), (0, h), (w, 0), (w, h) of its
     // local bounds, texture coordinates from its rectangle (a negative width or
@@ -41,13 +54,31 @@ bool SpriteBatch::corners(const sf::Sprite& sprite, const sf::Transform& parent,
     const float bottom = top + static_cast<float>(rect.height);
     const sf::Color color = sprite.getColor();
 
-    // The whole transform, combined as sf::Sprite::draw combines it.
-    sf::Transform transform = parent;
-    transform *= sprite.getTransform();
-    out[0] = sf::Vertex(transform.transformPoint(0.f, 0.f), color, sf::Vector2f(left, top));
-    out[1] = sf::Vertex(transform.transformPoint(0.f, height), color, sf::Vector2f(left, bottom));
-    out[2] = sf::Vertex(transform.transformPoint(width, 0.f), color, sf::Vector2f(right, top));
-    out[3] = sf::Vertex(transform.transformPoint(width, height), color, sf::Vector2f(right, bottom));
+    // The whole transform, combined as sf::Sprite::draw combines it (with
+    // the identity, the usual parent, the combination is the sprite's own
+    // matrix: skipped). Each corner is transformed as
+    // sf::Transform::transformPoint does it, term for term, so the vertices
+    // are the very same floats.
+    const float* m = sprite.getTransform().getMatrix();
+    sf::Transform combined;
+    if (!isIdentity(parent)) {
+        combined = parent;
+        combined *= sprite.getTransform();
+        m = combined.getMatrix();
+    }
+    const auto point = [m](float x, float y) {
+        return sf::Vector2f(m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13]);
+    };
+    out[0].position = point(0.f, 0.f);
+    out[1].position = point(0.f, height);
+    out[2].position = point(width, 0.f);
+    out[3].position = point(width, height);
+    out[0].texCoords = sf::Vector2f(left, top);
+    out[1].texCoords = sf::Vector2f(left, bottom);
+    out[2].texCoords = sf::Vector2f(right, top);
+    out[3].texCoords = sf::Vector2f(right, bottom);
+    for (sf::Vertex& v : out)
+        v.color = color;
     if (!culling)
         return true;
     // Left out only when every corner lies beyond one edge of the view
@@ -74,15 +105,15 @@ void SpriteBatch::append(const Corners& c) {
     vertices.push_back(c[3]);
 }
 
-void SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const sf::Transform& parent,
+bool SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const sf::Transform& parent,
                       const sf::BlendMode& mode) {
     const sf::Texture* spriteTexture = sprite.getTexture();
     if (!spriteTexture)
-        return;
-    Corners transformed;
+        return true;
+    Corners& transformed = scratch; // kept: made once, not per sprite
     if (!corners(sprite, parent, transformed)) {
         ++leftOut;
-        return;
+        return false;
     }
     if (count > 0 && (spriteTexture != texture || !(mode == blendMode)))
         flush(target);
@@ -98,6 +129,7 @@ void SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const 
         append(transformed);
     }
     ++count;
+    return true;
 }
 
 void SpriteBatch::flush(sf::RenderTarget& target) {

@@ -33,7 +33,8 @@ public:
     // Adds a sprite drawn with `parent` (the render states' transform) and
     // `blendMode`. A sprite of another texture or blend mode draws the run
     // collected so far first. A sprite without a texture draws nothing.
-    void add(sf::RenderTarget& target, const sf::Sprite& sprite, const sf::Transform& parent,
+    // False when the sprite was left out because it lies outside the view.
+    bool add(sf::RenderTarget& target, const sf::Sprite& sprite, const sf::Transform& parent,
              const sf::BlendMode& blendMode);
 
     // Draws the run collected so far and starts a new one. Call it before
@@ -57,6 +58,7 @@ private:
     const sf::Sprite* first = nullptr;      // the run's first sprite, drawn by itself when it stays alone
     sf::Transform firstParent;
     Corners firstCorners;
+    Corners scratch;                        // the corners of the sprite being added
     std::size_t count = 0;                  // sprites in the run
     std::vector<sf::Vertex> vertices;       // six per sprite once the run has two; storage kept
     std::size_t calls = 0;

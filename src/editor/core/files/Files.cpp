@@ -363,10 +363,10 @@ void Files::releaseRetired(float budgetMilliseconds) {
     }
 }
 
-void Files::poll(float budgetMilliseconds) {
+bool Files::poll(float budgetMilliseconds) {
     releaseRetired(budgetMilliseconds);
     if (idle.load())
-        return;
+        return false;
     // Read the done flag before taking the results: once it is seen set, every
     // picture the worker made is already in `results`.
     const bool done = workerDone.load();
@@ -395,6 +395,7 @@ void Files::poll(float budgetMilliseconds) {
     }
     if (done)
         finishJob();
+    return done || !arrived.empty();
 }
 
 void Files::finishJob() {

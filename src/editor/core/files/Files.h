@@ -145,7 +145,8 @@ public:
     // Main thread, once per frame: takes the worker's finished pictures into
     // `thumbnails`, updates `progress`, finishes the job when the worker is
     // done, and frees replaced thumbnails for at most `budgetMilliseconds`.
-    void poll(float budgetMilliseconds = 4.f);
+    // True when the panel's picture changed (pictures arrived, the job ended).
+    bool poll(float budgetMilliseconds = 4.f);
     // Cancels a running job and waits for the worker to end. Idle afterwards.
     void stop();
     // Shows no folder any more (the level was closed): stops, forgets the listing.

@@ -1202,8 +1202,9 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
         return result;
     LevelChange::Recorder recorder(scene);
     recorder.item(name, true);
-    if (!map->importFile(path))
-        return refused(result, "\"" + path + "\" is not a tile map file that can be read");
+    std::string why;
+    if (!map->importFile(path, &why))
+        return refused(result, "\"" + path + "\" is not a tile map file that can be read: " + why);
     result.changed = true;
     result.aspects = ItemAspect::Tiles | ItemAspect::TileGrid | ItemAspect::TilePalette;
     auto step = recorder.finish("Import into " + name);

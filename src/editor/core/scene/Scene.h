@@ -182,6 +182,16 @@ public:
     // `frameTime`, and tells every system whether updating is on.
     void updateParticleSystems(sf::Time frameTime);
 
+    // With "Auto update shaders" on, once a second of editor time: reloads
+    // the shader files changed on disk (the uniforms are sent again by the
+    // next frame). True when a shader was reloaded. The frame loop runs it
+    // every pass, drawn or not, before the frame update.
+    bool checkShaderFilesEverySecond();
+    // Whether drawing the level again would show something else even with
+    // nothing changed: a visible particle system being updated, or a visible
+    // item whose shader gets the "time" uniform while shaders animate.
+    bool animatesPicture() const;
+
     // Picking in the Main view at a world point: the topmost visible item
     // (layers 127 down to -127, registry order within a layer) whose outline
     // contains the point; nullptr and no name when nothing is hit.
@@ -194,7 +204,6 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
     // Steps of the frame update carrying out the panel's requests (SceneRequests.cpp).
-    void checkShaderFilesEverySecond();
     void stepHistoryOnRequest();
     void showHistoryStep(const EditResult& step);
     void rebuildReloadedShaders();

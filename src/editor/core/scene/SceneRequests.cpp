@@ -11,16 +11,31 @@
 
 TileMap* Scene::selectedTileMap() { return selectedKind == KindTileMap ? selectedItem().tileMap.get() : nullptr; }
 
-void Scene::checkShaderFilesEverySecond() {
+bool Scene::checkShaderFilesEverySecond() {
     if (!autoUpdateShaders || !*autoUpdateShaders || reloadTimer.getElapsedTime() <= sf::seconds(1.f))
-        return;
+        return false;
     reloadTimer.restart();
     // The calendar of the editor's time: a file counts as just written when
     // its time is within a second of it.
     const long long now =
         std::chrono::floor<std::chrono::seconds>(reloadTimer.source().calendarNow().time_since_epoch()).count();
-    if (!edits.checkShaderFiles(now, quietAutoUpdate && *quietAutoUpdate).empty())
-        properties.applyUniforms = true;
+    if (edits.checkShaderFiles(now, quietAutoUpdate && *quietAutoUpdate).empty())
+        return false;
+    properties.applyUniforms = true;
+    return true;
+}
+
+bool Scene::animatesPicture() const {
+    for (const auto& [name, item] : items) {
+        if (!item.visible)
+            continue;
+        if (item.particleSystem && updateParticles)
+            return true;
+        if (animateShaders && ((item.fragmentShader && declaresUniform(*item.fragmentShader, "time")) ||
+                               (item.vertexShader && declaresUniform(*item.vertexShader, "time"))))
+            return true;
+    }
+    return false;
 }
 
 void Scene::rebuildReloadedShaders() {

@@ -1,17 +1,13 @@
 #include "update/UpdateCheck.h"
 
-#include <SFML/Network/Http.hpp>
+#include <curl/curl.h>
 
 #include <cerrno>
-#include <chrono>
+#include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifndef ORN_UPDATE_HOST
@@ -78,16 +74,6 @@ bool readInt(const std::string& line, int& value) {
     return true;
 }
 
-// The outcome of one HTTP exchange, shared with the thread that makes it so
-// that a caller who stopped waiting leaves nothing dangling.
-struct Exchange {
-    std::mutex mutex;
-    std::condition_variable finishedSignal;
-    bool finished = false;
-    int status = 0;
-    std::string body;
-};
-
 } // namespace
 
 std::string scrambleText(const std::string& plain) {
@@ -134,8 +120,12 @@ bool parseUpdateReply(const std::string& body, UpdateInfo& out) {
             readable = readInt(lines[k], info.latestVersion[k]);
         else if (k < 7)
             readable = readInt(lines[k], info.updateExtras[k - 3]);
-        else
+        else if (info.updateAbout.size() + lines[k].size() <= MaxUpdateAboutBytes)
             info.updateAbout += lines[k];
+        else if (info.updateAbout.empty())
+            info.updateAbout = lines[k].substr(0, MaxUpdateAboutBytes); // one long line: its start
+        else
+            break; // the text is full: the remaining lines are not shown
         if (!readable) {
             out = UpdateInfo();
             return false;
@@ -146,41 +136,122 @@ bool parseUpdateReply(const std::string& body, UpdateInfo& out) {
     return info.latestVersion > RunningVersion; // lexicographic: major, minor, patch
 }
 
+std::string updateAddress(const UpdateServer& server) {
+    std::string address = server.host;
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+        address = "http://" + address;
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    if (server.port != 0) {
+        // The port goes after the host name, before any path the host holds.
+        const std::size_t hostStart = address.find("://") + 3;
+        const std::size_t hostEnd = std::min(address.find('/', hostStart), address.size());
+        if (address.find(':', hostStart) >= hostEnd && address.find(']', hostStart) >= hostEnd)
+            address.insert(hostEnd, ":" + std::to_string(server.port));
+    }
+    if (server.path.empty() || server.path.front() != '/')
+        address += '/';
+    return address + server.path;
+}
+
+namespace {
+
+// What one exchange gathers, with the limits the callbacks keep.
+struct Transfer {
+    std::string body;
+    std::size_t headerBytes = 0;
+    bool bodyTooLarge = false;
+    bool headerTooLarge = false;
+};
+
+std::size_t keepBody(char* data, std::size_t size, std::size_t count, void* user) {
+    Transfer& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer.body.size() + bytes > MaxUpdateReplyBytes) {
+        transfer.bodyTooLarge = true;
+        return 0; // anything but `bytes` ends the transfer at once
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t countHeader(char*, std::size_t size, std::size_t count, void* user) {
+    Transfer& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    transfer.headerBytes += bytes;
+    if (transfer.headerBytes > MaxUpdateHeaderBytes) {
+        transfer.headerTooLarge = true;
+        return 0;
+    }
+    return bytes;
+}
+
+bool curlReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+} // namespace
+
 bool checkForUpdate(const UpdateServer& server, UpdateInfo& out, sf::Time bound) {
     out = UpdateInfo();
-    if (server.host.empty())
+    if (server.host.empty()) {
+        out.failure = "no update server";
         return false;
-
-    // sf::Http bounds only the connection attempt: the host lookup before it
-    // and the wait for the reply after it can block for as long as the
-    // network likes. The exchange therefore runs on its own thread and this
-    // one waits at most `bound`; a late exchange finishes (or stays blocked)
-    // on its own without touching the caller.
-    auto exchange = std::make_shared<Exchange>();
-    try {
-        std::thread([exchange, server]() {
-            sf::Http http;
-            http.setHost(server.host, server.port);
-            sf::Http::Request request(server.path, sf::Http::Request::Get, "");
-            request.setHttpVersion(1, 1);
-            const sf::Http::Response response = http.sendRequest(request, sf::seconds(1));
-            std::lock_guard<std::mutex> lock(exchange->mutex);
-            exchange->status = static_cast<int>(response.getStatus());
-            exchange->body = response.getBody();
-            exchange->finished = true;
-            exchange->finishedSignal.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return false; // no thread could be started: no check
     }
-
-    std::unique_lock<std::mutex> lock(exchange->mutex);
-    const auto limit = std::chrono::microseconds(bound.asMicroseconds() > 0 ? bound.asMicroseconds() : 0);
-    if (!exchange->finishedSignal.wait_for(lock, limit, [&exchange] { return exchange->finished; }))
+    if (!curlReady()) {
+        out.failure = "the network library could not start";
         return false;
-    if (exchange->status != sf::Http::Response::Ok)
+    }
+    // One bounded exchange on the calling thread: the host lookup, the
+    // connection and the reply together take at most `bound` (the connection
+    // attempt at most a second of it), the reply at most MaxUpdateReplyBytes
+    // of body and MaxUpdateHeaderBytes of header. When the wait ends, so does
+    // the work: nothing is left running.
+    const long limit = std::max<long>(1, static_cast<long>(bound.asMilliseconds()));
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        out.failure = "the network library could not start";
         return false;
-    return parseUpdateReply(exchange->body, out);
+    }
+    Transfer transfer;
+    const std::string address = updateAddress(server);
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limit);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::min(limit, 1000L));
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE, static_cast<long>(MaxUpdateReplyBytes));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keepBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, countHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    char error[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK) {
+        if (transfer.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED)
+            out.failure = "the reply is larger than " + std::to_string(MaxUpdateReplyBytes) + " bytes";
+        else if (transfer.headerTooLarge)
+            out.failure = "the reply's header is larger than " + std::to_string(MaxUpdateHeaderBytes) + " bytes";
+        else
+            out.failure = error[0] ? std::string(error) : std::string(curl_easy_strerror(code));
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        out.failure = "the server answered with status " + std::to_string(status);
+        return false;
+    }
+    const bool newer = parseUpdateReply(transfer.body, out);
+    if (!out.answered)
+        out.failure = "the reply names no version";
+    return newer;
 }
 
 bool checkForUpdate(UpdateInfo& out) {

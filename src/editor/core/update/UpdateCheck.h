@@ -15,6 +15,7 @@
 #include <SFML/System/Time.hpp>
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 // The version of this build.
@@ -25,7 +26,16 @@ struct UpdateInfo {
     std::array<int, 4> updateExtras = {0, 0, 0, 0};    // reply lines 3-6
     std::string updateAbout;                           // reply lines 7+, empty when the check fails
     bool answered = false;                             // the server named a version (newer or not)
+    std::string failure;                               // why the check gave no version, empty when it did
 };
+
+// What a reply may hold: seven numbers and a short text. A longer body or
+// header ends the exchange at once (the check fails); the about text keeps at
+// most MaxUpdateAboutBytes of the reply's text lines, cut after a whole line
+// when one ends within it.
+constexpr std::size_t MaxUpdateReplyBytes = 16 * 1024;
+constexpr std::size_t MaxUpdateHeaderBytes = 16 * 1024;
+constexpr std::size_t MaxUpdateAboutBytes = 4 * 1024;
 
 struct UpdateServer {
     std::string host;        // empty: no update server
@@ -41,17 +51,25 @@ struct UpdateServer {
 // `out` as after a failed check.
 bool parseUpdateReply(const std::string& body, UpdateInfo& out);
 
-// Asks `server` for the latest version. The connection attempt is given at
-// most one second and the whole exchange, host lookup included, at most
-// `bound`: a server that accepts and never answers cannot hold the caller
-// longer. On any failure (no host, lookup, connection, time-out, a status
-// other than 200, an unreadable body) `out` holds RunningVersion and an empty
-// about text, and the result is false.
+// Asks `server` for the latest version with libcurl, on the calling thread.
+// The connection attempt is given at most one second and the whole exchange,
+// host lookup included, at most `bound`; the reply at most
+// MaxUpdateReplyBytes of body and MaxUpdateHeaderBytes of header. A server
+// that never answers, or answers without end, cannot hold the caller longer
+// or fill its memory, and nothing of the exchange outlives the call. The
+// address is plain HTTP unless the host names its scheme ("https://..."). On
+// any failure (no host, lookup, connection, time-out, a reply too large, a
+// status other than 200, an unreadable body) `out` holds RunningVersion, an
+// empty about text and the reason in `failure`, and the result is false.
 bool checkForUpdate(const UpdateServer& server, UpdateInfo& out, sf::Time bound);
 
 // The check the editor makes at start-up and from the Settings dialog: the
 // configured server, bounded to one second.
 bool checkForUpdate(UpdateInfo& out);
+
+// The address asked: "http://HOST[:PORT]/PATH", or HOST as given when it
+// starts with "http://" or "https://" (the port, when not 0, after its name).
+std::string updateAddress(const UpdateServer& server);
 
 // The update server of the build settings, unscrambled.
 UpdateServer configuredUpdateServer();

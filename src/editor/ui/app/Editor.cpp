@@ -213,19 +213,24 @@ bool Editor::pass() {
         frameClock.restart();
         frameTime = sf::Time::Zero;
         loopStarted = true;
+        pacer.wake(orn::WakeCause::Change, timeSource.now());
     }
     if (!isOpen())
         return false;
 
     InputState& input = InputState::get();
     input.resetPass();
+    bool eventsArrived = false;
     sf::Event event;
-    while (pollEvent(event))
+    while (pollEvent(event)) {
         processEvent(event);
+        eventsArrived = true;
+    }
     while (!injectedEvents.empty()) {
         const sf::Event injected = injectedEvents.front();
         injectedEvents.pop_front();
         processEvent(injected);
+        eventsArrived = true;
     }
     if (!isOpen())
         return false;
@@ -245,6 +250,28 @@ bool Editor::pass() {
         autosave.update(scene, timeSource.now());
         sf::sleep(sf::milliseconds(100));
         return true;
+    }
+    const sf::Time now = timeSource.now();
+    if (eventsArrived)
+        pacer.wake(orn::WakeCause::Input, now);
+    pacedChecks(now);
+    if (animating())
+        pacer.wake(orn::WakeCause::Animation, now);
+    const ShownState seen = currentShownState();
+    if (!(seen == shown)) {
+        shown = seen;
+        pacer.wake(orn::WakeCause::Change, now);
+    }
+    if (!pacer.shouldDraw(now)) {
+        // Nothing on screen would change: wait a little (the editor's own
+        // time when it is driven by hand), then look at the events again. The
+        // frame clock restarts, so the next frame is not given the idle time
+        // as its duration.
+        autosave.update(scene, now);
+        if (!timeSource.isManual())
+            sf::sleep(orn::FramePacer::idleWait());
+        frameTime = frameClock.restart();
+        return isOpen();
     }
     if (fontRebuildRequested) {
         rebuildFont();
@@ -305,6 +332,54 @@ bool Editor::pass() {
     }
     frameTime = frameClock.restart();
     return isOpen();
+}
+
+bool Editor::ShownState::operator==(const ShownState& o) const {
+    return state == o.state && cameraCentre == o.cameraCentre && zoom == o.zoom && windowSize == o.windowSize &&
+           levelChanges == o.levelChanges && items == o.items && assets == o.assets &&
+           selectedKind == o.selectedKind && selectedName == o.selectedName && projectPath == o.projectPath &&
+           folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
+           loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
+           autosaveWriting == o.autosaveWriting;
+}
+
+Editor::ShownState Editor::currentShownState() const {
+    ShownState s;
+    s.state = state;
+    s.cameraCentre = camera.center();
+    s.zoom = camera.zoom;
+    s.windowSize = getSize();
+    s.levelChanges = scene.edits.history.changeCount();
+    s.items = scene.items.size();
+    s.assets = scene.assets.size();
+    s.selectedKind = scene.selectedKind;
+    s.selectedName = scene.selectedName;
+    s.projectPath = projectPath;
+    s.folder = files.currentFolder;
+    s.fileEntries = files.names.size();
+    s.shaderErrorSize = scene.shaderErrorText.size();
+    s.loadReportPending = loadReportPending;
+    s.autosaves = autosave.writesDone();
+    s.autosaveWriting = autosave.writing();
+    return s;
+}
+
+void Editor::pacedChecks(sf::Time now) {
+    if (files.poll())
+        pacer.wake(orn::WakeCause::Worker, now);
+    if (scene.checkShaderFilesEverySecond())
+        pacer.wake(orn::WakeCause::FileChange, now);
+}
+
+bool Editor::animating() const {
+    const InputState& input = InputState::get();
+    for (bool down : input.mouseDown)
+        if (down)
+            return true;
+    for (bool down : input.keyDown)
+        if (down)
+            return true;
+    return scene.animatesPicture();
 }
 
 void Editor::shutDown() {

@@ -32,6 +32,7 @@
 #include "app/TmxDialogs.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
+#include "app/FramePacer.h"
 #include "app/LevelLock.h"
 #include "app/Settings.h"
 #include "files/Files.h"
@@ -267,6 +268,9 @@ public:
     orn::Stopwatch frameClock{timeSource};
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;
+    // Whether a pass draws: only while something can change the picture
+    // (app/core/FramePacer.h); otherwise it runs the paced checks and waits.
+    orn::FramePacer pacer;
     ImGuiContext* imguiContext = nullptr; // made in startUp, destroyed by releaseImGui
     bool loopStarted = false;
 
@@ -309,6 +313,32 @@ public:
     } originPicker;
 
 private:
+    // What the last pass saw of the state the picture shows, for noticing a
+    // change no event announced (a dialog opened by a check, a level read).
+    struct ShownState {
+        int state = -1;
+        sf::Vector2f cameraCentre;
+        float zoom = 0.f;
+        sf::Vector2u windowSize;
+        unsigned long long levelChanges = 0;
+        std::size_t items = 0, assets = 0;
+        int selectedKind = -1;
+        std::string selectedName, projectPath, folder;
+        std::size_t fileEntries = 0, shaderErrorSize = 0;
+        bool loadReportPending = false;
+        unsigned autosaves = 0;
+        bool autosaveWriting = false;
+        bool operator==(const ShownState& o) const;
+    } shown;
+    ShownState currentShownState() const;
+    // The steps of a pass that keep their own pace whether or not it draws
+    // (thumbnails arriving, the shader-file check); each wakes the pacer
+    // when it changed what the window shows.
+    void pacedChecks(sf::Time now);
+    // Whether the picture changes every frame now (particles, shader time, a
+    // held button or key).
+    bool animating() const;
+
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);

@@ -6,6 +6,7 @@
 #include <SFML/Window/Clipboard.hpp>
 #include <algorithm>
 #include <imgui.h>
+#include <malloc.h>
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
@@ -13,6 +14,7 @@
 #include "app/DialogText.h"
 #include "app/FileTargets.h"
 #include "io/ImageWriter.h"
+#include "model/LevelModel.h"
 #include "io/SafeWriter.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -93,14 +95,16 @@ void Editor::drawImportDialog() {
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
-        if (!item.tileMap || scene.edits.importTileMap(scene.selectedName, name)) {
+        const EditResult imported =
+            item.tileMap ? scene.edits.importTileMap(scene.selectedName, name) : EditResult();
+        if (!item.tileMap || imported) {
             // The panel takes the new size, so applying it later does not
             // resize the map back.
             if (item.tileMap)
                 scene.refreshProperties();
             state = StateNone;
         } else {
-            setDialogMessage("\"" + name + "\" is not a tile map file that can be read.");
+            setDialogMessage(imported.refusal + ".");
         }
     } else if (cancel) {
         state = StateNone;
@@ -126,6 +130,16 @@ void Editor::drawShaderImageDialog() {
     const int h = std::clamp(buffers.imageSizeInput[1], 0, maximum);
     if (save && (w == 0 || h == 0)) {
         setDialogMessage("Give the image a width and a height above 0."); // nothing to draw
+        save = false;
+    }
+    // The picture is drawn on the graphics card and copied to memory before it
+    // is written: one beyond the texture memory budget is refused up front.
+    const std::uint64_t imageBytes = std::uint64_t(w) * std::uint64_t(h) * 4;
+    const std::uint64_t budget = LevelModel::textureMemoryBudget();
+    if (save && imageBytes > budget) {
+        setDialogMessage("An image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels takes " +
+                         std::to_string(imageBytes >> 20) + " MB, more than the texture memory budget of " +
+                         std::to_string(budget >> 20) + " MB.");
         save = false;
     }
     const std::string fileName = bufferText(buffers.location);
@@ -161,11 +175,20 @@ void Editor::drawShaderImageDialog() {
     target.draw(quad, states);
     target.display();
     // The dialog stays open when the image cannot be written, to say why.
-    const fileio::WriteResult result = fileio::saveImage(target.getTexture().copyToImage(), fileName);
-    if (result)
+    fileio::WriteResult result;
+    {
+        const sf::Image picture = target.getTexture().copyToImage();
+        result = fileio::saveImage(picture, fileName);
+    }
+    if (result) {
         state = StateNone;
-    else
+    } else {
         setDialogMessage(orn::writeFailureMessage(fileName, result.reason));
+        // The picture, its copy and the encoder's buffers are freed by now;
+        // give that memory back to the system rather than keep it in the
+        // allocator while the dialog stays open.
+        ::malloc_trim(0);
+    }
 }
 
 sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {

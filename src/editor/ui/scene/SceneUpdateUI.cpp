@@ -39,7 +39,6 @@ void SceneUI::frameUpdate(EditorStateValue& editorState, Camera& camera, bool vi
     showPropertiesPanel(editorState, uiScale, camera);
     stepHistoryOnRequest();
     deleteOnKey(levelKeys);
-    checkShaderFilesEverySecond();
     rebuildReloadedShaders();
     followRename();
     fillAndReplaceTiles();

@@ -340,7 +340,8 @@ bool Editor::ShownState::operator==(const ShownState& o) const {
            selectedKind == o.selectedKind && selectedName == o.selectedName && projectPath == o.projectPath &&
            folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
            loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
-           autosaveWriting == o.autosaveWriting;
+           autosaveWriting == o.autosaveWriting && autosaveFailure == o.autosaveFailure &&
+           saveFailure == o.saveFailure && readOnly == o.readOnly;
 }
 
 Editor::ShownState Editor::currentShownState() const {
@@ -361,6 +362,9 @@ Editor::ShownState Editor::currentShownState() const {
     s.loadReportPending = loadReportPending;
     s.autosaves = autosave.writesDone();
     s.autosaveWriting = autosave.writing();
+    s.autosaveFailure = autosave.lastFailure();
+    s.saveFailure = lastSaveFailed ? lastSaveReason : std::string();
+    s.readOnly = readOnly;
     return s;
 }
 

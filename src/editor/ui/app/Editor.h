@@ -328,6 +328,9 @@ private:
         bool loadReportPending = false;
         unsigned autosaves = 0;
         bool autosaveWriting = false;
+        // The menu bar's warnings: a failed save or autosave, read-only.
+        std::string autosaveFailure, saveFailure;
+        bool readOnly = false;
         bool operator==(const ShownState& o) const;
     } shown;
     ShownState currentShownState() const;

@@ -73,8 +73,9 @@ pid_t startTiled(const std::filesystem::path& home) {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
+        // Tiled's chatter is not the measurement; without /dev/null it goes to ours.
+        [[maybe_unused]] FILE* quietOut = freopen("/dev/null", "w", stdout);
+        [[maybe_unused]] FILE* quietErr = freopen("/dev/null", "w", stderr);
         execl("/usr/bin/tiled", "tiled", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -7,7 +7,9 @@
 #   share/thumbnailers/orn.thumbnailer        file managers' thumbnails of .orn files
 #   share/icons/hicolor/<n>x<n>/apps/orn.png  icons made from Res/ORNlogo.png
 #   share/man/man1/orn.1.gz                   the manual page
-#   share/doc/orn/                            README, user guide, font licence
+#   share/doc/orn/                            README, user guide, copyright (licences), changelog
+#   share/metainfo/example.brightmoss.orn.metainfo.xml   the AppStream description
+#   share/icons/hicolor/scalable/apps/orn.svg the scalable icon
 #   share/orn/examples/                       the example level (Projects/example.orn and its files)
 # The installed editor finds its resources relative to its own place, so the
 # installation can be moved as a whole.
@@ -46,6 +48,7 @@ add_executable(orn_mangen tools/mangen.cpp)
 target_link_libraries(orn_mangen PRIVATE orn_editor_core)
 set(_man ${CMAKE_BINARY_DIR}/man/orn.1)
 add_custom_command(OUTPUT ${_man}.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
   COMMAND orn_mangen ${CMAKE_BINARY_DIR}/man/synopsis.troff ${CMAKE_BINARY_DIR}/man/sections.troff
   COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/orn.1.in
           -DOUTPUT=${_man} -DVERSION=${PROJECT_VERSION} -DSYNOPSIS=${CMAKE_BINARY_DIR}/man/synopsis.troff
@@ -67,7 +70,17 @@ install(FILES packaging/orn.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thu
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)
-install(FILES README.md packaging/Montserrat-OFL.txt DESTINATION ${ORN_DOC_DIR})
+install(FILES README.md packaging/Montserrat-OFL.txt packaging/copyright DESTINATION ${ORN_DOC_DIR})
+# The Debian changelog, compressed reproducibly (no name or time in the gzip header).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+add_custom_target(orn_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${ORN_DOC_DIR})
+# Software centres: the AppStream description, and the icon at any size.
+install(FILES packaging/orn.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  RENAME example.brightmoss.orn.metainfo.xml)
+install(FILES packaging/orn.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # (The pictures' layout files are for the test that keeps them current.)
 install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs PATTERN "layout.txt" EXCLUDE PATTERN "*.layout.txt" EXCLUDE)
 # The example level ("Open example level" copies it into the user's Projects).

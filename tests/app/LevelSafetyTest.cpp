@@ -65,6 +65,9 @@ void addSprite(EditorHarness& h, const std::string& name) {
 // Whether the next frame's menu bar shows the warning that work is not safe.
 bool warningShown(EditorHarness& h) {
     uiprobe::setRecording(true); // forget what earlier frames drew
+    // An idle editor skips drawing frames: a mouse move makes the next one drawn.
+    static int nudge = 0;
+    h.mouseMove(300 + (++nudge % 2), 300);
     h.frames(1);
     ImVec2 min, max;
     return uiprobe::rect("##MainMenuBar", "##warning", min, max);

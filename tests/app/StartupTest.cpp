@@ -241,13 +241,15 @@ TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {
             EXPECT_TRUE(orntest::eventually([] {
                 return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0;
             }));
-            std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
-                        "xdotool key --window $w Escape; done");
+            EXPECT_EQ(std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
+                                  "xdotool key --window $w Escape; done"),
+                      0);
         });
     // The editor closes on the press; the release then finds no window and
     // the X server keeps Escape down, pressing it in every window the later
     // tests open on this display. Release it there.
-    std::system("xdotool keyup Escape >/dev/null 2>&1");
+    // Nothing to do when it fails: then no key is held.
+    [[maybe_unused]] const int released = std::system("xdotool keyup Escape >/dev/null 2>&1");
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(orntest::readFile((dir.path() / "sett.txt").string()), "0 1280 720 0 1 0 0 0 0 0 0 0 ");

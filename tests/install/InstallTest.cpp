@@ -82,6 +82,10 @@ std::vector<std::string> installedFiles() {
                                       "share/man/man1/orn.1.gz",
                                       "share/doc/orn/README.md",
                                       "share/doc/orn/Montserrat-OFL.txt",
+                                      "share/doc/orn/copyright",
+                                      "share/doc/orn/changelog.gz",
+                                      "share/metainfo/example.brightmoss.orn.metainfo.xml",
+                                      "share/icons/hicolor/scalable/apps/orn.svg",
                                       "share/doc/orn/docs/screenshot.png",
                                       "share/doc/orn/docs/guide.md"};
     for (const char* picture :
@@ -366,6 +370,26 @@ TEST_F(Installed, MimeTypeIsValidXmlNamingOrnFiles) {
     EXPECT_EQ(update.err, "");
     EXPECT_NE(orntest::readFile(file("share/mime/globs2")).find(":application/x-orn-project:*.orn"), std::string::npos);
     EXPECT_NE(orntest::readFile(file("share/mime/application/x-orn-project.xml")).find("ORN level"), std::string::npos);
+    // A level is known by its content too: its version line.
+    const std::string magic = orntest::readFile(file("share/mime/magic"));
+    EXPECT_NE(magic.find("[50:application/x-orn-project]"), std::string::npos);
+    EXPECT_NE(magic.find("#1.3"), std::string::npos);
+}
+
+// What software centres read: the AppStream description (valid, naming the
+// desktop entry and the file type) and a scalable icon.
+TEST_F(Installed, AppStreamDescriptionValidatesAndTheIconScales) {
+    const std::string metainfo = file("share/metainfo/example.brightmoss.orn.metainfo.xml");
+    const Ran validate = run("appstreamcli validate --no-net " + shellWord(metainfo));
+    EXPECT_EQ(validate.status, 0) << validate.out << validate.err;
+    const std::string text = orntest::readFile(metainfo);
+    for (const char* part : {"<launchable type=\"desktop-id\">orn.desktop</launchable>",
+                             "<mediatype>application/x-orn-project</mediatype>", "<release version=\"1.3.1\"",
+                             "<screenshot type=\"default\">", "<project_license>MIT</project_license>"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    const std::string svg = file("share/icons/hicolor/scalable/apps/orn.svg");
+    EXPECT_EQ(run("xmllint --noout " + shellWord(svg)).status, 0);
+    EXPECT_EQ(run("xmllint --xpath \"name(/*)\" " + shellWord(svg)).out, "svg\n");
 }
 
 // The inputs of README's key table ("## Keyboard and mouse").
@@ -629,6 +653,15 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
     for (const std::string& f : installedFiles())
         EXPECT_TRUE(contents.count("usr/" + f)) << f;
     EXPECT_EQ(contents.size(), installedFiles().size());
+
+    // Debian's checker finds nothing to complain of: copyright, changelog,
+    // hardening (bindnow included) and the rest.
+    if (run("command -v lintian").status == 0) {
+        const Ran lintian = run("lintian --fail-on error,warning " + shellWord(deb.string()) + " 2>&1");
+        EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
+        EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
+        EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
+    }
 
     // Installed into a throw-away root, the program runs from there.
     const fs::path root = dir.path() / "root";

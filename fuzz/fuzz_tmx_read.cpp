@@ -1,12 +1,15 @@
 // The TMX and TSX reader and the import built on it (tmx::parseMap,
 // orn::planTmxImport). The input is a map's text; what follows its first zero
 // byte, if any, is the text of "in.tsx" beside it, so that external tilesets
-// are read too. The folder also holds a valid tileset "t.tsx" with its image
-// "t.png", and one file outside it that must never be read.
+// are read too. The map lies in "maps/" of a level root that holds a valid
+// tileset "t.tsx" with its image "t.png" beside the map and in the sibling
+// folder "tilesets/" (Tiled's layout), and one file outside the root that must
+// never be read.
 //
 // Guarantees: a map that is read has layers whose data fills exactly their
-// size, within the limits; every tileset image lies inside the map's folder;
-// the import's grids hold width x height cells of indices inside their strip,
+// size, within the limits; every tileset image lies inside the level root;
+// the import's grids hold width x height cells of indices inside their strip
+// (or the empty cell),
 // and each strip is one row of its tiles.
 #include <SFML/Graphics/Image.hpp>
 
@@ -18,13 +21,15 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "tilemap/TileMap.h"
 #include "tilemap/TmxImport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string root;      // the map's folder
+std::string root;      // the level root: no file outside it is read
+std::string mapFolder; // root + "/maps", where the map lies
 std::string tsxPath;   // its "in.tsx"
 
 } // namespace
@@ -32,15 +37,19 @@ std::string tsxPath;   // its "in.tsx"
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string base = ornfuzz::scratchPath("tmx");
     root = base + "/level";
-    fs::create_directories(root);
-    tsxPath = root + "/in.tsx";
+    mapFolder = root + "/maps";
+    fs::create_directories(mapFolder);
+    fs::create_directories(root + "/tilesets");
+    tsxPath = mapFolder + "/in.tsx";
     sf::Image tiles;
     tiles.create(16, 8, sf::Color(10, 200, 30));
-    tiles.saveToFile(root + "/t.png");
     tiles.saveToFile(base + "/outside.png");
     const std::string tsx = "<tileset name=\"t\" tilewidth=\"4\" tileheight=\"4\" tilecount=\"8\" columns=\"4\">"
                             "<image source=\"t.png\" width=\"16\" height=\"8\"/></tileset>";
-    ornfuzz::writeInput(root + "/t.tsx", reinterpret_cast<const std::uint8_t*>(tsx.data()), tsx.size());
+    for (const std::string& folder : {mapFolder, root + "/tilesets"}) {
+        tiles.saveToFile(folder + "/t.png");
+        ornfuzz::writeInput(folder + "/t.tsx", reinterpret_cast<const std::uint8_t*>(tsx.data()), tsx.size());
+    }
     return 0;
 }
 
@@ -55,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tmx::Map map;
     std::string reason;
-    if (!tmx::parseMap(std::string_view(text, mapSize), root, "", map, reason)) {
+    if (!tmx::parseMap(std::string_view(text, mapSize), mapFolder, root, map, reason)) {
         ORN_FUZZ_CHECK(!reason.empty());
         return 0;
     }
@@ -86,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& column : layer.tiles) {
             ORN_FUZZ_CHECK(column.size() == layer.height);
             for (std::uint16_t index : column)
-                ORN_FUZZ_CHECK(index < plan.strips[layer.strip].tileCount);
+                ORN_FUZZ_CHECK(index < plan.strips[layer.strip].tileCount || index == TileMap::EmptyTile);
         }
     }
     return 0;

@@ -73,7 +73,8 @@ TEST(HostileLevels, FilesOutsideTheRootAreNeitherReadNorDrawn) {
     sf::Image green;
     green.create(32, 32, sf::Color::Green);
     ASSERT_TRUE(green.saveToFile(elsewhere.file("private.png")));
-    orntest::writeFile(elsewhere.file("private.frag"), "// " + Secret + "\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+    orntest::writeFile(elsewhere.file("private.frag"),
+                       "// " + Secret + "\nvoid main() { gl_FragColor = vec4(1.0); }\n");
 
     struct Case {
         const char* what;
@@ -316,7 +317,8 @@ TEST(HostileLevels, DamagedTileMapFilesSayWhatIsWrong) {
         const char* reason;
     } cases[] = {
         {{1, 0, 0}, "the file holds 3 bytes, shorter than the 8-byte header"},
-        {{100, 0, 0, 0, 100, 0, 0, 0, 1, 0}, "the header states 100 x 100 tiles (20000 bytes of tiles) but 2 bytes follow it"},
+        {{100, 0, 0, 0, 100, 0, 0, 0, 1, 0},
+         "the header states 100 x 100 tiles (20000 bytes of tiles) but 2 bytes follow it"},
         {{0, 0, 1, 0, 0, 0, 1, 0}, "the header states 65536 x 65536 tiles"},
     };
     for (const auto& c : cases) {

@@ -105,15 +105,16 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(text("again"), original);
 }
 
-// A tile map's sheet columns go into the section after the item lines,
+// A tile map's sheet columns and turned cells go into the section after the item lines,
 // where a reader of the item-line format (which stops after the announced
 // items) never looks: the item lines stay as specified, an empty cell among
 // them as 65535, and the columns come back.
-TEST_F(ProjectFixture, SheetColumnsAndEmptyCellsComeBack) {
+TEST_F(ProjectFixture, SheetColumnsFlipsAndEmptyCellsComeBack) {
     auto first = makeScene();
     fill(*first);
     first->items["m"].tileMap->sheetColumns = 36;
     first->items["m"].tileMap->tiles[1][0] = TileMap::EmptyTile;
+    first->items["m"].tileMap->flips = {{TileMap::FlipDiagonal | TileMap::FlipHorizontal}, {0}};
     ASSERT_TRUE(first->save("Projects/lvl"));
     const std::string saved = text("lvl");
     const std::string items = "m 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 1 65535 \n";
@@ -122,6 +123,7 @@ TEST_F(ProjectFixture, SheetColumnsAndEmptyCellsComeBack) {
     ASSERT_NE(section, std::string::npos) << saved;
     EXPECT_GT(section, saved.find(items));
     EXPECT_NE(saved.find("#block tilemap_sheets 1\n\"m\" 36\n", section), std::string::npos) << saved;
+    EXPECT_NE(saved.find("#block tilemap_flips 1\n\"m\" 0 0 5\n", section), std::string::npos) << saved;
 
     auto second = makeScene();
     LoadReport report;
@@ -129,6 +131,8 @@ TEST_F(ProjectFixture, SheetColumnsAndEmptyCellsComeBack) {
     EXPECT_TRUE(report.empty()) << (report.lines().empty() ? report.refusal : report.lines().front());
     EXPECT_EQ(second->items["m"].tileMap->sheetColumns, 36u);
     EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], TileMap::EmptyTile);
+    EXPECT_EQ(second->items["m"].tileMap->flipAt(0, 0), TileMap::FlipDiagonal | TileMap::FlipHorizontal);
+    EXPECT_EQ(second->items["m"].tileMap->flipAt(1, 0), 0);
     ASSERT_TRUE(second->save("Projects/again"));
     EXPECT_EQ(text("again"), saved);
 }

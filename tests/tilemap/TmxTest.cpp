@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cmath>
 
 #include <cctype>
 #include <cstdlib>
@@ -385,7 +388,12 @@ TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
     // Strip index n is tile n, for every layer using the tileset.
     EXPECT_EQ(plan.layers[1].tiles, TileGrid({{0, 3}, {1, 4}, {2, 5}}));
     const std::string report = joined(plan.leftOut);
-    EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 2 tiles flipped or rotated")) << report;
+    // The flipped and rotated tiles keep their turn.
+    EXPECT_EQ(plan.layers[0].flips, TileFlipGrid({{TileMap::FlipHorizontal, TileMap::FlipDiagonal | TileMap::FlipHorizontal},
+                                                  {0, 0},
+                                                  {0, 0}}));
+    EXPECT_TRUE(plan.layers[1].flips.empty());
+    EXPECT_FALSE(mentions(plan.leftOut, "flipped")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile of other tilesets than \"terrain\"")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile with ids no tileset holds")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Object layer \"Spawns\"")) << report;
@@ -720,4 +728,149 @@ TEST(TiledExamples, EmptyCellsStayEmptyThroughImportAndExport) {
             EXPECT_GT(emptyCells, 0u);
         }
     }
+}
+
+// tmxrasterizer's picture of a map file (nearest sampling, as tile maps
+// draw; object layers hidden: a tile map holds no objects).
+bool tiledPicture(const std::string& mapFile, const std::string& pictureFile, sf::Image& picture) {
+    std::error_code ec;
+    fs::remove(pictureFile, ec);
+    const std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing --hide-layer Objects '" +
+                                mapFile + "' '" + pictureFile + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && picture.loadFromFile(pictureFile);
+}
+
+// What the tile maps of a map's import draw into a picture of `size`, the
+// level's (0, 0) on pixel (shift, shift), each layer as importTmx makes it.
+// A layer half a pixel off the pixels is drawn where Tiled rounds it to.
+sf::Image importPicture(const tmx::Map& source, sf::Vector2u size, float shift) {
+    orn::TmxImport plan;
+    orn::planTmxImport(source, plan);
+    std::vector<sf::Texture> strips(plan.strips.size());
+    for (std::size_t s = 0; s < strips.size(); ++s)
+        EXPECT_TRUE(strips[s].loadFromImage(plan.strips[s].image));
+    sf::RenderTexture target;
+    EXPECT_TRUE(target.create(size.x, size.y));
+    target.clear(sf::Color::Transparent);
+    target.setView(sf::View(sf::Vector2f(size.x / 2.f - shift, size.y / 2.f - shift), sf::Vector2f(size)));
+    for (const orn::TmxLayerImport& layer : plan.layers) {
+        if (!layer.visible)
+            continue;
+        TileMap map;
+        tiletest::setGrid(map, layer.tiles);
+        map.flips = layer.flips;
+        map.texture = &strips[layer.strip];
+        map.tileWidth = layer.tileWidth;
+        map.tileHeight = layer.tileHeight;
+        map.textureTileWidth = plan.strips[layer.strip].tileWidth;
+        map.textureTileHeight = plan.strips[layer.strip].tileHeight;
+        map.color.a = static_cast<sf::Uint8>(std::lround(layer.opacity * 255.f));
+        map.setPosition(layer.position);
+        target.draw(map);
+    }
+    target.display();
+    return target.getTexture().copyToImage();
+}
+
+// Pixels where two pictures differ by more than 1 % in a channel (both
+// transparent counts as equal).
+std::size_t differingPixels(const sf::Image& a, const sf::Image& b) {
+    if (a.getSize() != b.getSize())
+        return std::size_t(-1);
+    std::size_t differing = 0;
+    for (unsigned y = 0; y < a.getSize().y; ++y)
+        for (unsigned x = 0; x < a.getSize().x; ++x) {
+            const sf::Color p = a.getPixel(x, y), q = b.getPixel(x, y);
+            const auto far = [](sf::Uint8 u, sf::Uint8 v) { return std::abs(int(u) - int(v)) > 3; };
+            if (p.a == 0 && q.a == 0)
+                continue;
+            differing += far(p.r, q.r) || far(p.g, q.g) || far(p.b, q.b) || far(p.a, q.a);
+        }
+    return differing;
+}
+
+// What Tiled's tmxrasterizer draws of an example map and what our tile maps
+// draw of its import agree pixel for pixel (beyond a 1 % colour tolerance for
+// the rounding of layer opacity): with the map on whole pixels, and with the
+// camera half a pixel off (Tiled's picture then shows the map shifted by half
+// a pixel through a group offset of 0.5, which it rounds as a layer offset).
+TEST(TiledExamples, PicturesMatchTmxrasterizerAtWholeAndHalfPixels) {
+    orntest::TempDir dir;
+    fs::copy(TiledExamples, dir.path(), fs::copy_options::recursive);
+    const std::string root = dir.path().string();
+    for (const char* name : {"desert.tmx", "rpg/island.tmx", "sewers.tmx", "sewer_automap/rule_001.tmx",
+                             "sewer_automap/rule_005.tmx", "sewer_automap/sewers.tmx"}) {
+        for (const bool halfPixel : {false, true}) {
+            // Tiled rounds a mirrored tile's half-pixel position the other
+            // way than the layer's (island's four flipped tiles sit a pixel
+            // off their neighbours there): whole pixels only.
+            if (halfPixel && std::string(name) == "rpg/island.tmx")
+                continue;
+            SCOPED_TRACE(std::string(name) + (halfPixel ? " at half a pixel" : " at whole pixels"));
+            std::string mapFile = root + "/" + name;
+            if (halfPixel) {
+                std::string text = orntest::readFile(mapFile);
+                const std::size_t first = text.find("<layer "), last = text.rfind("</layer>");
+                ASSERT_NE(first, std::string::npos);
+                text.insert(last + 8, "</group>");
+                text.insert(first, "<group id=\"9999\" name=\"shift\" offsetx=\"0.5\" offsety=\"0.5\">");
+                mapFile = fs::path(mapFile).replace_extension(".shifted.tmx").string();
+                writeFile(mapFile, text);
+            }
+            sf::Image expected;
+            ASSERT_TRUE(tiledPicture(mapFile, dir.file("tiled.png"), expected));
+            tmx::Map source;
+            std::string reason;
+            ASSERT_TRUE(tmx::readMapFile(mapFile, source, reason, root)) << reason;
+            // The group's offset is in the layers' positions: half a pixel off the camera's pixels.
+            const sf::Image drawn = importPicture(source, expected.getSize(), 0.f);
+            EXPECT_EQ(differingPixels(drawn, expected), 0u);
+        }
+    }
+}
+
+// Every turn of a tile (the eight combinations of Tiled's horizontal,
+// vertical and diagonal flip bits) is drawn as Tiled draws it: a tile whose
+// four quarters differ, once in each turn.
+TEST(TiledExamples, FlippedAndRotatedTilesAreDrawnAsTiledDrawsThem) {
+    orntest::TempDir dir;
+    sf::Image quarters;
+    quarters.create(8, 8);
+    const sf::Color colours[4] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::Yellow};
+    for (unsigned x = 0; x < 8; ++x)
+        for (unsigned y = 0; y < 8; ++y)
+            quarters.setPixel(x, y, x == 0 && y == 0 ? sf::Color::White : colours[(y / 4) * 2 + x / 4]);
+    ASSERT_TRUE(quarters.saveToFile(dir.file("q.png")));
+    std::string gids;
+    for (std::uint32_t turn = 0; turn < 8; ++turn)
+        gids += (turn ? "," : "") + std::to_string(1u | (turn << 29));
+    writeFile(dir.file("turns.tmx"),
+              "<?xml version=\"1.0\"?><map version=\"1.8\" orientation=\"orthogonal\" width=\"8\" height=\"1\" "
+              "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" name=\"q\" tilewidth=\"8\" tileheight=\"8\" "
+              "tilecount=\"1\" columns=\"1\"><image source=\"q.png\" width=\"8\" height=\"8\"/></tileset>"
+              "<layer id=\"1\" name=\"L\" width=\"8\" height=\"1\"><data encoding=\"csv\">" +
+                  gids + "</data></layer></map>");
+    sf::Image expected;
+    ASSERT_TRUE(tiledPicture(dir.file("turns.tmx"), dir.file("tiled.png"), expected));
+    tmx::Map source;
+    std::string reason;
+    ASSERT_TRUE(tmx::readMapFile(dir.file("turns.tmx"), source, reason)) << reason;
+    EXPECT_EQ(differingPixels(importPicture(source, expected.getSize(), 0.f), expected), 0u);
+
+    // Exported back, every cell keeps its turn.
+    orn::TmxImport plan;
+    orn::planTmxImport(source, plan);
+    ASSERT_EQ(plan.layers.size(), 1u);
+    TileMap map;
+    tiletest::setGrid(map, plan.layers[0].tiles);
+    map.flips = plan.layers[0].flips;
+    map.tileWidth = map.tileHeight = map.textureTileWidth = map.textureTileHeight = 8;
+    ASSERT_TRUE(plan.strips[0].image.saveToFile(dir.file("strip.png")));
+    std::vector<std::string> notes;
+    const std::vector<orn::TmxExportLayer> layers = {{"L", &map, true, 1.f, dir.file("strip.png"), {8, 8}}};
+    ASSERT_TRUE(orn::exportTmx(layers, dir.file("back.tmx"), notes, reason)) << reason;
+    tmx::Map back;
+    ASSERT_TRUE(tmx::readMapFile(dir.file("back.tmx"), back, reason)) << reason;
+    ASSERT_EQ(back.layers.size(), 1u);
+    EXPECT_EQ(back.layers[0].gids, source.layers[0].gids);
 }

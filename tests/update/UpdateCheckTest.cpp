@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cctype>
 
 #include <SFML/Network/IpAddress.hpp>
@@ -284,6 +289,52 @@ TEST(UpdateSettings, AddressKeepsTheSchemeTheHostNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(updateAddress(c.server), c.address);
+}
+
+// An address naming https:// is spoken over TLS, and a server whose
+// certificate nobody vouches for (here a self-signed one made for the test,
+// served by OpenSSL's own test server on 127.0.0.1) is not believed: the
+// check fails on the certificate instead of reading the reply.
+TEST(UpdateCheck, HttpsAddressesUseTlsAndVerifyTheServer) {
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no openssl program to serve TLS";
+    orntest::TempDir dir;
+    const std::string key = dir.file("key.pem"), cert = dir.file("cert.pem");
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+                           "' -out '" + cert + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    unsigned short port = 0;
+    {
+        sf::TcpListener probe;
+        ASSERT_EQ(probe.listen(sf::Socket::AnyPort, sf::IpAddress::LocalHost), sf::Socket::Done);
+        port = probe.getLocalPort();
+    }
+    const std::string portText = std::to_string(port);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("openssl", "openssl", "s_server", "-accept", ("127.0.0.1:" + portText).c_str(), "-cert",
+                 cert.c_str(), "-key", key.c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until it accepts connections.
+    const bool up = orntest::eventually([&] {
+        sf::TcpSocket socket;
+        return socket.connect(sf::IpAddress::LocalHost, port, sf::seconds(1)) == sf::Socket::Done;
+    });
+    UpdateInfo info;
+    const bool newer = up && checkForUpdate(UpdateServer{"https://127.0.0.1", port, "/v.txt"}, info, sf::seconds(60));
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    ASSERT_TRUE(up) << "the TLS test server did not start";
+    EXPECT_FALSE(newer);
+    EXPECT_FALSE(info.answered);
+    EXPECT_NE(info.failure.find("certificate"), std::string::npos) << info.failure;
 }
 
 } // namespace

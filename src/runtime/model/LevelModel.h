@@ -66,7 +66,8 @@ public:
     std::string projectText(const std::vector<std::string>& itemNames) const;
     // Reads a project file into the level (adding to the registries). True
     // when the whole file was read. `report` gets what was not read or was
-    // changed, line by line, the files outside the working folder it names,
+    // changed, line by line, the files outside the root folder it names (never
+    // opened unless fileio::outsideFilesAllowed()),
     // and whether the file was refused as a whole (then nothing in the level
     // changed); see LoadReport.h.
     bool load(const std::string& fileName, LoadReport* report = nullptr);

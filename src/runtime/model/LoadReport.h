@@ -1,6 +1,6 @@
 #pragma once
 // What reading a project file left out or changed, line by line, and the
-// files outside the working folder it reaches for. The editor shows it when a
+// files outside the level's root folder it names (not opened). The editor shows it when a
 // level opens (the "Level report" dialog: every line of the report, in file
 // order), and keeps a copy of the file before the first save over it when
 // anything of it would be lost.
@@ -9,7 +9,7 @@
 //     report.note(line.line, "item \"twin\" is named \"twin_1\": the name was taken", true);
 // `dropped` says whether the next save would write something other than what
 // the file holds (then the file is kept as "<level>.orn.bak"); a note that
-// only informs (a path outside the working folder) passes false.
+// only informs (a file outside the root, kept named but not opened) passes false.
 #include <cstddef>
 #include <string>
 #include <vector>

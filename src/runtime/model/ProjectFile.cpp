@@ -181,7 +181,8 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
         if (std::find(itemNames.begin(), itemNames.end(), entry.first) != itemNames.end())
             chosen.push_back(&entry);
     AssetLines used;
-    for (const auto& [name, asset] : assets) {
+    for (const auto& named : assets) {
+        const Asset& asset = named.second; // a plain reference: C++17 lambdas cannot capture a structured binding
         const bool usedByOne = std::any_of(chosen.begin(), chosen.end(), [&](const auto* entry) {
             const Object& item = entry->second;
             return (asset.kind == KindTexture && item.texture == &asset.texture) || item.fragmentShader == &asset ||

@@ -409,6 +409,45 @@ void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& st
     }
 }
 
+// Flipped and rotated cells of tile maps: "name" x y bits (TileFlipGrid),
+// one line per turned cell.
+void writeTileFlips(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items) {
+        if (!item.tileMap)
+            continue;
+        const TileMap& map = *item.tileMap;
+        const std::string stored = orn::quoted(LevelModel::storableItemName(name));
+        for (std::uint32_t x = 0; x < map.width && x < map.flips.size(); ++x)
+            for (std::uint32_t y = 0; y < map.height && y < map.flips[x].size(); ++y)
+                if (const std::uint8_t flip = map.flips[x][y])
+                    lines.push_back(stored + ' ' + numberText(x) + ' ' + numberText(y) + ' ' + numberText(int(flip)));
+    }
+}
+
+void readTileFlips(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string name;
+        std::uint32_t x = 0, y = 0;
+        int flip = 0;
+        if (!in.text(name) || !in.number(x) || !in.number(y) || !in.number(flip) || !in.atEnd() || flip < 1 ||
+            flip > 7) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !item->tileMap || x >= item->tileMap->width || y >= item->tileMap->height) {
+            noteLine(report, block, i, "names no cell of a tile map \"" + name + "\"");
+            continue;
+        }
+        TileMap& map = *item->tileMap;
+        if (map.flips.size() != map.width)
+            map.flips.assign(map.width, std::vector<std::uint8_t>(map.height, 0));
+        map.flips[x][y] = static_cast<std::uint8_t>(flip);
+        map.needsRebuild = true;
+    }
+}
+
 // The blocks this editor knows, in the order they are written and applied
 // (markers before the entries that may name them).
 const std::vector<BlockKind>& blockKinds() {
@@ -422,6 +461,7 @@ const std::vector<BlockKind>& blockKinds() {
         {"markers", writeMarkers, readMarkers},
         {"entries", writeEntries, readEntries},
         {"tilemap_sheets", writeTileSheets, readTileSheets},
+        {"tilemap_flips", writeTileFlips, readTileFlips},
     };
     return kinds;
 }

@@ -140,14 +140,29 @@ void TileMap::writeColumn(std::uint32_t x, std::uint32_t firstRow, std::uint32_t
         const float py = static_cast<float>(std::uint64_t(tileHeight) * y);
         const float py2 = py + static_cast<float>(tileHeight);
         // (sf::Vertex's constructors are out-of-line calls: fields are set one by one.)
+        // The texture corners for the cell's corners top-left, top-right,
+        // bottom-right, bottom-left, turned as the cell is (diagonal first).
+        sf::Vector2f corner[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        if (const std::uint8_t flip = flipAt(x, y)) {
+            if (flip & FlipDiagonal)
+                std::swap(corner[1], corner[3]);
+            if (flip & FlipHorizontal) {
+                std::swap(corner[0], corner[1]);
+                std::swap(corner[2], corner[3]);
+            }
+            if (flip & FlipVertical) {
+                std::swap(corner[0], corner[3]);
+                std::swap(corner[1], corner[2]);
+            }
+        }
         out[0].position = {px, py};
-        out[0].texCoords = {left, top};
+        out[0].texCoords = corner[0];
         out[1].position = {px2, py};
-        out[1].texCoords = {right, top};
+        out[1].texCoords = corner[1];
         out[2].position = {px2, py2};
-        out[2].texCoords = {right, bottom};
+        out[2].texCoords = corner[2];
         out[3].position = {px, py2};
-        out[3].texCoords = {left, bottom};
+        out[3].texCoords = corner[3];
         for (int k = 0; k < 4; ++k)
             out[k].color = color;
         out[4] = out[0];
@@ -185,7 +200,7 @@ void TileMap::refresh() const {
         return;
     }
     const Layout layout = currentLayout();
-    if (layout == built && !chunks.empty()) {
+    if (layout == built && !chunks.empty() && flips == builtFlips) {
         // Only tiles can have changed: each chunk compares before it is drawn.
         for (auto& chunk : chunks)
             if (chunk->state == Chunk::State::Current)
@@ -211,6 +226,7 @@ void TileMap::refresh() const {
         chunk.shown.clear();
     }
     built = layout;
+    builtFlips = flips;
 }
 
 bool TileMap::store(Chunk& chunk, const sf::Vertex* vertices, std::size_t count, std::size_t offset) const {
@@ -377,6 +393,7 @@ void TileMap::copyFrom(const TileMap& other) {
     tiles = other.tiles;
     editView = other.editView;
     sheetColumns = other.sheetColumns;
+    flips = other.flips;
     needsRebuild = true;
 }
 
@@ -408,15 +425,18 @@ sf::Transform TileMap::pixelAligned(const sf::RenderTarget& target, const sf::Tr
     const sf::IntRect viewport = target.getViewport(view);
     if (view.getRotation() != 0.f || viewport.width <= 0 || viewport.height <= 0)
         return transform;
-    // Where the map's origin lands, in pixels of the target.
-    const sf::Vector2f ndc = view.getTransform().transformPoint(transform.transformPoint(0.f, 0.f));
-    const double px = (double(ndc.x) + 1.0) / 2.0 * viewport.width + viewport.left;
-    const double py = (1.0 - double(ndc.y)) / 2.0 * viewport.height + viewport.top;
+    // Where the map's origin lands, in pixels of the target, worked out in
+    // double precision (the view's float matrix puts an origin meant to lie
+    // on half a pixel a hair either side of it).
+    const sf::Vector2f origin = transform.transformPoint(0.f, 0.f);
+    const sf::Vector2f centre = view.getCenter(), size = view.getSize();
+    const double px = (double(origin.x) - (double(centre.x) - size.x / 2.0)) * viewport.width / size.x + viewport.left;
+    const double py = (double(origin.y) - (double(centre.y) - size.y / 2.0)) * viewport.height / size.y + viewport.top;
     if (!std::isfinite(px) || !std::isfinite(py))
         return transform;
     // Half a pixel and more goes to the next pixel, as Tiled rounds a layer's
-    // offset.
-    const double dx = std::floor(px + 0.5) - px, dy = std::floor(py + 0.5) - py;
+    // offset (a thousandth of a pixel below counts as half: float noise).
+    const double dx = std::floor(px + 0.501) - px, dy = std::floor(py + 0.501) - py;
     sf::Transform aligned;
     aligned.translate(static_cast<float>(dx * view.getSize().x / viewport.width),
                       static_cast<float>(dy * view.getSize().y / viewport.height));

@@ -46,6 +46,12 @@
 // the columns).
 using TileGrid = std::vector<std::vector<std::uint16_t>>;
 
+// How each cell's tile is turned, in the grid's shape (flips[x][y]); empty
+// when no cell is. Bits as Tiled's: FlipHorizontal, FlipVertical and
+// FlipDiagonal (the diagonal first: it swaps the tile's axes, which with the
+// other two makes the rotations).
+using TileFlipGrid = std::vector<std::vector<std::uint8_t>>;
+
 class TileMap : public sf::Transformable, public sf::Drawable {
 public:
     TileMap();
@@ -65,6 +71,14 @@ public:
     mutable bool needsRebuild = false;       // rebuild the geometry before the next draw
     TileGrid tiles;                          // width columns of height entries
     bool editView = false;                   // shown by tile edit mode: drawn where it is, without outline
+
+    // Turned cells (see TileFlipGrid). A cell outside this grid is not turned.
+    // Whoever changes it sets needsRebuild (the next draw rewrites every tile).
+    TileFlipGrid flips;
+    static constexpr std::uint8_t FlipHorizontal = 1, FlipVertical = 2, FlipDiagonal = 4;
+    std::uint8_t flipAt(std::uint32_t x, std::uint32_t y) const {
+        return x < flips.size() && y < flips[x].size() ? flips[x][y] : 0;
+    }
 
     // Columns of the tileset sheet (a grid) the strip was packed from, whole
     // and in order: the palette lays the strip out as that grid. 0: the
@@ -189,5 +203,6 @@ private:
     mutable std::vector<std::unique_ptr<Chunk>> chunks;
     mutable std::uint32_t columnsPerChunk = 1;
     mutable Layout built;                   // what the chunks were laid out and built for
+    mutable TileFlipGrid builtFlips;        // the flips they were built with
     mutable GeometryStats stats;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -1008,13 +1009,14 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     if (!item || !item->tileMap)
         return TilePaintResult{};
     TileMap& map = *item->tileMap;
-    if (strokeMap != name || strokeTouched.size() != static_cast<std::size_t>(map.width) * map.height) {
+    if (strokeMap != name || strokeSize != sf::Vector2u(map.width, map.height)) {
         // A stroke on another map (or a map of another size) starts afresh.
         if (!strokeMap.empty() && strokeMap != name)
             endStroke(strokeMap);
         strokeMap = name;
+        strokeSize = sf::Vector2u(map.width, map.height);
         strokeCells.clear();
-        strokeTouched.assign(static_cast<std::size_t>(map.width) * map.height, false);
+        strokeTouched.clear();
     }
     // The cell's index before the stroke first touched it: what undo puts back.
     const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
@@ -1025,10 +1027,9 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {
         const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
-        if (index < strokeTouched.size() && !strokeTouched[index]) {
-            strokeTouched[index] = true;
+        if (index <= std::numeric_limits<std::uint32_t>::max() &&
+            strokeTouched.insert(static_cast<std::uint32_t>(index)).second)
             strokeCells.emplace_back(static_cast<std::uint32_t>(index), old);
-        }
     }
     return result;
 }
@@ -1102,9 +1103,10 @@ EditResult LevelEdits::endStroke(const std::string& name) {
     if (!map)
         return result;
     std::unique_ptr<TileCells> step;
-    if (strokeMap == name && strokeTouched.size() == static_cast<std::size_t>(map->width) * map->height)
+    if (strokeMap == name && strokeSize == sf::Vector2u(map->width, map->height))
         step = TileCells::fromStroke(name, strokeCells, *map, "Paint " + name);
     strokeMap.clear();
+    strokeSize = sf::Vector2u();
     strokeCells.clear();
     strokeTouched.clear();
     result.changed = step != nullptr;

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/BlendChoice.h"
@@ -428,9 +429,12 @@ private:
                               const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
     EditResult historyStep(bool forward);
     Scene& scene;
-    // The stroke being painted: its map and every touched cell (x * height + y)
-    // with the index it had before the stroke.
+    // The stroke being painted: its map, the map's size when it started and
+    // every touched cell (x * height + y) with the index it had before the
+    // stroke. The cells touched are a set, not a flag per cell of the map: a
+    // stroke costs what it touches, whatever the map's size.
     std::string strokeMap;
+    sf::Vector2u strokeSize;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> strokeCells;
-    std::vector<bool> strokeTouched;
+    std::unordered_set<std::uint32_t> strokeTouched;
 };

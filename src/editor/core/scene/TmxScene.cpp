@@ -129,6 +129,7 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         map.tileHeight = layer.tileHeight;
         map.resize(sf::Vector2u(layer.width, layer.height));
         map.tiles = layer.tiles;
+        map.flips = layer.flips;
         map.setPosition(origin + layer.position);
         item.layer = static_cast<std::int8_t>(std::min<std::size_t>(l, MaxImportLayer));
         item.visible = layer.visible;

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "io/BoundedReader.h"
+#include "tilemap/Tmx.h"
 #include "io/ImageLoading.h"
 #include "io/SafeWriter.h"
 #include "tilemap/TilesetPacking.h"
@@ -240,6 +241,12 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
                     gid = tileset->firstGid + index;
                 else if (tileset)
                     ++beyond;
+                if (gid != 0) {
+                    const std::uint8_t flip = map.flipAt(x, y);
+                    gid |= (flip & TileMap::FlipHorizontal ? tmx::FlipHorizontal : 0u) |
+                           (flip & TileMap::FlipVertical ? tmx::FlipVertical : 0u) |
+                           (flip & TileMap::FlipDiagonal ? tmx::FlipDiagonal : 0u);
+                }
                 const auto written = std::to_chars(number, number + sizeof number, gid);
                 csv.append(number, written.ptr);
                 if (x + 1 < map.width || y + 1 < map.height)

@@ -99,10 +99,10 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         LayerCells cells;
         cells.layer = &layer;
         std::map<int, std::size_t> counts;
-        std::size_t flipped = 0, unknown = 0;
+        std::size_t hexRotated = 0, unknown = 0;
         for (std::uint32_t gid : layer.gids) {
-            if (gid & tmx::FlagBits)
-                ++flipped;
+            if (gid & tmx::RotateHexagonal)
+                ++hexRotated;
             const std::uint32_t id = gid & ~tmx::FlagBits;
             if (id == 0)
                 continue;
@@ -150,9 +150,9 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
             cells.local[i] = local;
             use.usedIds[local] = true;
         }
-        if (flipped > 0)
-            plan.leftOut.push_back(label + ": " + tilesText(flipped) +
-                                   " flipped or rotated, shown as drawn in the tileset");
+        if (hexRotated > 0)
+            plan.leftOut.push_back(label + ": " + tilesText(hexRotated) +
+                                   " rotated by 120 degrees, shown unrotated");
         if (otherTileset > 0)
             plan.leftOut.push_back(label + ": " + tilesText(otherTileset) + " of other tilesets than " +
                                    inQuotes(tileset.name) + " left empty (a tile map uses one tileset)");
@@ -243,6 +243,16 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
                 const std::int64_t local = cells.local[std::size_t(y) * layer.width + x];
                 if (local == EmptyCell)
                     continue; // stays empty
+                const std::uint32_t gid = layer.gids[std::size_t(y) * layer.width + x];
+                const std::uint8_t flip = static_cast<std::uint8_t>(
+                    ((gid & tmx::FlipHorizontal) ? TileMap::FlipHorizontal : 0) |
+                    ((gid & tmx::FlipVertical) ? TileMap::FlipVertical : 0) |
+                    ((gid & tmx::FlipDiagonal) ? TileMap::FlipDiagonal : 0));
+                if (flip != 0) {
+                    if (imported.flips.empty())
+                        imported.flips.assign(layer.width, std::vector<std::uint8_t>(layer.height, 0));
+                    imported.flips[x][y] = flip;
+                }
                 const std::uint32_t id = static_cast<std::uint32_t>(local);
                 const std::uint32_t index = use.whole ? id : use.stripIndexOf[id];
                 imported.tiles[x][y] = static_cast<std::uint16_t>(index);

@@ -8,7 +8,8 @@
 //   TileMap::EmptyTile, drawn as nothing, as in the source.
 // - A tile map has one texture: a layer that uses several tilesets keeps the
 //   tiles of the one it uses most; the other cells become empty.
-// - Flip and rotation bits are dropped (the tile is shown as drawn).
+// - Flip and rotation bits are kept (TileMap::flips); the hexagonal 120
+//   degree rotation is dropped.
 // Everything changed or dropped is listed in TmxImport::leftOut.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/System/Vector2.hpp>
@@ -38,6 +39,7 @@ struct TmxLayerImport {
     std::uint32_t tileWidth = 0, tileHeight = 0;  // world units of one cell: the map's tile size
     std::uint32_t width = 0, height = 0;          // cells
     TileGrid tiles;                               // tiles[x][y]: strip indices
+    TileFlipGrid flips;                           // flips[x][y]; empty when no cell is flipped or rotated
     std::size_t strip = 0;                        // index into TmxImport::strips
 };
 

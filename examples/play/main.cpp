@@ -5,7 +5,9 @@
 // layers up to --layer are drawn below it, the others above. It reports the
 // tile of the first tile map under the player whenever it changes, and the
 // space key (and the first frame) spawns a particle effect from a ".part"
-// file at the player.
+// file at the player. Game data made in the editor drives it: the player
+// starts at the marker of type "Spawn", and walking into a marker of type
+// "Trigger" prints that marker's "message" property.
 //
 //   play LEVEL.orn [--layer Z] [--effect FILE.part] [--frames N] [--shot OUT.png]
 //     --layer   the highest z layer drawn below the player (default 0)
@@ -20,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -81,6 +84,14 @@ int main(int argc, char** argv) {
     sf::RectangleShape player(sf::Vector2f(40.f, 40.f));
     player.setOrigin(20.f, 20.f);
     player.setFillColor(sf::Color::Magenta);
+    // The level's game data: where the player starts, and the areas that speak.
+    const std::vector<orn::Entry> spawns = level.entries({orn::ItemKind::Marker, "Spawn", std::nullopt, ""});
+    if (!spawns.empty()) {
+        player.setPosition(spawns.front().position);
+        std::cout << "player starts at " << spawns.front().position.x << ',' << spawns.front().position.y << '\n';
+    }
+    const std::vector<orn::Entry> triggers = level.entries({orn::ItemKind::Marker, "Trigger", std::nullopt, ""});
+    std::vector<bool> insideTrigger(triggers.size(), false);
     sf::View camera(sf::Vector2f(0.f, 0.f), sf::Vector2f(window.getSize()));
     const float speed = 300.f; // level units per second
     int tileUnderPlayer = -2;  // none reported yet
@@ -116,6 +127,13 @@ int main(int argc, char** argv) {
                 tileUnderPlayer = tile;
                 std::cout << "tile under the player: " << tile << '\n';
             }
+        }
+        for (std::size_t i = 0; i < triggers.size(); ++i) {
+            const bool inside = triggers[i].contains(player.getPosition());
+            if (inside && !insideTrigger[i])
+                std::cout << "trigger " << triggers[i].name << ": "
+                          << triggers[i].property("message", std::string("(no message)")) << '\n';
+            insideTrigger[i] = inside;
         }
         if (spawn && haveEffect)
             effect.spawnAt(player.getPosition());

@@ -42,6 +42,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 class TileMap;
@@ -240,6 +242,106 @@ private:
     std::unique_ptr<::TileMap> grid;
 };
 
+// ==== game data: custom properties, item types and markers (see Level's game data part) ====
+//
+// Items, markers and the level itself carry custom properties made in the
+// editor: an ordered list of name -> typed value. A type ("Door", "Spawn")
+// gives its items default values; what an item shows is its own values, then
+// the defaults of its type it does not override.
+
+// The kinds of value, in the order of PropertyValue's alternatives.
+enum class PropertyType { Bool, Int, Float, String, Color, Point, File, Item };
+
+// A path inside the level folder, and a reference to another item or marker
+// by name (empty: none); distinct types, so a variant tells them from text.
+struct FilePath {
+    std::string path;
+    bool operator==(const FilePath& o) const { return path == o.path; }
+};
+struct ItemRef {
+    std::string name;
+    bool operator==(const ItemRef& o) const { return name == o.name; }
+};
+
+using PropertyValue = std::variant<bool, int, double, std::string, sf::Color, sf::Vector2f, FilePath, ItemRef>;
+
+struct Property {
+    std::string name;
+    PropertyValue value;
+    PropertyType type() const { return static_cast<PropertyType>(value.index()); }
+    bool operator==(const Property& o) const { return name == o.name && value == o.value; }
+};
+
+using PropertyList = std::vector<Property>;
+
+// The value of `name` in `list` as a T, or `fallback` when there is none or
+// it holds another kind of value. Numbers convert: a float or double asks for
+// a Float or an Int, an int for an Int.
+//     const float speed = orn::propertyOf(list, "speed", 1.f);
+template <typename T>
+T propertyOf(const PropertyList& list, const std::string& name, T fallback) {
+    for (const Property& p : list) {
+        if (p.name != name)
+            continue;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (const auto* d = std::get_if<double>(&p.value))
+                return static_cast<T>(*d);
+            if (const auto* i = std::get_if<int>(&p.value))
+                return static_cast<T>(*i);
+        } else if constexpr (std::is_same_v<T, int>) {
+            if (const auto* i = std::get_if<int>(&p.value))
+                return *i;
+        } else if constexpr (std::is_same_v<T, const char*>) {
+            static_assert(!std::is_same_v<T, const char*>, "ask for std::string");
+        } else {
+            if (const auto* v = std::get_if<T>(&p.value))
+                return *v;
+        }
+        return fallback;
+    }
+    return fallback;
+}
+
+enum class MarkerShape { Point, Rectangle, Polygon, Polyline };
+
+// What an entry of the level is.
+enum class ItemKind { TileMap, Sprite, ParticleSystem, Marker };
+
+// One item or marker as a game reads it: a snapshot taken when asked for.
+struct Entry {
+    std::string name;
+    ItemKind kind = ItemKind::Sprite;
+    std::string type;              // empty: none
+    int layer = 0;
+    bool visible = true;
+    sf::Vector2f position;         // of its transform
+    float rotation = 0.f;
+    sf::Vector2f scale{1.f, 1.f};
+    sf::FloatRect bounds;          // in level coordinates
+    PropertyList properties;       // its own values, then its type's defaults it does not override
+    // Markers: the shape and its points in level coordinates (a point: one;
+    // a rectangle: its four corners; a polygon or polyline: its vertices).
+    MarkerShape shape = MarkerShape::Point;
+    std::vector<sf::Vector2f> points;
+
+    template <typename T>
+    T property(const std::string& propertyName, T fallback) const {
+        return propertyOf(properties, propertyName, fallback);
+    }
+    bool isMarker() const { return kind == ItemKind::Marker; }
+    // Whether a level point lies inside a rectangle or polygon marker (its
+    // closed outline), or within `reach` of a point or polyline marker.
+    bool contains(sf::Vector2f point, float reach = 0.f) const;
+};
+
+// Which entries entries() returns: every given condition must hold.
+struct EntryFilter {
+    std::optional<ItemKind> kind;
+    std::string type;          // empty: any
+    std::optional<int> layer;
+    std::string name;          // empty: any
+};
+
 class Level : public sf::Drawable {
 public:
     Level();
@@ -353,6 +455,38 @@ public:
     UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec3 value);
     UniformResult setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec4 value);
 
+    // ==== game data: custom properties, item types, markers ====
+    //
+    //     for (const orn::Entry& spawn : level.entries({orn::ItemKind::Marker, "Spawn"}))
+    //         player.setPosition(spawn.position);
+    //     for (const orn::Entry& trigger : level.entries({orn::ItemKind::Marker, "Trigger"}))
+    //         if (trigger.contains(player.getPosition()))
+    //             std::cout << trigger.property("message", std::string()) << '\n';
+    //     const float gravity = level.levelProperty("gravity", 9.8f);
+    //
+    // Markers draw nothing; itemNames() and transformOf() know them as items.
+    // The entries (items and markers) that pass `filter`, in the level's order.
+    std::vector<Entry> entries(const EntryFilter& filter = EntryFilter()) const;
+    // One entry by name; none when there is no such item or marker.
+    std::optional<Entry> entry(const std::string& name) const;
+    // A property of an item or marker (its type's default when it has none of its own).
+    template <typename T>
+    T property(const std::string& item, const std::string& propertyName, T fallback) const {
+        const std::optional<Entry> found = entry(item);
+        return found ? found->property(propertyName, fallback) : fallback;
+    }
+    // The level's own properties, and one of them.
+    const PropertyList& levelProperties() const;
+    template <typename T>
+    T levelProperty(const std::string& propertyName, T fallback) const {
+        return propertyOf(levelProperties(), propertyName, fallback);
+    }
+    // The entry an item property (a reference) of `item` points to; none when
+    // it is no reference, points nowhere or names no entry.
+    std::optional<Entry> target(const std::string& item, const std::string& propertyName) const;
+    // The types of the level with their default properties, in their order.
+    std::vector<std::pair<std::string, PropertyList>> types() const;
+
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
@@ -363,6 +497,7 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> impl;
+    friend struct LevelModelAccess; // the game data part, in a source file of its own
 };
 
 } // namespace orn

@@ -309,6 +309,34 @@ TEST_F(Installed, ExampleGamePutsItsPlayerBetweenLayersOnATileWithAnEffect) {
     EXPECT_NE(noEffect.err.find("nowhere.part: "), std::string::npos) << noEffect.err;
 }
 
+// The game reads the level's game data: the player starts at the Spawn
+// marker, and the Trigger rectangle it stands in prints its message.
+TEST_F(Installed, ExampleGameStartsAtTheSpawnMarkerAndHearsTheTrigger) {
+    const fs::path build = dir.path() / "play-build";
+    const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
+    ASSERT_EQ(run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " + shellWord(build.string()) +
+                  " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) + " -DCMAKE_BUILD_TYPE=Release")
+                  .status,
+              0);
+    const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const fs::path level = dir.path() / "game" / "Projects" / "quest.orn";
+    fs::create_directories(level.parent_path() / "quest");
+    orntest::writeFile(level.string(),
+                       "#1.3\n#texture_loc\n0\n#other_objects\n0\n#level_data 1\n#block markers 3\n"
+                       "\"start\" 0 1 255 170 0 255 point 300 100 0 1 1 0 0\n"
+                       "\"gate\" 0 1 255 170 0 255 rectangle 280 80 0 1 1 0 0 40 40\n"
+                       "\"far\" 0 1 255 170 0 255 rectangle 0 0 0 1 1 0 0 10 10\n"
+                       "#block entries 5\ntype \"start\" \"Spawn\"\ntype \"gate\" \"Trigger\"\n"
+                       "property \"gate\" \"message\" string \"The gate creaks open.\"\n"
+                       "type \"far\" \"Trigger\"\nproperty \"far\" \"message\" string \"unheard\"\n");
+    const Ran played = run(shellWord((build / "play").string()) + " " + shellWord(level.string()) + " --frames 3");
+    ASSERT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("player starts at 300,100\n"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("trigger gate: The gate creaks open.\n"), std::string::npos) << played.out;
+    EXPECT_EQ(played.out.find("unheard"), std::string::npos) << played.out;
+}
+
 // A file manager runs the thumbnailer entry's command with its own file
 // names and size: the installed program writes a thumbnail of the whole level.
 TEST_F(Installed, ThumbnailerEntryMakesAThumbnailOfALevel) {

@@ -22,12 +22,16 @@ TEST(PanelSections, WhichKindsShowWhichSections) {
         std::vector<int> sections;
     } cases[] = {
         {KindNone, {}},
-        {KindTileMap, {P::General, P::Transform, P::Textures, P::Tiles, P::VertexShader, P::FragmentShader}},
-        {KindSprite, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader}},
+        {KindTileMap,
+         {P::General, P::Transform, P::Textures, P::Tiles, P::VertexShader, P::FragmentShader, P::CustomProperties}},
+        {KindSprite, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader, P::CustomProperties}},
         {KindTexture, {P::Textures}},
         {KindFragmentShader, {P::SourceCode}},
         {KindVertexShader, {P::SourceCode}},
-        {KindParticleSystem, {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader, P::ParticleSection}},
+        {KindParticleSystem,
+         {P::General, P::Transform, P::Textures, P::VertexShader, P::FragmentShader, P::ParticleSection,
+          P::CustomProperties}},
+        {KindMarker, {P::General, P::Transform, P::CustomProperties}},
     };
     for (const Case& c : cases) {
         std::vector<int> shown;
@@ -47,8 +51,14 @@ TEST(PanelSections, UpAndDownWalkTheApplicableSectionsWithWrapAround) {
         std::uint32_t expected;
     } cases[] = {
         {"tile map: Down from General opens Transform", KindTileMap, bit(P::General), false, bit(P::Transform)},
-        {"tile map: Up from General wraps to Fragment shader", KindTileMap, bit(P::General), true, bit(P::FragmentShader)},
-        {"tile map: Down from Fragment shader wraps to General", KindTileMap, bit(P::FragmentShader), false, bit(P::General)},
+        {"tile map: Up from General wraps to Custom properties", KindTileMap, bit(P::General), true,
+         bit(P::CustomProperties)},
+        {"tile map: Down from Fragment shader opens Custom properties", KindTileMap, bit(P::FragmentShader), false,
+         bit(P::CustomProperties)},
+        {"tile map: Down from Custom properties wraps to General", KindTileMap, bit(P::CustomProperties), false,
+         bit(P::General)},
+        {"marker: Down from Transform opens Custom properties", KindMarker, bit(P::Transform), false,
+         bit(P::CustomProperties)},
         {"sprite: Down from Textures skips Tiles", KindSprite, bit(P::Textures), false, bit(P::VertexShader)},
         {"particles: Up from Particle system", KindParticleSystem, bit(P::ParticleSection), true, bit(P::FragmentShader)},
         {"texture asset: the only section stays open", KindTexture, bit(P::Textures), false, bit(P::Textures)},

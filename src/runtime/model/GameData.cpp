@@ -160,9 +160,14 @@ bool Marker::operator==(const Marker& o) const {
 }
 
 std::string quoted(const std::string& text) {
-    static const char* const Hex = "0123456789abcdef";
     std::string out;
-    out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
+}
+
+void appendQuoted(std::string& out, const std::string& text) {
+    static const char* const Hex = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
@@ -183,7 +188,6 @@ std::string quoted(const std::string& text) {
         }
     }
     out += '"';
-    return out;
 }
 
 bool readQuoted(const std::string& text, std::size_t& at, std::string& out) {

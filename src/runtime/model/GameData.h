@@ -19,37 +19,15 @@
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <optional>
+#include <orn/Level.hpp>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace orn {
 
-// The order of the alternatives of PropertyValue: PropertyType(value.index()).
-enum class PropertyType { Bool, Int, Float, String, Color, Point, File, Item };
-
-// A path inside the level folder, and a reference to another item or marker
-// by name (empty: none). Distinct types so a variant tells them from text.
-struct FilePath {
-    std::string path;
-    bool operator==(const FilePath& o) const { return path == o.path; }
-};
-struct ItemRef {
-    std::string name;
-    bool operator==(const ItemRef& o) const { return name == o.name; }
-};
-
-using PropertyValue = std::variant<bool, int, double, std::string, sf::Color, sf::Vector2f, FilePath, ItemRef>;
-
-struct Property {
-    std::string name;
-    PropertyValue value;
-
-    PropertyType type() const { return static_cast<PropertyType>(value.index()); }
-    bool operator==(const Property& o) const { return name == o.name && value == o.value; }
-};
-
-using PropertyList = std::vector<Property>;
+// PropertyType, FilePath, ItemRef, PropertyValue, Property, PropertyList and
+// MarkerShape are the public ones of <orn/Level.hpp>: games read the same values.
 
 // The name a file and the UI use for a type: "bool", "int", "float",
 // "string", "color", "point", "file", "item".
@@ -78,8 +56,6 @@ ItemType* findType(TypeTable& types, const std::string& name);
 // `inherited`, when given, gets for each property whether it is a default.
 PropertyList effectiveProperties(const TypeTable& types, const std::string& type, const PropertyList& properties,
                                  std::vector<bool>* inherited = nullptr);
-
-enum class MarkerShape { Point, Rectangle, Polygon, Polyline };
 
 const char* markerShapeName(MarkerShape shape); // "point", "rectangle", "polygon", "polyline"
 std::optional<MarkerShape> markerShapeNamed(const std::string& name);
@@ -110,6 +86,7 @@ struct Marker {
 // with '\\', '"' and control characters escaped ("\n", "\t", "\r", "\xHH"),
 // so any text (spaces and line feeds included) stays one token on one line.
 std::string quoted(const std::string& text);
+void appendQuoted(std::string& out, const std::string& text); // the same, appended to `out`
 // Reads a quoted token from `text` at `at` (white space before it skipped);
 // false when there is none or it is not closed. `at` moves past it.
 bool readQuoted(const std::string& text, std::size_t& at, std::string& out);

@@ -183,6 +183,8 @@ LoadResult Level::load(const std::string& projectFile, const std::string& root, 
     return result;
 }
 
+const LevelModel& LevelModelAccess::of(const Level& level) { return level.impl->model; }
+
 void Level::allowOutsideFiles(bool allowed) { fileio::setOutsideFilesAllowed(allowed); }
 
 std::vector<std::string> Level::itemNames() const {
@@ -260,7 +262,8 @@ void LayerRange::draw(sf::RenderTarget& target, sf::RenderStates states) const {
 std::vector<int> Level::layersInUse() const {
     bool used[256] = {};
     for (const auto& [name, item] : impl->model.items)
-        used[item.layer + 128] = true;
+        if (!item.marker) // markers draw nothing
+            used[item.layer + 128] = true;
     std::vector<int> layers;
     for (int i = 0; i < 256; ++i)
         if (used[i])

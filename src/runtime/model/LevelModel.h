@@ -146,3 +146,12 @@ private:
     // Adds the thin frame of a selected sprite to `highlights`.
     void addHighlight(const Object& item, const sf::Transform& transform) const;
 };
+
+namespace orn {
+class Level;
+// The model behind an orn::Level, for the parts of the runtime's public face
+// kept in source files of their own.
+struct LevelModelAccess {
+    static const LevelModel& of(const Level& level);
+};
+} // namespace orn

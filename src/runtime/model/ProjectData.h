@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BlendChoice.h"
 #include "model/EntryKind.h"
 #include "model/LoadReport.h"
 #include "tilemap/TileMap.h"
@@ -46,7 +47,7 @@ struct ItemLine {
     ShaderBlock fragment, vertex;
     bool visible = true;
     int layer = 0;
-    int blend = 2;
+    int blend = BlendAlpha; // as stored: an unknown number is reported when the item is applied
     float transform[7] = {0, 0, 0, 1, 1, 0, 0};
     // Tile map: gap, texture tile size, grid size, world tile size and the grid
     // (size[0] columns of size[1] tiles).

@@ -24,33 +24,69 @@ constexpr const char* TypesFileMarker = "#orn_types";
 
 // ---- writing values -----------------------------------------------------------
 
-// The shortest text that reads back as the same number.
+// The shortest text that reads back as the same number, appended to `out`.
 template <typename T>
-std::string numberText(T value) {
+void appendNumber(std::string& out, T value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
 }
 
-std::string pointText(sf::Vector2f p) { return numberText(p.x) + ' ' + numberText(p.y); }
+template <typename T>
+std::string numberText(T value) {
+    std::string out;
+    appendNumber(out, value);
+    return out;
+}
 
+void appendPoint(std::string& out, sf::Vector2f p) {
+    appendNumber(out, p.x);
+    out += ' ';
+    appendNumber(out, p.y);
+}
+
+[[maybe_unused]] std::string pointText(sf::Vector2f p) {
+    std::string out;
+    appendPoint(out, p);
+    return out;
+}
+
+void appendColor(std::string& out, const sf::Color& c) {
+    appendNumber(out, int(c.r));
+    out += ' ';
+    appendNumber(out, int(c.g));
+    out += ' ';
+    appendNumber(out, int(c.b));
+    out += ' ';
+    appendNumber(out, int(c.a));
+}
+
+// Appends a value as the section writes it.
 struct ValueWriter {
-    std::string operator()(bool v) const { return v ? "1" : "0"; }
-    std::string operator()(int v) const { return numberText(v); }
-    std::string operator()(double v) const { return numberText(v); }
-    std::string operator()(const std::string& v) const { return orn::quoted(v); }
-    std::string operator()(const sf::Color& c) const {
-        return numberText(int(c.r)) + ' ' + numberText(int(c.g)) + ' ' + numberText(int(c.b)) + ' ' +
-               numberText(int(c.a));
-    }
-    std::string operator()(const sf::Vector2f& p) const { return pointText(p); }
-    std::string operator()(const orn::FilePath& f) const { return orn::quoted(f.path); }
-    std::string operator()(const orn::ItemRef& r) const { return orn::quoted(r.name); }
+    std::string& out;
+    void operator()(bool v) const { out += v ? '1' : '0'; }
+    void operator()(int v) const { appendNumber(out, v); }
+    void operator()(double v) const { appendNumber(out, v); }
+    void operator()(const std::string& v) const { orn::appendQuoted(out, v); }
+    void operator()(const sf::Color& c) const { appendColor(out, c); }
+    void operator()(const sf::Vector2f& p) const { appendPoint(out, p); }
+    void operator()(const orn::FilePath& f) const { orn::appendQuoted(out, f.path); }
+    void operator()(const orn::ItemRef& r) const { orn::appendQuoted(out, r.name); }
 };
 
-// "name" type value
+// "name" type value, appended.
+void appendProperty(std::string& out, const orn::Property& p) {
+    orn::appendQuoted(out, p.name);
+    out += ' ';
+    out += orn::propertyTypeName(p.type());
+    out += ' ';
+    std::visit(ValueWriter{out}, p.value);
+}
+
 std::string propertyText(const orn::Property& p) {
-    return orn::quoted(p.name) + ' ' + orn::propertyTypeName(p.type()) + ' ' + std::visit(ValueWriter{}, p.value);
+    std::string out;
+    appendProperty(out, p);
+    return out;
 }
 
 // ---- reading a line -------------------------------------------------------------
@@ -257,16 +293,31 @@ void writeMarkers(const LevelModel& level, std::vector<std::string>& lines) {
             continue;
         const orn::Marker& m = *item.marker;
         const sf::Transformable& t = m.transform;
-        std::string line = orn::quoted(name) + ' ' + numberText(int(item.layer)) + ' ' + (item.visible ? "1" : "0") +
-                           ' ' + ValueWriter{}(item.color) + ' ' + orn::markerShapeName(m.shape) + ' ' +
-                           pointText(t.getPosition()) + ' ' + numberText(t.getRotation()) + ' ' +
-                           pointText(t.getScale()) + ' ' + pointText(t.getOrigin());
+        std::string line = orn::quoted(name);
+        line += ' ';
+        appendNumber(line, int(item.layer));
+        line += item.visible ? " 1 " : " 0 ";
+        appendColor(line, item.color);
+        line += ' ';
+        line += orn::markerShapeName(m.shape);
+        line += ' ';
+        appendPoint(line, t.getPosition());
+        line += ' ';
+        appendNumber(line, t.getRotation());
+        line += ' ';
+        appendPoint(line, t.getScale());
+        line += ' ';
+        appendPoint(line, t.getOrigin());
         if (m.shape == orn::MarkerShape::Rectangle) {
-            line += ' ' + pointText(m.size);
+            line += ' ';
+            appendPoint(line, m.size);
         } else if (m.shape != orn::MarkerShape::Point) {
-            line += ' ' + numberText(m.points.size());
-            for (const sf::Vector2f& p : m.points)
-                line += ' ' + pointText(p);
+            line += ' ';
+            appendNumber(line, m.points.size());
+            for (const sf::Vector2f& p : m.points) {
+                line += ' ';
+                appendPoint(line, p);
+            }
         }
         lines.push_back(std::move(line));
     }
@@ -349,8 +400,13 @@ void writeEntries(const LevelModel& level, std::vector<std::string>& lines) {
         const std::string stored = orn::quoted(item.marker ? name : LevelModel::storableItemName(name));
         if (!item.type.empty())
             lines.push_back("type " + stored + ' ' + orn::quoted(item.type));
-        for (const orn::Property& p : item.properties)
-            lines.push_back("property " + stored + ' ' + propertyText(p));
+        for (const orn::Property& p : item.properties) {
+            std::string line = "property ";
+            line += stored;
+            line += ' ';
+            appendProperty(line, p);
+            lines.push_back(std::move(line));
+        }
     }
 }
 
@@ -541,8 +597,8 @@ bool splitSection(const std::string& text, std::size_t firstLine, std::vector<Se
         if (count > lines.size() - i - 1)
             return refuse(i, "the block \"" + block.name + "\" promises more lines than the file holds");
         block.line = firstLine + i;
-        block.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                           lines.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
+        block.lines.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i + 1)),
+                           std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i + 1 + count)));
         blocks.push_back(std::move(block));
         i += 1 + count;
     }

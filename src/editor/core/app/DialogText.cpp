@@ -48,6 +48,7 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateShortcuts: return {720.f, 520.f};
     case StateLevelInUse: return {460.f, 130.f};
     case StateDiskChanged: return {460.f, 150.f};
+    case StateTypes: return {560.f, 460.f};
     case StateAddFiles: return {640.f, 440.f};
     default: return {0.f, 0.f};
     }

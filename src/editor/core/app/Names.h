@@ -16,17 +16,23 @@ namespace orn {
 // offers the recovery file of a level being opened. States 22 to 24 belong to
 // the Level and Help menus. State 25 says that a level being opened is open in
 // another editor; state 26 asks before a save replaces a project file that
-// changed on disk; state 27 is the Files panel's "Add files...".
-inline constexpr std::array<const char*, 27> DialogNames = {
+// changed on disk; state 27 edits the item types; state 28 is the Files
+// panel's "Add files...".
+inline constexpr std::array<const char*, 28> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
     "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
     "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level", "Open level", "New level",
-    "Keyboard shortcuts", "Level in use", "Level changed on disk", "Add files"};
+    "Keyboard shortcuts", "Level in use", "Level changed on disk", "Types", "Add files"};
 // Shown in the menu bar while the level differs from its saved file.
 inline constexpr const char* UnsavedMark = "Unsaved changes";
-inline constexpr std::array<const char*, 8> PropertySectionNames = {
-    "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code"};
-inline constexpr std::array<const char*, 3> ItemKindNames = {"Sprite", "Tilemap", "Particle system"};
+// "Custom properties" (an item's or marker's type and game data) extends the table.
+inline constexpr std::array<const char*, 9> PropertySectionNames = {
+    "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code",
+    "Custom properties"};
+// "Marker" extends the table: an entry that draws nothing in a game (a point,
+// rectangle, polygon or polyline; MarkerShapeNames).
+inline constexpr std::array<const char*, 4> ItemKindNames = {"Sprite", "Tilemap", "Particle system", "Marker"};
+inline constexpr std::array<const char*, 4> MarkerShapeNames = {"Point", "Rectangle", "Polygon", "Polyline"};
 inline constexpr std::array<const char*, 2> ExternalItemNames = {"White texture", "Test texture"};
 inline constexpr std::array<const char*, 8> PrimitiveTypeNames = {
     "Points", "Lines", "Line strip", "Triangles", "Triangle strip", "Triangle fan", "Quads", "Quads(triangles)"};
@@ -41,7 +47,7 @@ inline constexpr std::array<const char*, 3> ThemeNames = {"Turquoise leaf", "Dar
 
 // The entries of ItemKindNames, ExternalItemNames and AssetTypeNames, as the
 // dialogs' choices hold them.
-enum ItemKindChoice : int { SpriteChoice = 0, TileMapChoice = 1, ParticleSystemChoice = 2 };
+enum ItemKindChoice : int { SpriteChoice = 0, TileMapChoice = 1, ParticleSystemChoice = 2, MarkerChoice = 3 };
 enum ExternalItemChoice : int { WhiteTextureChoice = 0, TestTextureChoice = 1 };
 enum AssetTypeChoice : int { TileMapAsset = 0, SpriteAsset = 1, TextureAsset = 2 };
 

@@ -40,6 +40,8 @@ bool PropertiesPanel::sectionApplies(int section, EntryKind kind) {
     switch (section) {
     case General:
     case Transform:
+    case CustomProperties:
+        return isEntryKind(kind);
     case VertexShader:
     case FragmentShader:
         return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem;

@@ -43,7 +43,8 @@ public:
         FragmentShader = 5,
         ParticleSection = 6,
         SourceCode = 7,
-        SectionCount = 8
+        CustomProperties = 8, // items and markers: their type and custom properties
+        SectionCount = 9
     };
 
     // Steps of a tile replace: "Replace selected" waits for the second tile,
@@ -88,6 +89,7 @@ public:
     std::int32_t gap = 0;
     BlendChoice blend = BlendAlpha;
     std::string itemName;
+    std::string levelFolder;                      // the open level's folder: "file" properties choose from it
     unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
     std::string assetName;
     // A shader asset the user asked to edit (the "Source code" section's

@@ -628,7 +628,7 @@ EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bo
     LevelChange::Recorder recorder(scene);
     for (const std::string& name : names) {
         Object* item = scene.items.find(name);
-        if (!item || !item->hasDrawable() || item->visible == visible)
+        if (!item || !item->holdsEntry() || item->visible == visible)
             continue;
         recorder.item(name);
         result.affected.push_back(name);

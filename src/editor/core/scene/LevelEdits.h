@@ -210,6 +210,9 @@ public:
     LevelEdits(const LevelEdits&) = delete;
     LevelEdits& operator=(const LevelEdits&) = delete;
 
+    // The level these edits change, for panels to read what they show.
+    const Scene& level() const { return scene; }
+
     // ---- creation ----
     // "Add item": item `name` of `kind` (1, 2 or 6) on the texture of asset
     // `textureAsset` (sprites and tile maps; none when empty; the asset entry

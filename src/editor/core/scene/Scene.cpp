@@ -223,7 +223,7 @@ void Scene::selectItems(const std::vector<std::string>& names, bool add) {
     const std::string* last = nullptr;
     for (const std::string& name : names) {
         Object* item = items.find(name);
-        if (!item || !item->hasDrawable())
+        if (!item || !item->holdsEntry())
             continue;
         if (!item->selected) {
             item->selected = true;
@@ -247,12 +247,14 @@ void Scene::selectItems(const std::vector<std::string>& names, bool add) {
 void Scene::selectAllItems() {
     std::vector<std::string> names;
     for (const auto& [name, item] : items)
-        if (item.visible && item.hasDrawable())
+        if (item.visible && (item.hasDrawable() || (item.marker && markersShown)))
             names.push_back(name);
     selectItems(names, false);
 }
 
 sf::FloatRect Scene::worldBounds(const Object& item) {
+    if (item.marker && !item.hasDrawable())
+        return item.marker->bounds();
     item.updateOutline();
     return item.drawableTransform().transformRect(sf::FloatRect(sf::Vector2f(0.f, 0.f), item.outline.getSize()));
 }
@@ -261,7 +263,7 @@ sf::FloatRect Scene::selectionBounds() const {
     bool any = false;
     float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
     for (const auto& [name, item] : items) {
-        if (!item.selected || !item.hasDrawable())
+        if (!item.selected || !item.holdsEntry())
             continue;
         const sf::FloatRect b = worldBounds(item);
         if (!any) {
@@ -278,7 +280,7 @@ sf::FloatRect Scene::selectionBounds() const {
 std::vector<std::string> Scene::itemsTouching(const sf::FloatRect& area) const {
     std::vector<std::string> names;
     for (const auto& [name, item] : items) {
-        if (!item.visible || !item.hasDrawable())
+        if (!item.visible || !(item.hasDrawable() || (item.marker && markersShown)))
             continue;
         const sf::FloatRect b = worldBounds(item);
         if (b.left <= area.left + area.width && area.left <= b.left + b.width && b.top <= area.top + area.height &&
@@ -520,7 +522,7 @@ void Scene::deleteSelection() {
 Object* Scene::pickItem(const sf::Vector2f& worldPoint, std::string* name) {
     for (int layer = 127; layer > -128; --layer) {
         for (auto& [itemName, item] : items) {
-            if (!item.visible || item.layer != layer)
+            if (!item.visible || item.layer != layer || (item.marker && !markersShown))
                 continue;
             if (item.contains(worldPoint)) {
                 if (name)

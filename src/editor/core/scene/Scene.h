@@ -73,6 +73,10 @@ public:
     sf::Vector2f lastMouse;         // mouse window position of the previous frame
     TransformType* gizmo;
     sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
+    // Markers are drawn, picked and caught by the band only while shown (the
+    // Main view's "Grid" and "Markers" both on; the editor sets this each frame).
+    bool markersShown = true;
+    bool handleDragging = false;    // a marker vertex or point handle follows the mouse (no band, no pick)
     bool updateParticles = true;    // Main view "Update particles"
     EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
     bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)

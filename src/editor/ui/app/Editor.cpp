@@ -237,7 +237,7 @@ bool Editor::pass() {
     if (orn::terminationRequested()) {
         // Ended from outside: what is unsaved goes to the recovery file
         // (shutDown then writes the settings and the layout).
-        if (levelLoaded)
+        if (levelOpen())
             autosave.writeNow(scene);
         close();
         return false;
@@ -417,7 +417,7 @@ void Editor::processEvent(const sf::Event& event) {
     if (event.type == sf::Event::Closed) {
         // With no level open yet (a question about the level being opened is
         // showing) closing leaves every file as it is.
-        if (state == StateSetup || state == StateUpdate || !levelLoaded) {
+        if (state == StateSetup || state == StateUpdate || !levelOpen()) {
             close();
         } else {
             state = StateSave;
@@ -485,7 +485,7 @@ void Editor::openLevel(const std::string& path, bool load) {
         enterLevel(path);
         state = StateNone;
         scene.edits.history.clear();
-        levelLoaded = true;
+        questionPending = false;
         diskPrint = orn::fingerprintOf(path + ".orn");
         autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
         return;
@@ -493,7 +493,7 @@ void Editor::openLevel(const std::string& path, bool load) {
     const orn::LockOutcome lock = orn::takeLevelLock(path, lockOwner);
     if (lock == orn::LockOutcome::HeldElsewhere) {
         // Another editor has it open: the user chooses (read-only, anyway, or not).
-        levelLoaded = false;
+        questionPending = true;
         autosave.stop();
         levelInUse = path;
         state = StateLevelInUse;
@@ -504,7 +504,7 @@ void Editor::openLevel(const std::string& path, bool load) {
 }
 
 void Editor::continueOpening(const std::string& path) {
-    levelLoaded = false;
+    questionPending = true;
     autosave.stop();
     // Unsaved work of an earlier run is offered before the saved level
     // opens: any recovery file no running editor keeps whose content is not
@@ -532,6 +532,7 @@ void Editor::leaveLevel() {
 void Editor::enterLevel(const std::string& path) {
     shaderEditor.close();
     projectPath = path;
+    scene.properties.levelFolder = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
     // written only costs the list).
     recentLevels = orn::withRecentLevel(recentLevels, openLevelFileName());
@@ -569,7 +570,7 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
         // Opening it anyway would let the first save replace the user's file
         // with an empty level: back to the Setup dialog, which says why.
         state = StateSetup;
-        levelLoaded = false;
+        questionPending = true;
         leaveLevel();
         setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
         return false;
@@ -590,7 +591,7 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
     if (recovered)
         scene.edits.history.markNeverClean();
     recoveredFrom = recovered ? fileName : std::string();
-    levelLoaded = true;
+    questionPending = false;
     // What a save must find on disk to replace it without asking.
     diskPrint = orn::fingerprintOf(path + ".orn");
     autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
@@ -598,7 +599,7 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
 }
 
 bool Editor::saveProject(bool overwrite) {
-    if (!levelLoaded || projectPath.empty())
+    if (!levelOpen())
         return false; // nothing was read: writing now would replace the user's file with less
     if (readOnly) {
         lastSaveFailed = true;
@@ -788,6 +789,7 @@ void Editor::drawDialogs() {
     case StateRecover: drawRecoverDialog(); break;
     case StateLevelInUse: drawLevelInUseDialog(); break;
     case StateDiskChanged: drawDiskChangedDialog(); break;
+    case StateTypes: drawTypesDialog(); break;
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;

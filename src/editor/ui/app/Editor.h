@@ -212,10 +212,12 @@ public:
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
     bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
-    // A level is open: loaded from its file, recovered, or new. Until then
-    // (while "Recover level" or "Level in use" asks) nothing saves, autosaves
-    // or asks to save on closing.
-    bool levelLoaded = false;
+    // A question about the level being opened is showing ("Recover level",
+    // "Level in use"), or it was refused: no level is open, so nothing saves,
+    // autosaves or asks to save on closing until a level is read, recovered or
+    // made.
+    bool questionPending = false;
+    bool levelOpen() const { return !projectPath.empty() && !questionPending; }
     bool holdsLock = false;         // this editor holds the level's lock file
     bool readOnly = false;          // opened read-only beside another editor: saving is refused
     orn::LockOwner lockOwner;       // who holds the lock of the level being opened
@@ -230,6 +232,24 @@ public:
     sf::Image icon;
     std::unique_ptr<sf::Texture> background;
     int addItemKind = 0;
+    int addMarkerShape = 0;
+    struct TypesDialogState {
+        std::string newType;          // name for "Add type"
+        std::string shown;            // the type whose defaults are shown
+        std::string file = "types.orntypes"; // the types file, relative to the level folder
+        std::string message;          // what the last save or load did
+    } typesDialog;           // "Add item" with "Marker": the shape (orn::MarkerShape)
+    // Markers in the Main view.
+    bool showMarkers = true;          // "Show markers": drawn (while "Grid" is on too)
+    int placeMarkerShape = -1;        // a click in the view adds a marker of this shape; -1 none
+    bool markerLeftHeld = false;      // the left button was down last frame
+    bool placingRelease = false;      // a click placed a marker: its release is not a pick
+    struct HandleDrag {
+        enum class Kind { None, Vertex, Size, Point } kind = Kind::None;
+        std::string item;
+        std::size_t vertex = 0;       // Vertex: its index
+        std::string property;         // Point: the property's name
+    } handleDrag;
     int addExternalItemKind = 0;
 
     // Update check: the server (host and path kept scrambled until used) and its answer.
@@ -344,6 +364,16 @@ private:
 
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
+    // Markers in the Main view (MarkersUI.cpp): "Show markers" and the shape
+    // "Place markers by clicking" puts down (in the "Add item" menu); handles of the selected entry's vertices and point
+    // properties, dragged with the left button, and a click placing a marker
+    // (true while either takes the mouse); the outlines with their names.
+    void drawMarkerMenu();
+    // "Types" (TypesDialog.cpp): the level's item types and their default
+    // properties; the table saved to or loaded from a types file.
+    void drawTypesDialog();
+    bool useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld);
+    void drawMarkers(sf::RenderTarget& target);
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);

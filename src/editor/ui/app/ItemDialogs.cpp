@@ -87,14 +87,17 @@ std::string finalName(std::string& buffer) {
 void Editor::drawAddItemDialog() {
     const float s = settings.uiScale;
     using namespace orn;
-    const int shownKind = std::clamp(addItemKind, 0, 2);
+    const int shownKind = std::clamp(addItemKind, 0, 3);
     const char* nameLabel = shownKind == SpriteChoice    ? "Sprite name"
                             : shownKind == TileMapChoice ? "Tilemap name"
+                            : shownKind == MarkerChoice  ? "Marker name"
                                                          : "Particle system name";
-    const dialoglayout::FieldWidth fields({"Item", nameLabel, shownKind != ParticleSystemChoice ? "Texture" : "",
-                                           shownKind == TileMapChoice ? "Map size (tiles)" : ""});
+    const bool textured = shownKind == SpriteChoice || shownKind == TileMapChoice;
+    const dialoglayout::FieldWidth fields({"Item", nameLabel, textured ? "Texture" : "",
+                                           shownKind == TileMapChoice ? "Map size (tiles)" : "",
+                                           shownKind == MarkerChoice ? "Shape" : ""});
     if (ImGui::BeginCombo("Item", orn::ItemKindNames[shownKind])) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             if (ImGui::Selectable(orn::ItemKindNames[i], addItemKind == i))
                 addItemKind = i;
         ImGui::EndCombo();
@@ -116,6 +119,16 @@ void Editor::drawAddItemDialog() {
         probedInput("Tilemap name", buffers.itemName.data());
         textureCombo();
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
+    } else if (addItemKind == MarkerChoice) {
+        probedInput("Marker name", buffers.itemName.data());
+        const int shape = std::clamp(addMarkerShape, 0, 3);
+        if (ImGui::BeginCombo("Shape", orn::MarkerShapeNames[shape])) {
+            for (int i = 0; i < 4; ++i)
+                if (ImGui::Selectable(orn::MarkerShapeNames[i], shape == i))
+                    addMarkerShape = i;
+            ImGui::EndCombo();
+        }
+        uiprobe::note("Shape");
     } else {
         probedInput("Particle system name", buffers.itemName.data());
     }
@@ -124,6 +137,34 @@ void Editor::drawAddItemDialog() {
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
+    if (addItemKind == MarkerChoice) {
+        // A marker: at the middle of the view, selected, with its Custom properties open.
+        std::string refusal;
+        const std::string typed = naming::itemNameFromBuffer(buffers.itemName);
+        if (ok && buffers.itemName[0] == '\0')
+            refusal = NameMissing;
+        else if (ok && scene.items.contains(typed))
+            refusal = "\"" + typed + "\" is already the name of an item: choose another name.";
+        if (!refusal.empty()) {
+            setDialogMessage(refusal);
+        } else if (ok) {
+            const std::string name = finalName(buffers.itemName);
+            const EditResult added = scene.edits.addMarker(
+                name, static_cast<orn::MarkerShape>(std::clamp(addMarkerShape, 0, 3)), camera.center());
+            if (added) {
+                scene.selectItems({name}, false);
+                scene.properties.openSections |= 1u << PropertiesPanel::CustomProperties;
+                showMarkers = true;
+                grid.enabled = true;
+                state = StateNone;
+            } else {
+                setDialogMessage(added.refusal);
+            }
+        } else if (cancel) {
+            state = StateNone;
+        }
+        return;
+    }
     const EntryKind kind = addItemKind == SpriteChoice    ? KindSprite
                      : addItemKind == TileMapChoice ? KindTileMap
                                                     : KindParticleSystem;

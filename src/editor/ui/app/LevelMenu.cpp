@@ -57,7 +57,7 @@ void Editor::closeLevel() {
     // No level is open from here on: nothing to autosave, and its lock goes.
     autosave.stop();
     leaveLevel();
-    levelLoaded = false;
+    questionPending = false;
     readOnly = false;
     recoveredFrom.clear();
     scene.clearLevel();

@@ -36,7 +36,9 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         camera.windowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)));
     selectionKeys(levelKeys);
     nudgeKeys(levelKeys);
-    const bool gizmoShown = useGizmo(windowHovered, levelKeys, cursorWorld);
+    // A dragged marker vertex or point handle takes the mouse from the gizmo.
+    const bool handleTaken = useMarkerHandles(windowHovered, cursorWorld);
+    const bool gizmoShown = useGizmo(windowHovered && !handleTaken, levelKeys, cursorWorld);
     renderLevel(target, gizmoShown);
     ImGui::Image(target, imageSize, sf::Color::White, sf::Color::Transparent);
     acceptFileDrop(cursorWorld);
@@ -249,6 +251,7 @@ void Editor::renderLevel(sf::RenderTexture& target, bool gizmoShown) {
     target.setView(camera.view);
     target.draw(scene);
     target.draw(grid);
+    drawMarkers(target);
     if (scene.bandActive) {
         // The rubber band: a thin frame one pixel wide at any zoom, lightly filled.
         sf::RectangleShape band;

@@ -76,6 +76,7 @@ void Editor::drawMenuBar() {
                 state = StateAddItem;
             }
         }
+        drawMarkerMenu();
         ImGui::EndMenu();
     }
     uiprobe::note("Add item");
@@ -122,6 +123,11 @@ void Editor::drawMenuBar() {
         uiprobe::note("Select all");
         const bool selectNone = ImGui::MenuItem("Select none", "Ctrl+Alt+A", false, levelOpen);
         uiprobe::note("Select none");
+        ImGui::Separator();
+        const bool types = ImGui::MenuItem("Types...", nullptr, false, levelOpen && state == StateNone);
+        uiprobe::note("Types...");
+        if (types)
+            state = StateTypes;
         if (selectAll)
             scene.selectAllItems();
         else if (selectNone)
@@ -141,7 +147,7 @@ void Editor::drawMenuBar() {
     }
     // What stands between the user's work and the disk stays in view.
     const std::string warning = orn::protectionWarning(failureStands ? lastSaveReason : std::string(),
-                                                       autosave.lastFailure(), readOnly && levelLoaded);
+                                                       autosave.lastFailure(), readOnly && Editor::levelOpen());
     if (!warning.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.55f, 0.45f, 1.f));
         ImGui::TextUnformatted(warning.c_str());

@@ -14,6 +14,7 @@
 #include "ImGuiSFML.h"
 #include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanelUI.h"
+#include "properties/PropertyListUI.h"
 #include "model/EntryKind.h"
 #include "scene/InputState.h"
 #include "model/Object.h"
@@ -91,6 +92,12 @@ void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, floa
     orn::placePanelOnFirstUse("Properties");
     ImGui::Begin("Properties");
     if (kind == KindNone) {
+        // Nothing selected: the level's own custom properties.
+        if (edits) {
+            ImGui::TextUnformatted("Level properties");
+            ImGui::Separator();
+            propertyui::propertyList(*edits, PropertyOwner::level(), levelFolder);
+        }
         ImGui::End();
         return;
     }
@@ -136,7 +143,9 @@ void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, floa
         if (shared && section != General && section != Transform)
             continue;
         const std::uint32_t bit = 1u << section;
-        if (ImGui::Selectable(orn::PropertySectionNames[section], (openSections & bit) != 0)) {
+        const bool clicked = ImGui::Selectable(orn::PropertySectionNames[section], (openSections & bit) != 0);
+        uiprobe::note(orn::PropertySectionNames[section]);
+        if (clicked) {
             editMode = false;
             if (!multiple)
                 openSections &= bit;
@@ -157,6 +166,7 @@ void PropertiesPanelUI::show(EditorStateValue& editorState, EntryKind kind, floa
         case FragmentShader: showShaderTab(editorState, KindFragmentShader); break;
         case ParticleSection: showParticleSystem(editorState); break;
         case SourceCode: showSourceCode(); break;
+        case CustomProperties: showCustomProperties(); break;
         default: break;
         }
         ImGui::PopID();
@@ -250,11 +260,11 @@ void PropertiesPanelUI::showGeneral(EntryKind kind) {
     ImGui::Spacing();
     ImGui::Separator();
     ImGui::Spacing();
-    if (kind == KindTileMap || kind == KindSprite) {
+    if (kind == KindTileMap || kind == KindSprite || kind == KindMarker) {
         if (orn::compactColorEdit("Color", color, 4))
             itemChanged = true;
     }
-    if (ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)])) {
+    if (kind != KindMarker && ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)])) {
         for (int i = 0; i < 4; ++i) {
             if (ImGui::Selectable(orn::BlendModeNames[i], blend == i)) {
                 blend = static_cast<BlendChoice>(i);
@@ -391,6 +401,14 @@ void PropertiesPanelUI::showTextures(EntryKind kind, float uiScale) {
         if (ImGui::Checkbox("Repeat texture", &repeatTextures) && edits)
             edits->setTextureRepeated(assetName, repeatTextures);
     }
+}
+
+// The item's or marker's type and custom properties.
+void PropertiesPanelUI::showCustomProperties() {
+    if (!edits)
+        return;
+    propertyui::typeCombo(*edits, itemName);
+    propertyui::propertyList(*edits, PropertyOwner::item(itemName), levelFolder);
 }
 
 void PropertiesPanelUI::showSourceCode() {

@@ -24,6 +24,7 @@ private:
     void showTransform(EditorStateValue& editorState, EntryKind kind, float uiScale);
     void showTextures(EntryKind kind, float uiScale);
     void showSourceCode();
+    void showCustomProperties();
     void showTiles(EditorStateValue& editorState, float uiScale);
     void showParticleSystem(EditorStateValue& editorState);
     void showShaderTab(EditorStateValue& editorState, EntryKind stageKind);

@@ -184,10 +184,10 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             input.controlDown() && !properties.editMode) {
             const sf::Vector2f world = camera.windowToWorld(mouse);
             const Object& item = selectedItem();
-            if (item.hasDrawable() && item.contains(world))
+            if (item.holdsEntry() && item.contains(world))
                 draggingItem = true;
             for (auto it = items.begin(); !draggingItem && it != items.end(); ++it)
-                if (it->second.selected && it->second.hasDrawable() && it->second.contains(world))
+                if (it->second.selected && it->second.holdsEntry() && it->second.contains(world))
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
@@ -201,7 +201,7 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             refreshProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
-        const bool gizmoFree = !gizmo || !gizmo->dragging();
+        const bool gizmoFree = (!gizmo || !gizmo->dragging()) && !handleDragging;
         if (pressedNow && viewHovered && viewHoveredNow && gizmoFree && !input.controlDown() && !properties.editMode &&
             camera.imageContains(mouse) && !pickItem(camera.windowToWorld(mouse))) {
             bandPending = true;
@@ -276,6 +276,7 @@ void SceneUI::drawAssetsTree() {
     } nodes[] = {{"Tilemaps", KindTileMap, false},
                  {"Sprite-objects", KindSprite, false},
                  {"Particle-systems", KindParticleSystem, false},
+                 {"Markers", KindMarker, false},
                  {"Textures", KindTexture, true},
                  {"Fragment Shaders", KindFragmentShader, true},
                  {"Vertex Shaders", KindVertexShader, true}};

@@ -9,12 +9,17 @@
 //   BM_Simulate   moving the particles and computing their vertices
 //   BM_Upload     copying the vertices into the GPU vertex buffer
 //   BM_Update     both, as the editor runs them each frame
+//   BM_Design     the same system with a design (four colour stops, size and
+//                 speed curves, rotation speed, gravity, drag) against its
+//                 plain twin, alternating in one loop: counter "ratio" is
+//                 the designed update's time over the plain one's
 //   BM_CopyBound  the peer: memcpy of as many bytes as the system's vertices
 //                 take, in the same run (one core's copy bound)
 //
 // The upload needs an OpenGL context: run under xvfb-run -a. Arguments:
 // primitive type (0 "Points", 7 "Quads(triangles)"), live particles, layout
 // (1 growing list, 0 pool).
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +27,7 @@
 #include <SFML/Graphics/VertexBuffer.hpp>
 #include <SFML/Window/Context.hpp>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -107,6 +113,43 @@ void BM_Update(benchmark::State& state)
     report(state, *ps);
 }
 
+void BM_Design(benchmark::State& state)
+{
+    ParticleSystem::setVertexBuffersEnabled(false);
+    const auto type = static_cast<ParticleSystem::Type>(state.range(0));
+    const int live = static_cast<int>(state.range(1));
+    const bool list = state.range(2) != 0;
+    auto plain = steadySystem(type, live, list);
+    auto designed = steadySystem(type, live, list);
+    ParticleDesign d;
+    d.gradient = {{0.f, {255, 230, 120, 255}}, {0.35f, {255, 120, 20, 230}}, {0.8f, {180, 30, 10, 120}},
+                  {1.f, {60, 10, 5, 0}}};
+    d.sizeCurve = {{0.f, 1.f}, {0.3f, 1.4f}, {1.f, 0.2f}};
+    d.speedCurve = {{0.f, 1.f}, {1.f, 0.5f}};
+    d.rotationSpeed = 90.f;
+    d.gravity = {0.f, -40.f};
+    d.drag = 0.5f;
+    designed->setDesign(d);
+    for (int i = 0; i < 70; ++i)
+        designed->simulate(FrameTime);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plainTime{}, designedTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        plain->simulate(FrameTime);
+        const auto t1 = Clock::now();
+        designed->simulate(FrameTime);
+        const auto t2 = Clock::now();
+        plainTime += t1 - t0;
+        designedTime += t2 - t1;
+        benchmark::DoNotOptimize(plain->vertices.data());
+        benchmark::DoNotOptimize(designed->vertices.data());
+    }
+    report(state, *designed);
+    state.counters["ratio"] = plainTime.count() > 0
+        ? static_cast<double>(designedTime.count()) / static_cast<double>(plainTime.count()) : 0.0;
+}
+
 void BM_CopyBound(benchmark::State& state)
 {
     auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
@@ -140,6 +183,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Simulate)->Apply(Sizes);
 BENCHMARK(BM_Upload)->Apply(Sizes);
 BENCHMARK(BM_Update)->Apply(Sizes);
+BENCHMARK(BM_Design)->Apply(Sizes);
 BENCHMARK(BM_CopyBound)->Apply(Sizes);
 
 } // namespace

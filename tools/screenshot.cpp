@@ -491,6 +491,15 @@ int guideShots(const fs::path& folder) {
         ok &= shoot(editor, folder, "multi-select.png");
         editor.gizmo.mode = TransformType::NoTool;
 
+        // 5c. The Layers view: the trees' layer locked, the particles hidden.
+        scene.clearSelection();
+        scene.edits.setItemsLocked({"tree1", "tree2", "tree3"}, true);
+        scene.edits.setItemsVisible({"sparks"}, false);
+        editor.scene.bringLayersViewForward = true;
+        ok &= shoot(editor, folder, "layers.png");
+        scene.edits.setItemsLocked({"tree1", "tree2", "tree3"}, false);
+        scene.edits.setItemsVisible({"sparks"}, true);
+
         // 6. The glow shader on the middle tree, its uniforms set in the panel.
         scene.createFromFile("", "Projects/meadow/glow.glsl", KindFragmentShader);
         Object& tree = scene.items["tree2"];

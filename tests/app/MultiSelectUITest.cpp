@@ -14,6 +14,7 @@
 
 #include <imgui.h>
 
+#include "app/UiProbe.h"
 #include "scene/InputState.h"
 #include "support/EditorHarnessUI.h"
 
@@ -410,6 +411,75 @@ TEST_F(MultiSelectUI, ShiftSnapsAGizmoRotationToFifteenDegrees) {
     h.frames(2);
     letGo(sf::Keyboard::LShift);
     EXPECT_FLOAT_EQ(scene().items["a"].sprite->getRotation(), 15.f) << "20 degrees of drag";
+}
+
+TEST_F(MultiSelectUI, LayersViewLocksAndHidesAndALockedItemIgnoresGestures) {
+    scene().items["c"].layer = 2;
+    ASSERT_TRUE(h.clickWidget("Scene assets", "Layers"));
+    h.frames(2);
+    const std::string before = scene().projectText();
+
+    // The lock of a: one step, saved with the level.
+    ASSERT_TRUE(h.clickWidget("Scene assets", "a locked"));
+    h.frames(1);
+    EXPECT_TRUE(scene().items["a"].locked);
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_NE(scene().projectText().find("#block locks 1\n\"a\"\n"), std::string::npos);
+
+    // A click on a picks nothing; a band over a and b selects b; Ctrl+Delete leaves a.
+    clickWorld({10.f, 10.f});
+    EXPECT_TRUE(selected().empty());
+    dragWorld({-60.f, -60.f}, {150.f, 20.f});
+    EXPECT_EQ(selected(), (Names{"b"}));
+    ASSERT_TRUE(h.clickWidget("Scene assets", "a")); // the view still selects it
+    h.frames(1);
+    EXPECT_EQ(selected(), (Names{"a"}));
+    h.tap(sf::Keyboard::Delete, true);
+    EXPECT_TRUE(scene().items.contains("a"));
+
+    // The eye of layer 0 hides a and b, not c on layer 2; one step.
+    ASSERT_TRUE(h.clickWidget("Scene assets", "Layer 0 shown"));
+    h.frames(1);
+    EXPECT_FALSE(scene().items["a"].visible);
+    EXPECT_FALSE(scene().items["b"].visible);
+    EXPECT_TRUE(scene().items["c"].visible);
+    ASSERT_EQ(history().size(), 2u);
+
+    // The filter keeps the layers and rows whose items hold the text.
+    ASSERT_TRUE(h.clickWidget("Scene assets", "Filter"));
+    h.text("c");
+    h.frames(2);
+    uiprobe::setRecording(true);
+    h.frames(1);
+    sf::Vector2i at;
+    EXPECT_TRUE(h.widgetCentre("Scene assets", "Layer 2", at));
+    EXPECT_FALSE(h.widgetCentre("Scene assets", "Layer 0", at));
+    EXPECT_FALSE(h.widgetCentre("Scene assets", "a locked", at));
+    h.tap(sf::Keyboard::Enter);
+
+    const sf::Vector2i view = h.viewCentre();
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::Z, true);
+    EXPECT_EQ(scene().projectText(), before);
+}
+
+TEST_F(MultiSelectUI, ClipboardKeysLeaveTileEditModeAlone) {
+    ASSERT_TRUE(scene().edits.createFromFile("ground", "Projects/lvl/a.png", KindTileMap, TileMapShape{{8, 8}, {4, 4}},
+                                             {300.f, 300.f}));
+    scene().items["ground"].selected = true;
+    scene().select("ground", KindTileMap);
+    scene().properties.openSections = 1u << PropertiesPanel::Tiles;
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Properties", "Edit mode"));
+    ASSERT_TRUE(scene().properties.editMode);
+    sf::Clipboard::setString("kept");
+    const std::string before = scene().projectText();
+    h.tap(sf::Keyboard::C, true);
+    h.tap(sf::Keyboard::X, true);
+    EXPECT_EQ(sf::Clipboard::getString().toAnsiString(), "kept");
+    EXPECT_EQ(scene().projectText(), before);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "files/Files.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "model/EntryKind.h"
@@ -103,6 +104,16 @@ protected:
             return false;
         const int section = PropertiesPanel::ParticleSection;   // the panel's PushID for the section
         const ImGuiID seed = ImHashData(&section, sizeof(section), window->ID);
+        return locate(window, ImHashStr(label, 0, seed), rect);
+    }
+
+    // A widget of the section inside one of its groups (ImGui::PushID(group)).
+    bool locateInGroup(const char* group, const char* label, ImRect& rect) {
+        ImGuiWindow* window = ImGui::FindWindowByName("Properties");
+        if (!window)
+            return false;
+        const int section = PropertiesPanel::ParticleSection;
+        const ImGuiID seed = ImHashStr(group, 0, ImHashData(&section, sizeof(section), window->ID));
         return locate(window, ImHashStr(label, 0, seed), rect);
     }
 
@@ -274,6 +285,49 @@ TEST_F(ParticleUIFixture, ComboColoursAndCheckboxesChangeTheSystem) {
 // time, exactly as one updated by hand with the same durations; a stall of the
 // machine is one long update (handed on a pass late: each pass updates by the
 // duration of the one before).
+// The design widgets with the mouse: a preset from the combo, a gradient stop
+// added, a value dragged and an emitter shape picked are a history step each
+// (the drag one step however far it goes), and Ctrl+Z takes them back.
+TEST_F(ParticleUIFixture, DesignWidgetsChangeTheSystemOneStepEach) {
+    ParticleSystem& ps = makeSystem("fx");
+    h.frames(2);
+    History& history = scene().edits.history;
+    const std::size_t before = history.size();
+
+    ASSERT_TRUE(clickInSection("Start from preset"));
+    ASSERT_TRUE(clickComboEntry("magic"));
+    h.frames(1);
+    EXPECT_EQ(ps.design(), effectPreset(5));
+    EXPECT_EQ(history.size(), before + 1);
+
+    ImRect rect;
+    ASSERT_TRUE(locateInGroup("gradient", "Add gradient stop", rect));
+    clickAt(rect);
+    h.frames(1);
+    ASSERT_EQ(ps.design().gradient.size(), effectPreset(5).gradient.size() + 1);
+    EXPECT_EQ(ps.design().gradient.back(), effectPreset(5).gradient.back());   // t 1, the last colour
+    EXPECT_EQ(history.size(), before + 2);
+
+    ASSERT_TRUE(locateInSection("Drag", rect));
+    const sf::Vector2i from(static_cast<int>(rect.GetCenter().x), static_cast<int>(rect.GetCenter().y));
+    h.drag(from, from + sf::Vector2i(80, 0));
+    h.frames(2);
+    EXPECT_GT(ps.design().drag, 0.2f);
+    EXPECT_EQ(history.size(), before + 3);
+
+    ASSERT_TRUE(clickInSection("Emitter shape"));
+    ASSERT_TRUE(clickComboEntry("rectangle"));
+    h.frames(1);
+    EXPECT_EQ(ps.design().shape, EmitterShape::Rectangle);
+    EXPECT_EQ(history.size(), before + 4);
+
+    for (int i = 0; i < 4; ++i) {
+        h.tap(sf::Keyboard::Z, true);
+        h.frames(1);
+    }
+    EXPECT_FALSE(ps.hasDesign());
+}
+
 TEST_F(ParticleUIFixture, FrameUpdatesAgeSystemsByEditorTime) {
     ParticleSystem& ps = makeSystem("fx");
     ParticleSystem byHand;

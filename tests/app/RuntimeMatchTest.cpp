@@ -7,6 +7,8 @@
 #include <SFML/Graphics/Image.hpp>
 #include <cstdlib>
 
+#include "particles/ParticleDesign.h"
+#include "particles/ParticleSystem.h"
 #include "support/EditorHarnessUI.h"
 #include "support/LevelFixture.h"
 
@@ -26,54 +28,92 @@ struct Shot {
 
 } // namespace
 
+// The fixture as written, and the fixture whose particle system was given a
+// design (a gradient with alpha, a size curve, a ring emitter and a repeating
+// burst) in the editor, saved and opened again: each drawn by the runtime from
+// its file exactly as the Main view shows it.
 TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
     h.frames(1);
-    const std::string project = orntest::writeFixtureLevel(h.dir.path());
-    h.editor->openLevel("Projects/fixture", true);
-    Scene& scene = h.editor->scene;
-    // The Main view as a picture of the level alone: no grid, nothing selected
-    // (no gizmo), particles moved only by the steps below.
-    h.editor->grid.enabled = false;
-    scene.updateParticles = false;
-    h.frames(2);
-    ASSERT_EQ(scene.items.size(), 8u);
-    ASSERT_EQ(scene.selectedKind, KindNone);
+    const std::string fixture = orntest::writeFixtureLevel(h.dir.path());
+    ParticleDesign design;
+    design.gradient = {{0.f, sf::Color(80, 255, 120, 255)}, {0.5f, sf::Color(40, 120, 255, 200)},
+                       {1.f, sf::Color(255, 255, 255, 0)}};
+    design.sizeCurve = {{0.f, 0.5f}, {0.4f, 2.5f}, {1.f, 1.f}};
+    design.shape = EmitterShape::Ring;
+    design.size = {30.f, 0.f};
+    design.inner = 22.f;
+    design.bursts = {{0.1f, 25, 0.3f}};
 
-    orn::Level level;
-    ASSERT_TRUE(level.loadFromFile(project).clean());
+    const struct { const char* level; bool designed; } cases[] = {{"fixture", false}, {"designed", true}};
+    sf::Image firstShot[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Scene& scene = h.editor->scene;
+        h.editor->closeLevel();
+        h.editor->openLevel("Projects/fixture", true);
+        if (c.designed) {
+            ASSERT_NE(scene.items.find("fire"), nullptr);
+            scene.items["fire"].particleSystem->setDesign(design);
+            ASSERT_TRUE(scene.save("Projects/designed"));
+            h.editor->closeLevel();
+            h.editor->openLevel("Projects/designed", true);
+            ASSERT_EQ(scene.items["fire"].particleSystem->design(), design);
+        }
+        const std::string project = (h.dir.path() / "Projects" / (std::string(c.level) + ".orn")).string();
+        ASSERT_TRUE(c.designed || project == fixture);
+        // The Main view as a picture of the level alone: no grid, nothing selected
+        // (no gizmo), particles moved only by the steps below.
+        h.editor->grid.enabled = false;
+        scene.updateParticles = false;
+        h.frames(2);
+        ASSERT_EQ(scene.items.size(), 8u);
+        ASSERT_EQ(scene.selectedKind, KindNone);
 
-    std::srand(ParticleSeed);
-    for (int i = 0; i < ParticleSteps; ++i)
-        scene.stepParticleSystems(ParticleStep, true);
-    std::srand(ParticleSeed);
-    for (int i = 0; i < ParticleSteps; ++i)
-        level.update(ParticleStep);
+        orn::Level level;
+        ASSERT_TRUE(level.loadFromFile(project).clean());
 
-    const Shot cameras[] = {{orntest::FixtureCenterX, orntest::FixtureCenterY, orntest::FixtureZoom, 0.f},
-                              {0.f, 0.f, 1.f, 0.7f},
-                              {-80.f, -40.f, 0.3f, 2.f},
-                              {30.f, 0.f, 2.5f, 5.f}};
-    for (const Shot& c : cameras) {
-        h.editor->camera.centreOn({c.x, c.y});
-        h.editor->camera.zoom = c.zoom;
-        h.editor->camera.view.setSize(h.editor->camera.imageRect.width * c.zoom,
-                                      h.editor->camera.imageRect.height * c.zoom);
-        scene.fixedShaderTime = c.time;
-        h.frames(1);
-        const sf::Image shown = h.editor->renderTexture.getTexture().copyToImage();
+        std::srand(ParticleSeed);
+        for (int i = 0; i < ParticleSteps; ++i)
+            scene.stepParticleSystems(ParticleStep, true);
+        std::srand(ParticleSeed);
+        for (int i = 0; i < ParticleSteps; ++i)
+            level.update(ParticleStep);
 
-        level.setShaderTime(c.time);
-        const sf::Image drawn = level.render(shown.getSize(), {{c.x, c.y}, c.zoom});
-        ASSERT_EQ(drawn.getSize(), shown.getSize());
-        std::size_t differing = 0, background = 0;
-        for (unsigned x = 0; x < shown.getSize().x; ++x)
-            for (unsigned y = 0; y < shown.getSize().y; ++y) {
-                differing += shown.getPixel(x, y) != drawn.getPixel(x, y);
-                background += shown.getPixel(x, y) == orn::EditorBackground;
-            }
-        EXPECT_EQ(differing, 0u) << "camera " << c.x << "," << c.y << " zoom " << c.zoom;
-        EXPECT_LT(background, std::size_t(shown.getSize().x) * shown.getSize().y) << "the level is in view";
+        const Shot cameras[] = {{orntest::FixtureCenterX, orntest::FixtureCenterY, orntest::FixtureZoom, 0.f},
+                                  {0.f, 0.f, 1.f, 0.7f},
+                                  {-80.f, -40.f, 0.3f, 2.f},
+                                  {30.f, 0.f, 2.5f, 5.f}};
+        for (const Shot& cam : cameras) {
+            h.editor->camera.centreOn({cam.x, cam.y});
+            h.editor->camera.zoom = cam.zoom;
+            h.editor->camera.view.setSize(h.editor->camera.imageRect.width * cam.zoom,
+                                          h.editor->camera.imageRect.height * cam.zoom);
+            scene.fixedShaderTime = cam.time;
+            h.frames(1);
+            const sf::Image shown = h.editor->renderTexture.getTexture().copyToImage();
+
+            level.setShaderTime(cam.time);
+            const sf::Image drawn = level.render(shown.getSize(), {{cam.x, cam.y}, cam.zoom});
+            ASSERT_EQ(drawn.getSize(), shown.getSize());
+            std::size_t differing = 0, background = 0;
+            for (unsigned x = 0; x < shown.getSize().x; ++x)
+                for (unsigned y = 0; y < shown.getSize().y; ++y) {
+                    differing += shown.getPixel(x, y) != drawn.getPixel(x, y);
+                    background += shown.getPixel(x, y) == orn::EditorBackground;
+                }
+            EXPECT_EQ(differing, 0u) << "camera " << cam.x << "," << cam.y << " zoom " << cam.zoom;
+            EXPECT_LT(background, std::size_t(shown.getSize().x) * shown.getSize().y) << "the level is in view";
+            if (&cam == &cameras[0])
+                firstShot[c.designed] = drawn;
+        }
     }
+    // The design shows: the two levels differ where the particles are.
+    ASSERT_EQ(firstShot[0].getSize(), firstShot[1].getSize());
+    std::size_t changed = 0;
+    for (unsigned x = 0; x < firstShot[0].getSize().x; ++x)
+        for (unsigned y = 0; y < firstShot[0].getSize().y; ++y)
+            changed += firstShot[0].getPixel(x, y) != firstShot[1].getPixel(x, y);
+    EXPECT_GT(changed, 100u);
 }

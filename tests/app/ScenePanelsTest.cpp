@@ -257,9 +257,8 @@ TEST_F(ScenePanels, TileEditModeSetsTheGizmoAside) {
 TEST_F(ScenePanels, TextureDraggedFromTheTreeOntoTheTextureComboIsTaken) {
     Scene& scene = h.editor->scene;
     scene.properties.openSections = 1u << PropertiesPanel::Textures;
-    ImGuiWindow* tree = ImGui::FindWindowByName("Scene assets");
-    ASSERT_NE(tree, nullptr);
-    tree->StateStorage.SetInt(ImHashStr("Textures", 0, tree->ID), 1); // node open
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Scene assets", "Textures")); // the node opens
     h.frames(2);
     drag(centreOf("Scene assets", "lvl/blue.png"), centreOf("Properties", "Texture"));
 

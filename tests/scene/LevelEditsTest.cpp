@@ -10,6 +10,7 @@
 
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/LevelEdits.h"
 #include "scene/Scene.h"
@@ -473,6 +474,44 @@ TEST_F(Edits, ParticleParametersOnlyWhatDiffers) {
     }
     EXPECT_EQ(ParticleParameters::of(system).lifeTime, 4.f);
     EXPECT_FALSE(edits.setParticleParameters("nothing", p));
+}
+
+// A design edit is one step that undo and redo take back and forth; the
+// changes of one drag merge until the history is sealed, and a second item
+// or an unchanged design makes no step of its own.
+TEST_F(Edits, ParticleDesignIsOneStepMergedWhileDragged) {
+    edits.addItem("fire", KindParticleSystem, "", TileMapShape{});
+    edits.addItem("smoke", KindParticleSystem, "", TileMapShape{});
+    ParticleSystem& system = *item("fire").particleSystem;
+    edits.history.clear();
+
+    ParticleDesign design = effectPreset(0);
+    EXPECT_FALSE(edits.setParticleDesign("nothing", design));
+    ASSERT_TRUE(edits.setParticleDesign("fire", design));
+    for (int i = 1; i <= 10; ++i) {   // one drag of the drag value
+        design.drag = 0.1f * static_cast<float>(i);
+        ASSERT_TRUE(edits.setParticleDesign("fire", design));
+    }
+    EXPECT_FALSE(edits.setParticleDesign("fire", design));   // nothing changed
+    EXPECT_EQ(edits.history.size(), 1u);
+    EXPECT_EQ(system.design(), design);
+
+    edits.history.seal();
+    ParticleDesign second = design;
+    second.shape = EmitterShape::Ring;
+    second.size = {20.f, 0.f};
+    ASSERT_TRUE(edits.setParticleDesign("fire", second));
+    ASSERT_TRUE(edits.setParticleDesign("smoke", effectPreset(1)));
+    EXPECT_EQ(edits.history.size(), 3u);
+
+    ASSERT_TRUE(edits.undo());
+    EXPECT_FALSE(item("smoke").particleSystem->hasDesign());
+    ASSERT_TRUE(edits.undo());
+    EXPECT_EQ(system.design(), design);
+    ASSERT_TRUE(edits.undo());
+    EXPECT_FALSE(system.hasDesign());
+    ASSERT_TRUE(edits.redo());
+    EXPECT_EQ(system.design(), design);
 }
 
 } // namespace

@@ -209,4 +209,72 @@ TEST_F(MultiEdits, TextThatIsNoFragmentIsRefusedAndChangesNothing) {
     EXPECT_EQ(edits.history.size(), 0u);
 }
 
+TEST_F(MultiEdits, LocksAreSavedInTheirOwnBlockAfterTheItemsAndUndoAsOneStep) {
+    const std::string before = scene.projectText();
+    ASSERT_TRUE(edits.setItemsLocked({"a", "c"}, true));
+    EXPECT_EQ(edits.history.undoText(), "Lock 2 items");
+    const std::string text = scene.projectText();
+    // The item lines are as they were; the lock block follows them.
+    EXPECT_EQ(text.compare(0, before.size(), before), 0);
+    EXPECT_NE(text.find("#block locks 2\n\"a\"\n\"c\"\n"), std::string::npos) << text;
+
+    // Read back (with a block this editor does not know before it), locks are in place.
+    std::string withUnknown = text;
+    withUnknown.insert(before.size() + std::string("#level_data 1\n").size(), "#block someday 1\nfuture data\n");
+    TransformType otherGizmo;
+    Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
+    LoadReport report;
+    ASSERT_TRUE(other.loadText(withUnknown, std::string(), &report)) << report.lines().size();
+    EXPECT_TRUE(other.items["a"].locked);
+    EXPECT_FALSE(other.items["b"].locked);
+    EXPECT_TRUE(other.items["c"].locked);
+    EXPECT_NE(other.projectText().find("#block someday 1\nfuture data\n"), std::string::npos);
+
+    // Locked items are neither picked nor touched by a band; the panel still edits them.
+    EXPECT_EQ(scene.pickItem({5.f, 5.f}), nullptr);
+    EXPECT_EQ(scene.itemsTouching(sf::FloatRect(-10.f, -10.f, 200.f, 200.f)), (std::vector<std::string>{"b"}));
+
+    edits.undo();
+    EXPECT_EQ(scene.projectText(), before);
+    EXPECT_FALSE(edits.setItemsLocked({"a"}, false)) << "unlocking what is unlocked is no step";
+}
+
+TEST_F(MultiEdits, AlignAndDistributeMoveEachItemOntoTheLineOrTheEqualGap) {
+    // a (0, 0), b (100, 0), c (0, 100): 20 x 10 each; bounds (0, 0) to (120, 110).
+    const struct Case {
+        Alignment alignment;
+        sf::Vector2f a, b, c;
+    } cases[] = {
+        {Alignment::Left, {0.f, 0.f}, {0.f, 0.f}, {0.f, 100.f}},
+        {Alignment::Centre, {50.f, 0.f}, {50.f, 0.f}, {50.f, 100.f}},
+        {Alignment::Right, {100.f, 0.f}, {100.f, 0.f}, {100.f, 100.f}},
+        {Alignment::Top, {0.f, 0.f}, {100.f, 0.f}, {0.f, 0.f}},
+        {Alignment::Middle, {0.f, 50.f}, {100.f, 50.f}, {0.f, 50.f}},
+        {Alignment::Bottom, {0.f, 100.f}, {100.f, 100.f}, {0.f, 100.f}},
+    };
+    const std::string before = scene.projectText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        ASSERT_TRUE(edits.alignItems({"a", "b", "c"}, c.alignment));
+        EXPECT_EQ(position("a"), c.a);
+        EXPECT_EQ(position("b"), c.b);
+        EXPECT_EQ(position("c"), c.c);
+        EXPECT_EQ(edits.history.size(), 1u);
+        edits.undo();
+        EXPECT_EQ(scene.projectText(), before);
+        edits.history.clear();
+    }
+    EXPECT_FALSE(edits.alignItems({"a"}, Alignment::Left)) << "one item has nothing to align with";
+    EXPECT_FALSE(edits.alignItems({"a", "b"}, Alignment::Top)) << "aligned already: no step";
+
+    // Distribute: a at 0, d at 30, b at 100 along x; widths 20: gaps become (120 - 60) / 2 = 30.
+    sprite("d", {30.f, 50.f});
+    edits.history.clear();
+    ASSERT_TRUE(edits.distributeItems({"b", "d", "a"}, DistributeAxis::Horizontal));
+    EXPECT_EQ(position("a"), sf::Vector2f(0.f, 0.f));
+    EXPECT_EQ(position("d"), sf::Vector2f(50.f, 50.f));
+    EXPECT_EQ(position("b"), sf::Vector2f(100.f, 0.f));
+    EXPECT_EQ(edits.history.undoText(), "Distribute 3 items");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "io/Paths.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
@@ -133,6 +134,41 @@ TEST_F(ProjectFixture, SheetColumnsFlipsAndEmptyCellsComeBack) {
     EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], TileMap::EmptyTile);
     EXPECT_EQ(second->items["m"].tileMap->flipAt(0, 0), TileMap::FlipDiagonal | TileMap::FlipHorizontal);
     EXPECT_EQ(second->items["m"].tileMap->flipAt(1, 0), 0);
+    ASSERT_TRUE(second->save("Projects/again"));
+    EXPECT_EQ(text("again"), saved);
+}
+
+// A particle system's design goes into the section after the item lines: its
+// item line stays the specified record, the design comes back whole, and the
+// level saves byte-identical after a load.
+TEST_F(ProjectFixture, ParticleDesignComesBackAfterTheItemLines) {
+    auto first = makeScene();
+    fill(*first);
+    ParticleDesign design;
+    design.gradient = {{0.f, sf::Color(255, 200, 0, 255)}, {0.4f, sf::Color(200, 60, 0, 128)}, {1.f, sf::Color(0, 0, 0, 0)}};
+    design.sizeCurve = {{0.f, 1.f}, {1.f, 0.1f}};
+    design.shape = EmitterShape::Ring;
+    design.size = {40.f, 0.f};
+    design.inner = 32.5f;
+    design.bursts = {{0.25f, 12, 1.5f}};
+    design.gravity = {0.f, 98.1f};
+    design.drag = 0.3f;
+    first->items["p"].particleSystem->setDesign(design);
+    ASSERT_TRUE(first->save("Projects/lvl"));
+    const std::string saved = text("lvl");
+    const std::string itemLine = "p 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " + DefaultRecord + "\n";
+    const std::size_t item = saved.find(itemLine);
+    ASSERT_NE(item, std::string::npos) << saved;
+    const std::size_t block = saved.find("#block particle_designs 1\n\"p\" gradient 3 ");
+    ASSERT_NE(block, std::string::npos) << saved;
+    EXPECT_GT(block, saved.find("#level_data"));
+    EXPECT_GT(saved.find("#level_data"), item);
+
+    auto second = makeScene();
+    LoadReport report;
+    ASSERT_TRUE(second->load("Projects/lvl.orn", &report));
+    EXPECT_TRUE(report.empty()) << (report.lines().empty() ? report.refusal : report.lines().front());
+    EXPECT_EQ(second->items["p"].particleSystem->design(), design);
     ASSERT_TRUE(second->save("Projects/again"));
     EXPECT_EQ(text("again"), saved);
 }

@@ -9,6 +9,7 @@
 
 #include "io/BoundedReader.h"
 #include "particles/ParticleRecord.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "tilemap/TileMap.h"
 
@@ -51,6 +52,16 @@ bool ParticleEffect::loadFromFile(const std::string& path, std::string* reason) 
             *reason = "not a particle-system record (33 numbers)";
         return false;
     }
+    // The effect's design, when an editor exported one beside the record.
+    ParticleDesign design;
+    bool found = false;
+    const fileio::ReadResult fx = importEffectFile(effectCompanionPath(path), design, found);
+    if (!fx) {
+        if (reason)
+            *reason = "the effect file beside it: " + fx.reason;
+        return false;
+    }
+    loaded.setDesign(design);
     if (!system)
         system = std::make_unique<ParticleSystem>();
     // The file holds parameters only: the effect keeps its texture and place.

@@ -38,6 +38,7 @@ public:
     std::int8_t layer = 0;                              // z layer
     bool selected = false;
     bool visible = true;
+    bool locked = false; // the editor's gestures pass it by (drawn, never picked, moved or deleted by them)
     sf::BlendMode blendMode = sf::BlendAlpha;
     Asset* vertexShader = nullptr;                      // an Asset of kind 5, or none
     Asset* fragmentShader = nullptr;                    // an Asset of kind 4, or none

@@ -12,6 +12,8 @@
 #include "model/EntryKind.h"
 #include "model/Naming.h"
 #include "tilemap/TileMap.h"
+#include "particles/ParticleDesign.h"
+#include "particles/ParticleSystem.h"
 
 namespace projectfile {
 
@@ -465,6 +467,29 @@ void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& st
     }
 }
 
+// Entries locked in the editor: one quoted name a line.
+void writeLocks(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items)
+        if (item.locked && entryIsStored(item))
+            lines.push_back(orn::quoted(item.marker ? name : LevelModel::storableItemName(name)));
+}
+
+void readLocks(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        LineReader in(block.lines[i]);
+        std::string name;
+        if (!in.text(name) || !in.atEnd()) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !entryIsStored(*item))
+            noteLine(report, block, i, "names no item \"" + name + "\"");
+        else
+            item->locked = true;
+    }
+}
+
 // Flipped and rotated cells of tile maps: "name" x y bits (TileFlipGrid),
 // one line per turned cell.
 void writeTileFlips(const LevelModel& level, std::vector<std::string>& lines) {
@@ -504,6 +529,32 @@ void readTileFlips(LevelModel& level, const SectionBlock& block, ApplyState& sta
     }
 }
 
+// Particle systems with a design beyond their record: "name" <design text>.
+void writeParticleDesigns(const LevelModel& level, std::vector<std::string>& lines) {
+    for (const auto& [name, item] : level.items)
+        if (item.particleSystem && item.particleSystem->hasDesign())
+            lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
+                            effectText(item.particleSystem->design()));
+}
+
+void readParticleDesigns(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        const std::string& line = block.lines[i];
+        std::size_t at = 0;
+        std::string name;
+        ParticleDesign design;
+        if (!orn::readQuoted(line, at, name) || !readEffectText(line.substr(at), design)) {
+            noteLine(report, block, i, "could not be read");
+            continue;
+        }
+        Object* item = level.items.find(state.entryName(name));
+        if (!item || !item->particleSystem)
+            noteLine(report, block, i, "names no particle system \"" + name + "\"");
+        else
+            item->particleSystem->setDesign(design);
+    }
+}
+
 // The blocks this editor knows, in the order they are written and applied
 // (markers before the entries that may name them).
 const std::vector<BlockKind>& blockKinds() {
@@ -517,7 +568,9 @@ const std::vector<BlockKind>& blockKinds() {
         {"markers", writeMarkers, readMarkers},
         {"entries", writeEntries, readEntries},
         {"tilemap_sheets", writeTileSheets, readTileSheets},
+        {"locks", writeLocks, readLocks},
         {"tilemap_flips", writeTileFlips, readTileFlips},
+        {"particle_designs", writeParticleDesigns, readParticleDesigns},
     };
     return kinds;
 }

@@ -29,8 +29,11 @@
 //                     (items and markers alike, by their registry names)
 //   tilemap_sheets    "map" columns: the columns of the tileset sheet a tile
 //                     map's strip was packed from (its palette's grid)
+//   locks             "name": an entry (item or marker) locked in the editor
 //   tilemap_flips     "map" x y bits: a flipped or rotated cell (bits 1
 //                     horizontal, 2 vertical, 4 diagonal, as Tiled's)
+//   particle_designs  "system" <design text> (particles/ParticleDesign.h):
+//                     what a particle system does beyond its record
 //
 //   value: bool 0|1; int decimal; float, point x y: shortest text that reads
 //   back the same number; string, file, item: quoted; color r g b a.

@@ -1,10 +1,12 @@
 #include "particles/ParticleRecord.h"
 
 #include "particles/ParticleSystem.h"
+#include "particles/ParticleDesign.h"
 
 #include <SFML/Graphics/VertexBuffer.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <istream>
 #include <locale>
@@ -164,7 +166,19 @@ fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSy
 {
     std::ostringstream out;
     writeRecord(out, system);
-    return fileio::writeFileSafely(path, out.str());
+    fileio::WriteResult result = fileio::writeFileSafely(path, out.str());
+    if (!result)
+        return result;
+    // The effect goes beside the record; a plain system leaves no companion,
+    // so an older one at that name cannot come back on import.
+    const std::string companion = effectCompanionPath(path);
+    if (system.hasDesign())
+        return exportEffectFile(companion, system.design());
+    if (fileio::isRegularFile(companion) && std::remove(companion.c_str()) != 0) {
+        result.written = false;
+        result.reason = "the old effect file \"" + companion + "\" could not be removed";
+    }
+    return result;
 }
 
 fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system)
@@ -175,6 +189,18 @@ fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& s
         std::istringstream in(text);
         in.imbue(std::locale::classic());
         readRecord(in, system);
+        // The effect beside it, if any; without one the system is plain.
+        ParticleDesign effect;
+        bool found = false;
+        const fileio::ReadResult fx = importEffectFile(effectCompanionPath(path), effect, found);
+        if (!fx) {
+            effect = ParticleDesign{};
+            fileio::ReadResult failed = fx;
+            failed.reason = "the effect file beside it: " + fx.reason;
+            system.setDesign(effect);
+            return failed;
+        }
+        system.setDesign(effect);
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "particles/ParticleSystem.h"
+#include "particles/ParticleDesign.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -535,6 +536,8 @@ void ParticleSystem::copyParametersFrom(const ParticleSystem& other)
         drawNewestOnTop = other.drawNewestOnTop.load();
         useThread = other.useThread.load();
         updateEnabled = other.updateEnabled.load();
+        effect_ = other.effect_ ? std::make_unique<ParticleDesign>(*other.effect_) : nullptr;
+        effectTime_ = sf::Time::Zero;
         spawnTimer = sf::Time::Zero;
         createForTimer = sf::Time::Zero;
     }
@@ -609,7 +612,7 @@ bool ParticleSystem::spawnOne()
 
     if (list && texture)
         applyTexCoords(index);
-    p.position = spawnPosition;
+    p.position = effect_ ? spawnPosition + effectSpawnOffset() : spawnPosition;
     ++activeCount;
     computeVertices(index);
     return true;
@@ -687,6 +690,9 @@ void ParticleSystem::simulate(sf::Time dt)
     if (creating && createForTimer >= sf::Time::Zero)
         spawn();
 
+    if (effect_)
+        runEffectBursts(dt);
+
     const sf::Int64 dtUs = dt.asMicroseconds();
     Motion m;
     m.lifeTime = lifeTime;
@@ -718,6 +724,8 @@ void ParticleSystem::simulate(sf::Time dt)
             firstFreeHint_ = std::min(firstFreeHint_, lowestDead);
         }
     }
+    if (effect_)
+        applyEffect(dt);
 }
 
 void ParticleSystem::uploadVertices()

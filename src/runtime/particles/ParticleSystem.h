@@ -52,6 +52,8 @@ class VertexBuffer;
 class RenderTarget;
 }
 
+struct ParticleDesign;
+
 // One particle. Its transform is (position, rotation, scale = size in both
 // axes), kept as plain values so that a system of hundreds of thousands of
 // particles stays compact; getTransform() gives the same matrix an
@@ -296,6 +298,15 @@ public:
     std::size_t liveParticleCount() const;
     bool threadRunning() const;     // a worker has been launched and not yet returned
 
+    // ---- effect (ParticleDesign.h; not in the record) ----
+    // Stores a copy (sorted); an inactive effect removes it, so the system
+    // runs its plain update alone. The effect's clock starts again at 0.
+    void setDesign(const ParticleDesign& effect);
+    ParticleDesign design() const;   // a default effect when there is none
+    bool hasDesign() const;
+    // Starts the effect's clock (its bursts) again at 0.
+    void restartEffectClock();
+
     // ---- geometry of the primitive types ----
     static int verticesPerParticleFor(Type type);          // 1 for an unknown type
     static sf::PrimitiveType drawnPrimitiveFor(Type type); // sf::Points for an unknown type
@@ -337,6 +348,12 @@ protected:
 
 private:
     bool spawnOne();                      // false when there was no room
+    // Effect hooks (under updateMutex, only while effect_ is set).
+    sf::Vector2f effectSpawnOffset() const;
+    void runEffectBursts(sf::Time dt);
+    void applyEffect(sf::Time dt);
+    std::unique_ptr<ParticleDesign> effect_;
+    sf::Time effectTime_;                 // effect clock: time since it started
     void matchVertexCount();              // vertices.size() == particles.size() x verticesPerParticle()
     void computeVertices(std::size_t index);
     void applyTexCoords(std::size_t index);

@@ -84,11 +84,11 @@ std::size_t LevelDataSnapshot::bytes() const {
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
     return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
            vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
-           visible == o.visible && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
+           visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
            origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
-           particles == o.particles && type == o.type && properties == o.properties &&
+           particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
            markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
@@ -102,6 +102,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     s.fragmentValues = item.fragmentValues;
     s.vertexValues = item.vertexValues;
     s.visible = item.visible;
+    s.locked = item.locked;
     s.layer = item.layer;
     s.blend = blendChoiceOf(item.blendMode);
     if (const sf::Transformable* t = item.transformable()) {
@@ -127,6 +128,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
         s.rect = item.sprite->getTextureRect();
     } else if (item.particleSystem) {
         s.particles = ParticleParameters::of(*item.particleSystem);
+        s.design = item.particleSystem->design();
     }
     s.type = item.type;
     s.properties = item.properties;
@@ -152,6 +154,7 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
     item.kind = s.kind;
     item.color = s.color;
     item.visible = s.visible;
+    item.locked = s.locked;
     item.layer = s.layer;
     item.blendMode = blendModeAt(s.blend);
 
@@ -203,6 +206,8 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         sprite.setColor(item.color);
     } else if (item.particleSystem) {
         applyParticleParameters(*item.particleSystem, s.particles);
+        if (item.particleSystem->design() != s.design)
+            item.particleSystem->setDesign(s.design);
         if (item.particleSystem->texture != texture)
             item.particleSystem->setTexture(texture);
     }

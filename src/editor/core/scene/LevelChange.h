@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "model/BlendChoice.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "model/Asset.h"
 #include "model/GameData.h"
@@ -49,6 +50,7 @@ struct ItemSnapshot {
     std::string texture, fragmentShader, vertexShader; // asset names, empty for none
     std::vector<std::uint8_t> fragmentValues, vertexValues;
     bool visible = true;
+    bool locked = false;
     std::int8_t layer = 0;
     BlendChoice blend = BlendAlpha;
     sf::Vector2f position, scale{1.f, 1.f}, origin;
@@ -61,6 +63,7 @@ struct ItemSnapshot {
     sf::IntRect rect;
     // Particle system.
     ParticleParameters particles;
+    ParticleDesign design;
     // Game data: type, own properties, and a marker's geometry (kind 7).
     std::string type;
     orn::PropertyList properties;

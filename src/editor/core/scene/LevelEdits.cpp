@@ -13,6 +13,7 @@
 
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/LevelChange.h"
 #include "scene/Scene.h"
@@ -429,7 +430,7 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
     EditResult result = started(kind, names.empty() ? std::string() : names.front());
     // The next frame of the same gesture on the same items: the newest step
     // takes the new poses in place.
-    const bool extended = history.extendNewest([&](Command& newest) {
+    const bool extended = !mergeKey.empty() && history.extendNewest([&](Command& newest) {
         auto* step = dynamic_cast<TransformItems*>(&newest);
         if (!step || step->mergeKey != mergeKey || step->items.size() != names.size())
             return false;
@@ -560,6 +561,82 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
     return result;
 }
 
+namespace {
+
+// The items of `names` that can move, with their world bounds.
+std::vector<std::pair<std::string, sf::FloatRect>> movableBounds(Scene& scene, const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, sf::FloatRect>> found;
+    for (const std::string& name : names)
+        if (const Object* item = scene.items.find(name); item && item->transformable())
+            found.emplace_back(name, Scene::worldBounds(*item));
+    return found;
+}
+
+} // namespace
+
+EditResult LevelEdits::alignItems(const std::vector<std::string>& names, Alignment alignment) {
+    EditResult result = started(EditKind::MoveItem, names.empty() ? std::string() : names.front());
+    const auto items = movableBounds(scene, names);
+    if (items.size() < 2)
+        return refused(result, "align needs two or more items");
+    float left = items.front().second.left, top = items.front().second.top;
+    float right = left + items.front().second.width, bottom = top + items.front().second.height;
+    for (const auto& [name, b] : items) {
+        left = std::min(left, b.left), top = std::min(top, b.top);
+        right = std::max(right, b.left + b.width), bottom = std::max(bottom, b.top + b.height);
+    }
+    std::vector<std::string> moved;
+    std::vector<sf::Vector2f> deltas;
+    for (const auto& [name, b] : items) {
+        sf::Vector2f d;
+        switch (alignment) {
+        case Alignment::Left: d.x = left - b.left; break;
+        case Alignment::Centre: d.x = (left + right) / 2.f - (b.left + b.width / 2.f); break;
+        case Alignment::Right: d.x = right - (b.left + b.width); break;
+        case Alignment::Top: d.y = top - b.top; break;
+        case Alignment::Middle: d.y = (top + bottom) / 2.f - (b.top + b.height / 2.f); break;
+        case Alignment::Bottom: d.y = bottom - (b.top + b.height); break;
+        }
+        moved.push_back(name);
+        deltas.push_back(d);
+    }
+    std::size_t next = 0;
+    EditResult done = transformItems(EditKind::MoveItem, moved, "Align", std::string(),
+                                     [&](sf::Transformable& t) { t.move(deltas[next++]); });
+    return done.changed ? done : refused(result, "the items are aligned already");
+}
+
+EditResult LevelEdits::distributeItems(const std::vector<std::string>& names, DistributeAxis axis) {
+    EditResult result = started(EditKind::MoveItem, names.empty() ? std::string() : names.front());
+    auto items = movableBounds(scene, names);
+    if (items.size() < 2)
+        return refused(result, "distribute needs two or more items");
+    const bool horizontal = axis == DistributeAxis::Horizontal;
+    const auto start = [&](const sf::FloatRect& b) { return horizontal ? b.left : b.top; };
+    const auto length = [&](const sf::FloatRect& b) { return horizontal ? b.width : b.height; };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const auto& a, const auto& b) { return start(a.second) < start(b.second); });
+    float lengths = 0.f;
+    for (const auto& item : items)
+        lengths += length(item.second);
+    const float first = start(items.front().second);
+    const float last = start(items.back().second) + length(items.back().second);
+    const float gap = (last - first - lengths) / static_cast<float>(items.size() - 1);
+    std::vector<std::string> moved;
+    std::vector<sf::Vector2f> deltas;
+    float at = first;
+    for (const auto& [name, b] : items) {
+        const float d = at - start(b);
+        moved.push_back(name);
+        deltas.push_back(horizontal ? sf::Vector2f(d, 0.f) : sf::Vector2f(0.f, d));
+        at += length(b) + gap;
+    }
+    std::size_t next = 0;
+    EditResult done = transformItems(EditKind::MoveItem, moved, "Distribute", std::string(),
+                                     [&](sf::Transformable& t) { t.move(deltas[next++]); });
+    return done.changed ? done : refused(result, "the items are spaced equally already");
+}
+
 std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const {
     return scene.projectText(names);
 }
@@ -619,6 +696,28 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
     result.changed = true;
     result.aspects = ItemAspect::Created;
     record(recorder.finish("Paste " + itemsText(result.affected), std::string(), result.name));
+    return result;
+}
+
+EditResult LevelEdits::setItemsLocked(const std::vector<std::string>& names, bool locked) {
+    EditResult result = started(EditKind::SetLock, names.empty() ? std::string() : names.front());
+    LevelChange::Recorder recorder(scene);
+    for (const std::string& name : names) {
+        Object* item = scene.items.find(name);
+        if (!item || !item->holdsEntry() || item->locked == locked)
+            continue;
+        recorder.item(name);
+        result.affected.push_back(name);
+    }
+    if (result.affected.empty())
+        return refused(result, locked ? "already locked" : "already unlocked");
+    for (const std::string& name : result.affected)
+        scene.items.find(name)->locked = locked;
+    result.changed = true;
+    auto change = recorder.finish((locked ? "Lock " : "Unlock ") + itemsText(result.affected));
+    if (change)
+        change->keepSelection = true; // locking from the Layers view leaves the selection as it is
+    record(std::move(change));
     return result;
 }
 
@@ -1250,6 +1349,25 @@ EditResult LevelEdits::setParticleParameters(const std::string& name, const Part
     result.aspects = result.changed ? ItemAspect::Particles : 0;
     if (result.changed)
         record(recorder.finish("Particle parameters of " + name, "particles:" + name));
+    return result;
+}
+
+EditResult LevelEdits::setParticleDesign(const std::string& name, const ParticleDesign& design) {
+    finishStroke();
+    EditResult result = started(EditKind::ParticleDesign, name);
+    Object* item = scene.items.find(name);
+    if (!item || !item->particleSystem)
+        return refused(result, "no particle system named " + name);
+    ParticleDesign sorted = design;
+    sorted.normalise();
+    if (item->particleSystem->design() == sorted)
+        return result;
+    LevelChange::Recorder recorder(scene);
+    recorder.item(name);
+    item->particleSystem->setDesign(sorted);
+    result.changed = true;
+    result.aspects = ItemAspect::Particles;
+    record(recorder.finish("Particle design of " + name, "particle_design:" + name));
     return result;
 }
 

@@ -28,7 +28,7 @@
 //   tiles          paintTile / endStroke / fillTiles / replaceTiles / shiftTiles / resizeTileMap /
 //                  importTileMap
 //   history        undo / redo / history
-//   particles      setParticleParameters
+//   particles      setParticleParameters / setParticleDesign
 //   shaders        reloadShader / rebuildShaderUsers / checkShaderFiles
 //   game data      (LevelEditsGameData.cpp) custom properties of items, markers, the level and
 //                  type defaults; item types; markers and their vertices
@@ -51,6 +51,7 @@
 class Scene;
 class Object;
 struct ParticleParameters;
+struct ParticleDesign;
 namespace orn {
 struct TmxImport;
 struct TmxImportResult;
@@ -86,9 +87,11 @@ enum class EditKind {
     Undo,
     Redo,
     ParticleParameters,
+    ParticleDesign,
     ReloadShader,
     RebuildShaderUsers,
     SetVisibility,
+    SetLock,
     Paste,
     ShaderFileChanged,
     AddProperty,
@@ -198,6 +201,12 @@ constexpr std::uint32_t Color = 1u << 9;
 constexpr std::uint32_t Blend = 1u << 10;
 } // namespace SharedField
 
+// "Align": which edge or centre line of each item's bounds meets the same
+// line of the selection's bounds.
+enum class Alignment { Left, Centre, Right, Top, Middle, Bottom };
+// "Distribute": the axis along which the gaps between items are made equal.
+enum class DistributeAxis { Horizontal, Vertical };
+
 // The SharedField values in which two items differ.
 std::uint32_t differingSharedFields(const Object& a, const Object& b);
 
@@ -279,6 +288,14 @@ public:
                                  std::uint32_t fields);
     // Which SharedField values differ among the items (the first is compared with the others).
     std::uint32_t differingFields(const std::vector<std::string>& names) const;
+    // ---- align and distribute (two or more items; one step each) ----
+    // Moves each item so that its bounds' `alignment` line lies on that line
+    // of the bounds of all of them.
+    EditResult alignItems(const std::vector<std::string>& names, Alignment alignment);
+    // Keeps the first and the last item along `axis` (by their bounds) where
+    // they are and moves the others so that the gaps between neighbours are equal.
+    EditResult distributeItems(const std::vector<std::string>& names, DistributeAxis axis);
+
     // ---- clipboard ----
     // The level fragment the clipboard carries for items `names`: their
     // project-file lines with the assets they use, in the project file's form.
@@ -291,6 +308,9 @@ public:
     // level unchanged, when `text` is not a fragment holding items.
     // With a `step` (snapping), the first pasted item's position lands on it.
     EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
+    // Every item locked (or unlocked): the editor's gestures pass a locked
+    // item by; the Properties panel still edits it.
+    EditResult setItemsLocked(const std::vector<std::string>& names, bool locked);
     // Every item visible (or hidden).
     EditResult setItemsVisible(const std::vector<std::string>& names, bool visible);
 
@@ -346,6 +366,9 @@ public:
     // Takes every parameter that differs; parameters with follow-up work
     // (pool size, type, delays, thread) go through the system's setters.
     EditResult setParticleParameters(const std::string& name, const ParticleParameters& parameters);
+    // The system's design (gradient, curves, emitter, bursts, gravity, drag):
+    // one step; successive changes of one system's design merge (one drag).
+    EditResult setParticleDesign(const std::string& name, const ParticleDesign& design);
 
     // ---- shaders ----
     // "Reload shader": test-compiles the asset's file and scans its uniforms

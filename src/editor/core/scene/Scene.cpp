@@ -172,6 +172,14 @@ std::vector<std::string> Scene::selectedItemNames() const {
     return names;
 }
 
+std::vector<std::string> Scene::gestureItemNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, item] : items)
+        if (item.selected && !item.locked)
+            names.push_back(name);
+    return names;
+}
+
 std::size_t Scene::selectedItemCount() const {
     std::size_t count = 0;
     for (const auto& [name, item] : items)
@@ -247,7 +255,7 @@ void Scene::selectItems(const std::vector<std::string>& names, bool add) {
 void Scene::selectAllItems() {
     std::vector<std::string> names;
     for (const auto& [name, item] : items)
-        if (item.visible && (item.hasDrawable() || (item.marker && markersShown)))
+        if (item.visible && !item.locked && (item.hasDrawable() || (item.marker && markersShown)))
             names.push_back(name);
     selectItems(names, false);
 }
@@ -280,7 +288,7 @@ sf::FloatRect Scene::selectionBounds() const {
 std::vector<std::string> Scene::itemsTouching(const sf::FloatRect& area) const {
     std::vector<std::string> names;
     for (const auto& [name, item] : items) {
-        if (!item.visible || !(item.hasDrawable() || (item.marker && markersShown)))
+        if (!item.visible || item.locked || !(item.hasDrawable() || (item.marker && markersShown)))
             continue;
         const sf::FloatRect b = worldBounds(item);
         if (b.left <= area.left + area.width && area.left <= b.left + b.width && b.top <= area.top + area.height &&
@@ -509,10 +517,14 @@ void Scene::deleteSelection() {
     if (isAssetKind(selectedKind)) {
         edits.deleteAsset(selectedName);
     } else {
-        std::vector<std::string> names = selectedItemNames();
-        if (names.empty())
+        // A locked item is not deleted by the key.
+        std::vector<std::string> names = gestureItemNames();
+        if (names.empty() && selectedItemCount() == 0)
             names.push_back(selectedName);
-        edits.deleteItems(names);
+        if (const Object* shown = items.find(selectedName); shown && shown->locked)
+            names.erase(std::remove(names.begin(), names.end(), selectedName), names.end());
+        if (!names.empty())
+            edits.deleteItems(names);
     }
     selectedKind = KindNone;
 }
@@ -522,7 +534,7 @@ void Scene::deleteSelection() {
 Object* Scene::pickItem(const sf::Vector2f& worldPoint, std::string* name) {
     for (int layer = 127; layer > -128; --layer) {
         for (auto& [itemName, item] : items) {
-            if (!item.visible || item.layer != layer || (item.marker && !markersShown))
+            if (!item.visible || item.locked || item.layer != layer || (item.marker && !markersShown))
                 continue;
             if (item.contains(worldPoint)) {
                 if (name)

@@ -113,6 +113,8 @@ public:
     // The selected items' names in registry order.
     std::vector<std::string> selectedItemNames() const;
     std::size_t selectedItemCount() const;
+    // The selected items gestures move and delete: the unlocked ones.
+    std::vector<std::string> gestureItemNames() const;
     // Shift+click, Ctrl+click in the tree: adds item `name` to the selection
     // (it becomes the one the panel shows) or takes it out (the panel then
     // shows the first selected item left, or nothing). Assets leave the selection.

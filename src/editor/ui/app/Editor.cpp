@@ -341,7 +341,8 @@ bool Editor::ShownState::operator==(const ShownState& o) const {
            folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
            loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
            autosaveWriting == o.autosaveWriting && autosaveFailure == o.autosaveFailure &&
-           saveFailure == o.saveFailure && readOnly == o.readOnly;
+           saveFailure == o.saveFailure && readOnly == o.readOnly &&
+           selectedItems == o.selectedItems;
 }
 
 Editor::ShownState Editor::currentShownState() const {
@@ -365,6 +366,7 @@ Editor::ShownState Editor::currentShownState() const {
     s.autosaveFailure = autosave.lastFailure();
     s.saveFailure = lastSaveFailed ? lastSaveReason : std::string();
     s.readOnly = readOnly;
+    s.selectedItems = scene.selectedItemCount();
     return s;
 }
 

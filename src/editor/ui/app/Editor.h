@@ -351,6 +351,7 @@ private:
         // The menu bar's warnings: a failed save or autosave, read-only.
         std::string autosaveFailure, saveFailure;
         bool readOnly = false;
+        std::size_t selectedItems = 0; // Shift+click and the band change the selection's size
         bool operator==(const ShownState& o) const;
     } shown;
     ShownState currentShownState() const;

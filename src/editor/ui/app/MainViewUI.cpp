@@ -150,9 +150,9 @@ void Editor::nudgeKeys(bool levelKeys) {
         return;
     const sf::Vector2f unit = scene.snapping.enabled ? scene.snapping.step : sf::Vector2f(1.f, 1.f);
     const float times = input.shiftDown() ? 10.f : 1.f;
-    std::vector<std::string> names = scene.selectedItemNames();
+    std::vector<std::string> names = scene.gestureItemNames();
     if (names.empty())
-        names.push_back(scene.selectedName);
+        return; // locked items are not nudged
     scene.edits.history.seal(); // each press is a step of its own
     scene.edits.moveItems(names, sf::Vector2f(direction.x * unit.x * times, direction.y * unit.y * times));
     scene.edits.history.seal();
@@ -198,7 +198,7 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
     const sf::Transformable* transformable = assetSelected ? nullptr : scene.selectedItem().transformable();
     std::vector<std::string> names;
     if (!assetSelected)
-        names = scene.selectedItemNames();
+        names = scene.gestureItemNames(); // a locked item stays where it is
     sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
     if (names.size() > 1) {
         if (!gizmo.dragging() || gizmo.mode == TransformType::Move) {
@@ -211,7 +211,7 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
     if (!gizmo.dragging())
         gizmoSnap.reset();
     if (transformable) {
-        if (names.empty())
+        if (names.empty() && !scene.selectedItem().locked && scene.selectedItemCount() == 0)
             names.push_back(scene.selectedName);
         // Each result is applied and shown in the Properties panel in turn.
         // Steps are measured on the item the panel shows; the others keep

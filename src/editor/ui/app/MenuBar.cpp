@@ -4,10 +4,10 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
-#include "app/UiProbe.h"
 #include "app/ModalRules.h"
 #include "app/Names.h"
 #include "app/StatusText.h"
+#include "app/UiProbe.h"
 #include "appearance/LayoutsUI.h"
 #include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
@@ -118,6 +118,33 @@ void Editor::drawMenuBar() {
             copySelection(cut);
         else if (paste || pasteInPlace)
             pasteClipboard(pasteInPlace);
+        ImGui::Separator();
+        // Align and Distribute: two or more selected items that gestures move.
+        const bool arrange = clipboard && scene.gestureItemNames().size() >= 2;
+        if (ImGui::BeginMenu("Align", arrange)) {
+            const struct {
+                const char* label;
+                Alignment alignment;
+            } lines[] = {{"Left", Alignment::Left}, {"Centre", Alignment::Centre}, {"Right", Alignment::Right},
+                         {"Top", Alignment::Top},   {"Middle", Alignment::Middle}, {"Bottom", Alignment::Bottom}};
+            for (const auto& line : lines)
+                if (ImGui::MenuItem(line.label)) {
+                    scene.edits.alignItems(scene.gestureItemNames(), line.alignment);
+                    scene.refreshProperties();
+                }
+            ImGui::EndMenu();
+        }
+        if (ImGui::BeginMenu("Distribute", arrange)) {
+            if (ImGui::MenuItem("Horizontally (equal spacing)")) {
+                scene.edits.distributeItems(scene.gestureItemNames(), DistributeAxis::Horizontal);
+                scene.refreshProperties();
+            }
+            if (ImGui::MenuItem("Vertically (equal spacing)")) {
+                scene.edits.distributeItems(scene.gestureItemNames(), DistributeAxis::Vertical);
+                scene.refreshProperties();
+            }
+            ImGui::EndMenu();
+        }
         ImGui::Separator();
         const bool selectAll = ImGui::MenuItem("Select all", "Ctrl+Shift+A", false, levelOpen);
         uiprobe::note("Select all");

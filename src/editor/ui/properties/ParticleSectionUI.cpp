@@ -15,10 +15,12 @@
 #include <cstddef>
 
 #include "app/Names.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleSystem.h"
 #include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanelUI.h"
+#include "scene/LevelEdits.h"
 
 namespace {
 
@@ -44,6 +46,141 @@ sf::Color opaqueColor(const float rgb[3]) {
 
 std::int32_t panelInt(std::uint32_t value) {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(value, 0x7fffffff));
+}
+
+// A list of curve points as rows of (life fraction, value), with "Remove"
+// per row and an add button below. True when the list changed.
+bool curveRows(const char* title, const char* addLabel, std::vector<CurvePoint>& curve, float step) {
+    bool changed = false;
+    ImGui::Text("%s", title);
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        float values[2] = {curve[i].t, curve[i].value};
+        if (ImGui::DragFloat2("Life, value", values, step, 0.f, 0.f, "%.3f")) {
+            curve[i] = {std::clamp(values[0], 0.f, 1.f), values[1]};
+            changed = true;
+        }
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Remove")) {
+            curve.erase(curve.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+            ImGui::PopID();
+            break;
+        }
+        ImGui::PopID();
+    }
+    if (ImGui::Button(addLabel)) {
+        curve.push_back({1.f, curve.empty() ? 1.f : curve.back().value});
+        changed = true;
+    }
+    return changed;
+}
+
+// The design of the system: presets, colour over life, curves, emitter,
+// bursts and forces. Each change goes through the level's edits.
+void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemName) {
+    ParticleDesign d = ps.design();
+    bool changed = false;
+    ImGui::Separator();
+    ImGui::Text("Effect design:");
+    if (ImGui::BeginCombo("Start from preset", "(choose)")) {
+        for (int i = 0; i < EffectPresetCount; ++i)
+            if (ImGui::Selectable(EffectPresetNames[i])) {
+                d = effectPreset(i);
+                changed = true;
+            }
+        ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Clear design")) {
+        d = ParticleDesign{};
+        changed = true;
+    }
+
+    ImGui::PushID("gradient");
+    ImGui::Text("Colour over life");
+    for (std::size_t i = 0; i < d.gradient.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        GradientStop& stop = d.gradient[i];
+        ImGui::SetNextItemWidth(ImGui::GetFontSize() * 4.f);
+        changed |= ImGui::DragFloat("##life", &stop.t, 0.005f, 0.f, 1.f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+        ImGui::SameLine();
+        float rgba[4] = {stop.color.r / 255.f, stop.color.g / 255.f, stop.color.b / 255.f, stop.color.a / 255.f};
+        if (ImGui::ColorEdit4("Stop", rgba, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar)) {
+            stop.color = sf::Color(componentByte(rgba[0]), componentByte(rgba[1]), componentByte(rgba[2]),
+                                   componentByte(rgba[3]));
+            changed = true;
+        }
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Remove")) {
+            d.gradient.erase(d.gradient.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+            ImGui::PopID();
+            break;
+        }
+        ImGui::PopID();
+    }
+    if (ImGui::Button("Add gradient stop")) {
+        d.gradient.push_back({1.f, d.gradient.empty() ? sf::Color::White : d.gradient.back().color});
+        changed = true;
+    }
+    ImGui::PopID();
+
+    ImGui::PushID("size");
+    changed |= curveRows("Size over life", "Add size point", d.sizeCurve, 0.01f);
+    ImGui::PopID();
+    ImGui::PushID("speed");
+    changed |= curveRows("Speed over life", "Add speed point", d.speedCurve, 0.01f);
+    ImGui::PopID();
+    changed |= ImGui::DragFloat("Rotation speed", &d.rotationSpeed, 1.f, 0.f, 0.f, "%.1f");
+
+    const int shape = static_cast<int>(d.shape);
+    if (ImGui::BeginCombo("Emitter shape", EmitterShapeNames[shape])) {
+        for (int i = 0; i < EmitterShapeCount; ++i)
+            if (ImGui::Selectable(EmitterShapeNames[i], i == shape)) {
+                d.shape = static_cast<EmitterShape>(i);
+                changed = true;
+            }
+        ImGui::EndCombo();
+    }
+    if (d.shape == EmitterShape::Rectangle) {
+        changed |= ImGui::DragFloat2("Emitter size", &d.size.x, 0.5f, 0.f, 100000.f, "%.1f");
+    } else if (d.shape != EmitterShape::Point) {
+        changed |= ImGui::DragFloat(d.shape == EmitterShape::Line ? "Emitter length" : "Emitter radius", &d.size.x,
+                                    0.5f, 0.f, 100000.f, "%.1f");
+    }
+    if (d.shape == EmitterShape::Ring)
+        changed |= ImGui::DragFloat("Inner radius", &d.inner, 0.5f, 0.f, 100000.f, "%.1f");
+    if (d.shape == EmitterShape::Circle || d.shape == EmitterShape::Ring || d.shape == EmitterShape::Rectangle)
+        changed |= ImGui::Checkbox("Emit from edge", &d.fromEdge);
+
+    ImGui::PushID("bursts");
+    ImGui::Text("Bursts");
+    for (std::size_t i = 0; i < d.bursts.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        Burst& b = d.bursts[i];
+        changed |= ImGui::DragFloat("At (seconds)", &b.time, 0.01f, 0.f, 100000.f, "%.2f");
+        changed |= ImGui::DragInt("Count", &b.count, 1.f, 0, 100000);
+        changed |= ImGui::DragFloat("Repeat every", &b.interval, 0.01f, 0.f, 100000.f, "%.2f");
+        if (ImGui::SmallButton("Remove burst")) {
+            d.bursts.erase(d.bursts.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+            ImGui::PopID();
+            break;
+        }
+        ImGui::PopID();
+    }
+    if (ImGui::Button("Add burst")) {
+        d.bursts.push_back(Burst{});
+        changed = true;
+    }
+    ImGui::PopID();
+
+    changed |= ImGui::DragFloat2("Gravity", &d.gravity.x, 0.5f, 0.f, 0.f, "%.1f");
+    changed |= ImGui::DragFloat("Drag", &d.drag, 0.01f, 0.f, 100.f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
+
+    if (changed && edits)
+        edits->setParticleDesign(itemName, d);
 }
 
 } // namespace
@@ -169,6 +306,10 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     orn::labelTooltip("Keep up with frame rate");
     changed |= ImGui::Checkbox("Use new, separate thread", &p.useThread);
     orn::labelTooltip("Use new, separate thread");
+    ImGui::PopItemWidth();
+
+    ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Start from preset", "Rotation speed", "Emitter radius"}));
+    showDesign(ps, edits, itemName);
     ImGui::PopItemWidth();
 
     if (changed && edits) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 // SceneUI: the editor's scene with its per-frame update, the part of the
 // frame that reads keys and the mouse or draws (ImGui): the Properties
 // window, tile painting, dragging and picking in the Main view, and the
@@ -19,6 +21,9 @@ public:
     // The Properties window (the scene's panel, made as one that draws).
     PropertiesPanelUI& panelUI() { return static_cast<PropertiesPanelUI&>(properties); }
 
+    // Brings the Layers view of "Scene assets" to the front in the next frame.
+    bool bringLayersViewForward = false;
+
 private:
     void duplicateOnKey(bool levelKeys);
     void toggleVisibilityOnKey(bool levelKeys);
@@ -28,4 +33,12 @@ private:
     void paintTiles(const Camera& camera, bool viewHoveredNow);
     void dragAndPick(const Camera& camera, bool viewHoveredNow);
     void drawAssetsTree();
+    // What a click in the Layers view asks for, carried out after the window.
+    struct LayerToggle {
+        std::vector<std::string> names;
+        bool lock = false; // the lock toggle; otherwise the eye
+        bool on = false;   // the new state: visible / locked
+    };
+    void drawLayersView(std::string& clickedItem, EntryKind& clickedKind, std::vector<LayerToggle>& toggles);
+    std::string layersFilter = std::string(64, '\0'); // the Layers view's "Filter" text
 };

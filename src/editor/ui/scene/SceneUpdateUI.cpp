@@ -5,6 +5,7 @@
 // draw; those that carry out the Properties panel's requests are window-free
 // (SceneRequests.cpp). Every change to the level goes through `edits`.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <imgui.h>
 
@@ -29,7 +30,8 @@ std::unique_ptr<PropertiesPanel> makeDrawingPanel(Registry<Asset>* assets, Level
 SceneUI::SceneUI(TransformType* gizmo, bool* autoUpdateShaders, bool* quietAutoUpdate, bool* allowMultipleTabs)
     : Scene(gizmo, autoUpdateShaders, quietAutoUpdate, allowMultipleTabs, makeDrawingPanel) {}
 
-void SceneUI::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale, sf::Time frameTime) {
+void SceneUI::frameUpdate(EditorStateValue& editorState, Camera& camera, bool viewHoveredNow, float uiScale,
+                          sf::Time frameTime) {
     // Ctrl+D and Ctrl+Delete act on the level, not while a text field takes
     // the keys (Ctrl+Delete there deletes a word, not the item) or a dialog is open.
     const bool levelKeys = orn::levelKeysActive(editorState);
@@ -184,10 +186,10 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             input.controlDown() && !properties.editMode) {
             const sf::Vector2f world = camera.windowToWorld(mouse);
             const Object& item = selectedItem();
-            if (item.holdsEntry() && item.contains(world))
+            if (item.holdsEntry() && !item.locked && item.contains(world))
                 draggingItem = true;
             for (auto it = items.begin(); !draggingItem && it != items.end(); ++it)
-                if (it->second.selected && it->second.holdsEntry() && it->second.contains(world))
+                if (it->second.selected && !it->second.locked && it->second.holdsEntry() && it->second.contains(world))
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
@@ -197,7 +199,7 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
             const sf::Vector2f delta =
                 reference ? dragSnap.move(raw, reference->getPosition(), snapping.moveStep(camera.zoom)) : raw;
             if (delta != sf::Vector2f(0.f, 0.f))
-                edits.moveItems(selectedItemNames(), delta);
+                edits.moveItems(gestureItemNames(), delta);
             refreshProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
@@ -282,44 +284,69 @@ void SceneUI::drawAssetsTree() {
                  {"Vertex Shaders", KindVertexShader, true}};
     std::string clickedItem, clickedAsset;
     EntryKind clickedKind = KindNone;
-    for (const auto& node : nodes) {
-        const bool open = ImGui::TreeNode(node.label);
-        uiprobe::note(node.label);
-        if (!open)
-            continue;
-        if (!node.asset) {
-            for (auto& [name, item] : items) {
-                if (item.kind != node.kind)
-                    continue;
-                if (ImGui::Selectable(name.c_str(), item.selected)) {
-                    clickedItem = name;
-                    clickedKind = node.kind;
+    std::vector<LayerToggle> toggles;
+    // Two views: the items and assets by kind, and the items by z layer.
+    ImGui::BeginTabBar("##sceneViews");
+    const bool assetsView = ImGui::BeginTabItem("Assets");
+    uiprobe::note("Assets");
+    if (assetsView) {
+        for (const auto& node : nodes) {
+            const bool open = ImGui::TreeNode(node.label);
+            uiprobe::note(node.label);
+            if (!open)
+                continue;
+            if (!node.asset) {
+                for (auto& [name, item] : items) {
+                    if (item.kind != node.kind)
+                        continue;
+                    if (ImGui::Selectable(name.c_str(), item.selected)) {
+                        clickedItem = name;
+                        clickedKind = node.kind;
+                    }
+                    uiprobe::note(name.c_str());
                 }
-                uiprobe::note(name.c_str());
+            } else {
+                for (auto& [name, asset] : assets) {
+                    if (asset.kind != node.kind)
+                        continue;
+                    if (ImGui::Selectable(name.c_str(), asset.selected, ImGuiSelectableFlags_AllowDoubleClick)) {
+                        // A double-click on a shader opens it in the shader editor
+                        // (the first click has selected it); a click toggles the selection.
+                        if (isShaderKind(asset.kind) && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+                            properties.shaderToEdit = name;
+                        else
+                            clickedAsset = name;
+                    }
+                    uiprobe::note(name.c_str());
+                    if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
+                        ImGui::SetDragDropPayload("addtexture", name.data(), name.size());
+                        ImGui::TextUnformatted(name.c_str());
+                        ImGui::EndDragDropSource();
+                    }
+                }
             }
-        } else {
-            for (auto& [name, asset] : assets) {
-                if (asset.kind != node.kind)
-                    continue;
-                if (ImGui::Selectable(name.c_str(), asset.selected, ImGuiSelectableFlags_AllowDoubleClick)) {
-                    // A double-click on a shader opens it in the shader editor
-                    // (the first click has selected it); a click toggles the selection.
-                    if (isShaderKind(asset.kind) && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-                        properties.shaderToEdit = name;
-                    else
-                        clickedAsset = name;
-                }
-                uiprobe::note(name.c_str());
-                if (node.kind == KindTexture && ImGui::BeginDragDropSource()) {
-                    ImGui::SetDragDropPayload("addtexture", name.data(), name.size());
-                    ImGui::TextUnformatted(name.c_str());
-                    ImGui::EndDragDropSource();
-                }
-            }
+            ImGui::TreePop();
         }
-        ImGui::TreePop();
+        ImGui::EndTabItem();
     }
+    const bool layersView = ImGui::BeginTabItem(
+        "Layers", nullptr, bringLayersViewForward ? ImGuiTabItemFlags_SetSelected : ImGuiTabItemFlags_None);
+    bringLayersViewForward = false;
+    uiprobe::note("Layers");
+    if (layersView) {
+        drawLayersView(clickedItem, clickedKind, toggles);
+        ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
     ImGui::End();
+    // Eye and lock toggles: one step each, the selection left as it is.
+    for (const LayerToggle& toggle : toggles) {
+        if (toggle.lock)
+            edits.setItemsLocked(toggle.names, toggle.on);
+        else
+            edits.setItemsVisible(toggle.names, toggle.on);
+        refreshProperties();
+    }
     // Selection changes happen after the tree is drawn, so no entry changes
     // while the registries are being walked.
     // Control toggles one item in or out of the selection; Shift selects the
@@ -360,5 +387,88 @@ void SceneUI::drawAssetsTree() {
         }
     } else if (!clickedAsset.empty()) {
         selectAsset(clickedAsset);
+    }
+}
+
+namespace {
+
+// Whether `text` holds `part`, letters compared without case.
+bool holdsIgnoringCase(const std::string& text, const std::string& part) {
+    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    std::string a(text.size(), '\0'), b(part.size(), '\0');
+    std::transform(text.begin(), text.end(), a.begin(), lower);
+    std::transform(part.begin(), part.end(), b.begin(), lower);
+    return a.find(b) != std::string::npos;
+}
+
+} // namespace
+
+// The Layers view: every z layer in use, the topmost first, its items under
+// it in registry order. Each layer and each item has an eye (shown) and a
+// lock; a click on a layer's toggle sets all its items. "Filter" keeps the
+// items whose name (or type) holds the text. A click on a name selects as in
+// the Assets view.
+void SceneUI::drawLayersView(std::string& clickedItem, EntryKind& clickedKind, std::vector<LayerToggle>& toggles) {
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.6f);
+    ImGui::InputText("Filter", layersFilter.data(), layersFilter.size());
+    uiprobe::note("Filter");
+    const std::string filter(layersFilter.c_str());
+    ImGui::TextDisabled("shown  locked");
+    int used[256] = {};
+    for (const auto& [name, item] : items)
+        if (item.holdsEntry() && (filter.empty() || holdsIgnoringCase(name, filter) ||
+                                  (!item.type.empty() && holdsIgnoringCase(item.type, filter))))
+            ++used[item.layer + 128];
+    for (int layer = 127; layer >= -128; --layer) {
+        if (used[layer + 128] == 0)
+            continue;
+        std::vector<std::string> names;
+        bool allShown = true, allLocked = true;
+        for (const auto& [name, item] : items) {
+            if (!item.holdsEntry() || item.layer != layer)
+                continue;
+            if (!filter.empty() && !holdsIgnoringCase(name, filter) &&
+                (item.type.empty() || !holdsIgnoringCase(item.type, filter)))
+                continue;
+            names.push_back(name);
+            allShown = allShown && item.visible;
+            allLocked = allLocked && item.locked;
+        }
+        const std::string label = "Layer " + std::to_string(layer);
+        ImGui::PushID(layer);
+        bool shown = allShown, locked = allLocked;
+        if (ImGui::Checkbox("##shown", &shown))
+            toggles.push_back({names, false, shown});
+        uiprobe::note((label + " shown").c_str());
+        ImGui::SameLine();
+        if (ImGui::Checkbox("##locked", &locked))
+            toggles.push_back({names, true, locked});
+        uiprobe::note((label + " locked").c_str());
+        ImGui::SameLine();
+        const bool open = ImGui::TreeNodeEx(label.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+        uiprobe::note(label.c_str());
+        if (open) {
+            for (const std::string& name : names) {
+                Object& item = *items.find(name);
+                ImGui::PushID(name.c_str());
+                bool itemShown = item.visible, itemLocked = item.locked;
+                if (ImGui::Checkbox("##shown", &itemShown))
+                    toggles.push_back({{name}, false, itemShown});
+                uiprobe::note((name + " shown").c_str());
+                ImGui::SameLine();
+                if (ImGui::Checkbox("##locked", &itemLocked))
+                    toggles.push_back({{name}, true, itemLocked});
+                uiprobe::note((name + " locked").c_str());
+                ImGui::SameLine();
+                if (ImGui::Selectable(name.c_str(), item.selected)) {
+                    clickedItem = name;
+                    clickedKind = item.kind;
+                }
+                uiprobe::note(name.c_str());
+                ImGui::PopID();
+            }
+            ImGui::TreePop();
+        }
+        ImGui::PopID();
     }
 }

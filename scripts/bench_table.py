@@ -93,7 +93,15 @@ def main():
     else:
         missing("save on the big level", "frame <= baseline + 2 ms")
 
-    missing("TMX 500^2 round trip, CSV", ">= 3 x faster than Tiled", "not built: no Tiled peer in tmx_bench")
+    ours, tiled = r.get("BM_RoundTripCsv500"), r.get("BM_TiledRoundTripCsv500")
+    if ours and tiled and not tiled.get("error_occurred"):
+        # Manual (wall) time: real_time, not the CPU column.
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[ours.get("time_unit", "ns")]
+        mine, theirs = ours["real_time"] * scale, tiled["real_time"] * scale
+        row("TMX 500^2 round trip, CSV (wall)", "%.1f ms" % mine, "Tiled --export-map %.1f ms" % theirs,
+            "%.1f x faster" % (theirs / mine), ">= 3 x faster than Tiled", theirs / mine >= 3.0)
+    else:
+        missing("TMX 500^2 round trip, CSV", ">= 3 x faster than Tiled")
 
     empty, bare = r.get("BM_FrameEmptyLevel"), r.get("BM_PeerBareWindow")
     if empty and bare:

@@ -106,6 +106,21 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(text("again"), original);
 }
 
+// The grid is written column by column, each number in plain decimal with a
+// space after it: numbers of every length, over several columns.
+TEST_F(ProjectFixture, TileGridNumbersAreWrittenColumnByColumn) {
+    auto scene = makeScene();
+    fill(*scene);
+    TileMap& map = *scene->items["m"].tileMap;
+    map.resize({3, 2});
+    const std::uint16_t cells[3][2] = {{0, 7}, {10, 999}, {10000, 65535}};
+    for (unsigned x = 0; x < 3; ++x)
+        for (unsigned y = 0; y < 2; ++y)
+            map.tiles[x][y] = cells[x][y];
+    const std::string text = scene->projectText();
+    EXPECT_NE(text.find(" 3 2 1 1 0 7 10 999 10000 65535 \n"), std::string::npos) << text;
+}
+
 // A tile map's sheet columns and turned cells go into the section after the item lines,
 // where a reader of the item-line format (which stops after the announced
 // items) never looks: the item lines stay as specified, an empty cell among

@@ -16,6 +16,7 @@
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -87,9 +88,18 @@ void writeShaderBlock(std::ostream& out, const AssetLines& assets, EntryKind kin
 void writeTileMapData(std::ostream& out, const TileMap& map) {
     out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
         << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
-    for (std::uint32_t x = 0; x < map.width; ++x)
-        for (std::uint32_t y = 0; y < map.height; ++y)
-            out << map.tiles[x][y] << ' ';
+    // The grid is most of a big level's text: its numbers are formatted
+    // without the stream (the same digits) and written a column at a time.
+    std::string column;
+    for (std::uint32_t x = 0; x < map.width; ++x) {
+        column.resize(std::size_t(map.height) * 6);
+        char* at = column.data();
+        for (std::uint32_t y = 0; y < map.height; ++y) {
+            at = std::to_chars(at, column.data() + column.size(), map.tiles[x][y]).ptr;
+            *at++ = ' ';
+        }
+        out.write(column.data(), at - column.data());
+    }
 }
 
 void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {

@@ -7,13 +7,20 @@
 #   share/thumbnailers/orn.thumbnailer        file managers' thumbnails of .orn files
 #   share/icons/hicolor/<n>x<n>/apps/orn.png  icons made from Res/ORNlogo.png
 #   share/man/man1/orn.1.gz                   the manual page
+#   share/orn/schema/level.schema.json        the JSON Schema of levels as `orn convert` writes them
 #   share/doc/orn/                            README, user guide, copyright (licences), changelog
 #   share/metainfo/example.brightmoss.orn.metainfo.xml   the AppStream description
 #   share/icons/hicolor/scalable/apps/orn.svg the scalable icon
 #   share/orn/examples/                       the example level (Projects/example.orn and its files)
 # The installed editor finds its resources relative to its own place, so the
 # installation can be moved as a whole.
+#
+# Each file belongs to one install component, which becomes one Debian
+# package: "editor" (orn, everything not named otherwise), "runtime" (the
+# shared runtime library, liborn-runtime<major>) and "dev" (what a game is
+# built with, liborn-runtime-dev).
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME editor)
 
 set(ORN_RESOURCE_FILES ORNlogo.png bg.jpg Montserrat.ttf FileIcons.png origin.png arrows.png Rotate.png)
 if(NOT EXISTS ${CMAKE_SOURCE_DIR}/Res/Montserrat.ttf)
@@ -69,6 +76,7 @@ install(FILES packaging/orn-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/p
 install(FILES packaging/orn.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES schema/level.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/schema)
 set(ORN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/orn)
 install(FILES README.md packaging/Montserrat-OFL.txt packaging/copyright DESTINATION ${ORN_DOC_DIR})
 # The Debian changelog, compressed reproducibly (no name or time in the gzip header).
@@ -87,20 +95,35 @@ install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs PATTERN "layout.txt" EXC
 install(DIRECTORY examples/level/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/examples)
 
 # ---- the runtime library for games (find_package(ORN) / pkg-config orn-runtime) ----
-#   include/orn/Level.hpp                     the public header
-#   lib/liborn-runtime.a                      the library (static; needs SFML's graphics, window, system)
-#   lib/cmake/ORN/                            the CMake package: ORN::runtime
-#   lib/pkgconfig/orn-runtime.pc              the same for pkg-config
+#   lib/liborn-runtime.so.<version>, .so.<major>   the shared library (component runtime)
+#   include/orn/Level.hpp                     the public header (the rest: component dev)
+#   lib/liborn-runtime.a                      the static library (needs SFML's graphics, window, system; libpng)
+#   lib/liborn-runtime.so                     the link to the shared library
+#   lib/cmake/ORN/                            the CMake package: ORN::runtime (static), ORN::runtime-shared
+#   lib/pkgconfig/orn-runtime.pc              pkg-config's flags (the linker takes the shared library)
+#   share/doc/liborn-runtime<major>/, share/doc/liborn-runtime-dev/   copyright and changelog of each package
+#   share/lintian/overrides/liborn-runtime<major>  (component runtime) why lintian's ldconfig note does not apply
 include(CMakePackageConfigHelpers)
+set(ORN_RUNTIME_PACKAGE liborn-runtime${PROJECT_VERSION_MAJOR})
 set(ORN_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ORN)
-install(TARGETS orn-runtime EXPORT ORNTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES include/orn/Level.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orn)
-install(EXPORT ORNTargets NAMESPACE ORN:: DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
+install(TARGETS orn-runtime EXPORT ORNTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+install(TARGETS orn-runtime-shared EXPORT ORNTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(FILES include/orn/Level.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orn COMPONENT dev)
+install(EXPORT ORNTargets NAMESPACE ORN:: DESTINATION ${ORN_CMAKE_PACKAGE_DIR} COMPONENT dev)
 configure_package_config_file(cmake/ORNConfig.cmake.in ${CMAKE_BINARY_DIR}/ORNConfig.cmake
   INSTALL_DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/ORNConfig.cmake ${CMAKE_BINARY_DIR}/ORNConfigVersion.cmake
-  DESTINATION ${ORN_CMAKE_PACKAGE_DIR})
+  DESTINATION ${ORN_CMAKE_PACKAGE_DIR} COMPONENT dev)
+install(FILES packaging/runtime/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME ${ORN_RUNTIME_PACKAGE} COMPONENT runtime)
+foreach(_component_doc IN ITEMS "runtime;${ORN_RUNTIME_PACKAGE}" "dev;liborn-runtime-dev")
+  list(GET _component_doc 0 _component)
+  list(GET _component_doc 1 _package)
+  install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_package} COMPONENT ${_component})
+endforeach()
 # The pkg-config file names the prefix the files are installed at (taken when
 # installing, so `cmake --install --prefix` and DESTDIR staging are honoured),
 # so pkg-config prints plain paths (-I/usr/include), never a path through the
@@ -115,4 +138,4 @@ install(CODE "
   file(WRITE \"\${_pc_dir}/orn-runtime.pc\" \"\${_pc}\")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_pc_dir}/orn-runtime.pc\")
   message(STATUS \"Installing: \${_pc_dir}/orn-runtime.pc\")
-")
+" COMPONENT dev)

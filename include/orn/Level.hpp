@@ -39,6 +39,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -407,6 +408,22 @@ public:
     //     level.loadFromMemory(text, "assets");
     LoadResult loadFromMemory(const std::string& projectText, const std::string& rootFolder = std::string(),
                               const std::string& name = "level");
+    // A game's own way to open files (an archive, packed assets): puts the
+    // whole file `path` in `bytes` and returns true, or returns false when
+    // there is no such file.
+    using FileOpener = std::function<bool(const std::string& path, std::string& bytes)>;
+    // As loadFromFile, with every file the load reads (the project file, its
+    // images, its shader sources) taken from `open` instead of the disk. The
+    // paths it is asked for are the level's: `rootFolder` (empty: the folder
+    // above the project file's "Projects" folder, as given) joined with the
+    // path the level names. Files outside the root are not asked for; a file
+    // the opener has not is a missing file; an opener that throws makes that
+    // file unreadable. The opener is called only during the call.
+    //     level.loadThrough([&](const std::string& path, std::string& bytes) {
+    //         return pack.read(path, bytes);
+    //     }, "assets/Projects/forest.orn");
+    LoadResult loadThrough(const FileOpener& open, const std::string& projectFile,
+                           const std::string& rootFolder = std::string());
 
     // ---- drawing part of a level ----
     // The z layers that hold at least one item (shown or hidden), lowest first.

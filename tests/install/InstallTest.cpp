@@ -73,13 +73,37 @@ void install(const fs::path& prefix, const fs::path& destdir = {}) {
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
 }
 
-// Every file an installation holds, relative to its prefix.
-std::vector<std::string> installedFiles() {
+// The files of each Debian package, relative to the prefix: the editor, the
+// shared runtime library, the files a game is built with.
+enum class Part { Editor, Library, Development };
+const Part Parts[] = {Part::Editor, Part::Library, Part::Development};
+const char* packageName(Part part) {
+    return part == Part::Editor ? "orn" : part == Part::Library ? "liborn-runtime1" : "liborn-runtime-dev";
+}
+
+std::vector<std::string> installedFiles(Part part) {
+    const std::string lib = ORN_INSTALL_LIBDIR;
+    if (part == Part::Library)
+        return {lib + "/liborn-runtime.so.1", lib + "/liborn-runtime.so." + Version,
+                "share/doc/liborn-runtime1/copyright", "share/doc/liborn-runtime1/changelog.gz",
+                "share/lintian/overrides/liborn-runtime1"};
+    if (part == Part::Development)
+        return {"include/orn/Level.hpp",
+                lib + "/liborn-runtime.a",
+                lib + "/liborn-runtime.so",
+                lib + "/pkgconfig/orn-runtime.pc",
+                lib + "/cmake/ORN/ORNConfig.cmake",
+                lib + "/cmake/ORN/ORNConfigVersion.cmake",
+                lib + "/cmake/ORN/ORNTargets.cmake",
+                lib + "/cmake/ORN/ORNTargets-" + ORN_BUILD_TYPE_LOWER + ".cmake",
+                "share/doc/liborn-runtime-dev/copyright",
+                "share/doc/liborn-runtime-dev/changelog.gz"};
     std::vector<std::string> files = {"bin/orn",
                                       "share/applications/orn.desktop",
                                       "share/mime/packages/orn.xml",
                                       "share/thumbnailers/orn.thumbnailer",
                                       "share/man/man1/orn.1.gz",
+                                      "share/orn/schema/level.schema.json",
                                       "share/doc/orn/README.md",
                                       "share/doc/orn/Montserrat-OFL.txt",
                                       "share/doc/orn/copyright",
@@ -103,13 +127,15 @@ std::vector<std::string> installedFiles() {
         files.push_back(folder + "/apps/orn.png");
         files.push_back(folder + "/mimetypes/application-x-orn-project.png");
     }
-    // The runtime library for games.
-    const std::string lib = ORN_INSTALL_LIBDIR;
-    for (const std::string& f :
-         {std::string("include/orn/Level.hpp"), lib + "/liborn-runtime.a", lib + "/pkgconfig/orn-runtime.pc",
-          lib + "/cmake/ORN/ORNConfig.cmake", lib + "/cmake/ORN/ORNConfigVersion.cmake",
-          lib + "/cmake/ORN/ORNTargets.cmake", lib + "/cmake/ORN/ORNTargets-" + ORN_BUILD_TYPE_LOWER + ".cmake"})
-        files.push_back(f);
+    return files;
+}
+
+// Every file an installation holds.
+std::vector<std::string> installedFiles() {
+    std::vector<std::string> files;
+    for (Part part : Parts)
+        for (const std::string& f : installedFiles(part))
+            files.push_back(f);
     return files;
 }
 
@@ -117,7 +143,7 @@ std::set<std::string> filesUnder(const fs::path& root) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (!entry.is_directory())
-            files.insert(fs::relative(entry.path(), root).string());
+            files.insert(entry.path().lexically_relative(root).string()); // symlinks by their own names
     return files;
 }
 
@@ -237,6 +263,58 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
         run(shellWord((build / "play").string()) + " " + shellWord(file("nowhere.orn")) + " --frames 3");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nowhere.orn"), std::string::npos) << missing.err;
+}
+
+// The example game linked with the shared library from the prefix: it needs
+// liborn-runtime.so.1 (not the static archive's code), finds it there and
+// shows a level; pkg-config's flags link the same library.
+TEST_F(Installed, GameLinkedWithTheSharedLibraryRunsFromThePrefix) {
+    const fs::path build = dir.path() / "play-shared";
+    const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
+    const Ran configure = run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " +
+                              shellWord(build.string()) + " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) +
+                              " -DCMAKE_BUILD_TYPE=Release -DPLAY_SHARED_ORN=ON");
+    ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
+    const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+
+    const std::string lib = file(ORN_INSTALL_LIBDIR);
+    EXPECT_NE(run("readelf -d " + shellWord(lib + "/liborn-runtime.so." + Version)).out.find(
+                  "Library soname: [liborn-runtime.so.1]"),
+              std::string::npos);
+    const fs::path pcGame = dir.path() / "play-pc";
+    const Ran compiled = run("c++ -std=c++17 -o " + shellWord(pcGame.string()) + " " + shellWord(source + "/main.cpp") +
+                             " $(PKG_CONFIG_PATH=" + shellWord(lib + "/pkgconfig") +
+                             " pkg-config --cflags --libs orn-runtime)");
+    ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
+    for (const fs::path& game : {build / "play", pcGame}) {
+        const Ran needed = run("readelf -d " + shellWord(game.string()));
+        EXPECT_NE(needed.out.find("Shared library: [liborn-runtime.so.1]"), std::string::npos) << game << needed.out;
+    }
+    // Only the shared library has the level code: the game cannot run without it.
+    const Ran symbols = run("nm -C --defined-only " + shellWord((build / "play").string()) + " | grep -c 'orn::Level::'");
+    EXPECT_EQ(symbols.out, "0\n") << "the level code was linked into the game";
+
+    const fs::path level = dir.path() / "game" / "Projects" / "demo.orn";
+    fs::create_directories(level.parent_path() / "demo");
+    sf::Image texture;
+    texture.create(8, 8, sf::Color::Green);
+    ASSERT_TRUE(texture.saveToFile((level.parent_path() / "demo" / "g.png").string()));
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n1\n3 Projects/demo/g.png 0 0\n#other_objects\n1\n"
+                                       "box 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 4 4 0 0 0 0 8 8 \n");
+    const std::string shot = (dir.path() / "shared-shot.png").string();
+    const Ran played = run(shellWord((build / "play").string()) + " " + shellWord(level.string()) +
+                           " --frames 3 --layer -5 --shot " + shellWord(shot));
+    ASSERT_EQ(played.status, 0) << played.out << played.err;
+    sf::Image picture;
+    ASSERT_TRUE(picture.loadFromFile(shot));
+    // The 32 x 32 green box at the level's origin, above the player (drawn
+    // below every layer from -5 up), shows at the window's centre.
+    EXPECT_EQ(picture.getPixel(640 + 10, 360 + 10), sf::Color::Green);
+    // The pkg-config build runs with the library found through the prefix.
+    const Ran pcPlayed = run("LD_LIBRARY_PATH=" + shellWord(lib) + " " + shellWord(pcGame.string()) + " " +
+                             shellWord(level.string()) + " --frames 2");
+    EXPECT_EQ(pcPlayed.status, 0) << pcPlayed.out << pcPlayed.err;
 }
 
 // The example game, built against the installed library, does what a game
@@ -669,23 +747,47 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
         at = end + 2;
     }
 
-    // The contents: the installation under /usr, nothing else.
-    std::set<std::string> contents;
-    std::istringstream listing(run("dpkg-deb -c " + shellWord(deb.string())).out);
-    std::string line;
-    while (std::getline(listing, line)) {
-        const auto at = line.find("./");
-        if (at != std::string::npos && line.back() != '/')
-            contents.insert(line.substr(at + 2));
+    // The contents: the installation under /usr, each file in its own
+    // package, nothing else.
+    auto debOf = [&](Part part) {
+        return dir.path() / "out" / (std::string(packageName(part)) + "_" + Version + "_" + arch + ".deb");
+    };
+    std::string allDebs;
+    for (Part part : Parts) {
+        const fs::path file = debOf(part);
+        ASSERT_TRUE(fs::is_regular_file(file)) << file << "\n" << cpack.out;
+        allDebs += " " + shellWord(file.string());
+        std::set<std::string> contents;
+        std::istringstream listing(run("dpkg-deb -c " + shellWord(file.string())).out);
+        std::string line;
+        while (std::getline(listing, line)) {
+            const auto at = line.find("./");
+            if (at != std::string::npos && line.back() != '/')
+                contents.insert(line.substr(at + 2, line.find(" -> ") - at - 2));
+        }
+        for (const std::string& f : installedFiles(part))
+            EXPECT_TRUE(contents.count("usr/" + f)) << packageName(part) << ": " << f;
+        EXPECT_EQ(contents.size(), installedFiles(part).size()) << packageName(part);
     }
-    for (const std::string& f : installedFiles())
-        EXPECT_TRUE(contents.count("usr/" + f)) << f;
-    EXPECT_EQ(contents.size(), installedFiles().size());
+    // The library package says which library it provides and has dpkg run
+    // ldconfig; the development package brings the library and SFML's headers.
+    const fs::path libraryDeb = debOf(Part::Library);
+    const Ran control = run("dpkg-deb --ctrl-tarfile " + shellWord(libraryDeb.string()) + " | tar -xOf - ./shlibs ./triggers");
+    EXPECT_NE(control.out.find("liborn-runtime 1 liborn-runtime1 (>= " + std::string(Version) + ")"),
+              std::string::npos)
+        << control.out << control.err;
+    EXPECT_NE(control.out.find("activate-noawait ldconfig"), std::string::npos) << control.out;
+    const std::string develDepends =
+        run("dpkg-deb -f " + shellWord(debOf(Part::Development).string()) + " Depends").out;
+    for (const std::string& needed : {"liborn-runtime1 (= " + std::string(Version) + ")", std::string("libsfml-dev")})
+        EXPECT_NE(develDepends.find(needed), std::string::npos) << develDepends;
+    EXPECT_EQ(run("dpkg-deb -f " + shellWord(libraryDeb.string()) + " Section").out, "libs\n");
 
-    // Debian's checker finds nothing to complain of: copyright, changelog,
-    // hardening (bindnow included) and the rest.
+    // Debian's checker finds nothing to complain of in any package:
+    // copyright, changelog, hardening (bindnow included), the library's
+    // shlibs and trigger, and the rest.
     if (run("command -v lintian").status == 0) {
-        const Ran lintian = run("lintian --fail-on error,warning " + shellWord(deb.string()) + " 2>&1");
+        const Ran lintian = run("lintian --fail-on error,warning" + allDebs + " 2>&1");
         EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
         EXPECT_EQ(lintian.out.find("E: "), std::string::npos) << lintian.out;
         EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
@@ -705,6 +807,7 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
     ASSERT_EQ(needed.status, 0);
     // Where the dynamic linker finds each library ("\tlibz.so.1 (libc6,x86-64) => /lib/.../libz.so.1").
     std::map<std::string, std::string> cache;
+    std::string line;
     std::istringstream cacheLines(run("ldconfig -p").out);
     while (std::getline(cacheLines, line)) {
         const auto arrow = line.find(" => ");

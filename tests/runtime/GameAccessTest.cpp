@@ -10,8 +10,12 @@
 #include <SFML/Window/Context.hpp>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <set>
+#include <stdexcept>
 
 #include "model/TiledPicture.h"
 #include "support/LevelFixture.h"
@@ -236,6 +240,77 @@ TEST_F(GameAccess, LevelFromMemoryIsTheLevelFromItsFile) {
     EXPECT_TRUE(lost);
     EXPECT_FALSE(lost.clean());
     EXPECT_EQ(lost.problems.front().kind, orn::LoadProblem::Kind::MissingFile);
+}
+
+// A level whose files all come from the game (a map of names to bytes, as an
+// archive gives them): it is the level its files on disk make, nothing is
+// read from the disk, and what the map lacks is reported as missing.
+TEST_F(GameAccess, LevelThroughAFileOpenerComesFromTheGamesFilesOnly) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> pack; // "pack/Projects/..." -> bytes
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        if (entry.is_regular_file())
+            pack["pack/" + entry.path().lexically_relative(dir.path()).string()] = orntest::readFile(entry.path().string());
+    const std::string packed = "pack/" + fs::path(project).lexically_relative(dir.path()).string();
+    ASSERT_TRUE(pack.count(packed));
+    std::vector<std::string> asked;
+    auto opener = [&](const std::map<std::string, std::string>& files) {
+        return [&asked, &files](const std::string& path, std::string& bytes) {
+            asked.push_back(path);
+            const auto found = files.find(fs::path(path).lexically_normal().string());
+            if (found == files.end())
+                return false;
+            bytes = found->second;
+            return true;
+        };
+    };
+    ASSERT_FALSE(fs::exists("pack")) << "the test's names must not be on the disk";
+
+    const sf::Image fromFiles = whole();
+    orn::Level packedLevel;
+    const orn::LoadResult result = packedLevel.loadThrough(opener(pack), packed);
+    ASSERT_TRUE(result.clean()) << result.text();
+    EXPECT_EQ(packedLevel.itemNames(), level.itemNames());
+    packedLevel.setShaderTime(0.25f);
+    EXPECT_EQ(differingPixels(picture([&](sf::RenderTarget& t) { t.draw(packedLevel); }), fromFiles), 0u);
+    // The project file, an image and a shader source at least, all by the level's names.
+    std::set<std::string> kinds;
+    for (const std::string& path : asked) {
+        EXPECT_EQ(path.rfind("pack/", 0), 0u) << path;
+        kinds.insert(fs::path(path).extension().string());
+    }
+    for (const char* kind : {".orn", ".png", ".frag"})
+        EXPECT_TRUE(kinds.count(kind)) << kind;
+
+    // Each kind of file the opener has not is missing; so is the level itself.
+    for (const char* kind : {".png", ".frag"}) {
+        std::map<std::string, std::string> fewer = pack;
+        std::string gone;
+        for (auto it = fewer.begin(); it != fewer.end(); ++it)
+            if (fs::path(it->first).extension() == kind) {
+                gone = it->first;
+                fewer.erase(it);
+                break;
+            }
+        ASSERT_FALSE(gone.empty()) << kind;
+        orn::Level partial;
+        const orn::LoadResult r = partial.loadThrough(opener(fewer), packed);
+        EXPECT_TRUE(r) << r.text();
+        const bool named = std::any_of(r.problems.begin(), r.problems.end(), [&](const orn::LoadProblem& p) {
+            return p.kind == orn::LoadProblem::Kind::MissingFile && fs::path(p.file).lexically_normal() == gone;
+        });
+        EXPECT_TRUE(named) << gone << "\n" << r.text();
+    }
+    orn::Level none;
+    const orn::LoadResult absent = none.loadThrough(opener({}), packed);
+    EXPECT_FALSE(absent);
+    ASSERT_FALSE(absent.problems.empty());
+    EXPECT_NE(absent.problems.front().message.find("no such file"), std::string::npos) << absent.text();
+    // An opener that throws fails the load; nothing escapes to the game.
+    const orn::LoadResult thrown = none.loadThrough(
+        [](const std::string&, std::string&) -> bool { throw std::runtime_error("archive damaged"); }, packed);
+    EXPECT_FALSE(thrown) << thrown.text();
+    EXPECT_TRUE(none.itemNames().empty());
 }
 
 namespace {

@@ -211,6 +211,24 @@ TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     EXPECT_EQ(runOrn(dir, "convert only-one.tmx").status, 2);
 }
 
+TEST(LevelCommands, ConvertALevelToJsonAndBack) {
+    orntest::TempDir dir;
+    const std::string level = orntest::writeFixtureLevel(dir.path());
+    const std::string json = dir.file("level.json"), again = dir.file("again.orn");
+    const Ran toJson = runOrn(dir, "convert " + quoted(level) + " " + quoted(json));
+    ASSERT_EQ(toJson.status, 0) << toJson.err;
+    EXPECT_EQ(nlohmann::json::parse(orntest::readFile(json)).at("items").size(), 8u);
+    const Ran back = runOrn(dir, "convert " + quoted(json) + " " + quoted(again));
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(orntest::readFile(again), orntest::readFile(level));
+
+    orntest::writeFile(dir.file("bad.json"), "{\"format\": \"orn-level\"");
+    const Ran bad = runOrn(dir, "convert " + quoted(dir.file("bad.json")) + " " + quoted(dir.file("bad.orn")));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("not JSON"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir.file("bad.orn")));
+}
+
 namespace {
 
 struct Problem {

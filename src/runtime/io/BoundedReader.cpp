@@ -1,6 +1,7 @@
 #include "io/BoundedReader.h"
 
 #include <algorithm>
+#include <exception>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,14 +29,48 @@ std::string tooLarge(std::size_t maxBytes) {
     return "larger than " + std::to_string(maxBytes) + " bytes";
 }
 
+thread_local const Opener* currentOpener = nullptr;
+
+// The file as the game's opener gives it.
+ReadResult openThrough(const Opener& opener, const std::string& path, std::size_t maxBytes, std::string* content) {
+    std::string bytes;
+    try {
+        if (!opener(path, bytes))
+            return outcome(ReadStatus::Missing, "no such file");
+    } catch (const std::exception& e) {
+        return outcome(ReadStatus::Failed, std::string("the file opener failed: ") + e.what());
+    } catch (...) {
+        return outcome(ReadStatus::Failed, "the file opener failed");
+    }
+    if (bytes.size() > maxBytes)
+        return outcome(ReadStatus::TooLarge, tooLarge(maxBytes));
+    if (content)
+        *content = std::move(bytes);
+    return outcome(ReadStatus::Read, std::string());
+}
+
 } // namespace
 
+ScopedOpener::ScopedOpener(const Opener* opener) : previous(currentOpener) { currentOpener = opener; }
+ScopedOpener::~ScopedOpener() { currentOpener = previous; }
+
 bool isRegularFile(const std::string& path) {
+    if (currentOpener)
+        return static_cast<bool>(openThrough(*currentOpener, path, static_cast<std::size_t>(-1), nullptr));
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool exists(const std::string& path) {
+    if (currentOpener)
+        return isRegularFile(path);
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
 ReadResult readFileBounded(const std::string& path, std::size_t maxBytes, std::string& content) {
+    if (currentOpener)
+        return openThrough(*currentOpener, path, maxBytes, &content);
     // Opening some devices has effects of its own: look before opening.
     struct stat named;
     if (::stat(path.c_str(), &named) != 0)

@@ -10,6 +10,7 @@
 //     refused, whatever size the file system states (files under /proc state
 //     0 bytes and may hold gigabytes; those are read only up to a megabyte).
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace fileio {
@@ -38,5 +39,27 @@ ReadResult readFileBounded(const std::string& path, std::size_t maxBytes, std::s
 
 // Whether `path` names a regular file (following links).
 bool isRegularFile(const std::string& path);
+// Whether anything is named `path` (a file, a folder, a device...).
+bool exists(const std::string& path);
+
+// A game's own way to open files (an archive, packed assets): puts the whole
+// file `path` in `bytes` and returns true, or returns false when it has no
+// such file.
+using Opener = std::function<bool(const std::string& path, std::string& bytes)>;
+
+// While one lives, every read on this thread (readFileBounded, isRegularFile,
+// exists) asks `opener` instead of the file system: a file it gives is a
+// regular file, one it has not is missing. The size limits still hold. An
+// opener that throws fails the read. Scopes nest; null means the file system.
+class ScopedOpener {
+public:
+    explicit ScopedOpener(const Opener* opener);
+    ~ScopedOpener();
+    ScopedOpener(const ScopedOpener&) = delete;
+    ScopedOpener& operator=(const ScopedOpener&) = delete;
+
+private:
+    const Opener* previous;
+};
 
 } // namespace fileio

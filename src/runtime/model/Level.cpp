@@ -50,8 +50,7 @@ void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>&
         if (asset.kind == KindTexture) {
             if (asset.texture.getSize().x > 0 && asset.texture.getSize().y > 0)
                 continue;
-            std::error_code ec;
-            if (!fs::exists(asset.path, ec)) {
+            if (!fileio::exists(asset.path)) {
                 result.problems.push_back({LoadProblem::Kind::MissingFile, asset.path, "missing file: " + asset.path});
                 continue;
             }
@@ -68,8 +67,7 @@ void reportAssets(LevelModel& model, LoadResult& result, std::set<const Asset*>&
         } else if (isShaderKind(asset.kind)) {
             if (!fileio::isRegularFile(asset.path)) {
                 brokenShaders.insert(&asset);
-                std::error_code ec;
-                if (fs::exists(asset.path, ec))
+                if (fileio::exists(asset.path))
                     result.problems.push_back(
                         {LoadProblem::Kind::NotRegularFile, asset.path, "not a regular file: " + asset.path});
                 else
@@ -129,6 +127,13 @@ LoadResult Level::loadFromFile(const std::string& projectFile, const std::string
     return load(projectFile, rootFolder.empty() ? defaultLevelRoot(projectFile) : rootFolder, nullptr);
 }
 
+LoadResult Level::loadThrough(const FileOpener& open, const std::string& projectFile, const std::string& rootFolder) {
+    // Every file the load reads (the project file, images, shader sources)
+    // comes from the game's opener; paths stay as the level names them.
+    const fileio::ScopedOpener through(open ? &open : nullptr);
+    return load(projectFile, rootFolder.empty() ? defaultLevelRoot(projectFile) : rootFolder, nullptr);
+}
+
 LoadResult Level::loadFromMemory(const std::string& projectText, const std::string& rootFolder,
                                  const std::string& name) {
     return load(name, rootFolder, &projectText);
@@ -150,11 +155,10 @@ LoadResult Level::load(const std::string& projectFile, const std::string& root, 
     }
     if (report.refused || (!complete && model.items.empty() && model.assets.empty() && report.notes.empty())) {
         // Nothing was read: the reader refused the file, or there is none.
-        std::error_code ec;
-        const std::string why = report.refused                ? report.refusal
-                                : text                        ? "no level"
-                                : fs::exists(projectFile, ec) ? "not a readable file"
-                                                              : "no such file";
+        const std::string why = report.refused                 ? report.refusal
+                                : text                         ? "no level"
+                                : fileio::exists(projectFile) ? "not a readable file"
+                                                               : "no such file";
         impl = std::make_unique<Impl>();
         result.problems.push_back({LoadProblem::Kind::Unreadable, projectFile, projectFile + ": " + why});
         return result;

@@ -17,6 +17,10 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "files/LevelJson.h"
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
+#include "model/ProjectData.h"
 #include "io/ImageWriter.h"
 #include "io/Paths.h"
 #include "model/LevelCheck.h"
@@ -315,6 +319,27 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
     return 0;
 }
 
+// A level to JSON and back (files/LevelJson.h): the text is converted whole,
+// so .orn -> .json -> .orn gives the same bytes.
+int convertLevelText(const std::string& in, const std::string& out, bool toJson) {
+    std::string source;
+    const std::size_t limit = toJson ? projectfile::MaxProjectFileBytes : levelfile::MaxLevelJsonBytes;
+    if (const fileio::ReadResult read = fileio::readFileBounded(in, limit, source); !read) {
+        std::cerr << "orn convert: cannot read " << in << ": " << read.reason << "\n";
+        return ExitFailed;
+    }
+    std::string converted, why;
+    if (!(toJson ? levelfile::projectToJson(source, converted, why) : levelfile::jsonToProject(source, converted, why))) {
+        std::cerr << "orn convert: " << in << " cannot be converted: " << why << "\n";
+        return ExitFailed;
+    }
+    if (const fileio::WriteResult written = fileio::writeFileSafely(out, converted); !written) {
+        std::cerr << "orn convert: could not write " << out << ": " << written.reason << "\n";
+        return ExitFailed;
+    }
+    return 0;
+}
+
 int tmapToTmx(const std::string& in, const std::string& out, unsigned tileW, unsigned tileH, const std::string& image) {
     TileMap map;
     std::string why;
@@ -357,7 +382,9 @@ int runConvertCommand(const ConvertOptions& options) {
         return tmxToTmap(in, out, options.layer);
     if (from == ".tmap" && to == ".tmx")
         return tmapToTmx(in, out, options.tileWidth, options.tileHeight, options.image);
-    std::cerr << "orn convert: converts .tmx to .tmap or .tmap to .tmx (got '" << from << "' to '" << to
+    if ((from == ".orn" && to == ".json") || (from == ".json" && to == ".orn"))
+        return convertLevelText(in, out, to == ".json");
+    std::cerr << "orn convert: converts .tmx to .tmap, .tmap to .tmx, .orn to .json or .json to .orn (got '" << from << "' to '" << to
               << "')\n(see orn convert --help)\n";
     return ExitUsageError;
 }

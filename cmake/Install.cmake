@@ -11,6 +11,7 @@
 #   share/doc/orn/                            README, user guide, copyright (licences), changelog
 #   share/metainfo/example.brightmoss.orn.metainfo.xml   the AppStream description
 #   share/icons/hicolor/scalable/apps/orn.svg the scalable icon
+#   share/orn/examples/                       the example level (Projects/example.orn and its files)
 # The installed editor finds its resources relative to its own place, so the
 # installation can be moved as a whole.
 #
@@ -88,7 +89,10 @@ install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${ORN_DOC_DIR})
 install(FILES packaging/orn.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
   RENAME example.brightmoss.orn.metainfo.xml)
 install(FILES packaging/orn.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs)
+# (The pictures' layout files are for the test that keeps them current.)
+install(DIRECTORY docs/ DESTINATION ${ORN_DOC_DIR}/docs PATTERN "layout.txt" EXCLUDE PATTERN "*.layout.txt" EXCLUDE)
+# The example level ("Open example level" copies it into the user's Projects).
+install(DIRECTORY examples/level/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orn/examples)
 
 # ---- the runtime library for games (find_package(ORN) / pkg-config orn-runtime) ----
 #   lib/liborn-runtime.so.<version>, .so.<major>   the shared library (component runtime)

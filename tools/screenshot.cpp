@@ -16,6 +16,7 @@
 // Run it on a display (Xvfb is fine); scripts/screenshot.sh does that.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -105,6 +106,15 @@ void writeDemoFiles(const fs::path& level) {
     }
 }
 
+// The files the guide works with: those of the example level that ships
+// with the editor (examples/level, made by tools/examplegen.cpp).
+void copyExampleFiles(const fs::path& level) {
+    fs::create_directories(level);
+    const fs::path example = fs::path(ORN_SOURCE_DIR) / "examples/level/Projects/example";
+    for (const char* file : {"tree.png", "tiles.png", "tiles_strip.png", "glow.glsl"})
+        fs::copy_file(example / file, level / file, fs::copy_options::overwrite_existing);
+}
+
 // A fresh working folder with the editor's resources and (when `demoLevel`)
 // the demo level's files; the process changes into it.
 fs::path makeWorkFolder(int theme, int fontSize, int height, bool demoLevel = true) {
@@ -121,6 +131,29 @@ fs::path makeWorkFolder(int theme, int fontSize, int height, bool demoLevel = tr
         std::fclose(settings);
     }
     return work;
+}
+
+// One frame of the editor, 1/60 s of its time later: the pictures do not
+// depend on how fast the machine draws ("Saved", particles, the shader's time).
+void step(Editor& editor) {
+    editor.timeSource.advance(sf::microseconds(16667));
+    editor.pass();
+}
+
+// The layout of the window as one frame draws it: the menu bar's entries and
+// the titles of the windows shown. A test compares it with the committed
+// pictures' (docs/**/layout.txt), so they are retaken when the editor changes.
+std::string layoutText(Editor& editor, const std::string& picture) {
+    uiprobe::setRecording(true);
+    step(editor);
+    auto joined = [](const std::vector<std::string>& parts) {
+        std::string line;
+        for (const std::string& part : parts)
+            line += (line.empty() ? "" : " | ") + part;
+        return line;
+    };
+    return "[" + picture + "]\nmenu: " + joined(uiprobe::labels("##MainMenuBar")) +
+           "\nwindows: " + joined(uiprobe::windowTitles()) + "\n";
 }
 
 // Writes what the editor's window shows.
@@ -146,12 +179,13 @@ int readmeShot(int argc, char** argv) {
     {
         Editor editor;
         editor.updateHostScrambled.clear();
+        editor.timeSource.setManual(orn::TimeSource::Calendar(std::chrono::hours(24 * 365 * 57)));
         // Every pass draws: the tool sets the editor's state directly between
         // passes, and each picture must show the state as it is.
         editor.pacer.drawEveryPass = true;
         if (!editor.startUp())
             return 1;
-        editor.pass();
+        step(editor);
         editor.openLevel("Projects/meadow", false);
         Scene& scene = editor.scene;
         scene.createFromFile("", "Projects/meadow/tiles.png", KindTexture);
@@ -274,12 +308,19 @@ int readmeShot(int argc, char** argv) {
             setBuffer(editor.newLevelFolder, (work / "Projects").string());
             editor.newLevelFolder.resize(1024, '\0');
             editor.state = StateNewLevel;
+        } else if (dialog == "setup-recent") {
+            editor.recentLevels = {"/home/ann/game/assets/Projects/meadow.orn", (work / "Projects/meadow.orn").string()};
+            editor.state = StateSetup;
+        } else if (dialog == "add-files") {
+            editor.addFiles.folder = (work / "Projects/meadow").string();
+            editor.addFiles.chosen = {(work / "Projects/meadow/tree.png").string()};
+            editor.state = StateAddFiles;
         } else if (dialog == "shortcuts") {
             editor.state = StateShortcuts;
         } else if (dialog == "level-menu" || dialog == "help-menu") {
             // Opened as a click on the menu bar opens it.
             uiprobe::setRecording(true);
-            editor.pass();
+            step(editor);
             ImVec2 min, max;
             if (uiprobe::rect("##MainMenuBar", dialog == "level-menu" ? "Level" : "Help", min, max)) {
                 sf::Event event;
@@ -287,13 +328,13 @@ int readmeShot(int argc, char** argv) {
                 event.mouseMove.x = static_cast<int>((min.x + max.x) / 2);
                 event.mouseMove.y = static_cast<int>((min.y + max.y) / 2);
                 editor.injectEvent(event);
-                editor.pass();
+                step(editor);
                 event.type = sf::Event::MouseButtonPressed;
                 event.mouseButton.button = sf::Mouse::Left;
                 event.mouseButton.x = static_cast<int>((min.x + max.x) / 2);
                 event.mouseButton.y = static_cast<int>((min.y + max.y) / 2);
                 editor.injectEvent(event);
-                editor.pass();
+                step(editor);
                 event.type = sf::Event::MouseButtonReleased;
                 editor.injectEvent(event);
             }
@@ -308,9 +349,12 @@ int readmeShot(int argc, char** argv) {
         }
         editor.buffers.messageState = editor.state;
         for (int i = 0; i < 40; ++i)
-            editor.pass();
+            step(editor);
+        const std::string layout = layoutText(editor, output.filename().string());
         if (!grab(editor, output))
             status = 1;
+        if (dialog.empty()) // the README's picture
+            std::ofstream(fs::path(output).replace_extension(".layout.txt")) << layout;
         editor.close();
         editor.shutDown();
     }
@@ -333,7 +377,8 @@ void selectItem(Scene& scene, const std::string& name) {
 // Runs `passes` frames, then writes the window to `folder`/`name`.
 bool shoot(Editor& editor, const fs::path& folder, const std::string& name, int passes = 30) {
     for (int i = 0; i < passes; ++i)
-        editor.pass();
+        step(editor);
+    std::ofstream(folder / "layout.txt", std::ios::app) << layoutText(editor, name);
     const bool written = grab(editor, folder / name);
     std::cout << (written ? "Wrote " : "Could not write ") << (folder / name).string() << "\n";
     return written;
@@ -344,6 +389,7 @@ bool shoot(Editor& editor, const fs::path& folder, const std::string& name, int 
 // system, a fragment shader with its uniforms, and the Export dialog.
 int guideShots(const fs::path& folder) {
     fs::create_directories(folder);
+    std::ofstream(folder / "layout.txt", std::ios::trunc); // written afresh, picture by picture
     // Taller than the README's picture, so the Tiles section shows its palette.
     const fs::path work = makeWorkFolder(0, 16, GuideHeight, false);
     // An older level, so the Setup dialog shows how levels are listed.
@@ -356,6 +402,7 @@ int guideShots(const fs::path& folder) {
     {
         Editor editor;
         editor.updateHostScrambled.clear();
+        editor.timeSource.setManual(orn::TimeSource::Calendar(std::chrono::hours(24 * 365 * 57)));
         // Every pass draws: the tool sets the editor's state directly between
         // passes, and each picture must show the state as it is.
         editor.pacer.drawEveryPass = true;
@@ -369,7 +416,7 @@ int guideShots(const fs::path& folder) {
 
         // 2. The level is open and the user has put images and a shader into
         // its folder; tree.png dropped on the Main view asks what to make of it.
-        writeDemoFiles("Projects/meadow");
+        copyExampleFiles("Projects/meadow");
         editor.buffers.levelName.assign(256, '\0');
         editor.openLevel("Projects/meadow", false);
         editor.files.selectedFile = "tree.png";
@@ -394,7 +441,7 @@ int guideShots(const fs::path& folder) {
         ok &= shoot(editor, folder, "sprite.png");
 
         // 4. A tile map made from the tile strip, half painted, in edit mode.
-        scene.createFromFile("ground", "Projects/meadow/tiles.png", KindTileMap);
+        scene.createFromFile("ground", "Projects/meadow/tiles_strip.png", KindTileMap);
         Object& ground = scene.items["ground"];
         TileMap& map = *ground.tileMap;
         map.textureTileWidth = map.textureTileHeight = 16;
@@ -454,35 +501,32 @@ int guideShots(const fs::path& folder) {
         scene.edits.setItemsVisible({"sparks"}, true);
 
         // 6. The glow shader on the middle tree, its uniforms set in the panel.
-        scene.createFromFile("", "Projects/meadow/shaders/glow.glsl", KindFragmentShader);
+        scene.createFromFile("", "Projects/meadow/glow.glsl", KindFragmentShader);
         Object& tree = scene.items["tree2"];
-        Asset& glow = scene.assets["meadow/shaders/glow.glsl"];
-        // As picking the shader in the panel does: a zeroed value buffer of
-        // the shader's size, then the values typed into the uniforms' fields.
-        tree.fragmentShader = &glow;
-        tree.fragmentValues.assign(glow.uniformBytes, 0);
+        Asset& glow = scene.assets["meadow/glow.glsl"];
+        // As picking the shader in the panel and typing the values does: the
+        // shader set, then the uniforms' values (one edit each).
+        scene.edits.setShader("tree2", ShaderStage::Fragment, "meadow/glow.glsl");
+        std::vector<std::uint8_t> values = tree.fragmentValues;
         for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(tree.fragmentValues, glow, i);
+            std::uint8_t* slot = uniformSlot(values, glow, i);
             const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
             if (slot && glow.uniformNames[i] == "strength")
                 std::memcpy(slot, &strength, sizeof strength);
             else if (slot && glow.uniformNames[i] == "tint")
                 std::memcpy(slot, tint, sizeof tint);
         }
+        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, values);
         selectItem(scene, "tree2");
         scene.properties.openSections = 1u << PropertiesPanel::FragmentShader;
-        scene.properties.chosenFragmentShader = &glow;
-        tree.fragmentShader = nullptr;
-        scene.properties.itemChanged = true;
         for (int i = 0; i < 3; ++i)
-            editor.pass();
-        scene.properties.applyUniforms = true; // the "Apply" button, once the program is built
+            step(editor);
         ok &= shoot(editor, folder, "shader.png");
 
         // 6b. The same shader open in the shader editor, a mistake marked at its line.
         {
             std::string why;
-            if (editor.shaderEditor.open(scene, "meadow/shaders/glow.glsl", why)) {
+            if (editor.shaderEditor.open(scene, "meadow/glow.glsl", why)) {
                 std::string text = editor.shaderEditor.document.text();
                 const std::size_t mainAt = text.find("void main");
                 if (mainAt != std::string::npos)

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/UiProbe.h"
 #include "app/KeyTable.h"
+#include "app/UiProbe.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {

@@ -159,6 +159,42 @@ TEST(LevelsAnywhere, CloseAndRecentLevelsAskToSaveFirst) {
     EXPECT_EQ(fs::canonical(fs::current_path()), working);
 }
 
+TEST(LevelsAnywhere, NewLevelInAFolderOfLevelsElsewhere) {
+    orntest::TempDir game;
+    const fs::path levels = fs::canonical(game.path()) / "assets/Levels";
+    EditorHarness h;
+    ASSERT_TRUE(h.start());
+    h.frames(2);
+    h.tap(sf::Keyboard::N, true); // from the Setup dialog
+    ASSERT_EQ(h.editor->state, StateNewLevel);
+    ASSERT_TRUE(h.clickWidget("New level", "Level name"));
+    h.text("cave");
+    setBuffer(h.editor->newLevelFolder, levels.string());
+    h.editor->newLevelFolder.resize(1024, '\0');
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("New level", "Create"));
+    h.frames(1);
+    ASSERT_EQ(h.editor->state, StateNone) << h.editor->buffers.message;
+    EXPECT_EQ(h.editor->projectPath, "Levels/cave");
+    EXPECT_TRUE(fs::is_directory(levels / "cave"));
+    ASSERT_TRUE(h.editor->scene.edits.addItem("p", KindParticleSystem, "", TileMapShape()));
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_NE(orntest::readFile((levels / "cave.orn").string()).find("p "), std::string::npos);
+
+    // A second "cave" there is refused, and nothing is replaced.
+    const std::string saved = orntest::readFile((levels / "cave.orn").string());
+    h.tap(sf::Keyboard::N, true);
+    ASSERT_EQ(h.editor->state, StateNewLevel);
+    setBuffer(h.editor->buffers.levelName, "cave");
+    setBuffer(h.editor->newLevelFolder, levels.string());
+    h.editor->newLevelFolder.resize(1024, '\0');
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("New level", "Create"));
+    EXPECT_EQ(h.editor->state, StateNewLevel);
+    EXPECT_NE(h.editor->buffers.message.find("exists already"), std::string::npos) << h.editor->buffers.message;
+    EXPECT_EQ(orntest::readFile((levels / "cave.orn").string()), saved);
+}
+
 TEST(LevelsAnywhere, IncompleteResInTheWorkingFolderIsPassedOverAndNamed) {
     EditorHarness h;
     fs::remove(h.dir.path() / "Res/origin.png");

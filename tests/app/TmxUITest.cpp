@@ -138,6 +138,41 @@ TEST_F(TmxUI, AMapThatCannotBeImportedSaysWhyAndOffersOnlyCancel) {
     EXPECT_EQ(e().state, StateNone);
 }
 
+TEST_F(TmxUI, NewObjectKeepsItsRowsInPlaceWhileATileSizeIsTyped) {
+    e().files.selectedFile = "grid.png";
+    e().files.selectedKind = FileKind::Image;
+    e().buffers.assetTypeIndex = 0;
+    e().buffers.tileSizeInput = {1, 1};
+    setBuffer(e().buffers.levelName, "walls");
+    e().state = StateNewObject;
+    uiprobe::setRecording(true);
+    h.frames(3);
+    ImVec2 min, max;
+    EXPECT_FALSE(uiprobe::rect("New object", "Margin (pixels)", min, max)) << "1 x 1: no tileset rows yet";
+    ASSERT_TRUE(uiprobe::rect("New object", "Texture tile size (pixels)", min, max));
+    const float top = min.y;
+    // The width typed: "1" becomes "16", a tile size of a grid: the tileset
+    // rows and the preview appear below, and the field stays where it was.
+    h.click(static_cast<int>(min.x) + 12, static_cast<int>((min.y + max.y) / 2));
+    h.tap(sf::Keyboard::End);
+    h.text("6");
+    uiprobe::setRecording(true);
+    h.frames(3);
+    EXPECT_EQ(e().buffers.tileSizeInput[0], 16) << "the width was typed";
+    EXPECT_TRUE(uiprobe::rect("New object", "Margin (pixels)", min, max));
+    ASSERT_TRUE(uiprobe::rect("New object", "Texture tile size (pixels)", min, max));
+    EXPECT_EQ(min.y, top);
+    // And back to "1": the rows go, the field stays.
+    h.tap(sf::Keyboard::BackSpace);
+    uiprobe::setRecording(true);
+    h.frames(3);
+    EXPECT_EQ(e().buffers.tileSizeInput[0], 1);
+    EXPECT_FALSE(uiprobe::rect("New object", "Margin (pixels)", min, max));
+    ASSERT_TRUE(uiprobe::rect("New object", "Texture tile size (pixels)", min, max));
+    EXPECT_EQ(min.y, top);
+    h.tap(sf::Keyboard::Escape);
+}
+
 TEST_F(TmxUI, NewObjectPacksAGridImageIntoAStrip) {
     e().files.selectedFile = "grid.png";
     e().files.selectedKind = FileKind::Image;

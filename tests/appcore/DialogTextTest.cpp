@@ -27,3 +27,8 @@ TEST(DialogText, ShaderErrorDialogSize) {
         EXPECT_EQ(size.y, c.height) << c.text;
     }
 }
+
+TEST(DialogText, UnknownFileMessageHasItsSpace) {
+    // The title and the sentence are two words apart, not run together.
+    EXPECT_EQ(orn::unknownFileText(), "ORN v.1.3.1 cannot open this file.");
+}

@@ -151,3 +151,70 @@ TEST(Resources, TheFirstCompleteFolderIsUsedAndTheOthersAreNamed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExampleCopy, CopiedWritableOnceAndMissingExampleSaysWhere) {
+    orntest::TempDir dir;
+    const fs::path example = dir.path() / "share/orn/examples";
+    fs::create_directories(example / "Projects/example");
+    orntest::writeFile((example / "Projects/example.orn").string(), "#1.3\n");
+    orntest::writeFile((example / "Projects/example/tree.png").string(), "tree");
+    // Installed files are read-only.
+    for (const fs::path& p : {example / "Projects/example.orn", example / "Projects/example/tree.png"})
+        fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const fs::path projects = dir.path() / "home/Projects";
+    std::string path, message;
+    ASSERT_TRUE(orn::copyExampleLevel(example.string(), projects.string(), path, message)) << message;
+    EXPECT_EQ(path, (projects / "example").string());
+    EXPECT_EQ(orntest::readFile((projects / "example/tree.png").string()), "tree");
+    EXPECT_TRUE((fs::status(projects / "example.orn").permissions() & fs::perms::owner_write) != fs::perms::none);
+    EXPECT_TRUE((fs::status(projects / "example/tree.png").permissions() & fs::perms::owner_write) !=
+                fs::perms::none);
+
+    // The user's copy is kept as it is.
+    orntest::writeFile((projects / "example.orn").string(), "#1.3\nmine\n");
+    ASSERT_TRUE(orn::copyExampleLevel(example.string(), projects.string(), path, message)) << message;
+    EXPECT_EQ(orntest::readFile((projects / "example.orn").string()), "#1.3\nmine\n");
+
+    EXPECT_FALSE(orn::copyExampleLevel((dir.path() / "none").string(), projects.string(), path, message));
+    EXPECT_NE(message.find((dir.path() / "none/Projects").string()), std::string::npos) << message;
+}
+
+} // namespace
+
+namespace {
+
+TEST(AddFilesCopy, LevelFilesOfferedAndCopiedKeepingOrReplacing) {
+    orntest::TempDir from, to;
+    for (const char* name : {"b.png", "a.glsl", "map.tmx", "fx.part", "cave.tmap", "read.me", "level.orn"})
+        orntest::writeFile((from.path() / name).string(), std::string("new ") + name);
+    fs::create_directory(from.path() / "sub");
+    std::string problem;
+    std::vector<std::string> shown;
+    for (const orn::PickerEntry& e : orn::listPickerFolder(from.path().string(), problem, orn::PickerFiles::LevelFiles))
+        shown.push_back(e.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"sub", "a.glsl", "b.png", "cave.tmap", "fx.part", "map.tmx"}));
+
+    orntest::writeFile((to.path() / "b.png").string(), "old");
+    const std::vector<std::string> chosen = {(from.path() / "a.glsl").string(), (from.path() / "b.png").string(),
+                                             (from.path() / "gone.png").string()};
+    EXPECT_EQ(orn::filesInTheWay(chosen, to.path().string()), (std::vector<std::string>{"b.png"}));
+    std::vector<std::string> problems;
+    EXPECT_EQ(orn::copyFilesInto(chosen, to.path().string(), false, problems), 1u);
+    EXPECT_EQ(orntest::readFile((to.path() / "a.glsl").string()), "new a.glsl");
+    EXPECT_EQ(orntest::readFile((to.path() / "b.png").string()), "old");
+    ASSERT_EQ(problems.size(), 1u); // the missing one
+    EXPECT_NE(problems[0].find("gone.png"), std::string::npos);
+    problems.clear();
+    EXPECT_EQ(orn::copyFilesInto(chosen, to.path().string(), true, problems), 2u);
+    EXPECT_EQ(orntest::readFile((to.path() / "b.png").string()), "new b.png");
+    // A file chosen from the folder itself is not copied onto itself.
+    problems.clear();
+    EXPECT_EQ(orn::copyFilesInto({(to.path() / "b.png").string()}, to.path().string(), true, problems), 0u);
+    EXPECT_EQ(orntest::readFile((to.path() / "b.png").string()), "new b.png");
+    EXPECT_TRUE(orn::filesInTheWay({(to.path() / "b.png").string()}, to.path().string()).empty());
+}
+
+} // namespace

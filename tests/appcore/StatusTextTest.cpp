@@ -1,6 +1,7 @@
 // The menu bar's status texts: truncated number formatting, the world and grid
 // position under the mouse, and the frame rate.
 #include "app/StatusText.h"
+#include "scene/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,17 @@ TEST(StatusText, PositionTextShowsGridPositionAndZoom) {
     EXPECT_EQ(positionText(false, mouse, image, view, {10, 10}, 2.f), "") << "mouse outside the Main view";
     EXPECT_EQ(positionText(true, mouse, sf::FloatRect(100.f, 50.f, 0.f, 0.f), view, {10, 10}, 2.f), "")
         << "an image without area has no point under the mouse";
+}
+
+TEST(StatusText, ZoomFarInKeepsItsDigits) {
+    struct Case {
+        float zoom;
+        const char* text;
+    } cases[] = {{2.f, "2.00"}, {1.05f, "1.04"}, {0.1f, "0.10"}, {0.05f, "0.050"}, {0.0123f, "0.012"},
+                 {0.005f, "0.0050"}, {1e-9f, "0.000000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(zoomText(c.zoom), c.text) << c.zoom;
+    EXPECT_NE(zoomText(Camera::MinZoom), "0.00") << "the largest zoom reads as a number";
 }
 
 TEST(StatusText, FramesPerSecondIsTheTruncatedInverse) {

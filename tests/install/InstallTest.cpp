@@ -118,6 +118,10 @@ std::vector<std::string> installedFiles(Part part) {
     for (const char* resource :
          {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png", "arrows.png", "Rotate.png"})
         files.push_back(std::string("share/orn/Res/") + resource);
+    // The example level, with the files the user guide works with.
+    files.push_back("share/orn/examples/Projects/example.orn");
+    for (const char* file : {"tiles.png", "tiles_strip.png", "tree.png", "glow.glsl", "sparks.part", "LICENSE.txt"})
+        files.push_back(std::string("share/orn/examples/Projects/example/") + file);
     for (int size : IconSizes) {
         const std::string folder = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size);
         files.push_back(folder + "/apps/orn.png");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/EditorState.h"
+#include "app/Names.h"
 
 namespace orn {
 
@@ -48,9 +49,12 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateLevelInUse: return {460.f, 130.f};
     case StateDiskChanged: return {460.f, 150.f};
     case StateTypes: return {560.f, 460.f};
+    case StateAddFiles: return {640.f, 440.f};
     default: return {0.f, 0.f};
     }
 }
+
+std::string unknownFileText() { return WindowTitle + " cannot open this file."; }
 
 std::string writeFailureMessage(const std::string& name, const std::string& reason) {
     return "\"" + name + "\" could not be written: " + (reason.empty() ? "unknown reason" : reason) + ".";

@@ -7,6 +7,10 @@
 
 namespace orn {
 
+// The "Unknown file" dialog's message: the window title, a space, "cannot
+// open this file." ("ORN v.1.3.1 cannot open this file.").
+std::string unknownFileText();
+
 // Size of the "Shader error" dialog at UI scale 1: width 7 * L + 40 and
 // height 15 * N + 50, where N counts the line feeds of `text` and L is the
 // length of its longest line that is ended by a line feed.

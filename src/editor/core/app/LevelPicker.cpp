@@ -3,13 +3,38 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "files/Files.h"
 #include "files/NaturalOrder.h"
+#include "io/BoundedReader.h"
+#include "io/SafeWriter.h"
 
 namespace orn {
 
 namespace fs = std::filesystem;
 
-std::vector<PickerEntry> listPickerFolder(const std::string& folder, std::string& problem) {
+// The largest file "Add files" copies (an image of 8192 x 8192 pixels, stored
+// uncompressed, with room to spare).
+constexpr std::size_t MaxAddedFileBytes = std::size_t(512) << 20;
+
+namespace {
+
+bool wanted(const std::string& name, PickerFiles files) {
+    if (files == PickerFiles::Levels)
+        return name.size() > 4 && name.compare(name.size() - 4, 4, ".orn") == 0;
+    switch (fileentries::classify(name, false)) {
+    case FileKind::Image:
+    case FileKind::Shader:
+    case FileKind::ParticleFile:
+    case FileKind::TileMapFile:
+    case FileKind::TmxFile:
+    case FileKind::TilesetFile: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::vector<PickerEntry> listPickerFolder(const std::string& folder, std::string& problem, PickerFiles files) {
     std::vector<PickerEntry> entries;
     problem.clear();
     std::error_code ec;
@@ -27,7 +52,7 @@ std::vector<PickerEntry> listPickerFolder(const std::string& folder, std::string
         std::error_code typeError;
         if (it->is_directory(typeError)) {
             entries.push_back({name, true});
-        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".orn") == 0 && it->is_regular_file(typeError)) {
+        } else if (wanted(name, files) && it->is_regular_file(typeError)) {
             entries.push_back({name, false});
         }
     }
@@ -37,6 +62,41 @@ std::vector<PickerEntry> listPickerFolder(const std::string& folder, std::string
         return fileentries::naturalLess(a.name, b.name);
     });
     return entries;
+}
+
+std::vector<std::string> filesInTheWay(const std::vector<std::string>& files, const std::string& folder) {
+    std::vector<std::string> inTheWay;
+    for (const std::string& file : files) {
+        const fs::path target = fs::path(folder) / fs::path(file).filename();
+        std::error_code ec;
+        if (fs::exists(target, ec) && !fs::equivalent(target, file, ec))
+            inTheWay.push_back(fs::path(file).filename().string());
+    }
+    return inTheWay;
+}
+
+std::size_t copyFilesInto(const std::vector<std::string>& files, const std::string& folder, bool replace,
+                          std::vector<std::string>& problems) {
+    std::size_t copied = 0;
+    for (const std::string& file : files) {
+        const fs::path target = fs::path(folder) / fs::path(file).filename();
+        std::error_code ec;
+        if (fs::exists(target, ec) && (fs::equivalent(target, file, ec) || !replace))
+            continue;
+        std::string bytes;
+        const fileio::ReadResult read = fileio::readFileBounded(file, MaxAddedFileBytes, bytes);
+        if (!read) {
+            problems.push_back("\"" + file + "\" was not copied: " + read.reason + ".");
+            continue;
+        }
+        const fileio::WriteResult written = fileio::writeFileSafely(target.string(), bytes);
+        if (!written) {
+            problems.push_back("\"" + target.string() + "\" could not be written: " + written.reason + ".");
+            continue;
+        }
+        ++copied;
+    }
+    return copied;
 }
 
 std::string parentFolder(const std::string& folder) {

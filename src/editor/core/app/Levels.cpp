@@ -89,6 +89,38 @@ bool placeLevelFile(const std::string& given, const std::string& base, LevelPlac
     return true;
 }
 
+bool copyExampleLevel(const std::string& exampleRoot, const std::string& projects, std::string& path,
+                      std::string& message) {
+    const fs::path source = fs::path(exampleRoot) / ProjectsFolder;
+    const fs::path target(projects);
+    const std::string name = ExampleLevelName;
+    std::error_code ec;
+    if (exampleRoot.empty() || !fs::is_regular_file(source / (name + ".orn"), ec)) {
+        message = "The example level is not installed" +
+                  (exampleRoot.empty() ? std::string(".") : " (looked in " + source.string() + ").");
+        return false;
+    }
+    path = (target / name).string();
+    if (fs::exists(target / (name + ".orn"), ec))
+        return true; // the user's copy, as they left it
+    fs::create_directories(target / name, ec);
+    // The folder first: the project file appears only once its files are there.
+    if (!ec)
+        fs::copy(source / name, target / name, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+    if (!ec)
+        fs::copy_file(source / (name + ".orn"), target / (name + ".orn"), ec);
+    if (ec) {
+        message = "The example level could not be copied into " + target.string() + ": " + ec.message() + ".";
+        return false;
+    }
+    // Installed files may be read-only; the copy is the user's to change.
+    for (const fs::path& copied : {target / (name + ".orn"), target / name})
+        fs::permissions(copied, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    for (fs::recursive_directory_iterator it(target / name, ec), end; !ec && it != end; it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    return true;
+}
+
 std::vector<LevelEntry> listLevels(const std::string& projects) {
     std::vector<LevelEntry> levels;
     std::error_code ec;

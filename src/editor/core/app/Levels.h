@@ -52,6 +52,16 @@ struct LevelPlace {
 // system's root. False, with `message` saying why, otherwise.
 bool placeLevelFile(const std::string& file, const std::string& base, LevelPlace& place, std::string& message);
 
+// The example level that ships with the editor: "Projects/example.orn" and its
+// folder under `exampleRoot`. "Open example level" copies it into `projects`
+// (so the original stays clean) unless a copy is there already, which is kept
+// with whatever the user changed in it. On success `path` is the copy's
+// "<projects>/example"; false, with `message`, when the example is missing or
+// cannot be copied.
+constexpr const char* ExampleLevelName = "example";
+bool copyExampleLevel(const std::string& exampleRoot, const std::string& projects, std::string& path,
+                      std::string& message);
+
 enum class LevelCreation { Created, Empty, Exists, BadName, Failed };
 
 // "Create new": checks the typed name and creates the level folder. An empty

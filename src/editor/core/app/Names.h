@@ -16,12 +16,13 @@ namespace orn {
 // offers the recovery file of a level being opened. States 22 to 24 belong to
 // the Level and Help menus. State 25 says that a level being opened is open in
 // another editor; state 26 asks before a save replaces a project file that
-// changed on disk; state 27 edits the item types.
-inline constexpr std::array<const char*, 27> DialogNames = {
+// changed on disk; state 27 edits the item types; state 28 is the Files
+// panel's "Add files...".
+inline constexpr std::array<const char*, 28> DialogNames = {
     "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
     "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
     "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level", "Open level", "New level",
-    "Keyboard shortcuts", "Level in use", "Level changed on disk", "Types"};
+    "Keyboard shortcuts", "Level in use", "Level changed on disk", "Types", "Add files"};
 // Shown in the menu bar while the level differs from its saved file.
 inline constexpr const char* UnsavedMark = "Unsaved changes";
 // "Custom properties" (an item's or marker's type and game data) extends the table.

@@ -51,6 +51,17 @@ float gridPosition(float world, int gridStep) {
     return std::floor(world) / static_cast<float>(gridStep);
 }
 
+std::string zoomText(float zoom) {
+    // Two decimals as always; a zoom far in gets more, so that it never reads 0.00.
+    int decimals = 2;
+    float shown = 0.1f;
+    while (decimals < 6 && zoom > 0.f && zoom < shown) {
+        ++decimals;
+        shown /= 10.f;
+    }
+    return formatTruncated(zoom, decimals);
+}
+
 std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRect& imageRect,
                          const sf::View& view, sf::Vector2i gridSize, float zoom) {
     if (!viewHovered || !(imageRect.width > 0.f) || !(imageRect.height > 0.f))
@@ -61,7 +72,7 @@ std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRe
     const int stepX = gridSize.x < 1 ? 1 : gridSize.x;
     const int stepY = gridSize.y < 1 ? 1 : gridSize.y;
     return "Tile X: " + formatTruncated(gridPosition(world.x, stepX), 1) +
-           " Tile Y: " + formatTruncated(gridPosition(world.y, stepY), 1) + " Scale: " + formatTruncated(zoom, 2);
+           " Tile Y: " + formatTruncated(gridPosition(world.y, stepY), 1) + " Scale: " + zoomText(zoom);
 }
 
 int framesPerSecond(float seconds) {

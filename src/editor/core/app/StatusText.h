@@ -27,8 +27,13 @@ sf::Vector2f worldUnderMouse(sf::Vector2f mouse, const sf::FloatRect& imageRect,
 // a whole cell (world 25.7, step 10 -> 2.5; world -3.2 -> -0.4).
 float gridPosition(float world, int gridStep);
 
+// The zoom as the status line shows it: two decimals, and for a zoom below
+// 0.1 as many more (up to six) as show its first two digits (0.05 -> "0.050",
+// 0.005 -> "0.0050").
+std::string zoomText(float zoom);
+
 // "Tile X: <x> Tile Y: <y> Scale: <zoom>" with one decimal for the positions
-// and two for the zoom; empty when the Main view is not hovered (or its image
+// and the zoom as zoomText writes it; empty when the Main view is not hovered (or its image
 // has no area).
 std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRect& imageRect,
                          const sf::View& view, sf::Vector2i gridSize, float zoom);

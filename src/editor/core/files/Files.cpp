@@ -1,6 +1,7 @@
 #include "files/Files.h"
 
 #include "app/Names.h"
+#include "files/NaturalOrder.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -9,6 +10,7 @@
 #include "io/ImageLoading.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -124,9 +126,38 @@ bool listFolder(const std::string& folder, std::vector<std::string>& names, std:
         if (ec)
             break;
     }
+    // Folders first, then names in natural order.
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const bool folderA = kinds[a] == FileKind::Folder, folderB = kinds[b] == FileKind::Folder;
+        if (folderA != folderB)
+            return folderA;
+        return naturalLess(names[a], names[b]);
+    });
+    std::vector<std::string> sortedNames;
+    std::vector<FileKind> sortedKinds;
+    for (std::size_t i : order) {
+        sortedNames.push_back(std::move(names[i]));
+        sortedKinds.push_back(kinds[i]);
+    }
+    names = std::move(sortedNames);
+    kinds = std::move(sortedKinds);
     if (ec) // the folder vanished or became unreadable while listing
         return false;
     return true;
+}
+
+bool matchesFilter(const std::string& name, const std::string& filter) {
+    if (filter.empty())
+        return true;
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    return lower(name).find(lower(filter)) != std::string::npos;
 }
 
 namespace {

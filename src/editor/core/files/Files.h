@@ -92,10 +92,16 @@ int iconCell(const std::string& name, bool isDirectory);
 // starting at x = 100 * cell.
 sf::IntRect atlasCellRect(int cell, unsigned atlasHeight);
 
-// Lists `folder` (not descending into subfolders), in directory iteration
-// order. Returns false when the folder cannot be listed; the lists then hold
-// what could be read before the failure (usually nothing).
+// Lists `folder` (not descending into subfolders): folders first, then files,
+// each in natural order (files/NaturalOrder.h: "img2" before "img10").
+// Returns false when the folder cannot be listed; the lists then hold what
+// could be read before the failure (usually nothing).
 bool listFolder(const std::string& folder, std::vector<std::string>& names, std::vector<FileKind>& kinds);
+
+// Whether an entry named `name` shows while the Files panel's filter box
+// holds `filter`: every entry for an empty filter, otherwise those whose
+// name contains it, ignoring case.
+bool matchesFilter(const std::string& name, const std::string& filter);
 
 // The text written across an entry's thumbnail for its file name (UTF-8, as
 // the folder listing gives it).
@@ -181,6 +187,7 @@ public:
     bool showImages = false;
     int depth = 0;                       // subfolders entered below the level folder
     float progress = 0.f;                // fraction of thumbnails done; 0 while idle
+    std::string filter = std::string(128, '\0'); // the filter box: entries whose names contain it show
     std::string selectedFile;            // last file double-clicked (or dropped on the Main view)
     FileKind selectedKind = FileKind::Folder;// kind of the entry last dragged or double-clicked
     std::atomic<bool> idle{true};        // no job runs (written by the main thread only)

@@ -341,7 +341,8 @@ bool Editor::ShownState::operator==(const ShownState& o) const {
            folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
            loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
            autosaveWriting == o.autosaveWriting && autosaveFailure == o.autosaveFailure &&
-           saveFailed == o.saveFailed && selectedItems == o.selectedItems;
+           saveFailure == o.saveFailure && readOnly == o.readOnly &&
+           selectedItems == o.selectedItems;
 }
 
 Editor::ShownState Editor::currentShownState() const {
@@ -363,7 +364,8 @@ Editor::ShownState Editor::currentShownState() const {
     s.autosaves = autosave.writesDone();
     s.autosaveWriting = autosave.writing();
     s.autosaveFailure = autosave.lastFailure();
-    s.saveFailed = lastSaveFailed;
+    s.saveFailure = lastSaveFailed ? lastSaveReason : std::string();
+    s.readOnly = readOnly;
     s.selectedItems = scene.selectedItemCount();
     return s;
 }
@@ -735,6 +737,17 @@ void Editor::drawDialogs() {
     // Size and centre the dialog before it is drawn, so it never appears for a
     // frame at another place. A dialog whose content outgrew its size (large
     // fonts) is grown to hold it, within the window.
+    // Dialogs are centred. "New object" grows and shrinks while a tile size is
+    // typed (the tileset rows come and go): it keeps the top it opened with,
+    // so its rows stay where they are under the cursor.
+    auto dialogTop = [&](float height) {
+        const float centred = static_cast<int>(getSize().y / 2) - height * 0.5f;
+        if (state != StateNewObject)
+            return centred;
+        if (shownLastFrame != state || anchoredDialogTop < 0.f)
+            anchoredDialogTop = centred;
+        return std::max(0.f, std::min(anchoredDialogTop, static_cast<float>(getSize().y) - height));
+    };
     const sf::Vector2f base = orn::dialogBaseSize(state, scene.shaderErrorText);
     if (base.x > 0.f && base.y > 0.f) {
         sf::Vector2f scaled = base * settings.uiScale;
@@ -749,8 +762,7 @@ void Editor::drawDialogs() {
                                                        static_cast<float>(getSize().y)));
         }
         ImGui::SetNextWindowSize(size);
-        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f,
-                                       static_cast<int>(getSize().y / 2) - size.y * 0.5f));
+        ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f, dialogTop(size.y)));
     }
     if (!ImGui::BeginPopupModal(name, nullptr, DialogFlags))
         return;
@@ -783,12 +795,12 @@ void Editor::drawDialogs() {
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;
+    case StateAddFiles: drawAddFilesDialog(); break;
     default: break; // "Open": only the common frame
     }
 
     const ImVec2 size = ImGui::GetWindowSize();
     const int halfWidth = static_cast<int>(getSize().x / 2);
-    const int halfHeight = static_cast<int>(getSize().y / 2);
-    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, halfHeight - size.y * 0.5f));
+    ImGui::SetWindowPos(ImVec2(halfWidth - size.x * 0.5f, dialogTop(size.y)));
     ImGui::EndPopup();
 }

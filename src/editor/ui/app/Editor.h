@@ -174,6 +174,13 @@ public:
         EditorStateValue returnState = StateNone; // where Cancel goes (Setup or the level)
     } picker;
     std::string newLevelFolder = std::string(1024, '\0'); // "New level"'s "Projects" folder
+    // "Add files": the folder browsed, the files chosen in it (absolute), and
+    // the names a copy would replace while the question stands.
+    struct AddFilesState {
+        std::string folder;
+        std::vector<std::string> chosen;
+        std::vector<std::string> inTheWay;
+    } addFiles;
 
     // ---- state (declaration order matters: the scene refers to the gizmo and settings) ----
     sf::RenderTexture renderTexture;
@@ -277,6 +284,7 @@ public:
     // Frame loop.
     bool fullscreen = false;
     int dialogShownLastFrame = StateNone; // the dialog drawn in the previous frame (its content sizes it)
+    float anchoredDialogTop = -1.f;       // "New object"'s top while it stays open
     orn::Stopwatch frameClock{timeSource};
     sf::Time frameTime;
     std::deque<sf::Event> injectedEvents;
@@ -340,8 +348,9 @@ private:
         bool loadReportPending = false;
         unsigned autosaves = 0;
         bool autosaveWriting = false;
-        std::string autosaveFailure;  // the menu bar's warning follows it
-        bool saveFailed = false;
+        // The menu bar's warnings: a failed save or autosave, read-only.
+        std::string autosaveFailure, saveFailure;
+        bool readOnly = false;
         std::size_t selectedItems = 0; // Shift+click and the band change the selection's size
         bool operator==(const ShownState& o) const;
     } shown;
@@ -379,6 +388,10 @@ private:
     void acceptFileDrop(sf::Vector2f cursorWorld);
 
     void drawSetupDialog();
+public:
+    // The folder holding the example level ("Projects/example.orn"), empty when none is found.
+    std::string exampleLevelRoot() const;
+private:
     // Level and Help menus and their dialogs (LevelMenu.cpp, HelpMenu.cpp).
     void drawLevelMenu();
     void drawRecentLevels(bool inMenu);
@@ -387,6 +400,7 @@ private:
     void showOpenLevelPicker();
     void drawHelpMenu();
     void drawShortcutsDialog();
+    void drawAddFilesDialog();
     void levelKeys();
     void drawAddItemDialog();
     void drawAddExternalDialog();

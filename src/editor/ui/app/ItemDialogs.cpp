@@ -35,6 +35,7 @@ bool cancelPressed(bool button) { return button || InputState::get().pressed(sf:
 void tileMapFields(std::array<int, 2>& tileSize, std::array<int, 2>& mapSize, float uiScale) {
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(300.f * uiScale, "Texture tile size (pixels)"));
     ImGui::InputInt2("Texture tile size (pixels)", tileSize.data());
+    uiprobe::note("Texture tile size (pixels)");
     for (int& v : tileSize)
         v = std::max(v, 1);
     ImGui::InputInt2("Map size (tiles)", mapSize.data());

@@ -15,6 +15,7 @@
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "app/LevelPicker.h"
 #include "app/Levels.h"
@@ -223,8 +224,7 @@ void Editor::drawOpenLevelDialog() {
     ImGui::TextWrapped("Folder: %s", picker.folder.c_str());
     const bool up = ImGui::Button("Up");
     uiprobe::note("Up");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The folder above this one");
+    orn::tooltip("The folder above this one");
     ImGui::SameLine();
     const bool home = ImGui::Button("Start folder");
     uiprobe::note("Start folder");
@@ -235,8 +235,7 @@ void Editor::drawOpenLevelDialog() {
     const bool typedEnter =
         ImGui::InputText("Path", picker.typed.data(), picker.typed.size(), ImGuiInputTextFlags_EnterReturnsTrue);
     uiprobe::note("Path");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Type a folder or a project file and press Enter");
+    orn::tooltip("Type a folder or a project file and press Enter");
 
     std::string problem;
     const std::vector<orn::PickerEntry> entries = orn::listPickerFolder(picker.folder, problem);
@@ -319,8 +318,7 @@ void Editor::drawNewLevelDialog() {
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "Folder"));
     ImGui::InputText("Folder", newLevelFolder.data(), newLevelFolder.size());
     uiprobe::note("Folder");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The folder of levels the new one goes in; its files are named from the folder above it");
+    orn::tooltip("The folder of levels the new one goes in; its files are named from the folder above it");
     const bool create = ImGui::Button("Create") || input.pressed(sf::Keyboard::Return);
     uiprobe::note("Create");
     ImGui::SameLine();

@@ -13,6 +13,7 @@
 
 #include "app/Editor.h"
 #include "app/UiProbe.h"
+#include "app/Tooltip.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
 #include "properties/PanelLayoutUI.h"
@@ -51,12 +52,14 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     InputState& input = InputState::get();
     const float uiScale = settings.uiScale;
     ImGui::Checkbox("Grid", &grid.enabled);
+    orn::labelTooltip("Grid");
     if (keysOverView && input.consumeRelease(sf::Keyboard::F))
         grid.enabled = !grid.enabled;
     // "Snap": moves, drops, pastes and band edges land on the grid (N toggles it).
     orn::sameLineIfFits(orn::checkboxWidth("Snap"));
     ImGui::Checkbox("Snap", &scene.snapping.enabled);
     uiprobe::note("Snap");
+    orn::labelTooltip("Snap");
     if (keysOverView && !input.controlDown() && input.consumeRelease(sf::Keyboard::N))
         scene.snapping.enabled = !scene.snapping.enabled;
     const float gridSizeWidth = 75.f * uiScale;
@@ -68,6 +71,8 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     ImGui::PushItemWidth(gridSizeWidth);
     int edit[2] = {gridSizeEdit.x, gridSizeEdit.y};
     ImGui::InputInt2("Grid size", edit, ImGuiInputTextFlags_CharsDecimal);
+    uiprobe::note("Grid size");
+    orn::labelTooltip("Grid size");
     ImGui::PopItemWidth();
     gridSizeEdit = sf::Vector2i(std::max(1, edit[0]), std::max(1, edit[1]));
     if (gridSizeEdit != gridSize)
@@ -76,10 +81,12 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     scene.snapping.step = sf::Vector2f(static_cast<float>(gridSize.x), static_cast<float>(gridSize.y));
     orn::sameLineIfFits(orn::checkboxWidth("Animate shaders"));
     ImGui::Checkbox("Animate shaders", &scene.animateShaders);
+    orn::labelTooltip("Animate shaders");
     if (keysOverView && input.consumeRelease(sf::Keyboard::G))
         scene.animateShaders = !scene.animateShaders;
     orn::sameLineIfFits(orn::checkboxWidth("Update particles"));
     ImGui::Checkbox("Update particles", &scene.updateParticles);
+    orn::labelTooltip("Update particles");
     if (keysOverView && input.consumeRelease(sf::Keyboard::H))
         scene.updateParticles = !scene.updateParticles;
 }

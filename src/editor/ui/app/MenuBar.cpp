@@ -41,6 +41,7 @@ void Editor::drawMenuBar() {
 
     if (ImGui::MenuItem("Settings"))
         state = StateSettings;
+    uiprobe::note("Settings");
 
     if (ImGui::BeginMenu("Layout")) {
         for (int i = 0; i < static_cast<int>(orn::LayoutNames.size()); ++i) {
@@ -49,6 +50,7 @@ void Editor::drawMenuBar() {
         }
         ImGui::EndMenu();
     }
+    uiprobe::note("Layout");
 
     // Ctrl with A released opens "Add item" over an open level with no dialog
     // showing — and not while a text field has the keys, where Ctrl+A selects
@@ -77,6 +79,7 @@ void Editor::drawMenuBar() {
         drawMarkerMenu();
         ImGui::EndMenu();
     }
+    uiprobe::note("Add item");
     if (ImGui::BeginMenu("Add ext. item")) {
         for (int i = 0; i < static_cast<int>(orn::ExternalItemNames.size()); ++i) {
             if (ImGui::MenuItem(orn::ExternalItemNames[i])) {
@@ -86,8 +89,10 @@ void Editor::drawMenuBar() {
         }
         ImGui::EndMenu();
     }
+    uiprobe::note("Add ext. item");
     if (ImGui::MenuItem("Exit"))
         state = StateSave;
+    uiprobe::note("Exit");
 
     // Undo and redo name the step they take; what is not possible is greyed.
     if (ImGui::BeginMenu("Edit")) {

@@ -1,14 +1,33 @@
 // The "Setup" dialog: create a new level or open one from the list under
 // "Projects". It is the first thing the user sees and cannot be dismissed
 // otherwise (Escape and the close button end the program).
+#include <filesystem>
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/Levels.h"
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "app/Names.h"
 #include "ImGuiSFML.h"
+
+// Where the example level is: installed beside the resources
+// (<prefix>/share/orn/examples), else the source tree's.
+#ifndef ORN_SOURCE_EXAMPLE
+#define ORN_SOURCE_EXAMPLE ""
+#endif
+
+std::string Editor::exampleLevelRoot() const {
+    namespace fs = std::filesystem;
+    const fs::path installed = fs::path(resourceFolder).parent_path() / "examples";
+    for (const fs::path& root : {installed, fs::path(ORN_SOURCE_EXAMPLE)}) {
+        std::error_code ec;
+        if (!root.empty() && fs::is_regular_file(root / orn::ProjectsFolder / (std::string(orn::ExampleLevelName) + ".orn"), ec))
+            return root.string();
+    }
+    return {};
+}
 
 void Editor::drawSetupDialog() {
     ImGui::SetWindowFocus();
@@ -32,6 +51,18 @@ void Editor::drawSetupDialog() {
     uiprobe::note("Level name");
     const bool create = ImGui::Button("Create new");
     uiprobe::note("Create new");
+    ImGui::SameLine();
+    const bool example = ImGui::Button("Open example level");
+    uiprobe::note("Open example level");
+    orn::tooltip("A small level with sprites, a tile map, particles and a shader,\n"
+                          "copied into your Projects first (the original stays as it is)");
+    if (example && state == StateSetup) {
+        std::string path, message;
+        if (orn::copyExampleLevel(exampleLevelRoot(), orn::ProjectsFolder, path, message))
+            openLevel(path, true);
+        else
+            setDialogMessage(message);
+    }
     if (create && buffers.levelName[0] != '\0') {
         std::string path, message;
         const orn::LevelCreation result = orn::createLevel(bufferText(buffers.levelName), path, message);
@@ -55,8 +86,7 @@ void Editor::drawSetupDialog() {
     ImGui::SameLine();
     const bool browse = ImGui::SmallButton("Open level...");
     uiprobe::note("Open level...");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("A level anywhere on disk (Ctrl+O)");
+    orn::tooltip("A level anywhere on disk (Ctrl+O)");
 
     ImGui::BeginChild("Scrolling", ImVec2(0.f, 0.f), false);
     std::string chosen;

@@ -221,7 +221,7 @@ void Editor::drawUpdateDialog() {
 }
 
 void Editor::drawUnknownFileDialog() {
-    ImGui::Text("%s cannot open this file.", orn::WindowTitle.c_str());
+    ImGui::TextUnformatted(orn::unknownFileText().c_str());
     // 50 x 30 pixels whatever the UI scale, unless the font needs more room.
     const bool ok = ImGui::Button("OK", dialoglayout::buttonSizeAtLeast("OK", ImVec2(50.f, 30.f)));
     uiprobe::note("OK");

@@ -3,6 +3,7 @@
 // Recording is off unless a test switches it on; calls then cost one branch.
 #include <imgui.h>
 #include <string>
+#include <vector>
 
 namespace uiprobe {
 
@@ -13,5 +14,14 @@ bool recording();
 void note(const char* label);
 // The rectangle recorded for `window` and `label`; false when none was.
 bool rect(const std::string& window, const std::string& label, ImVec2& min, ImVec2& max);
+// The labels recorded for `window` since recording started, in reading
+// order (rows top to bottom, each left to right).
+std::vector<std::string> labels(const std::string& window);
+// The text of the last tooltip shown since recording started ("" for none).
+void noteTooltip(const char* text);
+const std::string& lastTooltip();
+// The titles of the windows ImGui shows now (top-level windows, menus and
+// tooltips left out), in alphabetical order.
+std::vector<std::string> windowTitles();
 
 } // namespace uiprobe

@@ -3,6 +3,7 @@
 // this file only lays out widgets and forwards clicks and drags.
 #include "files/Files.h"
 
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
@@ -33,13 +34,30 @@ void Files::draw(float uiScale, EditorStateValue& editorState) {
     bool show = showImages;
     if (ImGui::Checkbox("Show Images", &show))
         setShowImages(show);
+    orn::tooltip("Show pictures of the images instead of their icons");
     ImGui::SameLine();
     if (ImGui::Button("Refresh"))
         refresh();
+    orn::tooltip("List the folder again (after files were added outside ORN)");
+    ImGui::SameLine();
+    const bool addFiles = ImGui::Button("Add files...");
+    uiprobe::note("Add files...");
+    orn::tooltip("Copy images, shaders, tile-map, particle and TMX files from anywhere into this folder");
+    if (addFiles && !currentFolder.empty() && editorState == StateNone)
+        editorState = StateAddFiles;
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(160.f * uiScale);
+    ImGui::InputTextWithHint("##filter", "Filter", filter.data(), filter.size());
+    uiprobe::note("Filter");
+    orn::tooltip("Show only the entries whose names contain this text");
     if (progress > 0.01f) {
+        // Thumbnails still being made: how far the folder is.
         ImGui::SameLine();
         ImGui::ProgressBar(progress, ImVec2(150.f * uiScale, 20.f * uiScale), "");
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Making the pictures of %zu entries", names.size());
     }
+    const std::string filterText = filter.substr(0, filter.find('\0'));
 
     ImGui::BeginChild("Scrolling", ImVec2(0, 0), false, 0);
     const ImVec2 region = ImGui::GetWindowSize();
@@ -57,6 +75,8 @@ void Files::draw(float uiScale, EditorStateValue& editorState) {
     std::size_t activated = names.size();
     int placedOnLine = 0;
     for (std::size_t n = 0; n < names.size(); ++n) {
+        if (!fileentries::matchesFilter(names[n], filterText))
+            continue;
         ImGui::PushID(static_cast<int>(n));
         const sf::Texture& thumbnail = thumbnails[n];
         if (thumbnail.getSize().x > 0)

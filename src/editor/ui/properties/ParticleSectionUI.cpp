@@ -8,6 +8,9 @@
 // Reading on this thread needs no lock: only this thread writes parameters.
 #include <imgui.h>
 
+#include "app/Tooltip.h"
+#include "app/UiProbe.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -191,10 +194,15 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     // Two-value fields whose numbers stay readable in a narrow panel.
     auto dragPair = [](const char* label, sf::Vector2f& values) {
         orn::CompactFields compact(2, "-00.000");
-        return ImGui::DragFloat2(label, &values.x, 0.1f, 0.f, 0.f, "%.3f");
+        const bool changedNow = ImGui::DragFloat2(label, &values.x, 0.1f, 0.f, 0.f, "%.3f");
+        orn::labelTooltip(label);
+        return changedNow;
     };
     auto drag = [](const char* label, float& value) {
-        return ImGui::DragFloat(label, &value, 0.1f, 0.f, 0.f, "%.3f");
+        const bool changedNow = ImGui::DragFloat(label, &value, 0.1f, 0.f, 0.f, "%.3f");
+        uiprobe::note(label);
+        orn::labelTooltip(label);
+        return changedNow;
     };
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Spawn count when creating", "Min random speed multiplier",
@@ -222,6 +230,7 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
         p.maxParticles = static_cast<std::uint32_t>(std::max<std::int32_t>(maxParticlesEdit, 1));
         changed = true;
     }
+    orn::labelTooltip("Max particles");
     ImGui::PopStyleColor();
 
     changed |= drag("Life time (seconds)", p.lifeTime);
@@ -238,6 +247,7 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
         }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Particle type");
 
     changed |= dragPair("Spawn position", p.spawnPosition);
     changed |= drag("Start rotation", p.startRotation);
@@ -248,11 +258,13 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
         p.spawnCount = spawnCountEdit;
         changed = true;
     }
+    orn::labelTooltip("Spawn count when creating");
     if (ImGui::InputFloat("Spawn delay", &spawnDelayEdit, 0.f, 0.f, "%.3f",
                           ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CharsScientific)) {
         p.spawnDelay = spawnDelayEdit;
         changed = true;
     }
+    orn::labelTooltip("Spawn delay");
     ImGui::PopStyleColor();
 
     changed |= dragPair("Constant force", p.constantForce);
@@ -266,7 +278,9 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     changed |= drag("Fire angle", p.fireAngle);
     changed |= drag("Fire rotation", p.fireRotation);
     changed |= ImGui::DragFloat("Fading", &p.fading, 0.01f, 0.f, 1.f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+    orn::labelTooltip("Fading");
     ImGui::DragFloat("Create for (x seconds)", &createForSeconds, 0.1f, 0.f, 0.f, "%.3f");
+    orn::labelTooltip("Create for (x seconds)");
     ImGui::PopItemWidth();
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 1.7f, {"Start color"}));
@@ -282,11 +296,16 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
 
     ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x / 2.5f);
     changed |= ImGui::Checkbox("Random starting rotation", &p.randomStartRotation);
+    orn::labelTooltip("Random starting rotation");
     changed |= ImGui::Checkbox("Draw newest on top", &p.drawNewestOnTop);
+    orn::labelTooltip("Draw newest on top");
     ImGui::Text("Advanced:");
     changed |= ImGui::Checkbox("Create particles on update", &p.createOnUpdate);
+    orn::labelTooltip("Create particles on update");
     changed |= ImGui::Checkbox("Keep up with frame rate", &p.keepUpWithFrameRate);
+    orn::labelTooltip("Keep up with frame rate");
     changed |= ImGui::Checkbox("Use new, separate thread", &p.useThread);
+    orn::labelTooltip("Use new, separate thread");
     ImGui::PopItemWidth();
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Start from preset", "Rotation speed", "Emitter radius"}));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "app/Names.h"
 #include "appearance/DefaultLayoutUI.h"
@@ -190,6 +191,7 @@ void PropertiesPanelUI::showSharedGeneral(EntryKind kind) {
         itemChanged = true;
     }
     uiprobe::note("Z layer");
+    orn::labelTooltip("Z layer");
     clampInputs();
     ImGui::Spacing();
     ImGui::Separator();
@@ -216,6 +218,7 @@ void PropertiesPanelUI::showSharedGeneral(EntryKind kind) {
         }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Blend mode");
 }
 
 void PropertiesPanelUI::showSharedTransform() {
@@ -270,6 +273,7 @@ void PropertiesPanelUI::showGeneral(EntryKind kind) {
         }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Blend mode");
     if (kind == KindTileMap) {
         ImGui::PushStyleColor(ImGuiCol_FrameBg, InputBackground);
         if (ImGui::InputInt2("Map size", mapSize, ImGuiInputTextFlags_EnterReturnsTrue)) {

@@ -19,6 +19,7 @@
 #include "scene/InputState.h"
 #include "tilemap/TileEditing.h"
 #include "tilemap/TileMap.h"
+#include "app/Tooltip.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ namespace {
 bool probedButton(const char* label) {
     const bool pressed = ImGui::Button(label);
     uiprobe::note(label);
+    orn::labelTooltip(label);
     return pressed;
 }
 
@@ -65,6 +67,7 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
 
     ImGui::Checkbox("Edit mode", &editMode);
     uiprobe::note("Edit mode");
+    orn::labelTooltip("Edit mode");
 
     ImGui::DragInt("[Icons size]", &iconSize, 1.f, 0, 0, "%d");
     iconSize = std::clamp(iconSize, 1, 200);

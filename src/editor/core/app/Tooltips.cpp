@@ -1,0 +1,65 @@
+#include "app/Tooltips.h"
+
+#include <utility>
+
+namespace orn {
+
+namespace {
+
+constexpr std::pair<std::string_view, const char*> Tooltips[] = {
+    // The Main view's toolbar.
+    {"Grid", "Show the grid over the level (F over the Main view)"},
+    {"Snap", "Moves, drops, pastes and rubber-band edges land on the grid (N over the Main view)"},
+    {"Grid size", "Width and height of one grid cell, in level units"},
+    {"Animate shaders", "Give shaders the seconds since start in their \"time\" uniform (G)"},
+    {"Update particles", "Let the particle systems run (H)"},
+    // General.
+    {"Blend mode", "How the item's colours meet what is drawn behind it: none (opaque), add (lighter), "
+                   "alpha (transparency), multiply (darker)"},
+    {"Z layer", "Items on higher layers are drawn over lower ones (-100 ... 100)"},
+    // The particle system.
+    {"Max particles", "How many particles the system holds at most (Enter applies)"},
+    {"Life time (seconds)", "How long each particle lives"},
+    {"Particle type", "What each particle is drawn as"},
+    {"Spawn position", "Where new particles start, relative to the system's position"},
+    {"Start rotation", "Rotation of a particle when it is made, in degrees"},
+    {"End rotation", "Rotation of a particle when it dies, in degrees"},
+    {"Spawn count when creating", "Particles made at each spawn (Enter applies)"},
+    {"Spawn delay", "Seconds between two spawns (Enter applies)"},
+    {"Constant force", "A force on every particle all the time, such as gravity"},
+    {"Start force", "A push each particle gets when it is made"},
+    {"Start size", "Size of a particle when it is made"},
+    {"End size", "Size of a particle when it dies"},
+    {"Start speed", "Speed of a particle when it is made"},
+    {"End speed", "Speed of a particle when it dies"},
+    {"Min random speed multiplier", "Each particle's speed is multiplied by a random number from here ..."},
+    {"Max random speed multiplier", "... to here"},
+    {"Fire angle", "Width of the cone particles leave in, in degrees (360: every direction)"},
+    {"Fire rotation", "Direction of the cone's middle, in degrees"},
+    {"Fading", "How much particles fade out towards the end of their life (0 none, 1 fully)"},
+    {"Create for (x seconds)", "\"Create particle\" makes the particles of this many seconds at once"},
+    {"Random starting rotation", "Each particle starts at a random rotation"},
+    {"Draw newest on top", "Newer particles are drawn over older ones"},
+    {"Create particles on update", "Spawn particles while the system runs"},
+    {"Keep up with frame rate", "Spawn as many particles as the time since the last update asks for"},
+    {"Use new, separate thread", "Update this system on a thread of its own"},
+    // The tile tools.
+    {"Edit mode", "Paint the map's tiles with the left mouse button; 1 ... 9 choose palette entries"},
+    {"Clear [Double click]", "A double click fills the whole map with the selected tile"},
+    {"Replace selected", "Then choose a second tile: every cell of the selected tile becomes the second"},
+    {"Export tilemap", "Write this map to a .tmap file of its own"},
+    {"Import tilemap", "Read a .tmap file into this map (or drop one on this button)"},
+    {"Export TMX", "Write this map as a Tiled map (.tmx)"},
+    {"Export all tile maps", "Write every tile map of the level as one Tiled map, one layer each"},
+};
+
+} // namespace
+
+const char* tooltipFor(std::string_view label) {
+    for (const auto& [name, text] : Tooltips)
+        if (name == label)
+            return text;
+    return nullptr;
+}
+
+} // namespace orn

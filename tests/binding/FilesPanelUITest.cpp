@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/UiProbe.h"
-#include "files/Files.h"
+#include "files/FilesPanelUI.h"
 #include "ImGuiSFML.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"
@@ -87,7 +87,7 @@ protected:
     Files::TextureRegistry textures;
     Files::TextRegistry texts;
     Files::FontRegistry fonts;
-    Files files{textures, texts, fonts};
+    FilesPanel files{textures, texts, fonts};
     EditorStateValue editorState = StateNone;
 };
 

@@ -175,8 +175,6 @@ public:
     sf::IntRect placeholderRect(std::size_t index) const;
     const sf::Texture& iconAtlas() const;
 
-    // The "Files" window (ImGui, defined in FilesPanelUI.cpp).
-    void draw(float uiScale, EditorStateValue& editorState);
 
     std::vector<sf::Texture> thumbnails; // one 70 x 70 picture per entry; empty until made
     std::vector<std::string> names;      // entry file names, directory order

@@ -35,7 +35,7 @@
 #include "app/FramePacer.h"
 #include "app/LevelLock.h"
 #include "app/Settings.h"
-#include "files/Files.h"
+#include "files/FilesPanelUI.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
@@ -188,7 +188,7 @@ public:
     std::unordered_map<std::string, sf::Texture> textures; // "files", "origin"
     std::unordered_map<std::string, sf::Text> texts;       // "fileunder"
     std::unordered_map<std::string, sf::Font> fonts;       // "default"
-    Files files;
+    FilesPanel files;
     // The "Shader editor" window (one shader of the level at a time).
     ShaderEditorWindow shaderEditor;
     TileMapLines grid;

@@ -1,7 +1,7 @@
 // The "Files" window: a grid of thumbnails over the model in Files.h. All
 // decisions (kinds, navigation, what a double-click does) live in the core;
 // this file only lays out widgets and forwards clicks and drags.
-#include "files/Files.h"
+#include "files/FilesPanelUI.h"
 
 #include "app/Tooltip.h"
 #include "app/UiProbe.h"
@@ -18,7 +18,7 @@ constexpr int ThumbnailFrame = 2;
 
 } // namespace
 
-void Files::draw(float uiScale, EditorStateValue& editorState) {
+void FilesPanel::draw(float uiScale, EditorStateValue& editorState) {
     // Pictures the worker finished since the last frame become textures here,
     // before any widget refers to them.
     poll();

@@ -46,9 +46,10 @@ const std::string& imageFolder() {
                 for (unsigned x = 0; x < ImageSide; ++x) {
                     seed = seed * 1664525u + 1013904223u;
                     const int noise = static_cast<int>(seed >> 27);
-                    image.setPixel(x, y, sf::Color(static_cast<sf::Uint8>((x / 2 + i * 7 + noise) & 255),
-                                                   static_cast<sf::Uint8>((y / 2 + noise) & 255),
-                                                   static_cast<sf::Uint8>((x + y) / 4 + i)));
+                    image.setPixel(x, y,
+                                   sf::Color(static_cast<sf::Uint8>((x / 2 + i * 7 + noise) & 255),
+                                             static_cast<sf::Uint8>((y / 2 + noise) & 255),
+                                             static_cast<sf::Uint8>((x + y) / 4 + i)));
                 }
             image.saveToFile(file.string());
         }

@@ -66,7 +66,6 @@ struct Workspace {
 
 class BenchEditor {
 public:
-
     bool start() {
         editor.updateHostScrambled.clear();
         if (!editor.startUp())
@@ -152,10 +151,10 @@ public:
     Editor editor;
 };
 
-#define START_OR_SKIP(bench)                                                                                          \
-    if (!(bench).start()) {                                                                                           \
-        state.SkipWithError("start-up failed");                                                                       \
-        return;                                                                                                       \
+#define START_OR_SKIP(bench)                                                                                           \
+    if (!(bench).start()) {                                                                                            \
+        state.SkipWithError("start-up failed");                                                                        \
+        return;                                                                                                        \
     }
 
 void BM_FrameEmptyLevel(benchmark::State& state) {
@@ -175,8 +174,10 @@ void BM_Frame10000Sprites20Layers(benchmark::State& state) {
     BenchEditor bench;
     START_OR_SKIP(bench);
     bench.sprites(10000, 20,
-                  {bench.texture("box", 32, 32, sf::Color(200, 120, 60)), bench.texture("leaf", 24, 24, sf::Color(60, 200, 90)),
-                   bench.texture("rock", 40, 28, sf::Color(120, 120, 140)), bench.texture("coin", 16, 16, sf::Color(230, 210, 40))});
+                  {bench.texture("box", 32, 32, sf::Color(200, 120, 60)),
+                   bench.texture("leaf", 24, 24, sf::Color(60, 200, 90)),
+                   bench.texture("rock", 40, 28, sf::Color(120, 120, 140)),
+                   bench.texture("coin", 16, 16, sf::Color(230, 210, 40))});
     bench.run(state);
 }
 
@@ -185,8 +186,10 @@ void BM_FrameSprites20Layers(benchmark::State& state) {
     BenchEditor bench;
     START_OR_SKIP(bench);
     bench.sprites(static_cast<int>(state.range(0)), 20,
-                  {bench.texture("box", 32, 32, sf::Color(200, 120, 60)), bench.texture("leaf", 24, 24, sf::Color(60, 200, 90)),
-                   bench.texture("rock", 40, 28, sf::Color(120, 120, 140)), bench.texture("coin", 16, 16, sf::Color(230, 210, 40))});
+                  {bench.texture("box", 32, 32, sf::Color(200, 120, 60)),
+                   bench.texture("leaf", 24, 24, sf::Color(60, 200, 90)),
+                   bench.texture("rock", 40, 28, sf::Color(120, 120, 140)),
+                   bench.texture("coin", 16, 16, sf::Color(230, 210, 40))});
     bench.run(state);
 }
 
@@ -317,8 +320,9 @@ void BM_PeerSprites(benchmark::State& state) {
     BareWindow bare;
     const int count = static_cast<int>(state.range(0));
     constexpr int Layers = 20;
-    const sf::Texture textures[4] = {peerTexture(32, 32, sf::Color(200, 120, 60)), peerTexture(24, 24, sf::Color(60, 200, 90)),
-                                     peerTexture(40, 28, sf::Color(120, 120, 140)), peerTexture(16, 16, sf::Color(230, 210, 40))};
+    const sf::Texture textures[4] = {
+        peerTexture(32, 32, sf::Color(200, 120, 60)), peerTexture(24, 24, sf::Color(60, 200, 90)),
+        peerTexture(40, 28, sf::Color(120, 120, 140)), peerTexture(16, 16, sf::Color(230, 210, 40))};
     std::vector<std::vector<sf::Sprite>> layers(Layers);
     for (int i = 0; i < count; ++i) {
         sf::Sprite sprite(textures[(i % Layers) % 4]);

@@ -44,7 +44,8 @@ struct Bench {
         for (int i = 0; i < 2000; ++i) {
             const std::string name = "sprite" + std::to_string(i);
             scene.createFromFile(name, "Projects/big/tiles.png", KindSprite);
-            scene.items[name].sprite->setPosition(static_cast<float>(i % 97) * 13.5f, static_cast<float>(i / 97) * 7.25f);
+            scene.items[name].sprite->setPosition(static_cast<float>(i % 97) * 13.5f,
+                                                  static_cast<float>(i / 97) * 7.25f);
             scene.items[name].layer = static_cast<std::int8_t>(i % 20);
         }
         for (int i = 0; i < 20; ++i)

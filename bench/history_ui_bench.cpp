@@ -84,8 +84,8 @@ public:
     void stroke(int cells, std::uint16_t tile) {
         LevelEdits& edits = editor.scene.edits;
         for (int i = 0; i < cells; ++i)
-            edits.paintTile("ground", {16.f * static_cast<float>(i % 500) + 8.f, 16.f * static_cast<float>(i / 500) + 8.f},
-                            tile);
+            edits.paintTile("ground",
+                            {16.f * static_cast<float>(i % 500) + 8.f, 16.f * static_cast<float>(i / 500) + 8.f}, tile);
         edits.endStroke("ground");
     }
 
@@ -105,10 +105,10 @@ private:
     }
 };
 
-#define START_OR_SKIP(level)                                                                                          \
-    if (!(level).start()) {                                                                                           \
-        state.SkipWithError("start-up failed");                                                                       \
-        return;                                                                                                       \
+#define START_OR_SKIP(level)                                                                                           \
+    if (!(level).start()) {                                                                                            \
+        state.SkipWithError("start-up failed");                                                                        \
+        return;                                                                                                        \
     }
 
 void BM_UndoRedoStroke(benchmark::State& state) {

@@ -14,8 +14,8 @@
 // Run on a display: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/idle_ui_bench
 // The editor's goal: at most 3 % of one core.
 #include <SFML/System/Clock.hpp>
-#include <benchmark/benchmark.h>
 #include <SFML/System/Sleep.hpp>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +84,7 @@ pid_t startTiled(const std::filesystem::path& home) {
 
 struct Measured {
     double seconds = 0.0;
-    double cpu = 0.0;     // the editor process
+    double cpu = 0.0; // the editor process
     double peerCpu = -1.0;
     unsigned long long frames = 0;
     double percent() const { return 100.0 * cpu / seconds; }

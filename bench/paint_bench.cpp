@@ -68,8 +68,8 @@ public:
             const auto cells = run.counters.find("cells");
             if (cells == run.counters.end() || cells->second.value <= 0)
                 continue;
-            const double seconds = run.GetAdjustedRealTime() * double(run.iterations) /
-                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds =
+                run.GetAdjustedRealTime() * double(run.iterations) / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const unsigned side = run.benchmark_name().find("2000") != std::string::npos ? 2000u : 100u;
             secondsPerCell()[side] = seconds / cells->second.value;
         }
@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& measured = secondsPerCell();
     if (measured.count(100) && measured.count(2000))
-        std::printf("painting per cell, 2000 x 2000 map / 100 x 100 map: %.2f\n",
-                    measured.at(2000) / measured.at(100));
+        std::printf("painting per cell, 2000 x 2000 map / 100 x 100 map: %.2f\n", measured.at(2000) / measured.at(100));
     return 0;
 }

@@ -37,14 +37,12 @@ namespace {
 const sf::Time FrameTime = sf::microseconds(16666);
 
 // One OpenGL context for the whole run, active on the benchmark thread.
-void ensureContext()
-{
+void ensureContext() {
     static sf::Context context;
     context.setActive(true);
 }
 
-std::unique_ptr<ParticleSystem> steadySystem(ParticleSystem::Type type, int live, bool list)
-{
+std::unique_ptr<ParticleSystem> steadySystem(ParticleSystem::Type type, int live, bool list) {
     auto ps = std::make_unique<ParticleSystem>();
     ps->setParticleType(type);
     ps->lifeTime = 1.f;
@@ -64,22 +62,21 @@ std::unique_ptr<ParticleSystem> steadySystem(ParticleSystem::Type type, int live
     ps->fading = 0.6f;
     ps->setDrawNewestOnTop(list);
     ps->resetPool();
-    for (int i = 0; i < 70; ++i)   // past one lifetime: births and deaths balance
+    for (int i = 0; i < 70; ++i) // past one lifetime: births and deaths balance
         ps->simulate(FrameTime);
     return ps;
 }
 
-void report(benchmark::State& state, const ParticleSystem& ps)
-{
+void report(benchmark::State& state, const ParticleSystem& ps) {
     const auto live = static_cast<double>(ps.liveParticleCount());
     state.counters["particles"] = live;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * live));
 }
 
-void BM_Simulate(benchmark::State& state)
-{
+void BM_Simulate(benchmark::State& state) {
     ParticleSystem::setVertexBuffersEnabled(false);
-    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)),
+                           state.range(2) != 0);
     for (auto _ : state) {
         ps->simulate(FrameTime);
         benchmark::DoNotOptimize(ps->vertices.data());
@@ -87,15 +84,15 @@ void BM_Simulate(benchmark::State& state)
     report(state, *ps);
 }
 
-void BM_Upload(benchmark::State& state)
-{
+void BM_Upload(benchmark::State& state) {
     ParticleSystem::setVertexBuffersEnabled(true);
     ensureContext();
     if (!sf::VertexBuffer::isAvailable()) {
         state.SkipWithError("vertex buffers are not available");
         return;
     }
-    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)),
+                           state.range(2) != 0);
     ps->uploadVertices();
     for (auto _ : state)
         ps->uploadVertices();
@@ -103,18 +100,17 @@ void BM_Upload(benchmark::State& state)
     state.counters["MB/upload"] = static_cast<double>(ps->vertices.size() * sizeof(sf::Vertex)) / 1e6;
 }
 
-void BM_Update(benchmark::State& state)
-{
+void BM_Update(benchmark::State& state) {
     ParticleSystem::setVertexBuffersEnabled(true);
     ensureContext();
-    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)),
+                           state.range(2) != 0);
     for (auto _ : state)
         ps->update(FrameTime);
     report(state, *ps);
 }
 
-void BM_Design(benchmark::State& state)
-{
+void BM_Design(benchmark::State& state) {
     ParticleSystem::setVertexBuffersEnabled(false);
     const auto type = static_cast<ParticleSystem::Type>(state.range(0));
     const int live = static_cast<int>(state.range(1));
@@ -122,8 +118,8 @@ void BM_Design(benchmark::State& state)
     auto plain = steadySystem(type, live, list);
     auto designed = steadySystem(type, live, list);
     ParticleDesign d;
-    d.gradient = {{0.f, {255, 230, 120, 255}}, {0.35f, {255, 120, 20, 230}}, {0.8f, {180, 30, 10, 120}},
-                  {1.f, {60, 10, 5, 0}}};
+    d.gradient = {
+        {0.f, {255, 230, 120, 255}}, {0.35f, {255, 120, 20, 230}}, {0.8f, {180, 30, 10, 120}}, {1.f, {60, 10, 5, 0}}};
     d.sizeCurve = {{0.f, 1.f}, {0.3f, 1.4f}, {1.f, 0.2f}};
     d.speedCurve = {{0.f, 1.f}, {1.f, 0.5f}};
     d.rotationSpeed = 90.f;
@@ -147,12 +143,13 @@ void BM_Design(benchmark::State& state)
     }
     report(state, *designed);
     state.counters["ratio"] = plainTime.count() > 0
-        ? static_cast<double>(designedTime.count()) / static_cast<double>(plainTime.count()) : 0.0;
+                                  ? static_cast<double>(designedTime.count()) / static_cast<double>(plainTime.count())
+                                  : 0.0;
 }
 
-void BM_CopyBound(benchmark::State& state)
-{
-    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+void BM_CopyBound(benchmark::State& state) {
+    auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)),
+                           state.range(2) != 0);
     const std::size_t bytes = ps->vertices.size() * sizeof(sf::Vertex);
     std::vector<char> from(bytes, 1), to(bytes);
     for (auto _ : state) {
@@ -164,8 +161,7 @@ void BM_CopyBound(benchmark::State& state)
     state.counters["MB/upload"] = static_cast<double>(bytes) / 1e6;
 }
 
-void Sizes(benchmark::internal::Benchmark* b)
-{
+void Sizes(benchmark::internal::Benchmark* b) {
     for (int list : {1, 0}) {
         b->Args({ParticleSystem::QuadsAsTriangles, 10000, list});
         b->Args({ParticleSystem::QuadsAsTriangles, 100000, list});

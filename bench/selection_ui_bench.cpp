@@ -144,9 +144,8 @@ int main() {
     bench.frames(2);
     bench.mouse(sf::Event::MouseButtonPressed, from);
     bench.frames(1);
-    const double band = bench.timed(Frames, [&](int i) {
-        bench.mouse(sf::Event::MouseMoved, from + (to - from) * (i + 1) / Frames);
-    });
+    const double band =
+        bench.timed(Frames, [&](int i) { bench.mouse(sf::Event::MouseMoved, from + (to - from) * (i + 1) / Frames); });
     bench.mouse(sf::Event::MouseButtonReleased, to);
     const double release = bench.timed(1, [](int) {});
     const std::size_t selected = scene.selectedItemCount();
@@ -160,9 +159,8 @@ int main() {
     bench.frames(2);
     bench.mouse(sf::Event::MouseButtonPressed, grab);
     bench.frames(1);
-    const double drag = bench.timed(Frames, [&](int i) {
-        bench.mouse(sf::Event::MouseMoved, grab + sf::Vector2i(i + 1, (i + 1) / 2));
-    });
+    const double drag = bench.timed(
+        Frames, [&](int i) { bench.mouse(sf::Event::MouseMoved, grab + sf::Vector2i(i + 1, (i + 1) / 2)); });
     bench.mouse(sf::Event::MouseButtonReleased, grab + sf::Vector2i(Frames, Frames / 2));
     bench.key(sf::Event::KeyReleased, sf::Keyboard::LControl);
     bench.frames(2);
@@ -178,9 +176,8 @@ int main() {
     bench.frames(2);
     bench.mouse(sf::Event::MouseButtonPressed, square);
     bench.frames(1);
-    const double gizmo = bench.timed(Frames, [&](int i) {
-        bench.mouse(sf::Event::MouseMoved, square + sf::Vector2i(i + 1, 0));
-    });
+    const double gizmo =
+        bench.timed(Frames, [&](int i) { bench.mouse(sf::Event::MouseMoved, square + sf::Vector2i(i + 1, 0)); });
     bench.mouse(sf::Event::MouseButtonReleased, square + sf::Vector2i(Frames, 0));
     bench.frames(2);
 

@@ -44,7 +44,7 @@ void fullRebuilds(benchmark::State& state, unsigned side) {
     glContext();
     TileMap map;
     fillMap(map, side);
-    map.rebuild();  // the buffers exist from here on, as after the first frame
+    map.rebuild(); // the buffers exist from here on, as after the first frame
     bool odd = false;
     for (auto _ : state) {
         odd = !odd;
@@ -77,7 +77,7 @@ void BM_PaintStrokeFramePatched500(benchmark::State& state) {
             ++tile;
         benchmark::DoNotOptimize(paintTile(map, {x, y}, tile));
         if (map.needsRebuild)
-            map.rebuild();  // what the next draw would do
+            map.rebuild(); // what the next draw would do
     }
 }
 BENCHMARK(BM_PaintStrokeFramePatched500)->Unit(benchmark::kMicrosecond);

@@ -19,8 +19,8 @@
 
 #include "io/SafeWriter.h"
 #include "tilemap/TmxExport.h"
-#include "tilemap/TmxImport.h"
 #include "tilemap/TmxFixtures.h"
+#include "tilemap/TmxImport.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,8 @@ struct Fixture {
         for (unsigned i = 0; i < gids.size(); ++i)
             gids[i] = 1 + (i * 7 + i / Side * 3) % 24;
         const std::string text =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" width=\"500\" "
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+            "width=\"500\" "
             "height=\"500\" tilewidth=\"16\" tileheight=\"16\">\n <tileset firstgid=\"1\" name=\"tiles\" "
             "tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" margin=\"1\" tilecount=\"24\" columns=\"8\"><image "
             "source=\"tiles.png\" width=\"144\" height=\"56\"/></tileset>\n <layer id=\"1\" name=\"Ground\" "

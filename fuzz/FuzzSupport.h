@@ -47,5 +47,4 @@ struct ScratchFile {
 
 } // namespace ornfuzz
 
-#define ORN_FUZZ_CHECK(condition) \
-    ((condition) ? (void)0 : ::ornfuzz::failed(#condition, __FILE__, __LINE__))
+#define ORN_FUZZ_CHECK(condition) ((condition) ? (void)0 : ::ornfuzz::failed(#condition, __FILE__, __LINE__))

@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         imagedecoder::statedSize(data, size, statedWidth, statedHeight)) {
         const std::uint64_t pixels = std::uint64_t(statedWidth) * std::uint64_t(statedHeight);
         const bool accepted = unsigned(statedWidth) <= fileio::MaxImageSide &&
-                              unsigned(statedHeight) <= fileio::MaxImageSide &&
-                              pixels <= fileio::MaxImagePixels;
+                              unsigned(statedHeight) <= fileio::MaxImageSide && pixels <= fileio::MaxImagePixels;
         if (accepted && pixels > MaxFuzzedPixels)
             return 0;
     }

@@ -18,8 +18,8 @@
 #include "FuzzSupport.h"
 #include "io/Paths.h"
 #include "model/Naming.h"
-#include "particles/ParticleSystem.h"
 #include "model/ProjectData.h"
+#include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
 
@@ -30,9 +30,7 @@ namespace {
 fs::path folder;
 std::unique_ptr<sf::RenderTexture> target;
 
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 void removeFolder() {
     std::error_code ec;
@@ -55,9 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sf::Image image;
     image.create(16, 16, sf::Color::Red);
     image.saveToFile("Projects/lvl/t.png");
-    writeText("Projects/lvl/f.glsl",
-              "uniform float a;\nuniform vec2 b;\nuniform float time;\n"
-              "void main() { gl_FragColor = vec4(a, b, time); }\n");
+    writeText("Projects/lvl/f.glsl", "uniform float a;\nuniform vec2 b;\nuniform float time;\n"
+                                     "void main() { gl_FragColor = vec4(a, b, time); }\n");
     writeText("Projects/lvl/v.glsl",
               "uniform ivec3 c;\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;"
               " gl_FrontColor = gl_Color * float(c.x); gl_TexCoord[0] = gl_MultiTexCoord0; }\n");

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         if (static_cast<unsigned>(size) == from.x)
             pixels.assign(logo.getPixelsPtr(), logo.getPixelsPtr() + pixels.size());
         else if (!stbir_resize_uint8_srgb(logo.getPixelsPtr(), static_cast<int>(from.x), static_cast<int>(from.y), 0,
-                                     pixels.data(), size, size, 0, 4, 3, 0)) {
+                                          pixels.data(), size, size, 0, 4, 3, 0)) {
             std::cerr << "orn_icongen: resizing to " << size << " failed\n";
             return 1;
         }

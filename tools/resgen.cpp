@@ -61,7 +61,10 @@ sf::Color shade(sf::Color c, float factor) {
 class Canvas {
 public:
     Canvas(int width, int height, int supersample)
-        : w(width), h(height), ss(supersample), pixels(static_cast<size_t>(width * ss) * height * ss) {}
+        : w(width),
+          h(height),
+          ss(supersample),
+          pixels(static_cast<size_t>(width * ss) * height * ss) {}
 
     using Inside = std::function<bool(float x, float y)>;
     using Paint = std::function<sf::Color(float x, float y)>;
@@ -114,8 +117,9 @@ public:
                 auto channel = [&](float v) {
                     return static_cast<sf::Uint8>(std::clamp(std::lround(v / n / a * 255.f), 0L, 255L));
                 };
-                image.setPixel(x, y, sf::Color(channel(sum.r), channel(sum.g), channel(sum.b),
-                                               static_cast<sf::Uint8>(std::lround(a * 255.f))));
+                image.setPixel(x, y,
+                               sf::Color(channel(sum.r), channel(sum.g), channel(sum.b),
+                                         static_cast<sf::Uint8>(std::lround(a * 255.f))));
             }
         return image;
     }
@@ -201,8 +205,7 @@ public:
     bool load(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !data.empty() &&
-               stbtt_InitFont(&font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) != 0;
+        return !data.empty() && stbtt_InitFont(&font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) != 0;
     }
 
     // Width in output pixels of `text` whose capital letters are `capHeight` pixels tall.
@@ -283,8 +286,9 @@ sf::Image withOutline(const sf::Image& art, sf::Color rim, float radius) {
             if (sum.a <= 0)
                 continue;
             auto channel = [&](float v) { return static_cast<sf::Uint8>(std::clamp(v / sum.a * 255.f, 0.f, 255.f)); };
-            out.setPixel(x, y, sf::Color(channel(sum.r), channel(sum.g), channel(sum.b),
-                                         static_cast<sf::Uint8>(std::lround(sum.a * 255.f))));
+            out.setPixel(x, y,
+                         sf::Color(channel(sum.r), channel(sum.g), channel(sum.b),
+                                   static_cast<sf::Uint8>(std::lround(sum.a * 255.f))));
         }
     return out;
 }
@@ -305,16 +309,20 @@ sf::Image makeLogo(const Lettering& letters) {
         float v = -(x - lx) * std::sin(tilt) + (y - ly) * std::cos(tilt);
         return (u * u + (v - 22) * (v - 22) <= 36 * 36) && (u * u + (v + 22) * (v + 22) <= 36 * 36);
     };
-    c.fill(0, 0, size, size, leafShape, [&](float x, float y) { return mix(leaf, shade(leaf, 0.7f), (y - 20) / 50.f); });
-    const Vec tip0{lx - 26 * std::cos(tilt), ly - 26 * std::sin(tilt)}, tip1{lx + 26 * std::cos(tilt), ly + 26 * std::sin(tilt)};
+    c.fill(0, 0, size, size, leafShape,
+           [&](float x, float y) { return mix(leaf, shade(leaf, 0.7f), (y - 20) / 50.f); });
+    const Vec tip0{lx - 26 * std::cos(tilt), ly - 26 * std::sin(tilt)},
+        tip1{lx + 26 * std::cos(tilt), ly + 26 * std::sin(tilt)};
     c.fill(0, 0, size, size, capsule(tip0, tip1, 1.1f), shade(deep, 1.2f));
-    c.fill(0, 0, size, size, capsule({tip0.x - 4 * std::cos(tilt), tip0.y - 4 * std::sin(tilt)}, tip0, 1.4f), shade(leaf, 0.7f));
+    c.fill(0, 0, size, size, capsule({tip0.x - 4 * std::cos(tilt), tip0.y - 4 * std::sin(tilt)}, tip0, 1.4f),
+           shade(leaf, 0.7f));
     letters.draw(c, "ORN", 64 + 1.5f, 104 + 2, 26, sf::Color(0, 20, 18, 150));
     letters.draw(c, "ORN", 64, 104, 26, sf::Color(240, 255, 250));
     // Thin bright rim.
-    c.fill(0, 0, size, size,
-           [](float x, float y) { return roundRect(4, 4, 124, 124, 26)(x, y) && !roundRect(6, 6, 122, 122, 24)(x, y); },
-           sf::Color(150, 240, 210, 120));
+    c.fill(
+        0, 0, size, size,
+        [](float x, float y) { return roundRect(4, 4, 124, 124, 26)(x, y) && !roundRect(6, 6, 122, 122, 24)(x, y); },
+        sf::Color(150, 240, 210, 120));
     return c.resolve();
 }
 
@@ -327,8 +335,8 @@ sf::Image makeBackground() {
         float r, g, b, strength;
     };
     const Glow glows[] = {
-        {260, 170, 420, 20, 120, 105, 0.45f}, {1080, 620, 520, 10, 95, 80, 0.55f},
-        {900, 140, 260, 60, 160, 120, 0.22f}, {420, 660, 300, 30, 110, 90, 0.25f},
+        {260, 170, 420, 20, 120, 105, 0.45f},  {1080, 620, 520, 10, 95, 80, 0.55f},
+        {900, 140, 260, 60, 160, 120, 0.22f},  {420, 660, 300, 30, 110, 90, 0.25f},
         {1180, 120, 180, 90, 190, 150, 0.12f}, {650, 390, 700, 8, 60, 55, 0.35f},
     };
     unsigned noise = 12345u;
@@ -343,7 +351,8 @@ sf::Image makeBackground() {
             }
             // Two families of soft diagonal ribbons.
             float u = x * 0.8f - y * 0.6f;
-            float ribbon = std::pow(0.5f + 0.5f * std::sin(u * 0.011f + 1.7f * std::sin(y * 0.004f + x * 0.002f)), 12.f);
+            float ribbon =
+                std::pow(0.5f + 0.5f * std::sin(u * 0.011f + 1.7f * std::sin(y * 0.004f + x * 0.002f)), 12.f);
             float ribbon2 = std::pow(0.5f + 0.5f * std::sin(u * 0.0065f - 2.0f + std::cos(x * 0.003f)), 18.f);
             r += 10 * ribbon + 14 * ribbon2;
             g += 34 * ribbon + 40 * ribbon2;
@@ -367,18 +376,23 @@ void drawDocument(Canvas& c, float ox, sf::Color body) {
     c.fill(ox, 0, ox + 100, 100, polygon({{x0, y0}, {x1 - fold, y0}, {x1, y0 + fold}, {x1, y1}, {x0, y1}}), edge);
     const float in = 2.5f;
     c.fill(ox, 0, ox + 100, 100,
-           polygon({{x0 + in, y0 + in}, {x1 - fold - in * 0.4f, y0 + in}, {x1 - in, y0 + fold + in * 0.4f},
-                    {x1 - in, y1 - in}, {x0 + in, y1 - in}}),
+           polygon({{x0 + in, y0 + in},
+                    {x1 - fold - in * 0.4f, y0 + in},
+                    {x1 - in, y0 + fold + in * 0.4f},
+                    {x1 - in, y1 - in},
+                    {x0 + in, y1 - in}}),
            [&](float, float y) { return mix(shade(body, 1.25f), shade(body, 0.8f), (y - y0) / (y1 - y0)); });
     // The folded-over corner.
     c.fill(ox, 0, ox + 100, 100, polygon({{x1 - fold, y0}, {x1, y0 + fold}, {x1 - fold, y0 + fold}}),
            mix(body, sf::Color::White, 0.55f));
-    c.fill(ox, 0, ox + 100, 100,
-           [=](float x, float y) {
-               return polygon({{x1 - fold, y0}, {x1, y0 + fold}, {x1 - fold, y0 + fold}})(x, y) &&
-                      !polygon({{x1 - fold + 2, y0 + 4.8f}, {x1 - 4.8f, y0 + fold - 2}, {x1 - fold + 2, y0 + fold - 2}})(x, y);
-           },
-           edge);
+    c.fill(
+        ox, 0, ox + 100, 100,
+        [=](float x, float y) {
+            return polygon({{x1 - fold, y0}, {x1, y0 + fold}, {x1 - fold, y0 + fold}})(x, y) &&
+                   !polygon({{x1 - fold + 2, y0 + 4.8f}, {x1 - 4.8f, y0 + fold - 2}, {x1 - fold + 2, y0 + fold - 2}})(
+                       x, y);
+        },
+        edge);
 }
 
 sf::Image makeFileIcons(const Lettering& letters) {
@@ -390,14 +404,14 @@ sf::Image makeFileIcons(const Lettering& letters) {
         c.fill(0, 0, 100, 100, roundRect(8, 14, 46, 34, 4), shade(back, 0.9f));
         c.fill(0, 0, 100, 100, roundRect(8, 22, 92, 88, 5), back);
         c.fill(0, 0, 100, 100, roundRect(12, 26, 88, 40, 2), sf::Color(245, 240, 225));
-        c.fill(0, 0, 100, 100, polygon({{8, 34}, {92, 34}, {92, 84}, {8, 84}}), [&](float, float y) {
-            return mix(front, shade(front, 0.78f), (y - 34) / 50.f);
-        });
-        c.fill(0, 0, 100, 100,
-               [](float x, float y) {
-                   return roundRect(8, 32, 92, 88, 5)(x, y) && y >= 34 && !roundRect(10.5f, 34, 89.5f, 85.5f, 4)(x, y);
-               },
-               shade(back, 0.7f));
+        c.fill(0, 0, 100, 100, polygon({{8, 34}, {92, 34}, {92, 84}, {8, 84}}),
+               [&](float, float y) { return mix(front, shade(front, 0.78f), (y - 34) / 50.f); });
+        c.fill(
+            0, 0, 100, 100,
+            [](float x, float y) {
+                return roundRect(8, 32, 92, 88, 5)(x, y) && y >= 34 && !roundRect(10.5f, 34, 89.5f, 85.5f, 4)(x, y);
+            },
+            shade(back, 0.7f));
     }
 
     // Cell 1: a file of unknown kind.
@@ -410,9 +424,9 @@ sf::Image makeFileIcons(const Lettering& letters) {
         sf::Color colour;
     };
     const Kind kinds[] = {
-        {"TXT", sf::Color(96, 125, 139)},  {"PNG", sf::Color(46, 142, 60)},  {"JPG", sf::Color(216, 92, 30)},
-        {"BMP", sf::Color(128, 56, 170)},  {"GLSL", sf::Color(0, 140, 160)}, {"PART", sf::Color(196, 36, 110)},
-        {"TMAP", sf::Color(40, 90, 190)},  {"TMX", sf::Color(52, 120, 72)},  {"TSX", sf::Color(150, 110, 30)},
+        {"TXT", sf::Color(96, 125, 139)}, {"PNG", sf::Color(46, 142, 60)},  {"JPG", sf::Color(216, 92, 30)},
+        {"BMP", sf::Color(128, 56, 170)}, {"GLSL", sf::Color(0, 140, 160)}, {"PART", sf::Color(196, 36, 110)},
+        {"TMAP", sf::Color(40, 90, 190)}, {"TMX", sf::Color(52, 120, 72)},  {"TSX", sf::Color(150, 110, 30)},
     };
     for (int j = 0; j < 9; ++j) {
         const float ox = 100.f * (j + 2);
@@ -428,7 +442,8 @@ sf::Image makeFileIcons(const Lettering& letters) {
         switch (j) {
         case 0: // text lines
             for (int i = 0; i < 2; ++i)
-                c.fill(ox, 0, ox + 100, 100, roundRect(ox + 24, 12.f + 6 * i, ox + 56.f - 8 * i, 14.f + 6 * i, 1), mark);
+                c.fill(ox, 0, ox + 100, 100, roundRect(ox + 24, 12.f + 6 * i, ox + 56.f - 8 * i, 14.f + 6 * i, 1),
+                       mark);
             break;
         case 1:
         case 2:

@@ -19,10 +19,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <unistd.h>
 
 #include "app/Editor.h"
@@ -74,7 +74,8 @@ void writeDemoFiles(const fs::path& level) {
                 const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
                 dungeon.setPixel(left + x, top + y,
                                  edge ? sf::Color(40, 40, 50)
-                                      : sf::Color(static_cast<sf::Uint8>(60 + 10 * k), static_cast<sf::Uint8>(90 + 5 * k),
+                                      : sf::Color(static_cast<sf::Uint8>(60 + 10 * k),
+                                                  static_cast<sf::Uint8>(90 + 5 * k),
                                                   static_cast<sf::Uint8>(200 - 8 * k)));
             }
     dungeon.saveToFile((level / "dungeon.png").string());
@@ -279,8 +280,8 @@ int readmeShot(int argc, char** argv) {
             editor.state = StateUpdate;
         } else if (dialog == "load-report") {
             editor.loadReportLines = {"The name \"tree\" is used by more than one item: the tile map is now \"tree4\".",
-                                "The name \"sparks\" is used by more than one item: the particle system is now "
-                                "\"sparks2\"."};
+                                      "The name \"sparks\" is used by more than one item: the particle system is now "
+                                      "\"sparks2\"."};
             editor.state = StateLoadReport;
         } else if (dialog == "settings-current") {
             editor.state = StateSettings;
@@ -309,7 +310,8 @@ int readmeShot(int argc, char** argv) {
             editor.newLevelFolder.resize(1024, '\0');
             editor.state = StateNewLevel;
         } else if (dialog == "setup-recent") {
-            editor.recentLevels = {"/home/ann/game/assets/Projects/meadow.orn", (work / "Projects/meadow.orn").string()};
+            editor.recentLevels = {"/home/ann/game/assets/Projects/meadow.orn",
+                                   (work / "Projects/meadow.orn").string()};
             editor.state = StateSetup;
         } else if (dialog == "add-files") {
             editor.addFiles.folder = (work / "Projects/meadow").string();

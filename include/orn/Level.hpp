@@ -312,14 +312,14 @@ enum class ItemKind { TileMap, Sprite, ParticleSystem, Marker };
 struct Entry {
     std::string name;
     ItemKind kind = ItemKind::Sprite;
-    std::string type;              // empty: none
+    std::string type; // empty: none
     int layer = 0;
     bool visible = true;
-    sf::Vector2f position;         // of its transform
+    sf::Vector2f position; // of its transform
     float rotation = 0.f;
     sf::Vector2f scale{1.f, 1.f};
-    sf::FloatRect bounds;          // in level coordinates
-    PropertyList properties;       // its own values, then its type's defaults it does not override
+    sf::FloatRect bounds;    // in level coordinates
+    PropertyList properties; // its own values, then its type's defaults it does not override
     // Markers: the shape and its points in level coordinates (a point: one;
     // a rectangle: its four corners; a polygon or polyline: its vertices).
     MarkerShape shape = MarkerShape::Point;
@@ -338,9 +338,9 @@ struct Entry {
 // Which entries entries() returns: every given condition must hold.
 struct EntryFilter {
     std::optional<ItemKind> kind;
-    std::string type;          // empty: any
+    std::string type; // empty: any
     std::optional<int> layer;
-    std::string name;          // empty: any
+    std::string name; // empty: any
 };
 
 class Level : public sf::Drawable {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <imgui_internal.h>
 
-#include "app/UiProbe.h"
 #include "app/DialogText.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {

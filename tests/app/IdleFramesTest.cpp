@@ -3,10 +3,10 @@
 // changes what the window shows (input, animation, a worker finishing, a
 // watched file changing) has it draw again. Everything runs on the harness's
 // stepped clock.
-#include <gtest/gtest.h>
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "files/Files.h"
@@ -82,16 +82,16 @@ TEST_F(IdleFrames, EachWakingCauseDrawsAgain) {
     h.editor->files.showImages = true;
     const struct {
         const char* name;
-        std::function<void()> cause;   // done once the editor is idle
-        orn::WakeCause woken;          // what the pacer says woke it
-        int passes;                    // run after the cause
-        bool everyFrame;               // it keeps drawing every pass (animation)
-        std::function<void()> calm;    // stops an animation again
+        std::function<void()> cause; // done once the editor is idle
+        orn::WakeCause woken;        // what the pacer says woke it
+        int passes;                  // run after the cause
+        bool everyFrame;             // it keeps drawing every pass (animation)
+        std::function<void()> calm;  // stops an animation again
     } cases[] = {
         {"a mouse move", [&] { h.mouseMove(400, 300); }, orn::WakeCause::Input, 1, false, nullptr},
         {"a key released", [&] { h.keyUp(sf::Keyboard::Q); }, orn::WakeCause::Input, 1, false, nullptr},
-        {"a dialog opened without an event", [&] { h.editor->state = StateAbout; }, orn::WakeCause::Change, 1,
-         false, nullptr},
+        {"a dialog opened without an event", [&] { h.editor->state = StateAbout; }, orn::WakeCause::Change, 1, false,
+         nullptr},
         {"a particle system being updated",
          [&] {
              h.editor->state = StateNone;

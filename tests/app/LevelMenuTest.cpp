@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "app/Launch.h"
-#include "app/UiProbe.h"
 #include "app/RecentLevels.h"
+#include "app/UiProbe.h"
 #include "model/Object.h"
 #include "support/EditorHarnessUI.h"
 #include "support/LevelFixture.h"

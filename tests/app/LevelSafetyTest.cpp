@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "app/LevelLock.h"
-#include "app/UiProbe.h"
 #include "app/Names.h"
-#include "scene/InputState.h"
+#include "app/UiProbe.h"
 #include "scene/Autosave.h"
+#include "scene/InputState.h"
 #include "support/EditorHarnessUI.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST(LevelSafety, ALevelOpenInAnotherEditorIsSaidToBeAndOpensReadOnlyOrAnyway) {
 
         h.tap(sf::Keyboard::S, true);
         EXPECT_EQ(orntest::readFile(Project) != SavedLevel, c.saves) << c.button;
-        EXPECT_EQ(warningShown(h), !c.saves) << c.button; // "Read-only", "Save failed: ..."
+        EXPECT_EQ(warningShown(h), !c.saves) << c.button;                     // "Read-only", "Save failed: ..."
         EXPECT_EQ(orntest::readFile(orn::lockPath(Level)), lock) << c.button; // the other editor's lock stays
         h.editor->shutDown();
         EXPECT_EQ(orntest::readFile(orn::lockPath(Level)), lock) << c.button;

@@ -212,8 +212,8 @@ TEST(Levels, ANameInUseByAnotherKindIsRefusedWithAMessage) {
         h.frames(2);
         h.tap(sf::Keyboard::Return); // OK
         EXPECT_EQ(h.editor->state, c.state) << c.what;
-        EXPECT_NE(h.editor->buffers.message.find("\"p\""), std::string::npos) << c.what << ": "
-                                                                               << h.editor->buffers.message;
+        EXPECT_NE(h.editor->buffers.message.find("\"p\""), std::string::npos)
+            << c.what << ": " << h.editor->buffers.message;
         const Object& p = scene.items["p"];
         EXPECT_EQ(p.kind, KindSprite) << c.what;
         EXPECT_TRUE(p.sprite && !p.tileMap && !p.particleSystem) << c.what;
@@ -295,10 +295,9 @@ TEST(Levels, ItemDialogsSayWhatIsMissing) {
 TEST(Levels, OpeningALevelThatRepeatsANameSaysWhatWasRenamed) {
     EditorHarness h;
     std::filesystem::create_directories("Projects/twins");
-    orntest::writeFile("Projects/twins.orn",
-                       "#1.3\n#texture_loc\n0\n#other_objects\n2\n"
-                       "twin 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 4 4 \n"
-                       "twin 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 1 1 1 1 7 \n");
+    orntest::writeFile("Projects/twins.orn", "#1.3\n#texture_loc\n0\n#other_objects\n2\n"
+                                             "twin 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 4 4 \n"
+                                             "twin 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 1 1 1 1 7 \n");
     ASSERT_TRUE(h.start());
     h.frames(2);
     ASSERT_TRUE(h.clickWidget("Setup", "Projects/twins"));
@@ -357,11 +356,12 @@ TEST(Levels, AnIncompleteFileIsReportedAndKeptBeforeTheFirstSave) {
     EditorHarness h;
     std::filesystem::create_directories("Projects/forest");
     orntest::writeFile("Projects/forest/broken.glsl", "void main() { gl_FragColor = undeclared; }\n");
-    const std::string original = "#1.3\n#texture_loc\n1\n4 Projects/forest/broken.glsl 0 0\n#other_objects\n3\n"
-                                 "a 255 255 255 255 6 -1 0 0  -1 1 0 2 0 0 0 1 1 0 0 "
-                                 "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 \n"
-                                 "b 255 255 255 255 2 -1 -1 -1 1 x 2 0 0 0 1 1 0 0 0 0 1 1 \n"
-                                 "c 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n";
+    const std::string original =
+        "#1.3\n#texture_loc\n1\n4 Projects/forest/broken.glsl 0 0\n#other_objects\n3\n"
+        "a 255 255 255 255 6 -1 0 0  -1 1 0 2 0 0 0 1 1 0 0 "
+        "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 \n"
+        "b 255 255 255 255 2 -1 -1 -1 1 x 2 0 0 0 1 1 0 0 0 0 1 1 \n"
+        "c 255 255 255 255 2 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 1 1 \n";
     orntest::writeFile("Projects/forest.orn", original);
     ASSERT_TRUE(h.start());
     h.frames(2);
@@ -460,7 +460,8 @@ TEST(Levels, SetOriginOpensOnAClickAndWaitsForTheNextOne) {
     EXPECT_EQ(scene.items["box"].sprite->getOrigin(), sf::Vector2f(0.f, 0.f));
 
     // A click in the middle of the picture picks about the texture's middle.
-    const sf::Vector2i middle(static_cast<int>(h.editor->getSize().x / 2), static_cast<int>(h.editor->getSize().y / 2) + 10);
+    const sf::Vector2i middle(static_cast<int>(h.editor->getSize().x / 2),
+                              static_cast<int>(h.editor->getSize().y / 2) + 10);
     h.click(middle.x, middle.y);
     EXPECT_EQ(h.editor->state, StateNone);
     const sf::Vector2f origin = scene.items["box"].sprite->getOrigin();

@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "files/Files.h"
+#include "model/EntryKind.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
-#include "model/EntryKind.h"
 #include "support/EditorHarnessUI.h"
 #include "support/Eventually.h"
 
@@ -102,7 +102,7 @@ protected:
         ImGuiWindow* window = ImGui::FindWindowByName("Properties");
         if (!window)
             return false;
-        const int section = PropertiesPanel::ParticleSection;   // the panel's PushID for the section
+        const int section = PropertiesPanel::ParticleSection; // the panel's PushID for the section
         const ImGuiID seed = ImHashData(&section, sizeof(section), window->ID);
         return locate(window, ImHashStr(label, 0, seed), rect);
     }
@@ -171,11 +171,9 @@ TEST_F(ParticleUIFixture, EnterCommittedInputsReachTheSystem) {
         float expected;
     };
     const Case cases[] = {
-        {"Max particles", "250", 250.f},
-        {"Max particles", "0", 1.f},             // raised to at least 1
-        {"Max particles", "-40", 1.f},
-        {"Spawn delay", "0.25", 0.25f},
-        {"Spawn delay", "1e-5", 0.001f},         // scientific notation, raised to 0.001
+        {"Max particles", "250", 250.f},         {"Max particles", "0", 1.f}, // raised to at least 1
+        {"Max particles", "-40", 1.f},           {"Spawn delay", "0.25", 0.25f},
+        {"Spawn delay", "1e-5", 0.001f}, // scientific notation, raised to 0.001
         {"Spawn count when creating", "7", 7.f},
     };
     for (const Case& c : cases) {
@@ -305,7 +303,7 @@ TEST_F(ParticleUIFixture, DesignWidgetsChangeTheSystemOneStepEach) {
     clickAt(rect);
     h.frames(1);
     ASSERT_EQ(ps.design().gradient.size(), effectPreset(5).gradient.size() + 1);
-    EXPECT_EQ(ps.design().gradient.back(), effectPreset(5).gradient.back());   // t 1, the last colour
+    EXPECT_EQ(ps.design().gradient.back(), effectPreset(5).gradient.back()); // t 1, the last colour
     EXPECT_EQ(history.size(), before + 2);
 
     ASSERT_TRUE(locateInSection("Drag", rect));
@@ -400,13 +398,12 @@ TEST_P(ParticleFreezeTest, SystemStopsOrKeepsGoing) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Particles, ParticleFreezeTest,
-    ::testing::Values(FreezeCase{"UpdatesOffMainThread", sf::Keyboard::H, false, false},
-                      FreezeCase{"UpdatesOffOwnThread", sf::Keyboard::H, true, false},
-                      FreezeCase{"HiddenMainThread", sf::Keyboard::V, false, false},
-                      FreezeCase{"HiddenOwnThread", sf::Keyboard::V, true, true}),
-    [](const ::testing::TestParamInfo<FreezeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Particles, ParticleFreezeTest,
+                         ::testing::Values(FreezeCase{"UpdatesOffMainThread", sf::Keyboard::H, false, false},
+                                           FreezeCase{"UpdatesOffOwnThread", sf::Keyboard::H, true, false},
+                                           FreezeCase{"HiddenMainThread", sf::Keyboard::V, false, false},
+                                           FreezeCase{"HiddenOwnThread", sf::Keyboard::V, true, true}),
+                         [](const ::testing::TestParamInfo<FreezeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParticleUIFixture, DuplicateOfThreadedSystemRunsItsOwnThreadAndEitherCanGo) {
     ParticleSystem& source = makeSystem("fx", true);
@@ -433,7 +430,7 @@ TEST_F(ParticleUIFixture, DuplicateOfThreadedSystemRunsItsOwnThreadAndEitherCanG
     EXPECT_TRUE(copy.useThread);
     ASSERT_TRUE(copy.threadRunning());
     EXPECT_NE(copy.thread.get_id(), source.thread.get_id());
-    EXPECT_EQ(scene().selectedName, "fx");   // the panel keeps the source
+    EXPECT_EQ(scene().selectedName, "fx"); // the panel keeps the source
 
     // The copy moves on its own thread, whatever the source does.
     {
@@ -530,10 +527,10 @@ TEST_F(ParticleUIFixture, ExportedRecordMakesTheSameSystemAtTheDropPosition) {
     EXPECT_EQ(recordOf(*made->particleSystem), recordOf(ps));
     EXPECT_EQ(made->particleSystem->getPosition(), dropped);
     EXPECT_EQ(h.editor->dropPosition, sf::Vector2f(0.f, 0.f));
-    EXPECT_FALSE(made->particleSystem->useThread);   // not part of the record
+    EXPECT_FALSE(made->particleSystem->useThread); // not part of the record
     {
         std::lock_guard<std::recursive_mutex> lock(made->particleSystem->updateMutex);
-        EXPECT_EQ(made->particleSystem->particles.size(), 321u);   // the pool layout was read
+        EXPECT_EQ(made->particleSystem->particles.size(), 321u); // the pool layout was read
     }
 }
 

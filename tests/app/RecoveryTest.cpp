@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/UiProbe.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "scene/Autosave.h"
 #include "support/EditorHarnessUI.h"
 
@@ -45,8 +45,8 @@ void editUnsavedLevel(EditorHarness& h) {
     sf::Image image;
     image.create(20, 20, sf::Color::White);
     ASSERT_TRUE(image.saveToFile("Projects/lvl/tree.png"));
-    ASSERT_TRUE(h.editor->scene.edits.createFromFile("tree", "Projects/lvl/tree.png", KindSprite, TileMapShape{},
-                                                     {1.f, 2.f}));
+    ASSERT_TRUE(
+        h.editor->scene.edits.createFromFile("tree", "Projects/lvl/tree.png", KindSprite, TileMapShape{}, {1.f, 2.f}));
     ASSERT_TRUE(h.editor->saveProject());
     ASSERT_TRUE(h.editor->scene.edits.createFromFile("bush", "Projects/lvl/tree.png", KindSprite, TileMapShape{},
                                                      {30.f, 40.f}));

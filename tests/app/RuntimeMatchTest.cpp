@@ -38,15 +38,18 @@ TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
     h.frames(1);
     const std::string fixture = orntest::writeFixtureLevel(h.dir.path());
     ParticleDesign design;
-    design.gradient = {{0.f, sf::Color(80, 255, 120, 255)}, {0.5f, sf::Color(40, 120, 255, 200)},
-                       {1.f, sf::Color(255, 255, 255, 0)}};
+    design.gradient = {
+        {0.f, sf::Color(80, 255, 120, 255)}, {0.5f, sf::Color(40, 120, 255, 200)}, {1.f, sf::Color(255, 255, 255, 0)}};
     design.sizeCurve = {{0.f, 0.5f}, {0.4f, 2.5f}, {1.f, 1.f}};
     design.shape = EmitterShape::Ring;
     design.size = {30.f, 0.f};
     design.inner = 22.f;
     design.bursts = {{0.1f, 25, 0.3f}};
 
-    const struct { const char* level; bool designed; } cases[] = {{"fixture", false}, {"designed", true}};
+    const struct {
+        const char* level;
+        bool designed;
+    } cases[] = {{"fixture", false}, {"designed", true}};
     sf::Image firstShot[2];
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -82,9 +85,9 @@ TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
             level.update(ParticleStep);
 
         const Shot cameras[] = {{orntest::FixtureCenterX, orntest::FixtureCenterY, orntest::FixtureZoom, 0.f},
-                                  {0.f, 0.f, 1.f, 0.7f},
-                                  {-80.f, -40.f, 0.3f, 2.f},
-                                  {30.f, 0.f, 2.5f, 5.f}};
+                                {0.f, 0.f, 1.f, 0.7f},
+                                {-80.f, -40.f, 0.3f, 2.f},
+                                {30.f, 0.f, 2.5f, 5.f}};
         for (const Shot& cam : cameras) {
             h.editor->camera.centreOn({cam.x, cam.y});
             h.editor->camera.zoom = cam.zoom;

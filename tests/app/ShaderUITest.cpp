@@ -381,8 +381,8 @@ TEST_F(ShaderUI, FileCheckSeesFilesOfTheLastSecond) {
     h.editor->settings.autoUpdateShaders = true;
     const struct {
         const char* name;
-        sf::Time offset;   // the file's date from just after the start of a second
-        const char* seen;  // by each of the next four checks, one every 1 s + 2 frames
+        sf::Time offset;  // the file's date from just after the start of a second
+        const char* seen; // by each of the next four checks, one every 1 s + 2 frames
     } cases[] = {
         {"written three seconds before", sf::seconds(-3.f), "nnnn"},
         {"written half a second before", sf::seconds(-0.5f), "nnnn"},
@@ -473,8 +473,8 @@ TEST_F(ShaderUI, SaveShaderAsImageMapsTheTextureOnceAndSizeZeroWritesNothing) {
     const struct {
         unsigned x, y;
         sf::Color colour;
-    } probes[] = {{128, 64, sf::Color::Red},  {384, 64, sf::Color::Green},   {128, 192, sf::Color::Blue},
-                  {384, 192, sf::Color::White}, {2, 2, sf::Color::Red},    {509, 253, sf::Color::White}};
+    } probes[] = {{128, 64, sf::Color::Red},    {384, 64, sf::Color::Green}, {128, 192, sf::Color::Blue},
+                  {384, 192, sf::Color::White}, {2, 2, sf::Color::Red},      {509, 253, sf::Color::White}};
     for (const auto& p : probes)
         EXPECT_EQ(out.getPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
 
@@ -505,4 +505,3 @@ TEST_F(ShaderUI, SaveShaderAsImageMapsTheTextureOnceAndSizeZeroWritesNothing) {
 }
 
 } // namespace
-

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,22 +113,33 @@ TEST(Startup, HostileSettingsAndLayoutFilesNeitherHangNorBreakStartUp) {
         {"the layout is /dev/zero", [&] { zeros("Level_layout.ini"); }, {1280, 720}, 1.f},
         {"sett.txt is a folder", [] { std::filesystem::create_directory("sett.txt"); }, {1280, 720}, 1.f},
         {"the largest window size there is",
-         [] { orntest::writeFile("sett.txt", "0 4294967295 4294967295 0 1 0 0 0 0 0 0 0 "); }, {0, 0}, 1.f},
+         [] { orntest::writeFile("sett.txt", "0 4294967295 4294967295 0 1 0 0 0 0 0 0 0 "); },
+         {0, 0},
+         1.f},
         {"a window of one pixel", [] { orntest::writeFile("sett.txt", "0 1 1 0 1 0 0 0 0 0 0 0 "); }, {640, 360}, 1.f},
-        {"a large UI scale", [] { orntest::writeFile("sett.txt", "0 1280 720 0 40 0 0 0 0 0 0 0 "); }, {1280, 720},
+        {"a large UI scale",
+         [] { orntest::writeFile("sett.txt", "0 1280 720 0 40 0 0 0 0 0 0 0 "); },
+         {1280, 720},
          1.5f},
-        {"a tiny UI scale", [] { orntest::writeFile("sett.txt", "0 1280 720 0 0.07 0 0 0 0 0 0 0 "); },
-         {1280, 720}, 0.75f},
+        {"a tiny UI scale",
+         [] { orntest::writeFile("sett.txt", "0 1280 720 0 0.07 0 0 0 0 0 0 0 "); },
+         {1280, 720},
+         0.75f},
         {"a camera far away and zoomed far out",
-         [] { orntest::writeFile("sett.txt", "0 1280 720 0 1 0 0 1 3e38 -3e38 1e30 0 0 0 0 "); }, {1280, 720}, 1.f},
+         [] { orntest::writeFile("sett.txt", "0 1280 720 0 1 0 0 1 3e38 -3e38 1e30 0 0 0 0 "); },
+         {1280, 720},
+         1.f},
         {"a layout with a Main view larger than any texture",
          [] {
              orntest::writeFile("Level_layout.ini", "[Window][Main view]\nPos=0,24\nSize=100000,100000\nCollapsed=0\n\n"
                                                     "[Window][Files]\nPos=-99999,99999\nSize=-5,0\nCollapsed=0\n");
          },
-         {1280, 720}, 1.f},
+         {1280, 720},
+         1.f},
         {"a camera zoomed far in",
-         [] { orntest::writeFile("sett.txt", "0 1280 720 0 1 0 0 1 0 0 1e-30 0 0 0 0 "); }, {1280, 720}, 1.f},
+         [] { orntest::writeFile("sett.txt", "0 1280 720 0 1 0 0 1 0 0 1e-30 0 0 0 0 "); },
+         {1280, 720},
+         1.f},
     };
     const sf::VideoMode screen = sf::VideoMode::getDesktopMode();
     for (const Case& c : cases) {
@@ -197,7 +208,8 @@ TEST(StartupProcess, MissingRequiredResourceEndsWithZeroSaysWhereAndWritesNothin
         orntest::TempDir dir;
         orntest::copyResources(dir.path());
         std::filesystem::remove(dir.path() / "Res" / missing);
-        const ChildResult result = runEditor(dir.path(), [](pid_t) {}, program.string());
+        const ChildResult result = runEditor(
+            dir.path(), [](pid_t) {}, program.string());
         EXPECT_TRUE(result.exited) << missing;
         EXPECT_EQ(result.status, 0) << missing;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "sett.txt")) << missing;
@@ -217,9 +229,8 @@ TEST(StartupProcess, IncompleteResInTheWorkingFolderFallsBackOnTheBuiltResources
     std::filesystem::remove(dir.path() / "Res/Rotate.png");
     bool shown = false;
     const ChildResult result = runEditor(dir.path(), [&](pid_t pid) {
-        shown = orntest::eventually([] {
-            return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0;
-        });
+        shown = orntest::eventually(
+            [] { return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0; });
         kill(pid, SIGKILL);
     });
     EXPECT_TRUE(shown) << "the editor's window never showed";
@@ -234,27 +245,23 @@ TEST(StartupProcess, EscapeInSetupExitsWithZeroAndWritesSettings) {
         GTEST_SKIP() << "xdotool is needed to send a key to the editor's window";
     orntest::TempDir dir;
     orntest::copyResources(dir.path());
-    const ChildResult result = runEditor(
-        dir.path(),
-        [](pid_t pid) {
-            // Wait for the window to be shown, then press Escape in it. The
-            // editor may replace its first window while it starts (the window
-            // layout), so a window found a moment ago can be gone when the key
-            // is sent: Escape goes to the windows shown now until the editor
-            // has ended, as a user presses it again when nothing happened.
-            EXPECT_TRUE(orntest::eventually([] {
-                return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0;
-            }));
-            EXPECT_TRUE(orntest::eventually([pid] {
-                [[maybe_unused]] const int sent =
-                    std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
-                                "xdotool key --window $w Escape; done >/dev/null 2>&1");
-                siginfo_t info{};
-                // Ended? (The child is left for runEditor to collect.)
-                return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                       info.si_pid == pid;
-            }));
-        });
+    const ChildResult result = runEditor(dir.path(), [](pid_t pid) {
+        // Wait for the window to be shown, then press Escape in it. The
+        // editor may replace its first window while it starts (the window
+        // layout), so a window found a moment ago can be gone when the key
+        // is sent: Escape goes to the windows shown now until the editor
+        // has ended, as a user presses it again when nothing happened.
+        EXPECT_TRUE(orntest::eventually(
+            [] { return std::system("xdotool search --onlyvisible --name 'ORN v.1.3.1' >/dev/null 2>&1") == 0; }));
+        EXPECT_TRUE(orntest::eventually([pid] {
+            [[maybe_unused]] const int sent =
+                std::system("for w in $(xdotool search --onlyvisible --name 'ORN v.1.3.1'); do "
+                            "xdotool key --window $w Escape; done >/dev/null 2>&1");
+            siginfo_t info{};
+            // Ended? (The child is left for runEditor to collect.)
+            return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        }));
+    });
     // The editor closes on the press; the release then finds no window and
     // the X server keeps Escape down, pressing it in every window the later
     // tests open on this display. Release it there.

@@ -71,9 +71,7 @@ protected:
     }
 
     // Window pixel over the middle of cell (x, y) of the map in edit view.
-    sf::Vector2i cell(int x, int y) const {
-        return h.worldToWindow(sf::Vector2f(16.f * x + 8.f, 16.f * y + 8.f));
-    }
+    sf::Vector2i cell(int x, int y) const { return h.worldToWindow(sf::Vector2f(16.f * x + 8.f, 16.f * y + 8.f)); }
 
     // ImGui's double-click time, measured on the frame time the harness steps.
     static sf::Time doubleClickTime() { return sf::seconds(ImGui::GetIO().MouseDoubleClickTime); }
@@ -234,7 +232,7 @@ TEST_F(TileEditingUI, ControlWithASectionKeyIsNotTheBareKey) {
         EXPECT_TRUE(scene().items["ground"].visible) << key;
     }
     EXPECT_TRUE(std::filesystem::exists("Projects/meadow.orn")); // Ctrl+S saved
-    h.tap(sf::Keyboard::S); // the bare key walks on
+    h.tap(sf::Keyboard::S);                                      // the bare key walks on
     EXPECT_NE(panel().openSections, sections);
 }
 
@@ -256,7 +254,7 @@ TEST_F(TileEditingUI, AFastStrokeLeavesNoGaps) {
     EXPECT_EQ(tile(4, 1), 6);
     EXPECT_EQ(tile(3, 2), 6);
     EXPECT_EQ(tile(2, 3), 6);
-    EXPECT_EQ(tile(0, 3), 0); // off the line
+    EXPECT_EQ(tile(0, 3), 0);                                    // off the line
     EXPECT_EQ(scene().edits.history.undoText(), "Paint ground"); // one step
     ASSERT_TRUE(scene().undo());
     EXPECT_EQ(tile(3, 0), 0);
@@ -276,7 +274,9 @@ TEST_F(TileEditingUI, AMovedRotatedMapIsPaintedWhereItIs) {
     panel().selectedTile = 4;
     // Cells (0, 2), (1, 2) and (2, 2) in one stroke; the map's rows run
     // leftwards on screen.
-    const auto at = [&](unsigned x, unsigned y) { return h.worldToWindow(placed.transformPoint(16.f * x + 8.f, 16.f * y + 8.f)); };
+    const auto at = [&](unsigned x, unsigned y) {
+        return h.worldToWindow(placed.transformPoint(16.f * x + 8.f, 16.f * y + 8.f));
+    };
     h.mouseDown(at(0, 2).x, at(0, 2).y);
     h.frames(1);
     for (unsigned x = 1; x <= 2; ++x) {
@@ -587,8 +587,9 @@ TEST_F(TileEditingUI, ImportOfADamagedFileSaysWhatIsWrong) {
     h.frames(1);
     ASSERT_TRUE(h.clickWidget("Import", "Import"));
     EXPECT_EQ(h.editor->state, StateImport);
-    EXPECT_NE(h.editor->buffers.message.find("the header states 9 x 9 tiles (162 bytes of tiles) but 2 bytes follow it"),
-              std::string::npos)
+    EXPECT_NE(
+        h.editor->buffers.message.find("the header states 9 x 9 tiles (162 bytes of tiles) but 2 bytes follow it"),
+        std::string::npos)
         << h.editor->buffers.message;
     EXPECT_EQ(map->tiles, before);
 }

@@ -51,14 +51,15 @@ protected:
 } // namespace
 
 TEST_F(TmxUI, DoubleClickedMapIsImportedAndExportedBack) {
-    orntest::writeFile("Projects/town/town.tmx",
-                       "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
-                       "<tileset firstgid=\"1\" name=\"walls\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" "
-                       "margin=\"1\"><image source=\"grid.png\"/></tileset>"
-                       "<layer name=\"Floor\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,2,3,4,5,6</data></layer>"
-                       "<objectgroup name=\"Spawns\"/>"
-                       "<layer name=\"Top\" width=\"3\" height=\"2\" visible=\"0\" offsety=\"-16\"><data "
-                       "encoding=\"csv\">8,0,0,0,0,7</data></layer></map>");
+    orntest::writeFile(
+        "Projects/town/town.tmx",
+        "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
+        "<tileset firstgid=\"1\" name=\"walls\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" "
+        "margin=\"1\"><image source=\"grid.png\"/></tileset>"
+        "<layer name=\"Floor\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,2,3,4,5,6</data></layer>"
+        "<objectgroup name=\"Spawns\"/>"
+        "<layer name=\"Top\" width=\"3\" height=\"2\" visible=\"0\" offsety=\"-16\"><data "
+        "encoding=\"csv\">8,0,0,0,0,7</data></layer></map>");
     activate("town.tmx");
     ASSERT_EQ(e().state, StateImportTmx);
     e().dropPosition = sf::Vector2f(50.f, 60.f);

@@ -11,8 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/UiProbe.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "scene/Autosave.h"
 #include "scene/InputState.h"
 #include "support/EditorHarnessUI.h"
@@ -163,7 +163,7 @@ TEST_F(UndoUI, TheEditMenuNamesTheStepAndTheMarkFollowsTheSavedState) {
     h.frames(1);
     ImVec2 min, max;
     ASSERT_TRUE(uiprobe::rect("##Menu_00", "Undo", min, max));
-    EXPECT_FALSE(history().canUndo()); // shown greyed
+    EXPECT_FALSE(history().canUndo());                   // shown greyed
     ASSERT_TRUE(h.clickWidget("##MainMenuBar", "Edit")); // closes the menu
     h.frames(1);
 

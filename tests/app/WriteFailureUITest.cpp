@@ -46,8 +46,8 @@ TEST(WriteFailureUI, DialogsThatWriteShowTheFailureAndStayOpen) {
     ASSERT_TRUE(editor.scene.createItem("p", KindParticleSystem));
 
     const WritingDialog dialogs[] = {
-        {"tile-map export", StateExport, "Projects/lvl/taken.tmap",
-         [](Editor& e) { selectItem(e, "m", KindTileMap); }, "Save"},
+        {"tile-map export", StateExport, "Projects/lvl/taken.tmap", [](Editor& e) { selectItem(e, "m", KindTileMap); },
+         "Save"},
         {"particle export", StateExport, "Projects/lvl/taken.part",
          [](Editor& e) { selectItem(e, "p", KindParticleSystem); }, "Save"},
         {"Add ext. item", StateAddExternal, "Projects/lvl/taken.png", [](Editor&) {}, "OK"},

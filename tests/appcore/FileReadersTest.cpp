@@ -75,7 +75,8 @@ std::vector<Reader> readers() {
              return discoverUniforms(asset);
          }},
         {"shader compile", [](const std::string& path) { return testCompile(path, KindFragmentShader); }},
-        {"image", [](const std::string& path) {
+        {"image",
+         [](const std::string& path) {
              sf::Image image;
              return fileio::loadImageChecked(path, image);
          }},

@@ -22,8 +22,8 @@ TEST(FileTargets, AWriteReplacesWhateverHoldsTheName) {
         const char* path;
         bool replaces;
     } cases[] = {
-        {"grass.png", true}, {"folder", true},  {"dangling", true},      {"link", true},
-        {"new.png", false},  {"", false},       {"folder/new.png", false}, {"missing/new.png", false},
+        {"grass.png", true}, {"folder", true}, {"dangling", true},        {"link", true},
+        {"new.png", false},  {"", false},      {"folder/new.png", false}, {"missing/new.png", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(orn::writeWouldReplace(c.path), c.replaces) << c.path;

@@ -170,8 +170,7 @@ TEST(ExampleCopy, CopiedWritableOnceAndMissingExampleSaysWhere) {
     EXPECT_EQ(path, (projects / "example").string());
     EXPECT_EQ(orntest::readFile((projects / "example/tree.png").string()), "tree");
     EXPECT_TRUE((fs::status(projects / "example.orn").permissions() & fs::perms::owner_write) != fs::perms::none);
-    EXPECT_TRUE((fs::status(projects / "example/tree.png").permissions() & fs::perms::owner_write) !=
-                fs::perms::none);
+    EXPECT_TRUE((fs::status(projects / "example/tree.png").permissions() & fs::perms::owner_write) != fs::perms::none);
 
     // The user's copy is kept as it is.
     orntest::writeFile((projects / "example.orn").string(), "#1.3\nmine\n");

@@ -48,8 +48,8 @@ TEST(LevelList, FoldersOnlyWithTheProjectFileTime) {
     local.tm_sec = 30;
     local.tm_isdst = -1;
     const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    std::filesystem::last_write_time(
-        "Projects/a.orn", std::filesystem::file_time_type::clock::now() + (when - std::chrono::system_clock::now()));
+    std::filesystem::last_write_time("Projects/a.orn", std::filesystem::file_time_type::clock::now() +
+                                                           (when - std::chrono::system_clock::now()));
 
     auto levels = orn::listLevels();
     std::sort(levels.begin(), levels.end(), [](auto& x, auto& y) { return x.path < y.path; });
@@ -75,8 +75,7 @@ TEST(LevelList, WholeSecondTimesStayInTheirMinute) {
         {3, 7, 5, 0, 0, "3/2/2025 07:05"},          // the first instant of the minute
         {3, 7, 4, 59, 0, "3/2/2025 07:04"},         // the last whole second before it
         {3, 7, 4, 59, 999999999, "3/2/2025 07:04"}, // the last instant before it
-        {3, 7, 5, 59, 0, "3/2/2025 07:05"},
-        {4, 0, 0, 0, 0, "4/2/2025 00:00"},          // a new day
+        {3, 7, 5, 59, 0, "3/2/2025 07:05"},         {4, 0, 0, 0, 0, "4/2/2025 00:00"}, // a new day
         {3, 23, 59, 59, 0, "3/2/2025 23:59"},
     };
     for (const Case& c : cases) {
@@ -113,7 +112,7 @@ TEST(LevelCreation, RefusalsAndSuccess) {
                  {"a/b", orn::LevelCreation::BadName},
                  {"a\\b", orn::LevelCreation::BadName},
                  {"..", orn::LevelCreation::BadName},
-                 {"empty", orn::LevelCreation::Created}, // a folder without a project file is used
+                 {"empty", orn::LevelCreation::Created},     // a folder without a project file is used
                  {"new level", orn::LevelCreation::BadName}, // its files could not be stored
                  {"new_level", orn::LevelCreation::Created},
                  // The project file and the files written beside it while

@@ -25,9 +25,9 @@ TEST(ModalRules, ControlAOpensAddItemOnlyAtAnOpenLevelWithoutADialog) {
         bool levelOpen;
         bool opens;
     } cases[] = {
-        {StateNone, true, true},  {StateNone, false, false}, {StateSetup, false, false},
-        {StateSetup, true, false},    {StateShaderImage, true, false},
-        {StateAddItem, true, false},   {StateSettings, true, false},     {StateUpdate, true, false},
+        {StateNone, true, true},      {StateNone, false, false},       {StateSetup, false, false},
+        {StateSetup, true, false},    {StateShaderImage, true, false}, {StateAddItem, true, false},
+        {StateSettings, true, false}, {StateUpdate, true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(orn::addItemShortcutOpens(c.state, c.levelOpen), c.opens) << c.state << " " << c.levelOpen;

@@ -16,13 +16,13 @@ auto fields(const SettingsFile& f) {
     const EditorSettings& s = f.settings;
     return std::make_tuple(f.themeIndex, s.layoutIndex, s.windowWidth, s.windowHeight, s.borderless, s.uiScale,
                            s.fontPixelSize, s.showFileImages, s.autoUpdateShaders, s.saveCamera, s.saveActiveLayout,
-                           s.quietAutoUpdate, s.allowMultipleTabs, s.verticalSync, f.cameraCentre.x,
-                           f.cameraCentre.y, f.zoom);
+                           s.quietAutoUpdate, s.allowMultipleTabs, s.verticalSync, f.cameraCentre.x, f.cameraCentre.y,
+                           f.zoom);
 }
 
 void expectSameFile(const SettingsFile& actual, const SettingsFile& expected) {
-    EXPECT_EQ(fields(actual), fields(expected)) << "actual text: " << formatSettings(actual)
-                                                << "\nexpected:    " << formatSettings(expected);
+    EXPECT_EQ(fields(actual), fields(expected))
+        << "actual text: " << formatSettings(actual) << "\nexpected:    " << formatSettings(expected);
 }
 
 SettingsFile cameraAndLayoutExample() {
@@ -95,10 +95,9 @@ TEST(SettingsText, FontSizeFollowsTheScaleWithinTheSlidersRange) {
         float uiScale;
         int pixels;
     };
-    for (const Case& c : {Case{"1", 1.f, 16}, Case{"1.25", 1.25f, 20}, Case{"0.9", 0.9f, 14},
-                          Case{"1.125", 1.125f, 18}, Case{"0.75", 0.75f, 12}, Case{"1.5", 1.5f, 24},
-                          Case{"3", 1.5f, 24}, Case{"40", 1.5f, 24}, Case{"0.5", 0.75f, 12},
-                          Case{"0.74", 0.75f, 12}, Case{"0.07", 0.75f, 12}}) {
+    for (const Case& c : {Case{"1", 1.f, 16}, Case{"1.25", 1.25f, 20}, Case{"0.9", 0.9f, 14}, Case{"1.125", 1.125f, 18},
+                          Case{"0.75", 0.75f, 12}, Case{"1.5", 1.5f, 24}, Case{"3", 1.5f, 24}, Case{"40", 1.5f, 24},
+                          Case{"0.5", 0.75f, 12}, Case{"0.74", 0.75f, 12}, Case{"0.07", 0.75f, 12}}) {
         SettingsFile read;
         read.settings.fontPixelSize = 99;
         ASSERT_TRUE(parseSettings("0 1280 720 0 " + std::string(c.scale) + " 1 0 0 0 0 0 1", read)) << c.scale;
@@ -134,78 +133,77 @@ TEST_P(DamagedSettings, ReadingStopsAtTheFirstBadValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSettings,
-    testing::Values(
-        DamagedCase{"Empty", "", [](SettingsFile&) {}},
-        DamagedCase{"WordForTheme", "dark 1920 1080 1", [](SettingsFile&) {}},
-        DamagedCase{"ThemeOutsideTable", "3 1920 1080 1", [](SettingsFile&) {}},
-        DamagedCase{"NegativeTheme", "-1 1920 1080 1", [](SettingsFile&) {}},
-        DamagedCase{"ZeroWidth", "1 0 1080 1 1.25", [](SettingsFile& f) { f.themeIndex = 1; }},
-        // Width and height are one setting: a bad height keeps the default width too.
-        DamagedCase{"ZeroHeight", "1 1920 0 1 1.25", [](SettingsFile& f) { f.themeIndex = 1; }},
-        DamagedCase{"WordForHeight", "1 1920 tall 1", [](SettingsFile& f) { f.themeIndex = 1; }},
-        DamagedCase{"NegativeWidth", "1 -1920 1080 1", [](SettingsFile& f) { f.themeIndex = 1; }},
-        DamagedCase{"FractionalWidth", "1 1920.5 1080 1", [](SettingsFile& f) { f.themeIndex = 1; }},
-        DamagedCase{"FlagNotZeroOrOne", "1 1920 1080 2 1.25",
-                    [](SettingsFile& f) {
-                        f.themeIndex = 1;
-                        f.settings.windowWidth = 1920;
-                        f.settings.windowHeight = 1080;
-                    }},
-        DamagedCase{"ZeroScale", "1 1920 1080 1 0 1 1",
-                    [](SettingsFile& f) {
-                        f.themeIndex = 1;
-                        f.settings.windowWidth = 1920;
-                        f.settings.windowHeight = 1080;
-                        f.settings.borderless = true;
-                    }},
-        DamagedCase{"ScaleTooSmallForAFont", "1 1920 1080 1 0.05 1 1",
-                    [](SettingsFile& f) {
-                        f.themeIndex = 1;
-                        f.settings.windowWidth = 1920;
-                        f.settings.windowHeight = 1080;
-                        f.settings.borderless = true;
-                    }},
-        DamagedCase{"FileEndsEarly", "1 1920 1080 1 1.25 1",
-                    [](SettingsFile& f) {
-                        f.themeIndex = 1;
-                        f.settings.windowWidth = 1920;
-                        f.settings.windowHeight = 1080;
-                        f.settings.borderless = true;
-                        f.settings.uiScale = 1.25f;
-                        f.settings.fontPixelSize = 20;
-                        f.settings.showFileImages = true;
-                    }},
-        DamagedCase{"WordForCameraY", "1 1920 1080 1 1.25 1 1 1 -35.5 up 0.5 1 2 0 1 1",
-                    [](SettingsFile& f) {
-                        f = cameraAndLayoutExample();
-                        f.cameraCentre.y = 0.f;
-                        f.zoom = 1.f;
-                        f.settings.saveActiveLayout = false;
-                        f.settings.layoutIndex = 0;
-                        f.settings.allowMultipleTabs = false;
-                        f.settings.verticalSync = false;
-                    }},
-        DamagedCase{"ZeroZoom", "1 1920 1080 1 1.25 1 1 1 -35.5 120 0 1 2 0 1 1",
-                    [](SettingsFile& f) {
-                        f = cameraAndLayoutExample();
-                        f.zoom = 1.f;
-                        f.settings.saveActiveLayout = false;
-                        f.settings.layoutIndex = 0;
-                        f.settings.allowMultipleTabs = false;
-                        f.settings.verticalSync = false;
-                    }},
-        DamagedCase{"LayoutOutsideTable", "1 1920 1080 1 1.25 1 1 1 -35.5 120 0.5 1 3 0 1 1",
-                    [](SettingsFile& f) {
-                        f = cameraAndLayoutExample();
-                        f.settings.layoutIndex = 0;
-                        f.settings.allowMultipleTabs = false;
-                        f.settings.verticalSync = false;
-                    }},
-        DamagedCase{"LastValueMissing", "1 1920 1080 1 1.25 1 1 1 -35.5 120 0.5 1 2 0 1",
-                    [](SettingsFile& f) {
-                        f = cameraAndLayoutExample();
-                        f.settings.verticalSync = false;
-                    }}),
+    testing::Values(DamagedCase{"Empty", "", [](SettingsFile&) {}},
+                    DamagedCase{"WordForTheme", "dark 1920 1080 1", [](SettingsFile&) {}},
+                    DamagedCase{"ThemeOutsideTable", "3 1920 1080 1", [](SettingsFile&) {}},
+                    DamagedCase{"NegativeTheme", "-1 1920 1080 1", [](SettingsFile&) {}},
+                    DamagedCase{"ZeroWidth", "1 0 1080 1 1.25", [](SettingsFile& f) { f.themeIndex = 1; }},
+                    // Width and height are one setting: a bad height keeps the default width too.
+                    DamagedCase{"ZeroHeight", "1 1920 0 1 1.25", [](SettingsFile& f) { f.themeIndex = 1; }},
+                    DamagedCase{"WordForHeight", "1 1920 tall 1", [](SettingsFile& f) { f.themeIndex = 1; }},
+                    DamagedCase{"NegativeWidth", "1 -1920 1080 1", [](SettingsFile& f) { f.themeIndex = 1; }},
+                    DamagedCase{"FractionalWidth", "1 1920.5 1080 1", [](SettingsFile& f) { f.themeIndex = 1; }},
+                    DamagedCase{"FlagNotZeroOrOne", "1 1920 1080 2 1.25",
+                                [](SettingsFile& f) {
+                                    f.themeIndex = 1;
+                                    f.settings.windowWidth = 1920;
+                                    f.settings.windowHeight = 1080;
+                                }},
+                    DamagedCase{"ZeroScale", "1 1920 1080 1 0 1 1",
+                                [](SettingsFile& f) {
+                                    f.themeIndex = 1;
+                                    f.settings.windowWidth = 1920;
+                                    f.settings.windowHeight = 1080;
+                                    f.settings.borderless = true;
+                                }},
+                    DamagedCase{"ScaleTooSmallForAFont", "1 1920 1080 1 0.05 1 1",
+                                [](SettingsFile& f) {
+                                    f.themeIndex = 1;
+                                    f.settings.windowWidth = 1920;
+                                    f.settings.windowHeight = 1080;
+                                    f.settings.borderless = true;
+                                }},
+                    DamagedCase{"FileEndsEarly", "1 1920 1080 1 1.25 1",
+                                [](SettingsFile& f) {
+                                    f.themeIndex = 1;
+                                    f.settings.windowWidth = 1920;
+                                    f.settings.windowHeight = 1080;
+                                    f.settings.borderless = true;
+                                    f.settings.uiScale = 1.25f;
+                                    f.settings.fontPixelSize = 20;
+                                    f.settings.showFileImages = true;
+                                }},
+                    DamagedCase{"WordForCameraY", "1 1920 1080 1 1.25 1 1 1 -35.5 up 0.5 1 2 0 1 1",
+                                [](SettingsFile& f) {
+                                    f = cameraAndLayoutExample();
+                                    f.cameraCentre.y = 0.f;
+                                    f.zoom = 1.f;
+                                    f.settings.saveActiveLayout = false;
+                                    f.settings.layoutIndex = 0;
+                                    f.settings.allowMultipleTabs = false;
+                                    f.settings.verticalSync = false;
+                                }},
+                    DamagedCase{"ZeroZoom", "1 1920 1080 1 1.25 1 1 1 -35.5 120 0 1 2 0 1 1",
+                                [](SettingsFile& f) {
+                                    f = cameraAndLayoutExample();
+                                    f.zoom = 1.f;
+                                    f.settings.saveActiveLayout = false;
+                                    f.settings.layoutIndex = 0;
+                                    f.settings.allowMultipleTabs = false;
+                                    f.settings.verticalSync = false;
+                                }},
+                    DamagedCase{"LayoutOutsideTable", "1 1920 1080 1 1.25 1 1 1 -35.5 120 0.5 1 3 0 1 1",
+                                [](SettingsFile& f) {
+                                    f = cameraAndLayoutExample();
+                                    f.settings.layoutIndex = 0;
+                                    f.settings.allowMultipleTabs = false;
+                                    f.settings.verticalSync = false;
+                                }},
+                    DamagedCase{"LastValueMissing", "1 1920 1080 1 1.25 1 1 1 -35.5 120 0.5 1 2 0 1",
+                                [](SettingsFile& f) {
+                                    f = cameraAndLayoutExample();
+                                    f.settings.verticalSync = false;
+                                }}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsText, BadValueKeepsWhatTheObjectHeldBefore) {

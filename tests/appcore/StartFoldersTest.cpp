@@ -151,14 +151,14 @@ TEST(StartFolders, LevelFileOpensInTheFolderItsProjectsBelongTo) {
         std::string file;
         FolderMode mode;
         fs::path expectedWorking;
-        std::string levelPath; // empty: refused, or opened where it lies
-        std::string message;   // part of the refusal
+        std::string levelPath;   // empty: refused, or opened where it lies
+        std::string message;     // part of the refusal
         fs::path levelFile = {}; // opened where it lies, outside the working folder
     } cases[] = {
         {"per-user level from anywhere", m.elsewhere, (m.data / "Projects/forest.orn").string(), FolderMode::PerUser,
          m.data, "Projects/forest", ""},
-        {"per-user level from a workspace", m.workspace, (m.data / "Projects/forest.orn").string(),
-         FolderMode::PerUser, m.data, "Projects/forest", ""},
+        {"per-user level from a workspace", m.workspace, (m.data / "Projects/forest.orn").string(), FolderMode::PerUser,
+         m.data, "Projects/forest", ""},
         {"workspace level from elsewhere", m.elsewhere, (m.workspace / "Projects/cave.orn").string(),
          FolderMode::WorkingFolder, m.workspace, "Projects/cave", ""},
         {"relative path", m.workspace, "Projects/cave.orn", FolderMode::WorkingFolder, m.workspace, "Projects/cave",
@@ -179,8 +179,8 @@ TEST(StartFolders, LevelFileOpensInTheFolderItsProjectsBelongTo) {
         {"not a project file", m.workspace, "Projects/notes.txt", FolderMode::WorkingFolder, m.workspace, "",
          "not a level"},
         {"no name", m.workspace, "Projects/.orn", FolderMode::WorkingFolder, m.workspace, "", "not a level"},
-        {"a name its files cannot be stored under", m.workspace, "Projects/with space.orn",
-         FolderMode::WorkingFolder, m.workspace, "", "spaces"},
+        {"a name its files cannot be stored under", m.workspace, "Projects/with space.orn", FolderMode::WorkingFolder,
+         m.workspace, "", "spaces"},
     };
     for (const Case& c : cases) {
         const StartFolders f = orn::chooseStartFolders(m.environment(c.working), c.file);

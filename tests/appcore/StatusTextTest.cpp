@@ -18,19 +18,19 @@ TEST(StatusText, NumbersAreCutNotRounded) {
     };
     const Case cases[] = {
         {2.5f, 1, "2.5"},
-        {-0.4f, 1, "-0.4"},          // integer part 0 must not lose the sign
+        {-0.4f, 1, "-0.4"}, // integer part 0 must not lose the sign
         {-2.3f, 1, "-2.3"},
         {2.f, 2, "2.00"},
-        {1.05f, 2, "1.04"},          // the float for 1.05 lies just below it
+        {1.05f, 2, "1.04"}, // the float for 1.05 lies just below it
         {std::nextafter(1.05f, 0.f), 2, "1.04"},
         {1.049f, 2, "1.04"},
-        {2.3f, 1, "2.3"},            // binary 2.2999999 still shows as 2.3
+        {2.3f, 1, "2.3"}, // binary 2.2999999 still shows as 2.3
         {1.3f, 2, "1.30"},
         {0.7692308f, 2, "0.76"},
         {0.f, 1, "0.0"},
         {-0.f, 1, "0.0"},
-        {-0.05f, 1, "-0.0"},         // negative, but less than one digit
-        {0.05f, 2, "0.05"},          // fraction zero-padded
+        {-0.05f, 1, "-0.0"}, // negative, but less than one digit
+        {0.05f, 2, "0.05"},  // fraction zero-padded
         {-12.07f, 2, "-12.07"},
         {123456.7f, 1, "123456.7"},
         {-2147483648.f, 1, "-2147483648.0"},
@@ -46,7 +46,8 @@ TEST(StatusText, GridPositionFloorsTheWorldCoordinateFirst) {
         float expected;
     };
     const Case cases[] = {
-        {25.7f, 10, 2.5f}, {-3.2f, 10, -0.4f}, {-0.5f, 10, -0.1f}, {0.f, 10, 0.f}, {25.7f, 1, 25.f}, {99.9f, 32, 99.f / 32.f},
+        {25.7f, 10, 2.5f}, {-3.2f, 10, -0.4f}, {-0.5f, 10, -0.1f},
+        {0.f, 10, 0.f},    {25.7f, 1, 25.f},   {99.9f, 32, 99.f / 32.f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(gridPosition(c.world, c.step), c.expected) << c.world << " / " << c.step;
@@ -93,8 +94,8 @@ TEST(StatusText, ZoomFarInKeepsItsDigits) {
     struct Case {
         float zoom;
         const char* text;
-    } cases[] = {{2.f, "2.00"}, {1.05f, "1.04"}, {0.1f, "0.10"}, {0.05f, "0.050"}, {0.0123f, "0.012"},
-                 {0.005f, "0.0050"}, {1e-9f, "0.000000"}};
+    } cases[] = {{2.f, "2.00"},      {1.05f, "1.04"},    {0.1f, "0.10"},     {0.05f, "0.050"},
+                 {0.0123f, "0.012"}, {0.005f, "0.0050"}, {1e-9f, "0.000000"}};
     for (const Case& c : cases)
         EXPECT_EQ(zoomText(c.zoom), c.text) << c.zoom;
     EXPECT_NE(zoomText(Camera::MinZoom), "0.00") << "the largest zoom reads as a number";

@@ -185,8 +185,7 @@ TEST(LayoutFiles, NamesAndWholeFileReading) {
 namespace {
 
 // The four default panels tile the area below the menu bar: no gaps, no overlap.
-void expectTiled(float width, float height, float menuBar, float fontSize)
-{
+void expectTiled(float width, float height, float menuBar, float fontSize) {
     const sf::FloatRect view = defaultPanelRect("Main view", width, height, menuBar, fontSize);
     const sf::FloatRect files = defaultPanelRect("Files", width, height, menuBar, fontSize);
     const sf::FloatRect tree = defaultPanelRect("Scene assets", width, height, menuBar, fontSize);
@@ -207,8 +206,7 @@ void expectTiled(float width, float height, float menuBar, float fontSize)
 
 } // namespace
 
-TEST(DefaultLayout, RightColumnWidensForLargeTextWithinLimits)
-{
+TEST(DefaultLayout, RightColumnWidensForLargeTextWithinLimits) {
     for (const float font : {12.f, 16.f, 24.f})
         expectTiled(1280.f, 720.f, font + 6.f, font);
 
@@ -220,4 +218,3 @@ TEST(DefaultLayout, RightColumnWidensForLargeTextWithinLimits)
     EXPECT_FLOAT_EQ(defaultPanelRect("Scene assets", 800.f, 600.f, 30.f, 24.f).width, 400.f);
     EXPECT_EQ(defaultPanelRect("Unknown", 1280.f, 720.f, 22.f, 16.f).width, 0.f);
 }
-

@@ -1,20 +1,20 @@
 // The ImGui-SFML binding: key table, texture rectangles, event translation, its
 // life in an ImGui context the caller owns, the renderer's font texture, and
 // real frames rendered into a window whose pixels show the widgets.
-#include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/OpenGL.hpp>
 #include <SFML/Window/Context.hpp>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <string>
 #include <vector>
 
 #include "ImGuiSFML.h"
@@ -25,8 +25,11 @@ TEST(BindingKeys, SfmlCodesAreImGuiIndicesAndUnknownKeysAreRejected) {
     struct Case {
         sf::Keyboard::Key key;
         int expected;
-    } cases[] = {{sf::Keyboard::A, 0}, {sf::Keyboard::Escape, 36}, {sf::Keyboard::Pause, 100},
-                 {sf::Keyboard::Unknown, -1}, {static_cast<sf::Keyboard::Key>(sf::Keyboard::KeyCount), -1}};
+    } cases[] = {{sf::Keyboard::A, 0},
+                 {sf::Keyboard::Escape, 36},
+                 {sf::Keyboard::Pause, 100},
+                 {sf::Keyboard::Unknown, -1},
+                 {static_cast<sf::Keyboard::Key>(sf::Keyboard::KeyCount), -1}};
     for (const Case& c : cases)
         EXPECT_EQ(ImGui::SFML::keyIndex(c.key), c.expected) << c.key;
 }
@@ -135,7 +138,8 @@ TEST_F(BindingWindow, ClipboardKeepsNonAsciiText) {
     const ImGuiIO& io = ImGui::GetIO();
     ASSERT_NE(io.SetClipboardTextFn, nullptr);
     ASSERT_NE(io.GetClipboardTextFn, nullptr);
-    const char* text = "gr\xC3\xBCn \xE2\x86\x92 tr\xC3\xA9" "e"; // "grün → trée" in UTF-8
+    const char* text = "gr\xC3\xBCn \xE2\x86\x92 tr\xC3\xA9"
+                       "e"; // "grün → trée" in UTF-8
     io.SetClipboardTextFn(io.ClipboardUserData, text);
     EXPECT_STREQ(io.GetClipboardTextFn(io.ClipboardUserData), text);
 }
@@ -318,8 +322,9 @@ sf::Image quadrants() {
     image.create(8, 8);
     for (unsigned x = 0; x < 8; ++x)
         for (unsigned y = 0; y < 8; ++y)
-            image.setPixel(x, y, y < 4 ? (x < 4 ? sf::Color::Red : sf::Color::Blue)
-                                       : (x < 4 ? sf::Color::Green : sf::Color::Yellow));
+            image.setPixel(x, y,
+                           y < 4 ? (x < 4 ? sf::Color::Red : sf::Color::Blue)
+                                 : (x < 4 ? sf::Color::Green : sf::Color::Yellow));
     return image;
 }
 
@@ -340,16 +345,26 @@ TEST_F(BindingWindow, RenderedFrameShowsImagesRightSideUpBetweenSfmlDrawing) {
         std::function<void()> draw;
         sf::Color topLeft, bottomRight; // the picture's colours near the widget's corners
     } cases[] = {
-        {"texture", {10, 10}, [&] { ImGui::Image(texture, sf::Vector2f(64, 64)); }, sf::Color::Red,
+        {"texture", {10, 10}, [&] { ImGui::Image(texture, sf::Vector2f(64, 64)); }, sf::Color::Red, sf::Color::Yellow},
+        {"texture rectangle (right half)",
+         {90, 10},
+         [&] { ImGui::Image(texture, sf::Vector2f(64, 64), sf::FloatRect(4, 0, 4, 8)); },
+         sf::Color::Blue,
          sf::Color::Yellow},
-        {"texture rectangle (right half)", {90, 10},
-         [&] { ImGui::Image(texture, sf::Vector2f(64, 64), sf::FloatRect(4, 0, 4, 8)); }, sf::Color::Blue,
+        {"sprite (bottom half)",
+         {170, 10},
+         [&] { ImGui::Image(bottomHalf, sf::Vector2f(64, 64)); },
+         sf::Color::Green,
          sf::Color::Yellow},
-        {"sprite (bottom half)", {170, 10}, [&] { ImGui::Image(bottomHalf, sf::Vector2f(64, 64)); },
-         sf::Color::Green, sf::Color::Yellow},
-        {"render texture", {10, 90}, [&] { ImGui::Image(target, sf::Vector2f(64, 64)); }, sf::Color::Red,
+        {"render texture",
+         {10, 90},
+         [&] { ImGui::Image(target, sf::Vector2f(64, 64)); },
+         sf::Color::Red,
          sf::Color::Yellow},
-        {"image button", {90, 90}, [&] { ImGui::ImageButton(texture, sf::Vector2f(64, 64), 0); }, sf::Color::Red,
+        {"image button",
+         {90, 90},
+         [&] { ImGui::ImageButton(texture, sf::Vector2f(64, 64), 0); },
+         sf::Color::Red,
          sf::Color::Yellow},
     };
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ImGuiSFML.h"
 #include "app/UiProbe.h"
 #include "files/FilesPanelUI.h"
-#include "ImGuiSFML.h"
 #include "support/Eventually.h"
 #include "support/TempDir.h"
 

@@ -161,9 +161,15 @@ TEST_F(ThemeTest, EditorFontReplacesTheAtlas) {
     struct Glyph {
         ImWchar code;
         const char* what;
-    } glyphs[] = {{'A', "A"},           {0x00E9, "e acute"},    {0x00FC, "u umlaut"},
-                  {0x00DF, "sharp s"},  {0x0142, "l stroke"},   {0x0219, "s comma below"},
-                  {0x1EA1, "a dot below"}, {0x2013, "en dash"}, {0x201E, "low quotation mark"},
+    } glyphs[] = {{'A', "A"},
+                  {0x00E9, "e acute"},
+                  {0x00FC, "u umlaut"},
+                  {0x00DF, "sharp s"},
+                  {0x0142, "l stroke"},
+                  {0x0219, "s comma below"},
+                  {0x1EA1, "a dot below"},
+                  {0x2013, "en dash"},
+                  {0x201E, "low quotation mark"},
                   {0x20AC, "euro sign"}};
     for (const Glyph& g : glyphs)
         EXPECT_NE(editorFont->FindGlyphNoFallback(g.code), nullptr) << g.what;

@@ -36,19 +36,19 @@ const EntryCase entryCases[] = {
     {"g.tmap", false, FileKind::TileMapFile, 8},
     {"h.tmx", false, FileKind::TmxFile, 9},
     {"i.tsx", false, FileKind::TilesetFile, 10},
-    {"h.tmx.txt", false, FileKind::Other, 2},      // ".txt" comes first in the table
-    {"readme", false, FileKind::Other, 1},         // no extension at all
-    {"a.txt.png", false, FileKind::Other, 2},      // first extension in table order wins
+    {"h.tmx.txt", false, FileKind::Other, 2},        // ".txt" comes first in the table
+    {"readme", false, FileKind::Other, 1},           // no extension at all
+    {"a.txt.png", false, FileKind::Other, 2},        // first extension in table order wins
     {"a.tmap.bak", false, FileKind::TileMapFile, 8}, // matched anywhere, not only at the end
-    {"PHOTO.PNG", false, FileKind::Other, 1},      // case-sensitive
-    {"glow.frag", false, FileKind::Shader, 6},     // the GLSL stage extensions are shaders too,
-    {"glow.fs", false, FileKind::Shader, 6},       // shown with the shader icon
+    {"PHOTO.PNG", false, FileKind::Other, 1},        // case-sensitive
+    {"glow.frag", false, FileKind::Shader, 6},       // the GLSL stage extensions are shaders too,
+    {"glow.fs", false, FileKind::Shader, 6},         // shown with the shader icon
     {"wave.vert", false, FileKind::Shader, 6},
     {"wave.vs", false, FileKind::Shader, 6},
-    {"fx.part.frag", false, FileKind::Shader, 6},  // a stage extension ends the name: it tells
-    {"notes.vsd", false, FileKind::Other, 1},      // short stage extensions count only at the end
+    {"fx.part.frag", false, FileKind::Shader, 6}, // a stage extension ends the name: it tells
+    {"notes.vsd", false, FileKind::Other, 1},     // short stage extensions count only at the end
     {"a.frag.txt", false, FileKind::Other, 2},
-    {"x.png", true, FileKind::Folder, 0},          // a folder is a folder whatever its name
+    {"x.png", true, FileKind::Folder, 0}, // a folder is a folder whatever its name
     {"shaders", true, FileKind::Folder, 0},
 };
 
@@ -102,9 +102,9 @@ TEST(FileEntries, ShaderTypeTheNameTells) {
         const char* name;
         int type; // index into ShaderTypeNames: 0 fragment, 1 vertex; -1 the name does not tell
     } cases[] = {
-        {"glow.frag", 0}, {"glow.fs", 0}, {"wave.vert", 1}, {"wave.vs", 1},
-        {"blur.frag.glsl", 0}, {"blur.vert.glsl", 1}, {"blur.vs.glsl", 1},
-        {"blur.glsl", -1}, {"frag.glsl", -1}, {"a.frag.png", -1}, {"GLOW.FRAG", -1},
+        {"glow.frag", 0},      {"glow.fs", 0},        {"wave.vert", 1},    {"wave.vs", 1},
+        {"blur.frag.glsl", 0}, {"blur.vert.glsl", 1}, {"blur.vs.glsl", 1}, {"blur.glsl", -1},
+        {"frag.glsl", -1},     {"a.frag.png", -1},    {"GLOW.FRAG", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileentries::shaderTypeOfName(c.name), c.type) << c.name;
@@ -115,11 +115,9 @@ TEST(FileEntries, ThumbnailLabelsKeepNonAsciiNames) {
         const char* name; // as listed: UTF-8
         std::u32string shown;
     } cases[] = {
-        {"grass.png", U"grass.png"},
-        {"caf\xC3\xA9.png", U"caf\u00E9.png"},
-        {"gr\xC3\xBCn.txt", U"gr\u00FCn.txt"},
-        {"\xE2\x82\xAC.part", U"\u20AC.part"},
-        {"caf\xE9.png", U"caf\u00E9.png"},      // not UTF-8: read as Latin-1
+        {"grass.png", U"grass.png"},           {"caf\xC3\xA9.png", U"caf\u00E9.png"},
+        {"gr\xC3\xBCn.txt", U"gr\u00FCn.txt"}, {"\xE2\x82\xAC.part", U"\u20AC.part"},
+        {"caf\xE9.png", U"caf\u00E9.png"},     // not UTF-8: read as Latin-1
         {"\xE2\x82.png", U"\u00E2\u0082.png"}, // a sequence cut short
     };
     for (const Case& c : cases) {
@@ -135,15 +133,10 @@ TEST(FileEntries, GridRowsHoldAsManyEntriesAsFit) {
         float entry;
         int extra; // entries per row minus one
     } cases[] = {
-        {320.f, 74.f, 3},  // four: 4 x 74 + 3 x 8
-        {319.f, 74.f, 2},
-        {156.f, 74.f, 1},
-        {155.f, 74.f, 0},
-        {74.f, 74.f, 0},
-        {60.f, 74.f, 0},   // narrower than one entry: still one per row
-        {0.f, 74.f, 0},
-        {-5.f, 74.f, 0},
-        {296.f, 144.f, 1}, // UI scale 2: 140-pixel pictures
+        {320.f, 74.f, 3}, // four: 4 x 74 + 3 x 8
+        {319.f, 74.f, 2},  {156.f, 74.f, 1}, {155.f, 74.f, 0},
+        {74.f, 74.f, 0},   {60.f, 74.f, 0},                     // narrower than one entry: still one per row
+        {0.f, 74.f, 0},    {-5.f, 74.f, 0},  {296.f, 144.f, 1}, // UI scale 2: 140-pixel pictures
         {295.f, 144.f, 0},
     };
     for (const Case& c : cases)

@@ -18,7 +18,7 @@ namespace {
 
 // One flat colour per atlas cell, so a thumbnail tells which cell it shows.
 const sf::Color cellColours[9] = {
-    {120, 60, 0}, {60, 60, 60}, {0, 0, 160}, {0, 120, 0}, {120, 0, 120},
+    {120, 60, 0},  {60, 60, 60},  {0, 0, 160},   {0, 120, 0},   {120, 0, 120},
     {0, 100, 120}, {140, 40, 40}, {40, 40, 140}, {100, 100, 0},
 };
 
@@ -102,7 +102,7 @@ TEST_F(FilesPanel, ShowImagesOffDrawsExtensionIcons) {
     EXPECT_EQ(files.progress, 0.f);
 
     const std::pair<const char*, int> expected[] = {
-        {"a.png", 3}, {"b.jpg", 4}, {"c.bmp", 5}, {"notes.txt", 2}, {"PHOTO.PNG", 1},
+        {"a.png", 3},  {"b.jpg", 4},  {"c.bmp", 5},  {"notes.txt", 2}, {"PHOTO.PNG", 1},
         {"a.glsl", 6}, {"a.part", 7}, {"a.tmap", 8}, {"x.png", 0},
     };
     ASSERT_EQ(files.names.size(), std::size(expected));
@@ -129,8 +129,8 @@ TEST_F(FilesPanel, ShowImagesOnDrawsThePicturesAndIconsForBrokenOnes) {
     orntest::writeFile(level.file("corrupt.png"), "\x89PNG\r\n\x1a\n this is not an image at all");
     // A header claiming a picture of 16000 x 16000 pixels (1 GiB decoded) is not decoded.
     orntest::writeBytes(level.file("huge.png"),
-                        {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                         0, 0, 0x3e, 0x80, 0, 0, 0x3e, 0x80, 8, 6, 0, 0, 0, 0, 0, 0, 0});
+                        {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                         0,    0x3e, 0x80, 0,   0,    0x3e, 0x80, 8,    6, 0, 0, 0,  0,   0,   0,   0});
     orntest::writeFile(level.file("notes.txt"), "text");
     files.currentFolder = level.path().string();
     files.showImages = true;
@@ -278,9 +278,8 @@ TEST_F(FilesPanel, DoubleClickAndDragByKind) {
         bool selected; // selectedFile becomes the name
     };
     const Case cases[] = {
-        {"a.png", 5, true}, {"a.glsl", 5, true}, {"a.part", 5, true},
-        {"a.tmap", 5, true}, {"notes.txt", 6, false}, {"PHOTO.PNG", 6, false},
-        {"a.tmx", 17, true}, {"a.tsx", 6, false},
+        {"a.png", 5, true},      {"a.glsl", 5, true},     {"a.part", 5, true}, {"a.tmap", 5, true},
+        {"notes.txt", 6, false}, {"PHOTO.PNG", 6, false}, {"a.tmx", 17, true}, {"a.tsx", 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

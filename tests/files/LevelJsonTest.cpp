@@ -130,8 +130,7 @@ TEST(LevelJson, MalformedJsonIsRefusedWithAReason) {
         {"three colour values", edited([](auto& j) { j["items"][0]["color"].erase(3); }), "does not hold 4"},
         {"unknown kind", edited([](auto& j) { j["items"][0]["kind"] = 99; }), "no item kind"},
         {"texture past the assets", edited([](auto& j) { j["items"][0]["texture"] = 40; }), "texture"},
-        {"shader value not a byte",
-         edited([&](auto& j) {
+        {"shader value not a byte", edited([&](auto& j) {
              for (auto& item : j["items"])
                  if (!item["fragment"].is_null())
                      item["fragment"]["values"][0] = 300;
@@ -139,15 +138,14 @@ TEST(LevelJson, MalformedJsonIsRefusedWithAReason) {
          "fragment.values[0]"},
         {"visible as a number", edited([](auto& j) { j["items"][0]["visible"] = 1; }), "true or false"},
         {"transform not finite", edited([](auto& j) { j["items"][0]["transform"][0] = 1e300; }), "out of range"},
-        {"tile grid short of a column",
-         edited([&](auto& j) { firstOf(j, "tileMap")["tileMap"]["tiles"].erase(0); }), "columns"},
+        {"tile grid short of a column", edited([&](auto& j) { firstOf(j, "tileMap")["tileMap"]["tiles"].erase(0); }),
+         "columns"},
         {"tile past 16 bits", edited([&](auto& j) { firstOf(j, "tileMap")["tileMap"]["tiles"][0][0] = 70000; }),
          "tiles[0][0]"},
         {"particle record short", edited([&](auto& j) { firstOf(j, "particles")["particles"].erase(0); }),
          "does not hold 33"},
         {"asset path with a space", edited([](auto& j) { j["assets"][0]["path"] = "a b.png"; }), "assets[0].path"},
-        {"block line with a line feed", edited([](auto& j) { j["blocks"][0]["lines"][0] = "a\nb"; }),
-         "line feed"},
+        {"block line with a line feed", edited([](auto& j) { j["blocks"][0]["lines"][0] = "a\nb"; }), "line feed"},
         {"block without a name", edited([](auto& j) { j["blocks"][0].erase("name"); }), "blocks[0]"},
     };
     for (const Case& c : cases) {

@@ -41,8 +41,8 @@ TEST(FilesListing, FoldersFirstThenNamesInNaturalOrder) {
     std::vector<std::string> names;
     std::vector<FileKind> kinds;
     ASSERT_TRUE(fileentries::listFolder(dir.path().string(), names, kinds));
-    EXPECT_EQ(names, (std::vector<std::string>{"Art2", "art10", "zeta", "a.glsl", "Img1.png", "img2.png",
-                                               "img10.png"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Art2", "art10", "zeta", "a.glsl", "Img1.png", "img2.png", "img10.png"}));
     EXPECT_EQ(kinds[0], FileKind::Folder);
     EXPECT_EQ(kinds[3], FileKind::Shader);
     EXPECT_EQ(kinds[6], FileKind::Image);
@@ -53,8 +53,11 @@ TEST(FilesListing, FilterMatchesPartsOfNamesWithoutCase) {
         const char* name;
         const char* filter;
         bool shown;
-    } cases[] = {{"Tree.png", "", true},  {"Tree.png", "tre", true}, {"Tree.png", "PNG", true},
-                 {"Tree.png", "rock", false}, {"a", "ab", false}};
+    } cases[] = {{"Tree.png", "", true},
+                 {"Tree.png", "tre", true},
+                 {"Tree.png", "PNG", true},
+                 {"Tree.png", "rock", false},
+                 {"a", "ab", false}};
     for (const Case& c : cases)
         EXPECT_EQ(fileentries::matchesFilter(c.name, c.filter), c.shown) << c.name << " / " << c.filter;
 }

@@ -271,28 +271,29 @@ TEST_F(Installed, ExampleGameBuildsAndRunsAgainstTheInstalledLibrary) {
 TEST_F(Installed, GameLinkedWithTheSharedLibraryRunsFromThePrefix) {
     const fs::path build = dir.path() / "play-shared";
     const std::string source = std::string(ORN_SOURCE_DIR) + "/examples/play";
-    const Ran configure = run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " +
-                              shellWord(build.string()) + " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) +
-                              " -DCMAKE_BUILD_TYPE=Release -DPLAY_SHARED_ORN=ON");
+    const Ran configure =
+        run(shellWord(ORN_CMAKE_COMMAND) + " -S " + shellWord(source) + " -B " + shellWord(build.string()) +
+            " -DCMAKE_PREFIX_PATH=" + shellWord(prefix.string()) + " -DCMAKE_BUILD_TYPE=Release -DPLAY_SHARED_ORN=ON");
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
     const Ran built = run(shellWord(ORN_CMAKE_COMMAND) + " --build " + shellWord(build.string()));
     ASSERT_EQ(built.status, 0) << built.out << built.err;
 
     const std::string lib = file(ORN_INSTALL_LIBDIR);
-    EXPECT_NE(run("readelf -d " + shellWord(lib + "/liborn-runtime.so." + Version)).out.find(
-                  "Library soname: [liborn-runtime.so.1]"),
+    EXPECT_NE(run("readelf -d " + shellWord(lib + "/liborn-runtime.so." + Version))
+                  .out.find("Library soname: [liborn-runtime.so.1]"),
               std::string::npos);
     const fs::path pcGame = dir.path() / "play-pc";
-    const Ran compiled = run("c++ -std=c++17 -o " + shellWord(pcGame.string()) + " " + shellWord(source + "/main.cpp") +
-                             " $(PKG_CONFIG_PATH=" + shellWord(lib + "/pkgconfig") +
-                             " pkg-config --cflags --libs orn-runtime)");
+    const Ran compiled =
+        run("c++ -std=c++17 -o " + shellWord(pcGame.string()) + " " + shellWord(source + "/main.cpp") +
+            " $(PKG_CONFIG_PATH=" + shellWord(lib + "/pkgconfig") + " pkg-config --cflags --libs orn-runtime)");
     ASSERT_EQ(compiled.status, 0) << compiled.out << compiled.err;
     for (const fs::path& game : {build / "play", pcGame}) {
         const Ran needed = run("readelf -d " + shellWord(game.string()));
         EXPECT_NE(needed.out.find("Shared library: [liborn-runtime.so.1]"), std::string::npos) << game << needed.out;
     }
     // Only the shared library has the level code: the game cannot run without it.
-    const Ran symbols = run("nm -C --defined-only " + shellWord((build / "play").string()) + " | grep -c 'orn::Level::'");
+    const Ran symbols =
+        run("nm -C --defined-only " + shellWord((build / "play").string()) + " | grep -c 'orn::Level::'");
     EXPECT_EQ(symbols.out, "0\n") << "the level code was linked into the game";
 
     const fs::path level = dir.path() / "game" / "Projects" / "demo.orn";
@@ -400,14 +401,13 @@ TEST_F(Installed, ExampleGameStartsAtTheSpawnMarkerAndHearsTheTrigger) {
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     const fs::path level = dir.path() / "game" / "Projects" / "quest.orn";
     fs::create_directories(level.parent_path() / "quest");
-    orntest::writeFile(level.string(),
-                       "#1.3\n#texture_loc\n0\n#other_objects\n0\n#level_data 1\n#block markers 3\n"
-                       "\"start\" 0 1 255 170 0 255 point 300 100 0 1 1 0 0\n"
-                       "\"gate\" 0 1 255 170 0 255 rectangle 280 80 0 1 1 0 0 40 40\n"
-                       "\"far\" 0 1 255 170 0 255 rectangle 0 0 0 1 1 0 0 10 10\n"
-                       "#block entries 5\ntype \"start\" \"Spawn\"\ntype \"gate\" \"Trigger\"\n"
-                       "property \"gate\" \"message\" string \"The gate creaks open.\"\n"
-                       "type \"far\" \"Trigger\"\nproperty \"far\" \"message\" string \"unheard\"\n");
+    orntest::writeFile(level.string(), "#1.3\n#texture_loc\n0\n#other_objects\n0\n#level_data 1\n#block markers 3\n"
+                                       "\"start\" 0 1 255 170 0 255 point 300 100 0 1 1 0 0\n"
+                                       "\"gate\" 0 1 255 170 0 255 rectangle 280 80 0 1 1 0 0 40 40\n"
+                                       "\"far\" 0 1 255 170 0 255 rectangle 0 0 0 1 1 0 0 10 10\n"
+                                       "#block entries 5\ntype \"start\" \"Spawn\"\ntype \"gate\" \"Trigger\"\n"
+                                       "property \"gate\" \"message\" string \"The gate creaks open.\"\n"
+                                       "type \"far\" \"Trigger\"\nproperty \"far\" \"message\" string \"unheard\"\n");
     const Ran played = run(shellWord((build / "play").string()) + " " + shellWord(level.string()) + " --frames 3");
     ASSERT_EQ(played.status, 0) << played.out << played.err;
     EXPECT_NE(played.out.find("player starts at 300,100\n"), std::string::npos) << played.out;
@@ -772,9 +772,9 @@ TEST(Package, DebHoldsTheInstallationWithItsDependenciesAndRuns) {
     // The library package says which library it provides and has dpkg run
     // ldconfig; the development package brings the library and SFML's headers.
     const fs::path libraryDeb = debOf(Part::Library);
-    const Ran control = run("dpkg-deb --ctrl-tarfile " + shellWord(libraryDeb.string()) + " | tar -xOf - ./shlibs ./triggers");
-    EXPECT_NE(control.out.find("liborn-runtime 1 liborn-runtime1 (>= " + std::string(Version) + ")"),
-              std::string::npos)
+    const Ran control =
+        run("dpkg-deb --ctrl-tarfile " + shellWord(libraryDeb.string()) + " | tar -xOf - ./shlibs ./triggers");
+    EXPECT_NE(control.out.find("liborn-runtime 1 liborn-runtime1 (>= " + std::string(Version) + ")"), std::string::npos)
         << control.out << control.err;
     EXPECT_NE(control.out.find("activate-noawait ldconfig"), std::string::npos) << control.out;
     const std::string develDepends =

@@ -20,9 +20,9 @@ TEST(FileTime, WholeSecondsAreKeptAndFractionsRoundDown) {
         {1738566300, 0},         // 3 February 2025 07:05:00 UTC, a whole second
         {1738566299, 999999999}, // the instant before it
         {1738566300, 1},
-        {0, 0},                  // 1970
-        {-86400, 0},             // before 1970
-        {7258118400, 0},         // the year 2200
+        {0, 0},          // 1970
+        {-86400, 0},     // before 1970
+        {7258118400, 0}, // the year 2200
     };
     for (const Case& c : cases) {
         const timespec times[2] = {{static_cast<time_t>(c.seconds), c.nanoseconds},

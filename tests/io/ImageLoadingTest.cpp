@@ -38,10 +38,11 @@ TEST(ImageLoading, CheckedDecoderRefusesBrokenAndAbsurdImages) {
     orntest::writeFile(dir.file("empty.png"), "");
     // A JPEG Huffman table of 257 codes (255 + 2): the decoder would write
     // past its 256-entry tables, already while reading the header.
-    orntest::writeBytes(dir.file("huffman.jpg"), {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF, 0x02, 0, 0, 0, 0, 0,
-                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9});
-    orntest::writeBytes(dir.file("filled.jpg"), {0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF, 0x02, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9}); // fill bytes first
+    orntest::writeBytes(dir.file("huffman.jpg"), {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF, 0x02, 0, 0,    0,   0,
+                                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0xFF, 0xD9});
+    orntest::writeBytes(dir.file("filled.jpg"), {0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0xFF,
+                                                 0x02, 0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                 0,    0,    0,    0,    0,    0xFF, 0xD9}); // fill bytes first
     // PNM is not read (its reader overflowed on long header numbers and read
     // past its buffer for 16-bit images cut short).
     orntest::writeFile(dir.file("deep.ppm"), std::string("P6 4 2 299\n\xff\0\0\0\xff\xff\xff", 18));

@@ -24,9 +24,9 @@ TEST(ImageWriter, EncodesByExtensionAndRefusesOtherNames) {
         int tolerance; // per channel, for lossy formats
     };
     const Case cases[] = {
-        {"ramp.png", true, 0}, {"RAMP.PNG", true, 0},  {"ramp.bmp", true, 0},   {"ramp.tga", true, 0},
-        {"ramp.jpg", true, 8}, {"ramp.jpeg", true, 8}, {"ramp.gif", false, 0}, {"ramp", false, 0},
-        {"dir.png/ramp", false, 0},
+        {"ramp.png", true, 0},  {"RAMP.PNG", true, 0}, {"ramp.bmp", true, 0},
+        {"ramp.tga", true, 0},  {"ramp.jpg", true, 8}, {"ramp.jpeg", true, 8},
+        {"ramp.gif", false, 0}, {"ramp", false, 0},    {"dir.png/ramp", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,8 +22,7 @@ const bool buffersOff = [] {
     return true;
 }();
 
-std::unique_ptr<ParticleSystem> manualSystem(bool list = true)
-{
+std::unique_ptr<ParticleSystem> manualSystem(bool list = true) {
     auto ps = std::make_unique<ParticleSystem>();
     ps->createOnUpdate = false;
     ps->lifeTime = 2.f;
@@ -35,8 +34,7 @@ std::unique_ptr<ParticleSystem> manualSystem(bool list = true)
 
 std::vector<sf::Vertex> verticesOf(const ParticleSystem& ps) { return ps.vertices; }
 
-bool sameVertices(const std::vector<sf::Vertex>& a, const std::vector<sf::Vertex>& b)
-{
+bool sameVertices(const std::vector<sf::Vertex>& a, const std::vector<sf::Vertex>& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -47,31 +45,32 @@ bool sameVertices(const std::vector<sf::Vertex>& a, const std::vector<sf::Vertex
 
 // ------------------------------------------------------ gradients and curves
 
-struct ColourCase { float t; sf::Color expected; };
+struct ColourCase {
+    float t;
+    sf::Color expected;
+};
 class DesignGradient : public ::testing::TestWithParam<ColourCase> {};
 
-TEST_P(DesignGradient, ColourAtLifeFraction)
-{
+TEST_P(DesignGradient, ColourAtLifeFraction) {
     ParticleDesign d;
     d.gradient = {{0.2f, {0, 0, 0, 255}}, {0.6f, {200, 100, 50, 55}}, {1.f, {200, 100, 50, 0}}};
     const sf::Color c = d.colorAt(GetParam().t);
     EXPECT_EQ(c, GetParam().expected) << int(c.r) << ' ' << int(c.g) << ' ' << int(c.b) << ' ' << int(c.a);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, DesignGradient, ::testing::Values(
-    ColourCase{0.f, {0, 0, 0, 255}},          // before the first stop: held
-    ColourCase{0.2f, {0, 0, 0, 255}},
-    ColourCase{0.4f, {100, 50, 25, 155}},     // halfway between, alpha too
-    ColourCase{0.6f, {200, 100, 50, 55}},
-    ColourCase{0.8f, {200, 100, 50, 28}},
-    ColourCase{1.f, {200, 100, 50, 0}},
-    ColourCase{std::nanf(""), {0, 0, 0, 255}}));
+INSTANTIATE_TEST_SUITE_P(Stops, DesignGradient,
+                         ::testing::Values(ColourCase{0.f, {0, 0, 0, 255}}, // before the first stop: held
+                                           ColourCase{0.2f, {0, 0, 0, 255}},
+                                           ColourCase{0.4f, {100, 50, 25, 155}}, // halfway between, alpha too
+                                           ColourCase{0.6f, {200, 100, 50, 55}}, ColourCase{0.8f, {200, 100, 50, 28}},
+                                           ColourCase{1.f, {200, 100, 50, 0}},
+                                           ColourCase{std::nanf(""), {0, 0, 0, 255}}));
 
-TEST(DesignCurve, LinearBetweenPointsHeldBeyondAndOneWhenEmpty)
-{
+TEST(DesignCurve, LinearBetweenPointsHeldBeyondAndOneWhenEmpty) {
     const std::vector<CurvePoint> curve = {{0.f, 1.f}, {0.5f, 3.f}, {0.75f, 0.f}};
-    const struct { float t, expected; } cases[] = {{-1.f, 1.f}, {0.f, 1.f}, {0.25f, 2.f}, {0.5f, 3.f},
-                                                   {0.625f, 1.5f}, {0.75f, 0.f}, {1.f, 0.f}};
+    const struct {
+        float t, expected;
+    } cases[] = {{-1.f, 1.f}, {0.f, 1.f}, {0.25f, 2.f}, {0.5f, 3.f}, {0.625f, 1.5f}, {0.75f, 0.f}, {1.f, 0.f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(ParticleDesign::curveAt(curve, c.t), c.expected) << c.t;
     EXPECT_FLOAT_EQ(ParticleDesign::curveAt({}, 0.3f), 1.f);
@@ -92,8 +91,7 @@ float length(sf::Vector2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 class DesignEmitter : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(DesignEmitter, SpawnedParticlesLieOnTheShapeAndSpreadOverIt)
-{
+TEST_P(DesignEmitter, SpawnedParticlesLieOnTheShapeAndSpreadOverIt) {
     auto ps = manualSystem();
     ps->spawnPosition = {100.f, 50.f};
     ps->spawnCount = 400;
@@ -102,7 +100,7 @@ TEST_P(DesignEmitter, SpawnedParticlesLieOnTheShapeAndSpreadOverIt)
     d.size = d.shape == EmitterShape::Rectangle ? sf::Vector2f(80.f, 20.f) : sf::Vector2f(40.f, 0.f);
     d.inner = 30.f;
     d.fromEdge = GetParam().edge;
-    d.gravity = {0.f, 1.f};   // active even for the point
+    d.gravity = {0.f, 1.f}; // active even for the point
     ps->setDesign(d);
     ASSERT_EQ(ps->spawn(), 400);
     float spread = 0.f;
@@ -112,51 +110,58 @@ TEST_P(DesignEmitter, SpawnedParticlesLieOnTheShapeAndSpreadOverIt)
         spread = std::max(spread, length(offset));
     }
     if (GetParam().shape != EmitterShape::Point) {
-        EXPECT_GT(spread, 18.f);   // reaches out to the shape's far parts
+        EXPECT_GT(spread, 18.f); // reaches out to the shape's far parts
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, DesignEmitter, ::testing::Values(
-    ShapeCase{"point", EmitterShape::Point, false, [](sf::Vector2f o) { return o == sf::Vector2f(0.f, 0.f); }},
-    ShapeCase{"line", EmitterShape::Line, false, [](sf::Vector2f o) { return o.y == 0.f && std::fabs(o.x) <= 20.f; }},
-    ShapeCase{"circleArea", EmitterShape::Circle, false, [](sf::Vector2f o) { return length(o) <= 40.001f; }},
-    ShapeCase{"circleEdge", EmitterShape::Circle, true, [](sf::Vector2f o) { return near(length(o), 40.f); }},
-    ShapeCase{"ringArea", EmitterShape::Ring, false,
-              [](sf::Vector2f o) { return length(o) >= 29.999f && length(o) <= 40.001f; }},
-    ShapeCase{"rectangleArea", EmitterShape::Rectangle, false,
-              [](sf::Vector2f o) { return std::fabs(o.x) <= 40.f && std::fabs(o.y) <= 10.f; }},
-    ShapeCase{"rectangleEdge", EmitterShape::Rectangle, true, [](sf::Vector2f o) {
-        return (near(std::fabs(o.x), 40.f) && std::fabs(o.y) <= 10.001f) ||
-               (near(std::fabs(o.y), 10.f) && std::fabs(o.x) <= 40.001f);
-    }}),
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DesignEmitter,
+    ::testing::Values(
+        ShapeCase{"point", EmitterShape::Point, false, [](sf::Vector2f o) { return o == sf::Vector2f(0.f, 0.f); }},
+        ShapeCase{"line", EmitterShape::Line, false,
+                  [](sf::Vector2f o) { return o.y == 0.f && std::fabs(o.x) <= 20.f; }},
+        ShapeCase{"circleArea", EmitterShape::Circle, false, [](sf::Vector2f o) { return length(o) <= 40.001f; }},
+        ShapeCase{"circleEdge", EmitterShape::Circle, true, [](sf::Vector2f o) { return near(length(o), 40.f); }},
+        ShapeCase{"ringArea", EmitterShape::Ring, false,
+                  [](sf::Vector2f o) { return length(o) >= 29.999f && length(o) <= 40.001f; }},
+        ShapeCase{"rectangleArea", EmitterShape::Rectangle, false,
+                  [](sf::Vector2f o) { return std::fabs(o.x) <= 40.f && std::fabs(o.y) <= 10.f; }},
+        ShapeCase{"rectangleEdge", EmitterShape::Rectangle, true,
+                  [](sf::Vector2f o) {
+                      return (near(std::fabs(o.x), 40.f) && std::fabs(o.y) <= 10.001f) ||
+                             (near(std::fabs(o.y), 10.f) && std::fabs(o.x) <= 40.001f);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ bursts
 
-TEST(DesignBursts, CountsForTimeWindows)
-{
+TEST(DesignBursts, CountsForTimeWindows) {
     ParticleDesign d;
     d.bursts = {{0.f, 5, 0.f}, {0.5f, 3, 1.f}};
-    const struct { float from, to; int expected; } cases[] = {
-        {0.f, 0.1f, 5},     // the burst at 0 fires in the first window
-        {0.1f, 0.5f, 0},    // the window ends before 0.5
-        {0.5f, 0.6f, 3},
-        {0.6f, 3.6f, 9},    // repeats at 1.5, 2.5, 3.5
-        {0.f, 0.f, 0},      // no time, nothing
+    const struct {
+        float from, to;
+        int expected;
+    } cases[] = {
+        {0.f, 0.1f, 5},                   // the burst at 0 fires in the first window
+        {0.1f, 0.5f, 0},                  // the window ends before 0.5
+        {0.5f, 0.6f, 3}, {0.6f, 3.6f, 9}, // repeats at 1.5, 2.5, 3.5
+        {0.f, 0.f, 0},                    // no time, nothing
         {2.f, 1.f, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(d.burstCountBetween(c.from, c.to), c.expected) << c.from << " .. " << c.to;
 }
 
-TEST(DesignBursts, SystemEmitsBurstsOnItsClockBesideTheRate)
-{
+TEST(DesignBursts, SystemEmitsBurstsOnItsClockBesideTheRate) {
     auto ps = manualSystem();
     ps->lifeTime = 100.f;
     ParticleDesign d;
     d.bursts = {{0.25f, 7, 0.5f}};
     ps->setDesign(d);
-    const struct { float step; std::size_t live; } steps[] = {{0.2f, 0}, {0.1f, 7}, {0.3f, 7}, {0.2f, 14}};
+    const struct {
+        float step;
+        std::size_t live;
+    } steps[] = {{0.2f, 0}, {0.1f, 7}, {0.3f, 7}, {0.2f, 14}};
     for (const auto& s : steps) {
         ps->update(sf::seconds(s.step));
         EXPECT_EQ(ps->liveParticleCount(), s.live);
@@ -168,8 +173,7 @@ TEST(DesignBursts, SystemEmitsBurstsOnItsClockBesideTheRate)
 
 // ------------------------------------------------------ running with a design
 
-TEST(DesignUpdate, DefaultDesignLeavesThePlainUpdateAlone)
-{
+TEST(DesignUpdate, DefaultDesignLeavesThePlainUpdateAlone) {
     auto plain = manualSystem(), designed = manualSystem();
     for (auto* ps : {plain.get(), designed.get()}) {
         ps->startSize = 3.f;
@@ -194,10 +198,9 @@ TEST(DesignUpdate, DefaultDesignLeavesThePlainUpdateAlone)
 
 class DesignUpdateLayouts : public ::testing::TestWithParam<bool> {};
 
-TEST_P(DesignUpdateLayouts, ColourSizeRotationSpeedGravityAndDragFollowTheAge)
-{
+TEST_P(DesignUpdateLayouts, ColourSizeRotationSpeedGravityAndDragFollowTheAge) {
     auto ps = manualSystem(GetParam());
-    ps->fireAngle = 0.f;            // direction (1, 0)
+    ps->fireAngle = 0.f; // direction (1, 0)
     ps->startSpeed = ps->endSpeed = 10.f;
     ps->startSize = ps->endSize = 2.f;
     ParticleDesign d;
@@ -210,16 +213,16 @@ TEST_P(DesignUpdateLayouts, ColourSizeRotationSpeedGravityAndDragFollowTheAge)
     ASSERT_EQ(ps->spawn(), 1);
     const float dt = 0.01f;
     for (int i = 0; i < 100; ++i)
-        ps->update(sf::seconds(dt));   // one second: t = 0.5
+        ps->update(sf::seconds(dt)); // one second: t = 0.5
     const Particle* p = nullptr;
     for (const Particle& q : ps->particles)
         if (q.alive)
             p = &q;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->color, sf::Color(128, 0, 128, 128));
-    EXPECT_NEAR(p->size, 4.f, 1e-3f);                // 2 x curve 2 at t = 0.5
-    EXPECT_NEAR(p->rotation, 90.f, 1e-2f);           // 90 degrees a second for one second
-    EXPECT_NEAR(p->position.x, 20.f, 1e-2f);         // speed 10 doubled by the curve
+    EXPECT_NEAR(p->size, 4.f, 1e-3f);        // 2 x curve 2 at t = 0.5
+    EXPECT_NEAR(p->rotation, 90.f, 1e-2f);   // 90 degrees a second for one second
+    EXPECT_NEAR(p->position.x, 20.f, 1e-2f); // speed 10 doubled by the curve
     // Gravity: the sum of 10 x age x dt over the steps, about 10 / 2.
     EXPECT_NEAR(p->position.y, 5.f, 0.1f);
 
@@ -246,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Both, DesignUpdateLayouts, ::testing::Values(true, fals
 
 // -------------------------------------------------------------- text form
 
-TEST(DesignText, EveryPresetAndAFullDesignRoundTripExactly)
-{
+TEST(DesignText, EveryPresetAndAFullDesignRoundTripExactly) {
     ParticleDesign full;
     full.gradient = {{0.f, {1, 2, 3, 4}}, {0.333333343f, {250, 251, 252, 253}}};
     full.sizeCurve = {{0.1f, 1e-7f}};
@@ -273,8 +275,7 @@ TEST(DesignText, EveryPresetAndAFullDesignRoundTripExactly)
     }
 }
 
-TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged)
-{
+TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged) {
     const std::string good = effectText(effectPreset(0));
     const std::string texts[] = {
         "",
@@ -295,7 +296,8 @@ TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged)
     // Stops out of order are put in order, t kept in [0, 1].
     ParticleDesign d;
     ASSERT_TRUE(readEffectText("gradient 2 1.5 0 0 0 0 -1 9 9 9 9 size 0 speed 0 rotation 0 emitter point 0 0 0 "
-                               "area bursts 0 gravity 0 0 drag 0", d));
+                               "area bursts 0 gravity 0 0 drag 0",
+                               d));
     ASSERT_EQ(d.gradient.size(), 2u);
     EXPECT_EQ(d.gradient[0], (GradientStop{0.f, {9, 9, 9, 9}}));
     EXPECT_EQ(d.gradient[1], (GradientStop{1.f, {0, 0, 0, 0}}));
@@ -303,8 +305,7 @@ TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged)
 
 // -------------------------------------------------- ".part" and its companion
 
-TEST(DesignFile, PartStaysThePlainRecordAndTheCompanionBringsTheDesignBack)
-{
+TEST(DesignFile, PartStaysThePlainRecordAndTheCompanionBringsTheDesignBack) {
     orntest::TempDir dir;
     const std::string part = dir.file("fire.part"), fx = part + ".fx";
     ParticleSystem source;
@@ -315,7 +316,7 @@ TEST(DesignFile, PartStaysThePlainRecordAndTheCompanionBringsTheDesignBack)
 
     source.setDesign(effectPreset(0));
     ASSERT_TRUE(exportParticleFile(part, source));
-    EXPECT_EQ(orntest::readFile(part), record.str());   // byte for byte the specified file
+    EXPECT_EQ(orntest::readFile(part), record.str()); // byte for byte the specified file
     ASSERT_TRUE(std::filesystem::exists(fx));
 
     ParticleSystem loaded;
@@ -335,12 +336,11 @@ TEST(DesignFile, PartStaysThePlainRecordAndTheCompanionBringsTheDesignBack)
     EXPECT_FALSE(loaded.hasDesign());
 }
 
-TEST(DesignFile, SpecifiedPartReadsAndWritesByteExactAndABrokenCompanionIsReported)
-{
+TEST(DesignFile, SpecifiedPartReadsAndWritesByteExactAndABrokenCompanionIsReported) {
     orntest::TempDir dir;
     const std::string part = dir.file("given.part");
-    const std::string specified =
-        "1.5 -2.25 1 2 3 4 720 0.25 -3 0.4 7.5 4321 6 1 45 9 1e-05 -30 250 128 0 17 3 4 12 8 55 0 1 -100 200.5 0.5 2.75 ";
+    const std::string specified = "1.5 -2.25 1 2 3 4 720 0.25 -3 0.4 7.5 4321 6 1 45 9 1e-05 -30 250 128 0 17 3 4 12 8 "
+                                  "55 0 1 -100 200.5 0.5 2.75 ";
     orntest::writeFile(part, specified);
     ParticleSystem ps;
     ASSERT_TRUE(importParticleFile(part, ps));
@@ -354,12 +354,11 @@ TEST(DesignFile, SpecifiedPartReadsAndWritesByteExactAndABrokenCompanionIsReport
     const fileio::ReadResult result = importParticleFile(part, ps);
     EXPECT_FALSE(result);
     EXPECT_NE(result.reason.find("effect"), std::string::npos) << result.reason;
-    EXPECT_FALSE(ps.hasDesign());   // the record read; no half-read design
+    EXPECT_FALSE(ps.hasDesign()); // the record read; no half-read design
     EXPECT_FLOAT_EQ(ps.lifeTime, 7.5f);
 }
 
-TEST(DesignCopy, ADuplicatedSystemCarriesTheDesign)
-{
+TEST(DesignCopy, ADuplicatedSystemCarriesTheDesign) {
     ParticleSystem source, copy;
     source.setDesign(effectPreset(5));
     copy.copyParametersFrom(source);

@@ -19,8 +19,7 @@ namespace {
 
 class ParticleGpu : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
@@ -30,8 +29,7 @@ protected:
 };
 
 // Texture coordinates by the shape rule for an n-vertex particle on a w x h texture.
-std::vector<sf::Vector2f> expectedTexCoords(int n, float w, float h)
-{
+std::vector<sf::Vector2f> expectedTexCoords(int n, float w, float h) {
     std::vector<sf::Vector2f> unit;
     if (n == 1) {
         unit = {{0.f, 0.f}};
@@ -53,8 +51,7 @@ std::vector<sf::Vector2f> expectedTexCoords(int n, float w, float h)
     return out;
 }
 
-void expectTexCoords(const ParticleSystem& ps, std::size_t particle, float w, float h)
-{
+void expectTexCoords(const ParticleSystem& ps, std::size_t particle, float w, float h) {
     const int n = ps.verticesPerParticle();
     const std::vector<sf::Vector2f> expected = expectedTexCoords(n, w, h);
     for (int k = 0; k < n; ++k) {
@@ -64,8 +61,7 @@ void expectTexCoords(const ParticleSystem& ps, std::size_t particle, float w, fl
     }
 }
 
-TEST_F(ParticleGpu, TextureCoordinatesFollowTheShapeRuleInBothLayouts)
-{
+TEST_F(ParticleGpu, TextureCoordinatesFollowTheShapeRuleInBothLayouts) {
     sf::Texture texture;
     ASSERT_TRUE(texture.create(64, 32));
     for (const ParticleSystem::Type type : ParticleSystem::AllTypes) {
@@ -94,8 +90,7 @@ TEST_F(ParticleGpu, TextureCoordinatesFollowTheShapeRuleInBothLayouts)
     }
 }
 
-TEST_F(ParticleGpu, NullTextureLeavesCoordinatesAndExpiryKeepsThemWithTheirParticles)
-{
+TEST_F(ParticleGpu, NullTextureLeavesCoordinatesAndExpiryKeepsThemWithTheirParticles) {
     sf::Texture texture;
     ASSERT_TRUE(texture.create(16, 8));
     ParticleSystem ps;
@@ -103,19 +98,19 @@ TEST_F(ParticleGpu, NullTextureLeavesCoordinatesAndExpiryKeepsThemWithTheirParti
     ps.setParticleType(ParticleSystem::QuadsAsTriangles);
     ps.setTexture(&texture);
     ps.lifeTime = 1.f;
-    ps.spawn();                      // textured, expires first
+    ps.spawn(); // textured, expires first
     ps.update(sf::seconds(0.5f));
     ps.setTexture(nullptr);
-    ps.spawn();                      // spawned without a texture: coordinates stay 0
+    ps.spawn(); // spawned without a texture: coordinates stay 0
     ps.spawn();
-    ps.update(sf::seconds(0.6f));    // the first expires; the others move to the front
+    ps.update(sf::seconds(0.6f)); // the first expires; the others move to the front
     ASSERT_EQ(ps.particles.size(), 2u);
     for (const sf::Vertex& v : ps.vertices)
         EXPECT_EQ(v.texCoords, sf::Vector2f(0.f, 0.f));
 
     ps.setTexture(&texture);
     ps.spawn();
-    ps.update(sf::seconds(0.6f));    // the two untextured ones expire
+    ps.update(sf::seconds(0.6f)); // the two untextured ones expire
     ASSERT_EQ(ps.particles.size(), 1u);
     expectTexCoords(ps, 0, 16.f, 8.f);
 }
@@ -127,8 +122,7 @@ struct DrawCase {
 
 class ParticleDraw : public ParticleGpu, public ::testing::WithParamInterface<DrawCase> {};
 
-TEST_P(ParticleDraw, DrawsTheParticlesWhereTheyAre)
-{
+TEST_P(ParticleDraw, DrawsTheParticlesWhereTheyAre) {
     ParticleSystem::setVertexBuffersEnabled(GetParam().buffers);
     sf::RenderTexture target;
     ASSERT_TRUE(target.create(32, 32));
@@ -139,7 +133,7 @@ TEST_P(ParticleDraw, DrawsTheParticlesWhereTheyAre)
     ps.startSize = ps.endSize = 4.f;
     ps.startColor = ps.endColor = sf::Color::Red;
     ps.spawnPosition = {5.5f, 5.5f};
-    ps.setPosition(10.f, 10.f);      // the system's transform applies too
+    ps.setPosition(10.f, 10.f); // the system's transform applies too
     ps.spawn();
     ps.update(sf::seconds(0.01f));
     if (GetParam().buffers) {
@@ -156,17 +150,17 @@ TEST_P(ParticleDraw, DrawsTheParticlesWhereTheyAre)
     EXPECT_EQ(image.getPixel(28, 2), sf::Color::Black);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ParticleDraw, ::testing::Values(
-    DrawCase{true, ParticleSystem::Points}, DrawCase{false, ParticleSystem::Points},
-    DrawCase{true, ParticleSystem::QuadsAsTriangles}, DrawCase{false, ParticleSystem::QuadsAsTriangles}));
+INSTANTIATE_TEST_SUITE_P(Paths, ParticleDraw,
+                         ::testing::Values(DrawCase{true, ParticleSystem::Points},
+                                           DrawCase{false, ParticleSystem::Points},
+                                           DrawCase{true, ParticleSystem::QuadsAsTriangles},
+                                           DrawCase{false, ParticleSystem::QuadsAsTriangles}));
 
 // Overlapping particles, one spawned per update in a colour of its own, the
 // list running round its slots: the newest is on top, with vertex buffers
 // and without, also after particles expired and the list shrank.
-TEST_F(ParticleGpu, NewestParticleIsOnTopAsTheListRunsRoundItsSlots)
-{
-    const sf::Color colours[] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::Yellow,
-                                 sf::Color::Cyan};
+TEST_F(ParticleGpu, NewestParticleIsOnTopAsTheListRunsRoundItsSlots) {
+    const sf::Color colours[] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::Yellow, sf::Color::Cyan};
     for (bool buffers : {true, false}) {
         SCOPED_TRACE(buffers);
         ParticleSystem::setVertexBuffersEnabled(buffers);
@@ -190,7 +184,7 @@ TEST_F(ParticleGpu, NewestParticleIsOnTopAsTheListRunsRoundItsSlots)
             target.display();
             ASSERT_EQ(target.getTexture().copyToImage().getPixel(16, 16), colour) << "spawn " << i;
         }
-        ps.update(sf::seconds(0.3f));   // the oldest of the three expires
+        ps.update(sf::seconds(0.3f)); // the oldest of the three expires
         ASSERT_EQ(ps.particles.size(), 2u);
         target.clear(sf::Color::Black);
         target.draw(ps);
@@ -199,8 +193,7 @@ TEST_F(ParticleGpu, NewestParticleIsOnTopAsTheListRunsRoundItsSlots)
     }
 }
 
-TEST_F(ParticleGpu, WorkerThreadUploadsWhileTheMainThreadDraws)
-{
+TEST_F(ParticleGpu, WorkerThreadUploadsWhileTheMainThreadDraws) {
     sf::RenderTexture target;
     ASSERT_TRUE(target.create(64, 64));
     ParticleSystem ps;

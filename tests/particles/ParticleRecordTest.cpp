@@ -19,16 +19,14 @@ const bool buffersOff = [] {
 const char* const DefaultRecord =
     "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 ";
 
-std::string recordOf(const ParticleSystem& ps)
-{
+std::string recordOf(const ParticleSystem& ps) {
     std::ostringstream out;
     EXPECT_TRUE(writeRecord(out, ps));
     return out.str();
 }
 
 // A system whose 33 record fields all differ from the defaults.
-void setDistinctValues(ParticleSystem& ps)
-{
+void setDistinctValues(ParticleSystem& ps) {
     ps.constantForce = {1.5f, -2.25f};
     ps.endColor = sf::Color(1, 2, 3, 4);
     ps.endRotation = 720.f;
@@ -55,14 +53,12 @@ void setDistinctValues(ParticleSystem& ps)
     ps.maxSpeedMultiplier = 2.75f;
 }
 
-TEST(ParticleRecord, DefaultSystemWritesTheDefaultRecord)
-{
+TEST(ParticleRecord, DefaultSystemWritesTheDefaultRecord) {
     ParticleSystem ps;
     EXPECT_EQ(recordOf(ps), DefaultRecord);
 }
 
-TEST(ParticleRecord, WriterIgnoresTheStreamsFormattingAndRestoresIt)
-{
+TEST(ParticleRecord, WriterIgnoresTheStreamsFormattingAndRestoresIt) {
     ParticleSystem ps;
     std::ostringstream out;
     out << std::fixed << std::setprecision(2) << std::boolalpha << std::hex << std::showpos;
@@ -70,17 +66,15 @@ TEST(ParticleRecord, WriterIgnoresTheStreamsFormattingAndRestoresIt)
     EXPECT_EQ(out.str(), DefaultRecord);
     out.str("");
     out << 1.5 << ' ' << 255;
-    EXPECT_EQ(out.str(), "+1.50 ff");   // the caller's hex and showpos are back
+    EXPECT_EQ(out.str(), "+1.50 ff"); // the caller's hex and showpos are back
 }
 
-TEST(ParticleRecord, RoundTripReproducesAllFieldsAndLeavesTheOthers)
-{
+TEST(ParticleRecord, RoundTripReproducesAllFieldsAndLeavesTheOthers) {
     ParticleSystem source;
     setDistinctValues(source);
     const std::string text = recordOf(source);
-    EXPECT_EQ(text,
-              "1.5 -2.25 1 2 3 4 720 0.25 -3 0.4 7.5 4321 6 1 45 9 1e-05 -30 250 128 0 17 "
-              "3 4 12 8 55 0 1 -100 200.5 0.5 2.75 ");
+    EXPECT_EQ(text, "1.5 -2.25 1 2 3 4 720 0.25 -3 0.4 7.5 4321 6 1 45 9 1e-05 -30 250 128 0 17 "
+                    "3 4 12 8 55 0 1 -100 200.5 0.5 2.75 ");
 
     ParticleSystem target;
     target.createOnUpdate = false;
@@ -105,8 +99,7 @@ TEST(ParticleRecord, RoundTripReproducesAllFieldsAndLeavesTheOthers)
     EXPECT_EQ(target.texture, nullptr);
 }
 
-TEST(ParticleRecord, FloatsKeepSixSignificantDigits)
-{
+TEST(ParticleRecord, FloatsKeepSixSignificantDigits) {
     ParticleSystem ps;
     ps.lifeTime = 0.123456789f;
     const std::string text = recordOf(ps);
@@ -117,11 +110,9 @@ TEST(ParticleRecord, FloatsKeepSixSignificantDigits)
     EXPECT_EQ(back.lifeTime, 0.123457f);
 }
 
-TEST(ParticleRecord, PoolRecordMakesAPoolOfDeadParticles)
-{
+TEST(ParticleRecord, PoolRecordMakesAPoolOfDeadParticles) {
     ParticleSystem ps;
-    std::istringstream in(
-        "0 0 255 255 255 255 0 2 10 1 1 25 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 ");
+    std::istringstream in("0 0 255 255 255 255 0 2 10 1 1 25 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 ");
     ASSERT_TRUE(readRecord(in, ps));
     EXPECT_FALSE(ps.drawNewestOnTop);
     ASSERT_EQ(ps.particles.size(), 25u);
@@ -131,8 +122,7 @@ TEST(ParticleRecord, PoolRecordMakesAPoolOfDeadParticles)
         EXPECT_FALSE(p.alive);
 }
 
-TEST(ParticleRecord, ReadingClearsTheParticlesOfTheSystem)
-{
+TEST(ParticleRecord, ReadingClearsTheParticlesOfTheSystem) {
     ParticleSystem ps;
     ps.spawnCount = 5;
     ps.spawn();
@@ -143,23 +133,21 @@ TEST(ParticleRecord, ReadingClearsTheParticlesOfTheSystem)
     EXPECT_TRUE(ps.vertices.empty());
 }
 
-TEST(ParticleRecord, EmbeddedRecordConsumesExactlyItsValues)
-{
+TEST(ParticleRecord, EmbeddedRecordConsumesExactlyItsValues) {
     std::istringstream in(std::string("kind 6 ") + DefaultRecord + "42 next_item");
     std::string word;
     int kind = 0;
     in >> word >> kind;
     ParticleSystem ps;
     ASSERT_TRUE(readRecord(in, ps));
-    EXPECT_EQ(in.peek(), ' ');     // right after the 33rd value
+    EXPECT_EQ(in.peek(), ' '); // right after the 33rd value
     int after = 0;
     in >> after >> word;
     EXPECT_EQ(after, 42);
     EXPECT_EQ(word, "next_item");
 }
 
-TEST(ParticleRecord, TruncatedRecordKeepsTheFieldsAfterTheBreak)
-{
+TEST(ParticleRecord, TruncatedRecordKeepsTheFieldsAfterTheBreak) {
     ParticleSystem ps;
     ps.spawnCount = 77;
     ps.startSpeed = 99.f;
@@ -182,8 +170,7 @@ struct HostileCase {
 
 class ParticleHostileRecord : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(ParticleHostileRecord, ReadsAndRunsWithoutHangOrCrash)
-{
+TEST_P(ParticleHostileRecord, ReadsAndRunsWithoutHangOrCrash) {
     ParticleSystem ps;
     std::istringstream in(GetParam().record);
     readRecord(in, ps);
@@ -193,27 +180,29 @@ TEST_P(ParticleHostileRecord, ReadsAndRunsWithoutHangOrCrash)
     EXPECT_LE(ps.particles.size(), ps.capacity());
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, ParticleHostileRecord, ::testing::Values(
-    HostileCase{"ZeroDelayKeepUp",
-                "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "},
-    HostileCase{"NegativeDelayKeepUp",
-                "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 -5 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "},
-    HostileCase{"HugePool",
-                "0 0 255 255 255 255 0 2 10 1 1 4000000000 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 "},
-    HostileCase{"HugeListAndSpawnCount",
-                "0 0 255 255 255 255 0 2 10 1 1 4000000000 0 0 360 2000000000 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 "},
-    HostileCase{"UnknownTypeAndWildColours",
-                "0 0 999 -1 3e9 255 0 2 10 1 0 100 42 0 360 1 0.1 0 1e30 255 255 255 0 0 0 2 10 1 0 0 0 1 1 "},
-    HostileCase{"HugeTimes",
-                "0 0 255 255 255 255 0 2 10 -3 1e30 100 3 0 360 1 1e30 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "}),
+INSTANTIATE_TEST_SUITE_P(
+    Records, ParticleHostileRecord,
+    ::testing::Values(
+        HostileCase{"ZeroDelayKeepUp",
+                    "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "},
+        HostileCase{"NegativeDelayKeepUp",
+                    "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 -5 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "},
+        HostileCase{
+            "HugePool",
+            "0 0 255 255 255 255 0 2 10 1 1 4000000000 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 "},
+        HostileCase{"HugeListAndSpawnCount", "0 0 255 255 255 255 0 2 10 1 1 4000000000 0 0 360 2000000000 0.1 0 255 "
+                                             "255 255 255 0 0 0 2 10 1 0 0 0 1 1 "},
+        HostileCase{"UnknownTypeAndWildColours",
+                    "0 0 999 -1 3e9 255 0 2 10 1 0 100 42 0 360 1 0.1 0 1e30 255 255 255 0 0 0 2 10 1 0 0 0 1 1 "},
+        HostileCase{"HugeTimes",
+                    "0 0 255 255 255 255 0 2 10 -3 1e30 100 3 0 360 1 1e30 0 255 255 255 255 0 0 0 2 10 1 1 0 0 1 1 "}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 // A record asking for more particles than the memory allows (4,294,967,295)
 // is bounded when it is read: the system holds as many as it says, so the
 // panel and the next save show the real number. Systems already holding
 // memory leave less for the next one.
-TEST(ParticleRecord, HugeRecordIsBoundedAtReadingByTheMemoryBudget)
-{
+TEST(ParticleRecord, HugeRecordIsBoundedAtReadingByTheMemoryBudget) {
     auto record = [](int type, int list) {
         return "0 0 255 255 255 255 0 2 10 1 1 4294967295 " + std::to_string(type) +
                " 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 " + std::to_string(list) + " 0 0 0 1 1 ";

@@ -26,8 +26,7 @@ const bool buffersOff = [] {
 sf::Time secs(float s) { return sf::seconds(s); }
 
 // A system that spawns only when asked and whose particles outlive the test.
-std::unique_ptr<ParticleSystem> manualSystem(bool list = true)
-{
+std::unique_ptr<ParticleSystem> manualSystem(bool list = true) {
     auto ps = std::make_unique<ParticleSystem>();
     ps->createOnUpdate = false;
     ps->lifeTime = 100.f;
@@ -39,10 +38,9 @@ std::unique_ptr<ParticleSystem> manualSystem(bool list = true)
 
 // --------------------------------------------------------------- spawning
 
-TEST(ParticleSpawnTiming, DefaultsSpawnOncePerTenthOfASecondAtSixtyFrames)
-{
+TEST(ParticleSpawnTiming, DefaultsSpawnOncePerTenthOfASecondAtSixtyFrames) {
     ParticleSystem ps;
-    ps.lifeTime = 100.f;   // keep every particle so the list length counts spawns
+    ps.lifeTime = 100.f; // keep every particle so the list length counts spawns
     std::vector<int> spawnUpdates;
     for (int update = 1; update <= 30; ++update) {
         const std::size_t before = ps.particles.size();
@@ -65,8 +63,7 @@ struct KeepUpCase {
 
 class ParticleKeepUp : public ::testing::TestWithParam<KeepUpCase> {};
 
-TEST_P(ParticleKeepUp, SpawnsPerFirstUpdate)
-{
+TEST_P(ParticleKeepUp, SpawnsPerFirstUpdate) {
     const KeepUpCase c = GetParam();
     ParticleSystem ps;
     ps.lifeTime = 100.f;
@@ -75,14 +72,13 @@ TEST_P(ParticleKeepUp, SpawnsPerFirstUpdate)
     EXPECT_EQ(ps.particles.size(), c.spawns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Timer, ParticleKeepUp, ::testing::Values(
-    KeepUpCase{true, 0.5f, 6},      // -0.5 .. 0.0 in steps of 0.1: six spawns
-    KeepUpCase{false, 0.5f, 1},     // without keep-up one spawn per update
-    KeepUpCase{true, 0.1f, 2},      // -0.1 and exactly 0
-    KeepUpCase{true, 0.016f, 1}));
+INSTANTIATE_TEST_SUITE_P(Timer, ParticleKeepUp,
+                         ::testing::Values(KeepUpCase{true, 0.5f, 6},  // -0.5 .. 0.0 in steps of 0.1: six spawns
+                                           KeepUpCase{false, 0.5f, 1}, // without keep-up one spawn per update
+                                           KeepUpCase{true, 0.1f, 2},  // -0.1 and exactly 0
+                                           KeepUpCase{true, 0.016f, 1}));
 
-TEST(ParticleSpawn, FanWithoutWidthPointingAt90DegreesSendsParticlesDown)
-{
+TEST(ParticleSpawn, FanWithoutWidthPointingAt90DegreesSendsParticlesDown) {
     auto ps = manualSystem();
     ps->fireAngle = 0.f;
     ps->fireRotation = 90.f;
@@ -103,8 +99,7 @@ TEST(ParticleSpawn, FanWithoutWidthPointingAt90DegreesSendsParticlesDown)
     }
 }
 
-TEST(ParticleSpawn, FreshParticleStartsAtSpawnPointWithStartValues)
-{
+TEST(ParticleSpawn, FreshParticleStartsAtSpawnPointWithStartValues) {
     auto ps = manualSystem();
     ps->spawnPosition = {3.f, 7.f};
     ps->startForce = {1.f, -2.f};
@@ -125,8 +120,7 @@ TEST(ParticleSpawn, FreshParticleStartsAtSpawnPointWithStartValues)
     EXPECT_EQ(ps->activeCount, 1u);
 }
 
-TEST(ParticleSpawn, RandomDrawsComeFromTheCLibraryGenerator)
-{
+TEST(ParticleSpawn, RandomDrawsComeFromTheCLibraryGenerator) {
     // Same seed, same particle: the three draws are angle, multiplier, rotation.
     auto ps = manualSystem();
     ps->fireAngle = 180.f;
@@ -152,14 +146,13 @@ TEST(ParticleSpawn, RandomDrawsComeFromTheCLibraryGenerator)
 
 struct FadeCase {
     float fading;
-    float age;          // seconds since spawn, lifeTime 1
+    float age; // seconds since spawn, lifeTime 1
     sf::Uint8 alpha;
 };
 
 class ParticleFading : public ::testing::TestWithParam<FadeCase> {};
 
-TEST_P(ParticleFading, AlphaAndColourAtAge)
-{
+TEST_P(ParticleFading, AlphaAndColourAtAge) {
     const FadeCase c = GetParam();
     auto ps = manualSystem();
     ps->lifeTime = 1.f;
@@ -176,18 +169,17 @@ TEST_P(ParticleFading, AlphaAndColourAtAge)
     EXPECT_EQ(ps->vertices.at(0).color, p.color);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alpha, ParticleFading, ::testing::Values(
-    FadeCase{0.5f, 0.75f, 127},     // 255 - 0.5 x 255 = 127.5, truncated
-    FadeCase{0.5f, 0.875f, 63},     // 255 - 0.75 x 255 = 63.75
-    FadeCase{0.5f, 0.5f, 255},      // not past the fading point yet
-    FadeCase{0.f, 0.5f, 127},
-    FadeCase{1.f, 0.875f, 255}));   // fading 1: alpha never falls
+INSTANTIATE_TEST_SUITE_P(Alpha, ParticleFading,
+                         ::testing::Values(FadeCase{0.5f, 0.75f, 127}, // 255 - 0.5 x 255 = 127.5, truncated
+                                           FadeCase{0.5f, 0.875f, 63}, // 255 - 0.75 x 255 = 63.75
+                                           FadeCase{0.5f, 0.5f, 255},  // not past the fading point yet
+                                           FadeCase{0.f, 0.5f, 127},
+                                           FadeCase{1.f, 0.875f, 255})); // fading 1: alpha never falls
 
-TEST(ParticleMotion, SpeedForceRotationAndSizeInterpolateOverLife)
-{
+TEST(ParticleMotion, SpeedForceRotationAndSizeInterpolateOverLife) {
     auto ps = manualSystem();
     ps->lifeTime = 2.f;
-    ps->fireAngle = 0.f;            // direction (1, 0)
+    ps->fireAngle = 0.f; // direction (1, 0)
     ps->startSpeed = 10.f;
     ps->endSpeed = 30.f;
     ps->startForce = {0.f, 1.f};
@@ -197,12 +189,12 @@ TEST(ParticleMotion, SpeedForceRotationAndSizeInterpolateOverLife)
     ps->startSize = 1.f;
     ps->endSize = 5.f;
     ASSERT_EQ(ps->spawn(), 1);
-    ps->update(secs(1.f));          // t = 0.5
+    ps->update(secs(1.f)); // t = 0.5
     const Particle& p = ps->particles.at(0);
-    EXPECT_FLOAT_EQ(p.force.y, 3.f);                  // 1 + 1 s x 2
-    EXPECT_FLOAT_EQ(p.position.x, 20.f * 1.f * 1.f);  // speed 20 x 1 s x (0 + 1)
-    EXPECT_FLOAT_EQ(p.position.y, 20.f * 1.f * 3.f);  // the force is scaled by the speed too
-    EXPECT_FLOAT_EQ(p.rotation, 315.f);               // -45 kept in [0, 360)
+    EXPECT_FLOAT_EQ(p.force.y, 3.f);                 // 1 + 1 s x 2
+    EXPECT_FLOAT_EQ(p.position.x, 20.f * 1.f * 1.f); // speed 20 x 1 s x (0 + 1)
+    EXPECT_FLOAT_EQ(p.position.y, 20.f * 1.f * 3.f); // the force is scaled by the speed too
+    EXPECT_FLOAT_EQ(p.rotation, 315.f);              // -45 kept in [0, 360)
     EXPECT_FLOAT_EQ(p.size, 3.f);
 }
 
@@ -210,8 +202,7 @@ TEST(ParticleMotion, SpeedForceRotationAndSizeInterpolateOverLife)
 
 class ParticleLayout : public ::testing::TestWithParam<bool> {};
 
-TEST_P(ParticleLayout, CapacityTenAndExpiry)
-{
+TEST_P(ParticleLayout, CapacityTenAndExpiry) {
     const bool list = GetParam();
     auto ps = manualSystem(list);
     ps->lifeTime = 1.f;
@@ -220,43 +211,44 @@ TEST_P(ParticleLayout, CapacityTenAndExpiry)
     ps->spawnCount = 4;
     EXPECT_EQ(ps->spawn(), 4);
     EXPECT_EQ(ps->spawn(), 4);
-    EXPECT_EQ(ps->spawn(), 2);     // the 11th and 12th are skipped
+    EXPECT_EQ(ps->spawn(), 2); // the 11th and 12th are skipped
     EXPECT_EQ(ps->spawn(), 0);
     EXPECT_EQ(ps->activeCount, 10u);
     EXPECT_EQ(ps->liveParticleCount(), 10u);
     EXPECT_EQ(ps->particles.size(), 10u);
 
-    ps->update(secs(1.f));          // all expire
+    ps->update(secs(1.f)); // all expire
     EXPECT_EQ(ps->activeCount, 0u);
     EXPECT_EQ(ps->liveParticleCount(), 0u);
     EXPECT_EQ(ps->particles.size(), list ? 0u : 10u);
     EXPECT_EQ(ps->vertices.size(), ps->particles.size() * 3u);
-    EXPECT_EQ(ps->spawn(), 4);      // room again
+    EXPECT_EQ(ps->spawn(), 4); // room again
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ParticleLayout, ::testing::Values(true, false),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "GrowingList" : "Pool"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "GrowingList" : "Pool";
+                         });
 
-TEST(ParticleLayouts, PoolRevivesFirstDeadSlotAndKeepsDeadVertices)
-{
+TEST(ParticleLayouts, PoolRevivesFirstDeadSlotAndKeepsDeadVertices) {
     auto ps = manualSystem(false);
     ps->setMaxParticles(4);
     ps->particleType = ParticleSystem::Points;
     ps->resetPool();
     ps->lifeTime = 1.f;
     ps->spawnCount = 2;
-    ps->spawn();                    // slots 0 and 1, at 0.0 s
+    ps->spawn(); // slots 0 and 1, at 0.0 s
     ps->spawnPosition = {10.f, 0.f};
     ps->update(secs(0.5f));
-    ps->spawn();                    // slots 2 and 3, at 0.5 s
-    ps->update(secs(0.6f));         // slots 0 and 1 die
+    ps->spawn();            // slots 2 and 3, at 0.5 s
+    ps->update(secs(0.6f)); // slots 0 and 1 die
     ASSERT_FALSE(ps->particles[0].alive);
     ASSERT_FALSE(ps->particles[1].alive);
     EXPECT_EQ(ps->activeCount, 2u);
     const sf::Vector2f lastPosition = ps->vertices[0].position;
     EXPECT_NE(lastPosition, sf::Vector2f(0.f, 0.f));
     ps->update(secs(0.1f));
-    EXPECT_EQ(ps->vertices[0].position, lastPosition);   // a dead slot keeps its last vertex
+    EXPECT_EQ(ps->vertices[0].position, lastPosition); // a dead slot keeps its last vertex
 
     ps->spawnPosition = {-7.f, -7.f};
     ps->spawnCount = 1;
@@ -266,8 +258,7 @@ TEST(ParticleLayouts, PoolRevivesFirstDeadSlotAndKeepsDeadVertices)
     EXPECT_EQ(ps->vertices[0].position, sf::Vector2f(-7.f, -7.f));
 }
 
-TEST(ParticleLayouts, NeverUsedPoolSlotsHaveDefaultVertices)
-{
+TEST(ParticleLayouts, NeverUsedPoolSlotsHaveDefaultVertices) {
     auto ps = manualSystem(false);
     ps->setMaxParticles(3);
     for (const sf::Vertex& v : ps->vertices) {
@@ -278,22 +269,21 @@ TEST(ParticleLayouts, NeverUsedPoolSlotsHaveDefaultVertices)
         EXPECT_FALSE(p.alive);
 }
 
-TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront)
-{
+TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront) {
     auto ps = manualSystem();
     ps->lifeTime = 1.f;
     ps->setParticleType(ParticleSystem::QuadsAsTriangles);
-    ps->startSpeed = ps->endSpeed = 0.f;   // particles stay where they were spawned
+    ps->startSpeed = ps->endSpeed = 0.f; // particles stay where they were spawned
     ps->spawnPosition = {1.f, 0.f};
-    ps->spawn();                    // expires at 1.0
+    ps->spawn(); // expires at 1.0
     ps->update(secs(0.4f));
     ps->spawnPosition = {2.f, 0.f};
-    ps->spawn();                    // expires at 1.4
+    ps->spawn(); // expires at 1.4
     ps->lifeTime = 0.2f;
     ps->spawnPosition = {3.f, 0.f};
-    ps->spawn();                    // a short one behind a long one
+    ps->spawn(); // a short one behind a long one
     ps->lifeTime = 1.f;
-    ps->update(secs(0.7f));         // 1.1 s: the first has expired, the third too but stays
+    ps->update(secs(0.7f)); // 1.1 s: the first has expired, the third too but stays
     ASSERT_EQ(ps->particles.size(), 2u);
     EXPECT_EQ(ps->activeCount, 2u);
     ASSERT_EQ(ps->vertices.size(), 12u);
@@ -314,10 +304,9 @@ TEST(ParticleLayouts, GrowingListDropsOnlyTheExpiredRunAtTheFront)
 // updates: the list runs round its eight slots several times. After every
 // update the particles are in creation order with their vertices in the same
 // order, and the ones that survived it are where they were.
-TEST(ParticleLayouts, GrowingListKeepsSurvivorsInPlaceAndInOrder)
-{
+TEST(ParticleLayouts, GrowingListKeepsSurvivorsInPlaceAndInOrder) {
     for (ParticleSystem::Type type : {ParticleSystem::Points, ParticleSystem::Lines, ParticleSystem::Triangles,
-                     ParticleSystem::Quads, ParticleSystem::QuadsAsTriangles}) {
+                                      ParticleSystem::Quads, ParticleSystem::QuadsAsTriangles}) {
         SCOPED_TRACE(type);
         auto ps = manualSystem();
         ps->setParticleType(type);
@@ -355,8 +344,7 @@ TEST(ParticleLayouts, GrowingListKeepsSurvivorsInPlaceAndInOrder)
     }
 }
 
-TEST(ParticleLayouts, SwitchingDrawNewestOnTopClearsAllParticles)
-{
+TEST(ParticleLayouts, SwitchingDrawNewestOnTopClearsAllParticles) {
     auto ps = manualSystem(true);
     ps->maxParticles = 8;
     ps->spawnCount = 5;
@@ -375,11 +363,10 @@ TEST(ParticleLayouts, SwitchingDrawNewestOnTopClearsAllParticles)
 
 // --------------------------------------------------------------- vertices
 
-TEST(ParticleVertices, CountsPerTypeAndDrawnPrimitive)
-{
+TEST(ParticleVertices, CountsPerTypeAndDrawnPrimitive) {
     const int perParticle[8] = {1, 2, 1, 3, 1, 1, 4, 6};
-    const sf::PrimitiveType drawn[8] = {sf::Points, sf::Lines, sf::LineStrip, sf::Triangles,
-                                        sf::TriangleStrip, sf::TriangleFan, sf::Quads, sf::Triangles};
+    const sf::PrimitiveType drawn[8] = {sf::Points,        sf::Lines,       sf::LineStrip, sf::Triangles,
+                                        sf::TriangleStrip, sf::TriangleFan, sf::Quads,     sf::Triangles};
     for (const ParticleSystem::Type type : ParticleSystem::AllTypes) {
         SCOPED_TRACE(type);
         for (bool list : {true, false}) {
@@ -395,8 +382,7 @@ TEST(ParticleVertices, CountsPerTypeAndDrawnPrimitive)
     }
 }
 
-TEST(ParticleVertices, QuadsAsTrianglesIsADiamondOfTwoTriangles)
-{
+TEST(ParticleVertices, QuadsAsTrianglesIsADiamondOfTwoTriangles) {
     auto ps = manualSystem();
     ps->setParticleType(ParticleSystem::QuadsAsTriangles);
     ps->spawnPosition = {10.f, 20.f};
@@ -413,8 +399,7 @@ TEST(ParticleVertices, QuadsAsTrianglesIsADiamondOfTwoTriangles)
     EXPECT_EQ(v[5].position, v[2].position);
 }
 
-TEST(ParticleVertices, LineStripJoinsTheParticlesPositions)
-{
+TEST(ParticleVertices, LineStripJoinsTheParticlesPositions) {
     auto ps = manualSystem();
     ps->setParticleType(ParticleSystem::LineStrip);
     for (float x : {1.f, 2.f, 3.f}) {
@@ -429,8 +414,7 @@ TEST(ParticleVertices, LineStripJoinsTheParticlesPositions)
 
 // The vertices equal what an sf::Transformable with the particle's position,
 // rotation and scale makes of the unit points, computed per vertex here.
-TEST(ParticleVertices, MatchTransformOfUnitPointsForEveryType)
-{
+TEST(ParticleVertices, MatchTransformOfUnitPointsForEveryType) {
     const float pi = 0.0174533f;
     for (const ParticleSystem::Type type : ParticleSystem::AllTypes) {
         SCOPED_TRACE(type);
@@ -459,10 +443,8 @@ TEST(ParticleVertices, MatchTransformOfUnitPointsForEveryType)
                 const sf::Vertex& v = ps->vertices[i * n + k];
                 sf::Vector2f expected = p.position;
                 if (n > 1) {
-                    float degrees = n == 6 ? (k < 4 ? k * 90.f - 90.f : (k == 4 ? -90.f : 90.f))
-                                           : k * 360.f / n - 90.f;
-                    expected = reference.getTransform().transformPoint(
-                        std::cos(degrees * pi), std::sin(degrees * pi));
+                    float degrees = n == 6 ? (k < 4 ? k * 90.f - 90.f : (k == 4 ? -90.f : 90.f)) : k * 360.f / n - 90.f;
+                    expected = reference.getTransform().transformPoint(std::cos(degrees * pi), std::sin(degrees * pi));
                 }
                 EXPECT_FLOAT_EQ(v.position.x, expected.x) << i << "/" << k;
                 EXPECT_FLOAT_EQ(v.position.y, expected.y) << i << "/" << k;
@@ -474,8 +456,7 @@ TEST(ParticleVertices, MatchTransformOfUnitPointsForEveryType)
 
 // --------------------------------------------------------------- Create particle
 
-TEST(ParticleCreateFor, SpawnsNowAndOncePerUpdateForTheGivenTime)
-{
+TEST(ParticleCreateFor, SpawnsNowAndOncePerUpdateForTheGivenTime) {
     auto ps = manualSystem();
     ps->createParticles(2.f);
     EXPECT_EQ(ps->particles.size(), 1u);
@@ -486,8 +467,7 @@ TEST(ParticleCreateFor, SpawnsNowAndOncePerUpdateForTheGivenTime)
     EXPECT_EQ(ps->particles.size(), 126u);
 }
 
-TEST(ParticleCreateFor, IdleTimerSpawnsNothingEvenForUpdatesOfNoTime)
-{
+TEST(ParticleCreateFor, IdleTimerSpawnsNothingEvenForUpdatesOfNoTime) {
     // A worker's first pass can come within the clock's resolution of its
     // start; with "Create particles on update" off such a pass creates nothing.
     auto ps = manualSystem();
@@ -502,8 +482,7 @@ TEST(ParticleCreateFor, IdleTimerSpawnsNothingEvenForUpdatesOfNoTime)
     EXPECT_EQ(ps->liveParticleCount(), 2u);
 }
 
-TEST(ParticleCreateFor, SpawnDelayCommitResetsTimersAndRaisesTinyDelays)
-{
+TEST(ParticleCreateFor, SpawnDelayCommitResetsTimersAndRaisesTinyDelays) {
     auto ps = manualSystem();
     ps->createParticles(5.f);
     ps->setSpawnDelay(0.f);
@@ -514,8 +493,7 @@ TEST(ParticleCreateFor, SpawnDelayCommitResetsTimersAndRaisesTinyDelays)
     EXPECT_FLOAT_EQ(ps->spawnDelay, 0.25f);
 }
 
-TEST(ParticleParameters, MaxParticlesCommitIsAtLeastOne)
-{
+TEST(ParticleParameters, MaxParticlesCommitIsAtLeastOne) {
     auto ps = manualSystem(false);
     ps->setMaxParticles(-5);
     EXPECT_EQ(ps->maxParticles, 1u);
@@ -526,39 +504,36 @@ TEST(ParticleParameters, MaxParticlesCommitIsAtLeastOne)
 
 // --------------------------------------------------------------- hostile values
 
-TEST(ParticleHostile, ZeroOrNegativeSpawnDelayWithKeepUpSpawnsOncePerUpdate)
-{
+TEST(ParticleHostile, ZeroOrNegativeSpawnDelayWithKeepUpSpawnsOncePerUpdate) {
     for (float delay : {0.f, -1.f, 1e-9f}) {
         SCOPED_TRACE(delay);
         ParticleSystem ps;
         ps.lifeTime = 100.f;
         ps.keepUpWithFrameRate = true;
-        ps.spawnDelay = delay;     // as a record may carry it; the panel never allows it
+        ps.spawnDelay = delay; // as a record may carry it; the panel never allows it
         ps.update(secs(0.5f));
         ps.update(secs(0.5f));
         EXPECT_EQ(ps.particles.size(), 2u);
     }
 }
 
-TEST(ParticleHostile, KeepUpWhenFullDoesNotSpinThroughEveryMissedSpawn)
-{
+TEST(ParticleHostile, KeepUpWhenFullDoesNotSpinThroughEveryMissedSpawn) {
     ParticleSystem ps;
     ps.lifeTime = 5000.f;
     ps.maxParticles = 3;
     ps.keepUpWithFrameRate = true;
-    ps.spawnDelay = 1e-6f;          // one microsecond
-    ps.update(secs(1000.f));        // a billion missed spawns
+    ps.spawnDelay = 1e-6f;   // one microsecond
+    ps.update(secs(1000.f)); // a billion missed spawns
     EXPECT_EQ(ps.particles.size(), 3u);
     EXPECT_GT(ps.spawnTimer, sf::Time::Zero);
     EXPECT_LE(ps.spawnTimer, sf::microseconds(1));
 }
 
-TEST(ParticleHostile, HugePoolIsServedUpToTheMemoryBound)
-{
+TEST(ParticleHostile, HugePoolIsServedUpToTheMemoryBound) {
     auto ps = manualSystem(false);
     ps->maxParticles = 4000000000u;
     EXPECT_FALSE(ps->resetPool());
-    EXPECT_EQ(ps->maxParticles, 4000000000u);     // kept, so the record still says it
+    EXPECT_EQ(ps->maxParticles, 4000000000u); // kept, so the record still says it
     EXPECT_EQ(ps->particles.size(), ps->capacity());
     EXPECT_LT(ps->capacity(), 4000000000u);
     EXPECT_GT(ps->capacity(), 100000u);
@@ -566,15 +541,14 @@ TEST(ParticleHostile, HugePoolIsServedUpToTheMemoryBound)
     EXPECT_EQ(ps->spawn(), 10);
     ps->update(secs(0.016f));
     EXPECT_EQ(ps->activeCount, 10u);
-    ps->setMaxParticles(5);                         // and shrinks back
+    ps->setMaxParticles(5); // and shrinks back
     EXPECT_EQ(ps->particles.size(), 5u);
 }
 
 // Many huge systems (a project file of a few kilobytes can hold dozens) share
 // one process-wide budget instead of taking the per-system bound each. (The
 // budget is lowered here to keep the test small.)
-TEST(ParticleHostile, ManyHugeSystemsShareOneMemoryBudget)
-{
+TEST(ParticleHostile, ManyHugeSystemsShareOneMemoryBudget) {
     const std::size_t budget = ParticleSystem::particleMemoryBudget();
     const std::size_t before = ParticleSystem::totalParticleMemory();
     ParticleSystem::setParticleMemoryBudget(before + (std::size_t(24) << 20));
@@ -612,10 +586,10 @@ TEST(ParticleHostile, ManyHugeSystemsShareOneMemoryBudget)
 
 // The budget counts what a system holds twice over: its particles and
 // vertices, and the copy of the vertices on the graphics card.
-TEST(ParticleHostile, TheBudgetCountsTheGraphicsCardsCopyOfTheVertices)
-{
+TEST(ParticleHostile, TheBudgetCountsTheGraphicsCardsCopyOfTheVertices) {
     const std::size_t before = ParticleSystem::totalParticleMemory();
-    for (ParticleSystem::Type type : {ParticleSystem::Points, ParticleSystem::Triangles, ParticleSystem::QuadsAsTriangles}) {
+    for (ParticleSystem::Type type :
+         {ParticleSystem::Points, ParticleSystem::Triangles, ParticleSystem::QuadsAsTriangles}) {
         SCOPED_TRACE(type);
         auto ps = manualSystem(false);
         ps->setParticleType(type);
@@ -631,10 +605,10 @@ TEST(ParticleHostile, TheBudgetCountsTheGraphicsCardsCopyOfTheVertices)
     EXPECT_EQ(ParticleSystem::totalParticleMemory(), before);
 }
 
-TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints)
-{
+TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints) {
     // Numbers a damaged record can hold, outside the table.
-    for (ParticleSystem::Type type : {static_cast<ParticleSystem::Type>(-1), static_cast<ParticleSystem::Type>(8), static_cast<ParticleSystem::Type>(42)}) {
+    for (ParticleSystem::Type type : {static_cast<ParticleSystem::Type>(-1), static_cast<ParticleSystem::Type>(8),
+                                      static_cast<ParticleSystem::Type>(42)}) {
         SCOPED_TRACE(type);
         auto ps = manualSystem();
         ps->setParticleType(type);
@@ -646,21 +620,19 @@ TEST(ParticleHostile, UnknownTypeIsTreatedAsPoints)
     }
 }
 
-TEST(ParticleHostile, TypeAssignedWithoutClearDoesNotWritePastTheVertices)
-{
+TEST(ParticleHostile, TypeAssignedWithoutClearDoesNotWritePastTheVertices) {
     for (bool list : {true, false}) {
         auto ps = manualSystem(list);
         ps->spawnCount = 4;
         ps->spawn();
-        ps->particleType = ParticleSystem::QuadsAsTriangles;   // 3 -> 6 vertices each
+        ps->particleType = ParticleSystem::QuadsAsTriangles; // 3 -> 6 vertices each
         ps->update(secs(0.1f));
         ps->spawn();
         EXPECT_EQ(ps->vertices.size(), ps->particles.size() * 6u);
     }
 }
 
-TEST(ParticleHostile, ZeroLifeTimeExpiresAtOnce)
-{
+TEST(ParticleHostile, ZeroLifeTimeExpiresAtOnce) {
     auto ps = manualSystem(false);
     ps->lifeTime = 0.f;
     ps->spawn();
@@ -672,8 +644,7 @@ TEST(ParticleHostile, ZeroLifeTimeExpiresAtOnce)
 
 using orntest::eventually;
 
-TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff)
-{
+TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff) {
     ParticleSystem ps;
     ps.lifeTime = 100.f;
     ps.setUseThread(true);
@@ -689,15 +660,14 @@ TEST(ParticleThread, WorkerUpdatesOnItsOwnAndStopsWhenSwitchedOff)
     EXPECT_TRUE(eventually([&] { return ps.threadStopped.load(); }));
     EXPECT_FALSE(ps.threadRunning());
     ASSERT_TRUE(ps.thread.joinable());
-    ps.thread.join();               // returns: the loop has ended
+    ps.thread.join(); // returns: the loop has ended
     const std::size_t count = ps.liveParticleCount();
 
-    ps.setUseThread(true);          // can be started again
+    ps.setUseThread(true); // can be started again
     EXPECT_TRUE(eventually([&] { return ps.liveParticleCount() > count; }));
 }
 
-TEST(ParticleThread, PanelWritesAndLayoutSwitchesWhileTheWorkerRuns)
-{
+TEST(ParticleThread, PanelWritesAndLayoutSwitchesWhileTheWorkerRuns) {
     auto ps = std::make_unique<ParticleSystem>();
     ps->spawnCount = 20;
     ps->setUseThread(true);
@@ -720,11 +690,10 @@ TEST(ParticleThread, PanelWritesAndLayoutSwitchesWhileTheWorkerRuns)
         ASSERT_TRUE(eventually([&] { return ps->threadPasses > passes; }));
     }
     EXPECT_TRUE(ps->threadRunning());
-    ps.reset();                     // destroys the system with its worker running
+    ps.reset(); // destroys the system with its worker running
 }
 
-TEST(ParticleThread, InitRuntimeRestartsAndCopiesShareNothing)
-{
+TEST(ParticleThread, InitRuntimeRestartsAndCopiesShareNothing) {
     ParticleSystem source;
     source.lifeTime = 3.f;
     source.fireAngle = 45.f;
@@ -741,7 +710,7 @@ TEST(ParticleThread, InitRuntimeRestartsAndCopiesShareNothing)
     EXPECT_EQ(copy.getPosition(), sf::Vector2f(5.f, 6.f));
     EXPECT_TRUE(copy.useThread);
     EXPECT_TRUE(copy.threadRunning());
-    EXPECT_EQ(copy.liveParticleCount(), 0u);   // particles are not copied
+    EXPECT_EQ(copy.liveParticleCount(), 0u); // particles are not copied
     copy.initRuntime();
     EXPECT_TRUE(copy.threadRunning());
 }

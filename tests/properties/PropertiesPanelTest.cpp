@@ -60,7 +60,8 @@ TEST(PanelSections, UpAndDownWalkTheApplicableSectionsWithWrapAround) {
         {"marker: Down from Transform opens Custom properties", KindMarker, bit(P::Transform), false,
          bit(P::CustomProperties)},
         {"sprite: Down from Textures skips Tiles", KindSprite, bit(P::Textures), false, bit(P::VertexShader)},
-        {"particles: Up from Particle system", KindParticleSystem, bit(P::ParticleSection), true, bit(P::FragmentShader)},
+        {"particles: Up from Particle system", KindParticleSystem, bit(P::ParticleSection), true,
+         bit(P::FragmentShader)},
         {"texture asset: the only section stays open", KindTexture, bit(P::Textures), false, bit(P::Textures)},
         {"shader asset: the only section stays open", KindFragmentShader, bit(P::SourceCode), true, bit(P::SourceCode)},
     };
@@ -149,7 +150,7 @@ TEST_F(PanelWithScene, RenameReplacesSpacesAndRefusesATakenName) {
     EXPECT_FALSE(panel.nameChanged);
     EXPECT_TRUE(scene.items.contains("my_tree"));
     EXPECT_TRUE(scene.items.contains("rock"));
-    EXPECT_EQ(panel.itemName, "my_tree");                // the field shows the name it kept
+    EXPECT_EQ(panel.itemName, "my_tree"); // the field shows the name it kept
     EXPECT_NE(panel.loadStamp, shownAfterRename);
 }
 
@@ -237,10 +238,8 @@ TEST_F(PanelWithScene, AnUnrelatedEditNeverCutsALargeMap) {
         std::int32_t typed[2];
         std::uint32_t width, height;
     } cases[] = {
-        {"both sides beyond the range", {900, 0}, 500, 1},
-        {"only the height changed", {1000, 20}, 1000, 20},
-        {"only the width changed", {30, 1000}, 30, 1000},
-        {"the same size entered again", {1000, 1000}, 1000, 1000},
+        {"both sides beyond the range", {900, 0}, 500, 1}, {"only the height changed", {1000, 20}, 1000, 20},
+        {"only the width changed", {30, 1000}, 30, 1000},  {"the same size entered again", {1000, 1000}, 1000, 1000},
         {"negative and beyond", {-5, 1200}, 1, 500},
     };
     for (const Case& c : cases) {

@@ -250,7 +250,8 @@ TEST_F(GameAccess, LevelThroughAFileOpenerComesFromTheGamesFilesOnly) {
     std::map<std::string, std::string> pack; // "pack/Projects/..." -> bytes
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         if (entry.is_regular_file())
-            pack["pack/" + entry.path().lexically_relative(dir.path()).string()] = orntest::readFile(entry.path().string());
+            pack["pack/" + entry.path().lexically_relative(dir.path()).string()] =
+                orntest::readFile(entry.path().string());
     const std::string packed = "pack/" + fs::path(project).lexically_relative(dir.path()).string();
     ASSERT_TRUE(pack.count(packed));
     std::vector<std::string> asked;

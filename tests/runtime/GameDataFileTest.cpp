@@ -3,9 +3,9 @@
 // would be without it, and a damaged or foreign section loses only itself.
 #include <gtest/gtest.h>
 
-#include "particles/ParticleSystem.h"
 #include "model/LevelModel.h"
 #include "model/ProjectSection.h"
+#include "particles/ParticleSystem.h"
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
 
@@ -175,11 +175,12 @@ TEST(GameDataFile, DamagedSectionLosesOnlyWhatCannotBeRead) {
          "repeats a property name"},
         {"entry of no item", "#level_data 1\n#block entries 1\nproperty \"ghost\" \"a\" int 1\n", true, 0, 0,
          "names no item \"ghost\""},
-        {"marker named like an item", "#level_data 1\n#block markers 2\n" + marker +
-                                           "\"door\" 0 1 0 0 0 255 point 0 0 0 1 1 0 0\n",
-         true, 0, 2, "the marker is now \"door2\""},
-        {"polygon count beyond its line", "#level_data 1\n#block markers 1\n"
-                                          "\"p\" 0 1 0 0 0 255 polygon 0 0 0 1 1 0 0 99999999 1 1\n",
+        {"marker named like an item",
+         "#level_data 1\n#block markers 2\n" + marker + "\"door\" 0 1 0 0 0 255 point 0 0 0 1 1 0 0\n", true, 0, 2,
+         "the marker is now \"door2\""},
+        {"polygon count beyond its line",
+         "#level_data 1\n#block markers 1\n"
+         "\"p\" 0 1 0 0 0 255 polygon 0 0 0 1 1 0 0 99999999 1 1\n",
          true, 0, 0, "could not be read"},
     };
     for (const Case& c : cases) {
@@ -224,8 +225,9 @@ TEST(GameDataFile, TypesFileRoundTripsAndARefusedOneChangesNothing) {
     std::string reason;
     ASSERT_TRUE(projectfile::readTypesFile(projectfile::typesFileText(types), read, reason)) << reason;
     EXPECT_EQ(read, types);
-    for (const std::string& bad : {std::string("#1.3\n"), projectfile::typesFileText(types) + "default \"Nope\" \"a\" int 1\n",
-                                  projectfile::typesFileText(types) + "type \"Door\"\n"}) {
+    for (const std::string& bad :
+         {std::string("#1.3\n"), projectfile::typesFileText(types) + "default \"Nope\" \"a\" int 1\n",
+          projectfile::typesFileText(types) + "type \"Door\"\n"}) {
         TypeTable kept = types;
         EXPECT_FALSE(projectfile::readTypesFile(bad, kept, reason)) << bad;
         EXPECT_FALSE(reason.empty());

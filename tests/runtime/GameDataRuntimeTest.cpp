@@ -23,9 +23,11 @@ std::string levelText() {
     door.layer = 2;
     door.sprite->setPosition(50.f, 60.f);
     door.type = "Door";
-    door.properties = {{"key", std::string("silver")}, {"exit", orn::ItemRef{"spawn"}}, {"dangling", orn::ItemRef{"gone"}}};
+    door.properties = {
+        {"key", std::string("silver")}, {"exit", orn::ItemRef{"spawn"}}, {"dangling", orn::ItemRef{"gone"}}};
     model.types = {{"Door", {{"key", std::string("gold")}, {"locked", true}, {"weight", 12}}}};
-    auto marker = [&](const std::string& name, orn::MarkerShape shape, sf::Vector2f at, const std::string& type) -> Object& {
+    auto marker = [&](const std::string& name, orn::MarkerShape shape, sf::Vector2f at,
+                      const std::string& type) -> Object& {
         Object& m = model.items[name];
         m.kind = KindMarker;
         m.makeMarker(shape);
@@ -86,11 +88,11 @@ TEST(GameDataRuntime, PropertiesDefaultsShapesAndTargets) {
     ASSERT_TRUE(door);
     EXPECT_EQ(door->kind, orn::ItemKind::Sprite);
     EXPECT_EQ(door->position, sf::Vector2f(50.f, 60.f));
-    EXPECT_EQ(door->property("key", std::string()), "silver");   // its own value
-    EXPECT_EQ(door->property("locked", false), true);             // the type's default
+    EXPECT_EQ(door->property("key", std::string()), "silver"); // its own value
+    EXPECT_EQ(door->property("locked", false), true);          // the type's default
     EXPECT_EQ(door->property("weight", 0), 12);
-    EXPECT_FLOAT_EQ(door->property("weight", 0.f), 12.f);        // an int read as a float
-    EXPECT_EQ(door->property("key", 7), 7);                       // another kind of value: the fallback
+    EXPECT_FLOAT_EQ(door->property("weight", 0.f), 12.f); // an int read as a float
+    EXPECT_EQ(door->property("key", 7), 7);               // another kind of value: the fallback
     EXPECT_EQ(level.property("door", "missing", std::string("none")), "none");
     EXPECT_EQ(level.property("nobody", "key", std::string("none")), "none");
 
@@ -112,7 +114,9 @@ TEST(GameDataRuntime, PropertiesDefaultsShapesAndTargets) {
         sf::Vector2f point;
         float reach;
         bool inside;
-    } points[] = {{{-10.f, 20.f}, 0.f, true}, {{10.f, 20.f}, 0.f, false}, {{-10.f, 45.f}, 0.f, false},
+    } points[] = {{{-10.f, 20.f}, 0.f, true},
+                  {{10.f, 20.f}, 0.f, false},
+                  {{-10.f, 45.f}, 0.f, false},
                   {{-10.f, 45.f}, 6.f, true}};
     for (const auto& p : points)
         EXPECT_EQ(zone->contains(p.point, p.reach), p.inside) << p.point.x << "," << p.point.y;

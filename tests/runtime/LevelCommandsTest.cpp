@@ -174,8 +174,9 @@ TEST(LevelCommands, AFileSizeLimitIsReportedAsAFailedWrite) {
          dir.file("out.tmx")},
     };
     for (const auto& c : cases) {
-        const Ran ran = runOrn(dir, "ulimit -f 2; exec " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + c.arguments,
-                               true); // at most 1 kB
+        const Ran ran =
+            runOrn(dir, "ulimit -f 2; exec " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " " + c.arguments,
+                   true); // at most 1 kB
         EXPECT_EQ(ran.status, 1) << c.what << "\n" << ran.err;
         EXPECT_NE(ran.err.find("could not write"), std::string::npos) << c.what << "\n" << ran.err;
         EXPECT_NE(ran.err.find("File too large"), std::string::npos) << c.what << "\n" << ran.err;

@@ -72,9 +72,12 @@ TEST_F(GameDataEdits, EveryEditIsOneStepThatUndoesAndRedoesExactly) {
          [](LevelEdits& e) { return e.addProperty(PropertyOwner::level(), "tint", PropertyType::Color); }},
         {"add type default",
          [](LevelEdits& e) { return e.addProperty(PropertyOwner::type("Door"), "at", PropertyType::Point); }},
-        {"set value", [](LevelEdits& e) { return e.setProperty(PropertyOwner::item("door"), "label", std::string("x")); }},
-        {"override a default", [](LevelEdits& e) { return e.setProperty(PropertyOwner::item("door"), "locked", false); }},
-        {"change a type's value", [](LevelEdits& e) { return e.setProperty(PropertyOwner::item("door"), "label", 3.5); }},
+        {"set value",
+         [](LevelEdits& e) { return e.setProperty(PropertyOwner::item("door"), "label", std::string("x")); }},
+        {"override a default",
+         [](LevelEdits& e) { return e.setProperty(PropertyOwner::item("door"), "locked", false); }},
+        {"change a type's value",
+         [](LevelEdits& e) { return e.setProperty(PropertyOwner::item("door"), "label", 3.5); }},
         {"rename property",
          [](LevelEdits& e) { return e.renameProperty(PropertyOwner::item("door"), "label", "title"); }},
         {"move property", [](LevelEdits& e) { return e.moveProperty(PropertyOwner::item("door"), "label", 0); }},
@@ -86,20 +89,40 @@ TEST_F(GameDataEdits, EveryEditIsOneStepThatUndoesAndRedoesExactly) {
         {"rename type", [](LevelEdits& e) { return e.renameType("Door", "Gate"); }},
         {"remove type", [](LevelEdits& e) { return e.removeType("Door"); }},
         {"load types", [&](LevelEdits& e) { return e.setTypes(loaded); }},
-        {"add marker", [](LevelEdits& e) { return e.addMarker("area", MarkerShape::Rectangle, {1.f, 2.f}); }},
-        {"resize rectangle", [](LevelEdits& e) { return e.setMarkerSize("area", {64.f, 16.f}); },
+        {"add marker",
+         [](LevelEdits& e) {
+             return e.addMarker("area", MarkerShape::Rectangle, {1.f, 2.f});
+         }},
+        {"resize rectangle",
+         [](LevelEdits& e) {
+             return e.setMarkerSize("area", {64.f, 16.f});
+         },
          [](LevelEdits& e) { e.addMarker("area", MarkerShape::Rectangle, {}); }},
-        {"drag a vertex", [](LevelEdits& e) { return e.setMarkerPoint("zone", 1, {40.f, -3.f}); }},
-        {"insert a vertex", [](LevelEdits& e) { return e.insertMarkerPoint("zone", 1, {20.f, -9.f}); }},
+        {"drag a vertex",
+         [](LevelEdits& e) {
+             return e.setMarkerPoint("zone", 1, {40.f, -3.f});
+         }},
+        {"insert a vertex",
+         [](LevelEdits& e) {
+             return e.insertMarkerPoint("zone", 1, {20.f, -9.f});
+         }},
         {"remove a vertex", [](LevelEdits& e) { return e.removeMarkerPoint("zone", 0); },
-         [](LevelEdits& e) { e.insertMarkerPoint("zone", 3, {0.f, 30.f}); }},
-        {"move marker", [](LevelEdits& e) { return e.moveItem("spawn", {10.f, 0.f}); }},
+         [](LevelEdits& e) {
+             e.insertMarkerPoint("zone", 3, {0.f, 30.f});
+         }},
+        {"move marker",
+         [](LevelEdits& e) {
+             return e.moveItem("spawn", {10.f, 0.f});
+         }},
         {"rotate marker", [](LevelEdits& e) { return e.rotateItem("zone", 90.f); }},
         {"duplicate marker", [](LevelEdits& e) { return e.duplicateItem("zone"); }},
         {"duplicate item with data", [](LevelEdits& e) { return e.duplicateItem("door"); }},
         {"delete a referenced marker", [](LevelEdits& e) { return e.deleteItem("spawn"); }},
         {"delete a referenced item", [](LevelEdits& e) { return e.deleteItem("door"); }},
-        {"delete several referenced entries", [](LevelEdits& e) { return e.deleteItems({"spawn", "zone"}); }},
+        {"delete several referenced entries",
+         [](LevelEdits& e) {
+             return e.deleteItems({"spawn", "zone"});
+         }},
         {"rename a referenced marker", [](LevelEdits& e) { return e.renameItem("spawn", "start"); }},
     };
     for (const auto& c : cases) {
@@ -215,12 +238,13 @@ TEST_F(GameDataEdits, RefusalsSayWhyAndChangeNothing) {
         Edit edit;
         const char* refusal;
     } cases[] = {
-        {"property of no item", [](LevelEdits& e) { return e.addProperty(PropertyOwner::item("nope"), "a", PropertyType::Int); },
+        {"property of no item",
+         [](LevelEdits& e) { return e.addProperty(PropertyOwner::item("nope"), "a", PropertyType::Int); },
          "no item named nope"},
         {"default of no type", [](LevelEdits& e) { return e.setProperty(PropertyOwner::type("Nope"), "a", 1); },
          "no type named Nope"},
-        {"empty property name", [](LevelEdits& e) { return e.addProperty(PropertyOwner::level(), "", PropertyType::Int); },
-         "needs a name"},
+        {"empty property name",
+         [](LevelEdits& e) { return e.addProperty(PropertyOwner::level(), "", PropertyType::Int); }, "needs a name"},
         {"property name taken",
          [](LevelEdits& e) { return e.addProperty(PropertyOwner::item("door"), "label", PropertyType::Int); },
          "already"},
@@ -229,18 +253,25 @@ TEST_F(GameDataEdits, RefusalsSayWhyAndChangeNothing) {
         {"remove a default through the item",
          [](LevelEdits& e) { return e.removeProperty(PropertyOwner::item("door"), "locked"); }, "no property named"},
         {"type name taken", [](LevelEdits& e) { return e.addType("Door"); }, "exists already"},
-        {"types named twice", [](LevelEdits& e) { return e.setTypes({{"A", {}}, {"A", {}}}); }, "named twice"},
+        {"types named twice",
+         [](LevelEdits& e) {
+             return e.setTypes({{"A", {}}, {"A", {}}});
+         },
+         "named twice"},
         {"marker name taken", [](LevelEdits& e) { return e.addMarker("door", MarkerShape::Point, {}); },
          "exists already"},
         {"marker name with a space", [](LevelEdits& e) { return e.addMarker("a b", MarkerShape::Point, {}); },
          "white space"},
-        {"size of a point", [](LevelEdits& e) { return e.setMarkerSize("spawn", {3.f, 3.f}); }, "not a rectangle"},
+        {"size of a point",
+         [](LevelEdits& e) {
+             return e.setMarkerSize("spawn", {3.f, 3.f});
+         },
+         "not a rectangle"},
         {"vertex of a sprite", [](LevelEdits& e) { return e.setMarkerPoint("door", 0, {}); }, "no marker named"},
         {"vertex past the end", [](LevelEdits& e) { return e.setMarkerPoint("zone", 3, {}); }, "no vertex 3"},
-        {"polygon below three vertices", [](LevelEdits& e) { return e.removeMarkerPoint("zone", 0); },
-         "at least 3"},
-        {"an item over a marker's name", [](LevelEdits& e) { return e.addItem("spawn", KindSprite, "", TileMapShape{}); },
-         "another kind"},
+        {"polygon below three vertices", [](LevelEdits& e) { return e.removeMarkerPoint("zone", 0); }, "at least 3"},
+        {"an item over a marker's name",
+         [](LevelEdits& e) { return e.addItem("spawn", KindSprite, "", TileMapShape{}); }, "another kind"},
     };
     for (const auto& c : cases) {
         makeLevel();

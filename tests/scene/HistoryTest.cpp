@@ -41,8 +41,7 @@ protected:
         orntest::writeFile("Projects/lvl/tint.glsl",
                            "uniform vec2 shift;\nvoid main() { gl_FragColor = vec4(shift, 0.0, 1.0); }\n");
         // A 3 x 2 tile-map file [1 2 / 3 4 / 5 6].
-        orntest::writeBytes("Projects/lvl/patch.tmap",
-                            {3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0});
+        orntest::writeBytes("Projects/lvl/patch.tmap", {3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0});
         ParticleSystem source;
         source.lifeTime = 3.5f;
         source.spawnCount = 4;
@@ -120,7 +119,10 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
         {"add sprite", [](LevelEdits& e) { return e.addItem("bush", KindSprite, "lvl/stone.png", TileMapShape{}); }},
         {"add sprite on an unknown texture",
          [](LevelEdits& e) { return e.addItem("bush", KindSprite, "lvl/none.png", TileMapShape{}); }},
-        {"add tile map", [](LevelEdits& e) { return e.addItem("floor", KindTileMap, "", TileMapShape{{2, 2}, {5, 4}}); }},
+        {"add tile map",
+         [](LevelEdits& e) {
+             return e.addItem("floor", KindTileMap, "", TileMapShape{{2, 2}, {5, 4}});
+         }},
         {"add particles", [](LevelEdits& e) { return e.addItem("smoke", KindParticleSystem, "", TileMapShape{}); }},
         {"sprite from a new image",
          [](LevelEdits& e) {
@@ -132,9 +134,13 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
                                      {-1.f, 0.f});
          }},
         {"particles from a file",
-         [](LevelEdits& e) { return e.createFromParticleFile("sparks", "Projects/lvl/sparks.part", {1.f, 1.f}); }},
+         [](LevelEdits& e) {
+             return e.createFromParticleFile("sparks", "Projects/lvl/sparks.part", {1.f, 1.f});
+         }},
         {"tile map from a file",
-         [](LevelEdits& e) { return e.createFromTileMapFile("patch", "Projects/lvl/patch.tmap", {2.f, 2.f}); }},
+         [](LevelEdits& e) {
+             return e.createFromTileMapFile("patch", "Projects/lvl/patch.tmap", {2.f, 2.f});
+         }},
         {"texture asset", [](LevelEdits& e) { return e.addAsset("Projects/lvl/rock.png", KindTexture); }},
         {"duplicate sprite", [](LevelEdits& e) { return e.duplicateItem("tree"); }},
         {"duplicate tile map", [](LevelEdits& e) { return e.duplicateItem("ground"); }},
@@ -145,10 +151,19 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
         {"delete a texture two items use", [](LevelEdits& e) { return e.deleteAsset("lvl/grass.png"); }},
         {"delete a shader with values", [](LevelEdits& e) { return e.deleteAsset("lvl/glow.glsl"); }},
         {"rename", [](LevelEdits& e) { return e.renameItem("tree", "oak"); }},
-        {"move", [](LevelEdits& e) { return e.moveItem("tree", {3.f, -4.f}); }},
+        {"move",
+         [](LevelEdits& e) {
+             return e.moveItem("tree", {3.f, -4.f});
+         }},
         {"rotate", [](LevelEdits& e) { return e.rotateItem("ground", 45.f); }},
-        {"scale", [](LevelEdits& e) { return e.scaleItem("fire", {2.f, 3.f}); }},
-        {"set origin", [](LevelEdits& e) { return e.setOrigin("tree", {8.f, 4.f}); }},
+        {"scale",
+         [](LevelEdits& e) {
+             return e.scaleItem("fire", {2.f, 3.f});
+         }},
+        {"set origin",
+         [](LevelEdits& e) {
+             return e.setOrigin("tree", {8.f, 4.f});
+         }},
         {"Properties values", [&](LevelEdits& e) { return e.applyItemValues("tree", values); }},
         {"Properties values resizing a map", [&](LevelEdits& e) { return e.applyItemValues("ground", mapValues); }},
         {"texture", [](LevelEdits& e) { return e.setTexture("tree", "lvl/stone.png"); }},
@@ -156,14 +171,19 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
         {"shader", [](LevelEdits& e) { return e.setShader("rock", ShaderStage::Fragment, "lvl/tint.glsl"); }},
         {"shader none", [](LevelEdits& e) { return e.setShader("tree", ShaderStage::Fragment, ""); }},
         {"uniform values",
-         [](LevelEdits& e) { return e.setUniformValues("tree", ShaderStage::Fragment, {0, 0, 0, 0x40}); }},
+         [](LevelEdits& e) {
+             return e.setUniformValues("tree", ShaderStage::Fragment, {0, 0, 0, 0x40});
+         }},
         {"smooth texture", [](LevelEdits& e) { return e.setTextureSmooth("lvl/grass.png", true); }},
         {"repeated texture", [](LevelEdits& e) { return e.setTextureRepeated("lvl/stone.png", true); }},
         {"paint stroke", stroke},
         {"fill", [](LevelEdits& e) { return e.fillTiles("ground", 7); }},
         {"replace", [](LevelEdits& e) { return e.replaceTiles("ground", 2, 3); }},
         {"shift", [](LevelEdits& e) { return e.shiftTiles("ground", TileShift::Right); }},
-        {"resize", [](LevelEdits& e) { return e.resizeTileMap("ground", {3, 40}); }},
+        {"resize",
+         [](LevelEdits& e) {
+             return e.resizeTileMap("ground", {3, 40});
+         }},
         {"import", [](LevelEdits& e) { return e.importTileMap("ground", "Projects/lvl/patch.tmap"); }},
         {"particle parameters", [&](LevelEdits& e) { return e.setParticleParameters("fire", particles); }},
     };
@@ -330,7 +350,7 @@ TEST_F(LevelHistory, AStrokeCostsWhatItChanged) {
         edits->history.clear();
         for (int i = 0; i < cells; ++i)
             edits->paintTile("big", {static_cast<float>(i % 500) + 0.5f, static_cast<float>(i / 500) + 0.5f},
-                            static_cast<std::uint16_t>(edits->history.changeCount() % 7 + 1));
+                             static_cast<std::uint16_t>(edits->history.changeCount() % 7 + 1));
         EXPECT_TRUE(edits->endStroke("big"));
         EXPECT_EQ(edits->history.size(), 1u);
         return edits->history.bytes();

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
-#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/LevelEdits.h"
 #include "scene/Scene.h"
@@ -206,9 +206,9 @@ TEST_F(Edits, RenameRefusals) {
     const struct {
         const char* from;
         const char* to;
-    } refused[] = {{"bush", "shrub"},     {"tree", ""},     {"tree", "old tree"},
-                   {"tree", "old\ttree"}, {"tree", "rock"}, {"tree", "tree"},
-                   {"tree", "../../../ESCAPED"}, {"tree", "a/b"}, {"tree", "a\\b"}, {"tree", "x..y"}};
+    } refused[] = {{"bush", "shrub"}, {"tree", ""},     {"tree", "old tree"},         {"tree", "old\ttree"},
+                   {"tree", "rock"},  {"tree", "tree"}, {"tree", "../../../ESCAPED"}, {"tree", "a/b"},
+                   {"tree", "a\\b"},  {"tree", "x..y"}};
     for (const auto& c : refused) {
         const EditResult result = edits.renameItem(c.from, c.to);
         EXPECT_FALSE(result) << c.from << " -> " << c.to;
@@ -420,7 +420,10 @@ TEST_F(Edits, AnOpenStrokeEndsBeforeTheNextEdit) {
         {"fill", [](LevelEdits& e) { return e.fillTiles("map", 2); }},
         {"replace", [](LevelEdits& e) { return e.replaceTiles("map", 0, 3); }},
         {"shift", [](LevelEdits& e) { return e.shiftTiles("map", TileShift::Right); }},
-        {"map size", [](LevelEdits& e) { return e.resizeTileMap("map", {5, 4}); }},
+        {"map size",
+         [](LevelEdits& e) {
+             return e.resizeTileMap("map", {5, 4});
+         }},
         {"another item", [](LevelEdits& e) { return e.addItem("tree", KindSprite, "", TileMapShape{}); }},
     };
     for (const auto& c : cases) {
@@ -488,11 +491,11 @@ TEST_F(Edits, ParticleDesignIsOneStepMergedWhileDragged) {
     ParticleDesign design = effectPreset(0);
     EXPECT_FALSE(edits.setParticleDesign("nothing", design));
     ASSERT_TRUE(edits.setParticleDesign("fire", design));
-    for (int i = 1; i <= 10; ++i) {   // one drag of the drag value
+    for (int i = 1; i <= 10; ++i) { // one drag of the drag value
         design.drag = 0.1f * static_cast<float>(i);
         ASSERT_TRUE(edits.setParticleDesign("fire", design));
     }
-    EXPECT_FALSE(edits.setParticleDesign("fire", design));   // nothing changed
+    EXPECT_FALSE(edits.setParticleDesign("fire", design)); // nothing changed
     EXPECT_EQ(edits.history.size(), 1u);
     EXPECT_EQ(system.design(), design);
 

@@ -12,13 +12,10 @@ TEST(DuplicateName, NumberAfterTheFirstCharacterIsIncremented) {
         std::set<std::string> taken;
         const char* expected;
     } cases[] = {
-        {"tree", {"tree"}, "tree2"},
-        {"tree2", {"tree2"}, "tree3"},
-        {"tree2", {"tree2", "tree3"}, "tree4"},
-        {"a5b", {"a5b"}, "a6"},
-        {"7up", {"7up"}, "7up2"},          // the first character is never the number
-        {"tree07", {"tree07"}, "tree8"},  // leading zeros are lost
-        {"x-1", {"x-1"}, "x-2"},          // the digit starts the number; the dash stays in the base
+        {"tree", {"tree"}, "tree2"},     {"tree2", {"tree2"}, "tree3"}, {"tree2", {"tree2", "tree3"}, "tree4"},
+        {"a5b", {"a5b"}, "a6"},          {"7up", {"7up"}, "7up2"}, // the first character is never the number
+        {"tree07", {"tree07"}, "tree8"},                           // leading zeros are lost
+        {"x-1", {"x-1"}, "x-2"}, // the digit starts the number; the dash stays in the base
     };
     for (const Case& c : cases) {
         const auto name = naming::duplicateName(c.source, [&](const std::string& n) { return c.taken.count(n) > 0; });

@@ -21,7 +21,8 @@
 
 namespace {
 
-const std::string DefaultRecord = "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 ";
+const std::string DefaultRecord =
+    "0 0 255 255 255 255 0 2 10 1 1 100 3 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 1 0 0 0 1 1 ";
 
 class ProjectFixture : public ::testing::Test {
 protected:
@@ -34,9 +35,7 @@ protected:
         orntest::writeFile("Projects/lvl/f.glsl", "uniform float a;\nvoid main() { gl_FragColor = vec4(a); }\n");
     }
 
-    std::unique_ptr<Scene> makeScene() {
-        return std::make_unique<Scene>(&gizmo, &flags[0], &flags[1], &flags[2]);
-    }
+    std::unique_ptr<Scene> makeScene() { return std::make_unique<Scene>(&gizmo, &flags[0], &flags[1], &flags[2]); }
 
     // One item of each kind; the sprite carries a shader whose values hold a
     // space and a line feed.
@@ -160,7 +159,8 @@ TEST_F(ProjectFixture, ParticleDesignComesBackAfterTheItemLines) {
     auto first = makeScene();
     fill(*first);
     ParticleDesign design;
-    design.gradient = {{0.f, sf::Color(255, 200, 0, 255)}, {0.4f, sf::Color(200, 60, 0, 128)}, {1.f, sf::Color(0, 0, 0, 0)}};
+    design.gradient = {
+        {0.f, sf::Color(255, 200, 0, 255)}, {0.4f, sf::Color(200, 60, 0, 128)}, {1.f, sf::Color(0, 0, 0, 0)}};
     design.sizeCurve = {{0.f, 1.f}, {1.f, 0.1f}};
     design.shape = EmitterShape::Ring;
     design.size = {40.f, 0.f};
@@ -192,12 +192,11 @@ TEST_F(ProjectFixture, ParticleDesignComesBackAfterTheItemLines) {
 // own kind, the second under the next free name, and the reader says so. The
 // level then survives any number of saves.
 TEST_F(ProjectFixture, ARepeatedNameGetsTheNextFreeNameAndIsReported) {
-    orntest::writeFile("Projects/twins.orn",
-                       "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n3\n"
-                       "twin 255 255 255 255 2 0 -1 -1 1 3 2 7 8 0 1 1 0 0 1 2 5 6 \n"
-                       "twin 255 255 255 255 1 -1 -1 -1 1 4 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 5 6 \n"
-                       "twin2 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " +
-                           DefaultRecord + "\n");
+    orntest::writeFile("Projects/twins.orn", "#1.3\n#texture_loc\n1\n3 Projects/lvl/t.png 0 0\n#other_objects\n3\n"
+                                             "twin 255 255 255 255 2 0 -1 -1 1 3 2 7 8 0 1 1 0 0 1 2 5 6 \n"
+                                             "twin 255 255 255 255 1 -1 -1 -1 1 4 2 0 0 0 1 1 0 0 0 1 1 2 1 1 1 5 6 \n"
+                                             "twin2 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " +
+                                                 DefaultRecord + "\n");
     auto scene = makeScene();
     LoadReport report;
     ASSERT_TRUE(scene->load("Projects/twins.orn", &report));
@@ -263,9 +262,9 @@ TEST_F(ProjectFixture, TheWriterWritesOnlyLinesItsReaderReadsBack) {
     struct Expect {
         const char* name;
         int kind;
-    } expected[] = {{"s", KindSprite},          {"m", KindTileMap},       {"p", KindParticleSystem},
-                    {"spriteAs6", KindSprite},  {"mapAs2", KindTileMap},  {"psAs1", KindParticleSystem},
-                    {"tab_name", KindSprite},   {"line_break", KindTileMap}, {"q", KindSprite}};
+    } expected[] = {{"s", KindSprite},         {"m", KindTileMap},          {"p", KindParticleSystem},
+                    {"spriteAs6", KindSprite}, {"mapAs2", KindTileMap},     {"psAs1", KindParticleSystem},
+                    {"tab_name", KindSprite},  {"line_break", KindTileMap}, {"q", KindSprite}};
     for (const Expect& e : expected) {
         ASSERT_TRUE(second->items.contains(e.name)) << e.name;
         const Object& item = second->items[e.name];
@@ -350,11 +349,15 @@ TEST_F(ProjectFixture, HostileFilesNeverCrashAndLeaveTheSceneIntact) {
         {"unknown item kind", head + "x 255 255 255 255 9 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 \n", false},
         {"byte count that is not a number", head + "x 255 255 255 255 2 -1 0 abc xyz \n", false},
         {"byte count beyond the file", head + "x 255 255 255 255 2 -1 0 99999999999 ab \n", false},
-        {"tile grid the file cannot back", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 100000 100000 1 1 5 \n", false},
+        {"tile grid the file cannot back",
+         head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 100000 100000 1 1 5 \n", false},
         {"negative grid size", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 -4 2 1 1 5 \n", false},
-        {"tile-map field beyond 64 bits", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 1e102 1 1 1 1 1 1 5 \n", false},
-        {"grid side beyond 32 bits", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 1e30 1 1 1 5 \n", false},
-        {"no rows but 4294967295 columns", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 4294967295 0 1 1 \n", false},
+        {"tile-map field beyond 64 bits",
+         head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 1e102 1 1 1 1 1 1 5 \n", false},
+        {"grid side beyond 32 bits", head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 1e30 1 1 1 5 \n",
+         false},
+        {"no rows but 4294967295 columns",
+         head + "x 255 255 255 255 1 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 1 1 4294967295 0 1 1 \n", false},
         {"asset count beyond the file", "#1.3\n#texture_loc\n4000000000\n", false},
         {"truncated particle record", head + "x 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 255", false},
         {"empty file", "", false},
@@ -391,7 +394,7 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
         std::string text;
         std::vector<std::string> itemsRead;
         std::vector<Note> notes;
-        const char* refusal; // non-empty: the file is refused as a whole
+        const char* refusal;   // non-empty: the file is refused as a whole
         bool complete = false; // every line was read
     };
     const Case cases[] = {
@@ -402,19 +405,27 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
          {{8, "item \"b\" (2 of 3) could not be read: the layer is not a number; that line was not read", true}},
          ""},
         {"an x of \"1x0\" in item 1 of 4",
-         head + "4\na 255 255 255 255 2 0 -1 -1 1 0 2 1x0 0 0 1 1 0 0 0 0 16 16 \nb" + sprite + "c" + sprite + "d" + sprite,
+         head + "4\na 255 255 255 255 2 0 -1 -1 1 0 2 1x0 0 0 1 1 0 0 0 0 16 16 \nb" + sprite + "c" + sprite + "d" +
+             sprite,
          {"b", "c", "d"},
-         {{7, "item \"a\" (1 of 4) could not be read: a position, rotation, scale or origin value is not a number; that line was not read", true}},
+         {{7,
+           "item \"a\" (1 of 4) could not be read: a position, rotation, scale or origin value is not a number; that "
+           "line was not read",
+           true}},
          ""},
-        {"a stray line between two items", head + "2\na" + sprite + "hello world\nb" + sprite,
+        {"a stray line between two items",
+         head + "2\na" + sprite + "hello world\nb" + sprite,
          {"a", "b"},
-         {{8, "item \"hello\" (2 of 2) could not be read: a colour value is not a number; that line was not read", true}},
+         {{8, "item \"hello\" (2 of 2) could not be read: a colour value is not a number; that line was not read",
+           true}},
          ""},
-        {"a line with more values than an item has", head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 9\nb" + sprite,
+        {"a line with more values than an item has",
+         head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 16 9\nb" + sprite,
          {"b"},
          {{7, "item \"a\" (1 of 2) could not be read: the line holds more values than an item has", true}},
          ""},
-        {"a file that ends before its last item", head + "3\na" + sprite + "b" + sprite,
+        {"a file that ends before its last item",
+         head + "3\na" + sprite + "b" + sprite,
          {"a", "b"},
          {{9, "the file ends before the last of the 3 items it announces: 1 item is missing", true}},
          ""},
@@ -423,19 +434,23 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
          {},
          {{5, "the item count could not be read", true}},
          ""},
-        {"an asset count one too large", "#1.3\n#texture_loc\n2\n3 Projects/lvl/t.png 0 0\n#other_objects\n1\na" + sprite,
+        {"an asset count one too large",
+         "#1.3\n#texture_loc\n2\n3 Projects/lvl/t.png 0 0\n#other_objects\n1\na" + sprite,
          {},
          {{5, "asset 2 of 2 could not be read", true}},
          ""},
-        {"a byte count beyond the file", head + "2\na" + sprite + "x 255 255 255 255 2 -1 0 99999999999 ab \n",
+        {"a byte count beyond the file",
+         head + "2\na" + sprite + "x 255 255 255 255 2 -1 0 99999999999 ab \n",
          {"a"},
          {{8, "item \"x\" (2 of 2) could not be read: the fragment shader values run past the end", true}},
          ""},
-        {"a line one field short", head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 \nb" + sprite,
+        {"a line one field short",
+         head + "2\na 255 255 255 255 2 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 0 16 \nb" + sprite,
          {"b"},
          {{7, "item \"a\" (1 of 2) could not be read: a texture rectangle value is not a number", true}},
          ""},
-        {"an item count one too small", head + "1\na" + sprite + "b" + sprite,
+        {"an item count one too small",
+         head + "1\na" + sprite + "b" + sprite,
          {"a", "b"},
          {{6, "the file announces 1 item but holds 2; all were read", false}},
          ""},
@@ -448,14 +463,19 @@ TEST_F(ProjectFixture, WhatIsNotReadIsReportedLineByLine) {
           {8, "item \"b\": the fragment shader index 0 names no fragment shader", true},
           {8, "item \"b\": the blend mode 9 is unknown", true},
           {9, "item \"c\": the layer 300 is outside -128 ... 127; 44 is used", true}},
-         "", true},
+         "",
+         true},
         {"an unknown asset kind and a texture that is no image",
          "#1.3\n#texture_loc\n2\n7 Projects/lvl/x.dat 0 0\n3 Projects/lvl/f.glsl 0 0\n#other_objects\n0\n",
          {},
          {{4, "the asset kind 7 is unknown", true},
           {5, "the texture \"Projects/lvl/f.glsl\" could not be loaded: not an image", false}},
-         "", true},
-        {"another version marker", "#1.2\n#texture_loc\n0\n#other_objects\n0\n", {}, {},
+         "",
+         true},
+        {"another version marker",
+         "#1.2\n#texture_loc\n0\n#other_objects\n0\n",
+         {},
+         {},
          "it does not start with the version marker #1.3 of this editor's levels (it starts with \"#1.2\")"},
         {"an empty file", "", {}, {}, "the file is empty"},
         {"an asset count that is a word", "#1.3\n#texture_loc\nmany\n", {}, {}, "its asset count cannot be read"},
@@ -494,17 +514,24 @@ TEST_F(ProjectFixture, PathsOutsideTheRootFolderAreNotOpenedUnlessAllowed) {
     sf::Image image;
     image.create(4, 4, sf::Color::Green);
     ASSERT_TRUE(image.saveToFile(elsewhere.file("o.png")));
-    orntest::writeFile(elsewhere.file("secret.frag"), "uniform float leaked;\nvoid main() { gl_FragColor = vec4(leaked); }\n");
+    orntest::writeFile(elsewhere.file("secret.frag"),
+                       "uniform float leaked;\nvoid main() { gl_FragColor = vec4(leaked); }\n");
     ASSERT_TRUE(image.saveToFile("Projects/lvl/t.png"));
     const std::string absolute = elsewhere.file("o.png");
     const std::string climbing = "Projects/../../" + elsewhere.path().filename().string() + "/o.png";
     std::filesystem::create_directory_symlink(elsewhere.path(), "Projects/lvl/link");
     const std::string text = "#1.3\n#texture_loc\n6\n"
                              "3 Projects/lvl/t.png 0 0\n"
-                             "3 " + absolute + " 0 0\n"
-                             "3 " + climbing + " 0 0\n"
+                             "3 " +
+                             absolute +
+                             " 0 0\n"
+                             "3 " +
+                             climbing +
+                             " 0 0\n"
                              "3 Projects/lvl/link/o.png 0 0\n"
-                             "4 " + elsewhere.file("secret.frag") + " 0 0\n"
+                             "4 " +
+                             elsewhere.file("secret.frag") +
+                             " 0 0\n"
                              "4 Projects/lvl/../lvl/f.glsl 0 0\n"
                              "#other_objects\n1\n"
                              "s 255 255 255 255 2 1 4 0 -1 1 0 2 0 0 0 1 1 0 0 0 0 4 4 \n";
@@ -559,9 +586,9 @@ TEST_F(ProjectFixture, PathsOutsideTheRootFolderAreNotOpenedUnlessAllowed) {
 // One image named under many spellings of its path is decoded and uploaded
 // once: every item naming any of them draws with that one texture.
 TEST_F(ProjectFixture, OneImageUnderManySpellingsIsLoadedOnce) {
-    const std::vector<std::string> spellings = {"Projects/lvl/t.png", "Projects/lvl/./t.png", "Projects//lvl/t.png",
-                                                "Projects/lvl/../lvl/t.png", "./Projects/lvl/t.png",
-                                                "Projects\\lvl\\.\\t.png"};
+    const std::vector<std::string> spellings = {"Projects/lvl/t.png",   "Projects/lvl/./t.png",
+                                                "Projects//lvl/t.png",  "Projects/lvl/../lvl/t.png",
+                                                "./Projects/lvl/t.png", "Projects\\lvl\\.\\t.png"};
     std::string text = "#1.3\n#texture_loc\n" + std::to_string(spellings.size()) + "\n";
     for (const std::string& path : spellings)
         text += "3 " + path + " 0 0\n";
@@ -653,7 +680,8 @@ TEST_F(ProjectFixture, PathsToNoRegularFileAndAbsurdImagesAreNotRead) {
 // particles: the systems share the process-wide particle memory budget
 // (lowered here to keep the test small) instead of taking 256 MB each.
 TEST_F(ProjectFixture, ManyHugeParticlePoolsStayWithinTheMemoryBudget) {
-    const std::string pool = "0 0 255 255 255 255 0 2 10 1 1 4000000000 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 ";
+    const std::string pool =
+        "0 0 255 255 255 255 0 2 10 1 1 4000000000 7 0 360 1 0.1 0 255 255 255 255 0 0 0 2 10 0 0 0 0 1 1 ";
     std::string text = "#1.3\n#texture_loc\n0\n#other_objects\n12\n";
     for (int i = 0; i < 12; ++i)
         text += "p" + std::to_string(i) + " 255 255 255 255 6 -1 -1 -1 1 0 2 0 0 0 1 1 0 0 " + pool + "\n";

@@ -90,9 +90,7 @@ void drawScenePlain(const Scene& scene, sf::RenderTarget& target) {
 
 // ---- the level ----
 
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // An image whose every texel differs from its neighbours, so that a texture
 // coordinate off by a fraction shows.
@@ -119,21 +117,19 @@ protected:
         patternImage(4 * 9 + 3 * 2, 9, 1, true).saveToFile("Projects/pic/strip.png");
         patternImage(16, 16, 2, true).saveToFile("Projects/pic/a.png");
         patternImage(12, 20, 3, false).saveToFile("Projects/pic/b.png");
-        writeText("Projects/pic/swap.frag",
-                  "uniform sampler2D texture;\n"
-                  "void main() {\n"
-                  "    vec4 c = texture2D(texture, gl_TexCoord[0].xy) * gl_Color;\n"
-                  "    gl_FragColor = vec4(c.g, c.b, c.r, c.a);\n"
-                  "}\n");
+        writeText("Projects/pic/swap.frag", "uniform sampler2D texture;\n"
+                                            "void main() {\n"
+                                            "    vec4 c = texture2D(texture, gl_TexCoord[0].xy) * gl_Color;\n"
+                                            "    gl_FragColor = vec4(c.g, c.b, c.r, c.a);\n"
+                                            "}\n");
         // Moves every vertex 700 units right of where the transform puts it.
-        writeText("Projects/pic/shift.vert",
-                  "void main() {\n"
-                  "    vec4 v = gl_Vertex;\n"
-                  "    v.x += 700.0;\n"
-                  "    gl_Position = gl_ModelViewProjectionMatrix * v;\n"
-                  "    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;\n"
-                  "    gl_FrontColor = gl_Color;\n"
-                  "}\n");
+        writeText("Projects/pic/shift.vert", "void main() {\n"
+                                             "    vec4 v = gl_Vertex;\n"
+                                             "    v.x += 700.0;\n"
+                                             "    gl_Position = gl_ModelViewProjectionMatrix * v;\n"
+                                             "    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;\n"
+                                             "    gl_FrontColor = gl_Color;\n"
+                                             "}\n");
         ASSERT_TRUE(scene.createFromFile("", "Projects/pic/swap.frag", KindFragmentShader));
         ASSERT_TRUE(scene.createFromFile("", "Projects/pic/shift.vert", KindVertexShader));
         scene.animateShaders = false;
@@ -190,7 +186,7 @@ protected:
 
         // Sprites: runs on one texture in several layers, broken by another
         // texture, other blend modes and a shader.
-        const sf::BlendMode modes[] = {sf::BlendAlpha, sf::BlendAlpha, sf::BlendAdd, sf::BlendAlpha,
+        const sf::BlendMode modes[] = {sf::BlendAlpha,    sf::BlendAlpha, sf::BlendAdd,  sf::BlendAlpha,
                                        sf::BlendMultiply, sf::BlendAlpha, sf::BlendNone, sf::BlendAlpha};
         for (int i = 0; i < 90; ++i) {
             const std::string name = "s" + std::to_string(i);

@@ -62,8 +62,8 @@ TEST_F(SceneFixture, HigherLayersAreDrawnOverLowerOnes) {
     const std::string blue = addTexture("blue", sf::Color::Blue);
     sprite("top", red, 5, {0, 0});
     sprite("bottom", blue, 3, {8, 8});
-    EXPECT_EQ(pixel(10, 10), sf::Color::Red);   // overlap: layer 5 wins although created first
-    EXPECT_EQ(pixel(20, 20), sf::Color::Blue);  // only the bottom one there
+    EXPECT_EQ(pixel(10, 10), sf::Color::Red);  // overlap: layer 5 wins although created first
+    EXPECT_EQ(pixel(20, 20), sf::Color::Blue); // only the bottom one there
 }
 
 TEST_F(SceneFixture, WithinALayerLaterRegistryEntriesAreOnTop) {
@@ -146,7 +146,7 @@ TEST_F(SceneFixture, CreatingUnderANameOfAnotherKindLeavesThatItemAlone) {
                 Object& item = scene.items[name];
                 item.layer = 5;
                 item.color = sf::Color(1, 2, 3, 4);
-                const void* drawable = item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                const void* drawable = item.tileMap  ? static_cast<const void*>(item.tileMap.get())
                                        : item.sprite ? static_cast<const void*>(item.sprite.get())
                                                      : static_cast<const void*>(item.particleSystem.get());
                 EXPECT_TRUE(scene.nameTakenByOtherKind(name, requested)) << what;
@@ -157,7 +157,7 @@ TEST_F(SceneFixture, CreatingUnderANameOfAnotherKindLeavesThatItemAlone) {
                     EXPECT_FALSE(scene.createItem(name, requested)) << what;
                 EXPECT_EQ(item.kind, existing) << what;
                 EXPECT_EQ(item.drawableKind(), existing) << what;
-                const void* after = item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                const void* after = item.tileMap  ? static_cast<const void*>(item.tileMap.get())
                                     : item.sprite ? static_cast<const void*>(item.sprite.get())
                                                   : static_cast<const void*>(item.particleSystem.get());
                 EXPECT_EQ(after, drawable) << what;
@@ -274,12 +274,28 @@ TEST_F(SceneFixture, OutlineFollowsSizeAndScaleChangesBetweenFrames) {
         sf::Vector2f size;
         float thickness;
     } cases[] = {
-        {"plain", [](Object& o) { o.sprite->setTextureRect({0, 0, 10, 4}); }, {10, 4}, 6.f},
+        {"plain",
+         [](Object& o) {
+             o.sprite->setTextureRect({0, 0, 10, 4});
+         },
+         {10, 4},
+         6.f},
         {"plain", [](Object& o) { o.sprite->setScale(2.f, 4.f); }, {10, 4}, (0.5f + 0.25f) * 0.5f * 6.f},
-        {"chosen", [](Object& o) { o.sprite->setTextureRect({2, 2, 5, 7}); }, {5, 7}, 6.f},
+        {"chosen",
+         [](Object& o) {
+             o.sprite->setTextureRect({2, 2, 5, 7});
+         },
+         {5, 7},
+         6.f},
         {"chosen", [](Object& o) { o.sprite->setScale(0.5f, 1.f); }, {5, 7}, (2.f + 1.f) * 0.5f * 6.f},
-        {"map", [](Object& o) { o.tileMap->resize({3, 2}); o.tileMap->tileWidth = 8; o.tileMap->tileHeight = 5; },
-         {24, 10}, 6.f},
+        {"map",
+         [](Object& o) {
+             o.tileMap->resize({3, 2});
+             o.tileMap->tileWidth = 8;
+             o.tileMap->tileHeight = 5;
+         },
+         {24, 10},
+         6.f},
         {"map", [](Object& o) { o.tileMap->setScale(3.f, 3.f); }, {24, 10}, 2.f},
     };
     map.needsRebuild = true;

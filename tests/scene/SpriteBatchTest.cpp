@@ -18,15 +18,16 @@ sf::Texture patternTexture(unsigned width, unsigned height, unsigned seed) {
     image.create(width, height);
     for (unsigned x = 0; x < width; ++x)
         for (unsigned y = 0; y < height; ++y)
-            image.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x * 40 + seed), static_cast<sf::Uint8>(y * 25),
-                                           static_cast<sf::Uint8>(seed * 70), static_cast<sf::Uint8>(y % 2 ? 255 : 120)));
+            image.setPixel(x, y,
+                           sf::Color(static_cast<sf::Uint8>(x * 40 + seed), static_cast<sf::Uint8>(y * 25),
+                                     static_cast<sf::Uint8>(seed * 70), static_cast<sf::Uint8>(y % 2 ? 255 : 120)));
     sf::Texture texture;
     texture.loadFromImage(image);
     return texture;
 }
 
 struct Item {
-    char texture;        // 'a', 'b' or '-' (none)
+    char texture; // 'a', 'b' or '-' (none)
     sf::BlendMode blend;
 };
 
@@ -39,8 +40,12 @@ TEST(SpriteBatch, ConsecutiveSpritesOfOneTextureAndBlendModeShareADrawCall) {
     } cases[] = {
         {"one sprite", {{'a', sf::BlendAlpha}}, 1},
         {"one run", {{'a', sf::BlendAlpha}, {'a', sf::BlendAlpha}, {'a', sf::BlendAlpha}, {'a', sf::BlendAlpha}}, 1},
-        {"texture changes", {{'a', sf::BlendAlpha}, {'a', sf::BlendAlpha}, {'b', sf::BlendAlpha}, {'a', sf::BlendAlpha}}, 3},
-        {"blend mode changes", {{'a', sf::BlendAlpha}, {'a', sf::BlendAdd}, {'a', sf::BlendAdd}, {'a', sf::BlendAlpha}}, 3},
+        {"texture changes",
+         {{'a', sf::BlendAlpha}, {'a', sf::BlendAlpha}, {'b', sf::BlendAlpha}, {'a', sf::BlendAlpha}},
+         3},
+        {"blend mode changes",
+         {{'a', sf::BlendAlpha}, {'a', sf::BlendAdd}, {'a', sf::BlendAdd}, {'a', sf::BlendAlpha}},
+         3},
         {"no texture draws nothing", {{'a', sf::BlendAlpha}, {'-', sf::BlendAdd}, {'a', sf::BlendAlpha}}, 1},
         {"nothing", {{'-', sf::BlendAlpha}}, 0},
     };

@@ -42,11 +42,12 @@ protected:
             return std::string("<layer name=\"") + name + "\" width=\"3\" height=\"2\"" + extra +
                    "><data encoding=\"csv\">" + data + "</data></layer>";
         };
-        orntest::writeFile("Projects/lvl/maps/town.tmx",
-                           "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"8\" tileheight=\"6\">" +
-                               tileset + layer("Ground floor", "1,2,3,4,5,6", "") +
-                               layer("Roofs", "8,8,0,0,7,7", " visible=\"0\" offsetx=\"4\" opacity=\"0.5\"") +
-                               layer("Ground floor", "1,1,1,1,1,1", "") + "</map>");
+        orntest::writeFile(
+            "Projects/lvl/maps/town.tmx",
+            "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"8\" tileheight=\"6\">" + tileset +
+                layer("Ground floor", "1,2,3,4,5,6", "") +
+                layer("Roofs", "8,8,0,0,7,7", " visible=\"0\" offsetx=\"4\" opacity=\"0.5\"") +
+                layer("Ground floor", "1,1,1,1,1,1", "") + "</map>");
     }
 };
 
@@ -173,8 +174,8 @@ TEST_F(TmxScene, PackingAnImageWritesItsTilesAsOneStrip) {
     EXPECT_FALSE(orn::packImageToStrip("Projects/lvl/maps/tiles.png", orn::GridLayout{64, 64, 0, 0, 0},
                                        "Projects/lvl/none.png", orn::MaxStripWidth, reason));
     EXPECT_FALSE(fs::exists("Projects/lvl/none.png"));
-    EXPECT_FALSE(orn::packImageToStrip("Projects/lvl/missing.png", layout, "Projects/lvl/none.png",
-                                       orn::MaxStripWidth, reason));
+    EXPECT_FALSE(
+        orn::packImageToStrip("Projects/lvl/missing.png", layout, "Projects/lvl/none.png", orn::MaxStripWidth, reason));
     EXPECT_FALSE(orn::packImageToStrip("Projects/lvl/maps/tiles.png", layout, "Projects/lvl/no/such/folder.png",
                                        orn::MaxStripWidth, reason));
 }
@@ -184,8 +185,8 @@ TEST(TmxSceneNames, StripFileNamesAreSafeSingleTokens) {
     const struct {
         const char* tileset;
         const char* file;
-    } cases[] = {{"grass", "grass.png"},       {"dark grass", "dark_grass.png"}, {"../../etc/x", "_.._etc_x.png"},
-                 {"", "tileset.png"},          {"...", "tileset.png"},           {"a\\b:c", "a_b_c.png"},
+    } cases[] = {{"grass", "grass.png"},      {"dark grass", "dark_grass.png"}, {"../../etc/x", "_.._etc_x.png"},
+                 {"", "tileset.png"},         {"...", "tileset.png"},           {"a\\b:c", "a_b_c.png"},
                  {"Ünïcode", "__n__code.png"}};
     for (const auto& c : cases)
         EXPECT_EQ(orn::stripFileName(c.tileset, none), c.file) << c.tileset;

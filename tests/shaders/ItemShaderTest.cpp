@@ -142,7 +142,8 @@ TEST_F(ItemShaderGl, LoadEmptiesErrorTextOnSuccessAndFillsItOnFailure) {
 
 TEST_F(ItemShaderGl, TestCompileAndReloadOfAnAsset) {
     Asset asset;
-    shaderAsset(asset, "s.frag", "uniform float gain;\nvoid main() { gl_FragColor = vec4(gain); }\n", KindFragmentShader);
+    shaderAsset(asset, "s.frag", "uniform float gain;\nvoid main() { gl_FragColor = vec4(gain); }\n",
+                KindFragmentShader);
     EXPECT_TRUE(testCompile(asset.path, KindFragmentShader));
     EXPECT_FALSE(testCompile(asset.path, KindTexture));
     EXPECT_FALSE(testCompile(dir.file("missing.frag"), KindFragmentShader));
@@ -284,7 +285,8 @@ TEST_F(ItemShaderGl, BuildingAProgramSendsTheStoredValues) {
     // A declared uniform the compiler dropped (the code never reads it) is
     // no build error: sending its value does not reach the error text.
     Asset unused;
-    shaderAsset(unused, "unused.frag", "uniform float unused;\nvoid main() { gl_FragColor = vec4(1.0); }\n", KindFragmentShader);
+    shaderAsset(unused, "unused.frag", "uniform float unused;\nvoid main() { gl_FragColor = vec4(1.0); }\n",
+                KindFragmentShader);
     Object item;
     item.fragmentShader = &unused;
     resizeValues(item.fragmentValues, unused.uniformBytes);

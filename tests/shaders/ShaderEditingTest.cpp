@@ -79,7 +79,8 @@ TEST(GlslSyntax, ColoursWordsNumbersCommentsAndPreprocessorLines) {
         const char* runs;
     } cases[] = {
         {"uniform float gain;", false, false, "k[uniform]p[ ]t[float]p[ gain;]"},
-        {"x = 1.5e3 * gl_FragCoord.x; // scale", false, false, "p[x = ]n[1.5e3]p[ * ]b[gl_FragCoord]p[.x; ]c[// scale]"},
+        {"x = 1.5e3 * gl_FragCoord.x; // scale", false, false,
+         "p[x = ]n[1.5e3]p[ * ]b[gl_FragCoord]p[.x; ]c[// scale]"},
         {"  #version 120 // old", false, false, "p[  ]#[#version 120 ]c[// old]"},
         {"a /* open", false, true, "p[a ]c[/* open]"},
         {"still */ return;", true, false, "c[still */]p[ ]k[return]p[;]"},
@@ -111,7 +112,7 @@ TEST_F(Document, TypingWithoutAPauseIsOneUndoStepAndANewLineEndsIt) {
     const std::string start = doc.text();
     doc.edit(start + "/", 10.0);
     doc.edit(start + "//", 10.3);
-    doc.edit(start + "// x", 10.9); // still within a second of the last key
+    doc.edit(start + "// x", 10.9);   // still within a second of the last key
     doc.edit(start + "// x\n", 11.0); // a new line: its own step
     doc.edit(start + "// x\ny", 11.1);
     doc.edit(start + "// x\nyz", 13.0); // after a pause: its own step

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "model/Asset.h"
-#include "shaders/ErrorCapture.h"
 #include "model/EntryKind.h"
+#include "shaders/ErrorCapture.h"
 #include "shaders/Uniforms.h"
 #include "support/TempDir.h"
 
@@ -51,7 +51,9 @@ const std::vector<ScanCase>& scanCases() {
         {"sampler2D is skipped", "uniform sampler2D tex;\nuniform vec4 tint;", {{U::Vec4, "tint"}}},
         {"sampler name is read as an ordinary token", "uniform sampler2D uniform ivec3 v;", {{U::Ivec3, "v"}}},
         {"commented declaration counts", "// uniform float old;\nvoid main() {}", {{U::Float, "old"}}},
-        {"type words are case-sensitive", "uniform Float f; uniform mat4 m;", {{U::Unsupported, "f"}, {U::Unsupported, "m"}}},
+        {"type words are case-sensitive",
+         "uniform Float f; uniform mat4 m;",
+         {{U::Unsupported, "f"}, {U::Unsupported, "m"}}},
         {"mixed list in source order",
          "uniform bool on; uniform vec3 tint; uniform int n;",
          {{U::Bool, "on"}, {U::Vec3, "tint"}, {U::Int, "n"}}},
@@ -283,7 +285,7 @@ TEST(ErrorCaptureTest, CapturesReplacesEchoesAndRestores) {
         ErrorCapture capture(target);
         capture.close();
         sf::err() << "(written after the capture closed)" << std::endl; // to standard error
-        capture.close(); // closing twice changes nothing
+        capture.close();                                                // closing twice changes nothing
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(target.empty());

@@ -26,8 +26,8 @@ void EditorHarness::makeEditor() {
     editor = std::make_unique<Editor>();
     // No update server unless a test points the editor at one.
     editor->updateHostScrambled.clear();
-    const auto calendar = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()) +
-                          std::chrono::hours(1);
+    const auto calendar =
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()) + std::chrono::hours(1);
     editor->timeSource.setManual(calendar);
 }
 

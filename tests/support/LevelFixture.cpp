@@ -100,9 +100,9 @@ std::string writeFixtureLevel(const fs::path& root, FixtureFault fault) {
         writeTiles(folder / "tiles.png");
     if (fault != FixtureFault::MissingTexture)
         writeHero(folder / "hero.png");
-    writeText(folder / "tint.frag",
-              fault == FixtureFault::BrokenShader ? std::string("void main() { gl_FragColor = vec4(1.0) }\n")
-                                                  : std::string(TintShader));
+    writeText(folder / "tint.frag", fault == FixtureFault::BrokenShader
+                                        ? std::string("void main() { gl_FragColor = vec4(1.0) }\n")
+                                        : std::string(TintShader));
     writeText(folder / "wave.vert", WaveShader);
 
     // Asset lines: 0 tiles, 1 hero, 2 tint.frag, 3 wave.vert.
@@ -122,8 +122,8 @@ std::string writeFixtureLevel(const fs::path& root, FixtureFault fault) {
             ground += std::to_string((x + y) % 4) + " ";
     text += ground + "\n";
     // Fragment values: tint (vec4), time (float, replaced while drawing), gain (float).
-    std::string hero = "hero 255 255 255 255 2 1 " + shaderBlock(2, floats({1.f, 0.5f, 0.25f, 1.f, 0.f, 1.5f})) +
-                       "-1 1 1 2 ";
+    std::string hero =
+        "hero 255 255 255 255 2 1 " + shaderBlock(2, floats({1.f, 0.5f, 0.25f, 1.f, 0.f, 1.5f})) + "-1 1 1 2 ";
     hero += Transform(20, 10, 30, 1.5f, 1.5f, 16, 16, t);
     text += hero + "0 0 32 32 \n";
     std::string ghost = "ghost 128 255 128 200 2 1 -1 " + shaderBlock(3, floats({6.f, 0.f})) + "1 1 1 ";

@@ -13,10 +13,10 @@ namespace orntest {
 
 enum class FixtureFault {
     None,
-    MissingTexture,    // hero.png is not written
-    BrokenShader,      // tint.frag does not compile
-    UnreadableImage,   // tiles.png holds text
-    Truncated          // the project file ends inside its item lines
+    MissingTexture,  // hero.png is not written
+    BrokenShader,    // tint.frag does not compile
+    UnreadableImage, // tiles.png holds text
+    Truncated        // the project file ends inside its item lines
 };
 
 // Writes the level; returns the project file's path ("<root>/Projects/fixture.orn").

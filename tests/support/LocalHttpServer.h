@@ -18,7 +18,9 @@ namespace orntest {
 class LocalServer {
 public:
     LocalServer(std::string reply, bool silent = false, sf::Time delay = sf::Time::Zero)
-        : reply(std::move(reply)), silent(silent), delay(delay) {
+        : reply(std::move(reply)),
+          silent(silent),
+          delay(delay) {
         listening = listener.listen(sf::Socket::AnyPort, sf::IpAddress::LocalHost) == sf::Socket::Done;
         port = listener.getLocalPort();
         if (listening)

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tilemap/TileEditing.h"
 #include "TileTestUtil.h"
+#include "tilemap/TileEditing.h"
 
 using tiletest::setGrid;
 
@@ -29,24 +29,23 @@ TEST_P(TileShiftCase, MovesTheGridOneCellAndFillsWithZero) {
     EXPECT_TRUE(map.hasConsistentGrid());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, TileShiftCase,
-    ::testing::Values(
-        // Three columns of one row: [1, 2, 3].
-        ShiftCase{"rowLeft", {{1}, {2}, {3}}, TileShift::Left, {{2}, {3}, {0}}},
-        ShiftCase{"rowRight", {{1}, {2}, {3}}, TileShift::Right, {{0}, {1}, {2}}},
-        ShiftCase{"rowUp", {{1}, {2}, {3}}, TileShift::Up, {{0}, {0}, {0}}},
-        // One column of three rows.
-        ShiftCase{"columnUp", {{1, 2, 3}}, TileShift::Up, {{2, 3, 0}}},
-        ShiftCase{"columnDown", {{1, 2, 3}}, TileShift::Down, {{0, 1, 2}}},
-        ShiftCase{"columnLeft", {{1, 2, 3}}, TileShift::Left, {{0, 0, 0}}},
-        // 2 x 2: columns [1, 2] and [3, 4].
-        ShiftCase{"squareLeft", {{1, 2}, {3, 4}}, TileShift::Left, {{3, 4}, {0, 0}}},
-        ShiftCase{"squareRight", {{1, 2}, {3, 4}}, TileShift::Right, {{0, 0}, {1, 2}}},
-        ShiftCase{"squareUp", {{1, 2}, {3, 4}}, TileShift::Up, {{2, 0}, {4, 0}}},
-        ShiftCase{"squareDown", {{1, 2}, {3, 4}}, TileShift::Down, {{0, 1}, {0, 3}}},
-        ShiftCase{"emptyGrid", {}, TileShift::Down, {}}),
-    [](const ::testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Grids, TileShiftCase,
+                         ::testing::Values(
+                             // Three columns of one row: [1, 2, 3].
+                             ShiftCase{"rowLeft", {{1}, {2}, {3}}, TileShift::Left, {{2}, {3}, {0}}},
+                             ShiftCase{"rowRight", {{1}, {2}, {3}}, TileShift::Right, {{0}, {1}, {2}}},
+                             ShiftCase{"rowUp", {{1}, {2}, {3}}, TileShift::Up, {{0}, {0}, {0}}},
+                             // One column of three rows.
+                             ShiftCase{"columnUp", {{1, 2, 3}}, TileShift::Up, {{2, 3, 0}}},
+                             ShiftCase{"columnDown", {{1, 2, 3}}, TileShift::Down, {{0, 1, 2}}},
+                             ShiftCase{"columnLeft", {{1, 2, 3}}, TileShift::Left, {{0, 0, 0}}},
+                             // 2 x 2: columns [1, 2] and [3, 4].
+                             ShiftCase{"squareLeft", {{1, 2}, {3, 4}}, TileShift::Left, {{3, 4}, {0, 0}}},
+                             ShiftCase{"squareRight", {{1, 2}, {3, 4}}, TileShift::Right, {{0, 0}, {1, 2}}},
+                             ShiftCase{"squareUp", {{1, 2}, {3, 4}}, TileShift::Up, {{2, 0}, {4, 0}}},
+                             ShiftCase{"squareDown", {{1, 2}, {3, 4}}, TileShift::Down, {{0, 1}, {0, 3}}},
+                             ShiftCase{"emptyGrid", {}, TileShift::Down, {}}),
+                         [](const ::testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
 
 TEST(TileShift, NoneOrUnknownDirectionChangesNothing) {
     TileMap map;
@@ -65,7 +64,7 @@ TEST(TileFill, FillAndReplaceTouchEveryMatchingTile) {
     EXPECT_TRUE(replaceTiles(map, 3, 7));
     EXPECT_EQ(map.tiles, TileGrid({{7, 1, 7}, {2, 7, 65535}}));
     EXPECT_TRUE(map.needsRebuild);
-    EXPECT_FALSE(replaceTiles(map, 3, 9));  // no 3 left
+    EXPECT_FALSE(replaceTiles(map, 3, 9)); // no 3 left
     EXPECT_TRUE(replaceTiles(map, 65535, 0));
     EXPECT_EQ(map.tiles, TileGrid({{7, 1, 7}, {2, 7, 0}}));
 
@@ -82,7 +81,7 @@ struct PaintCase {
     const char* name;
     sf::Vector2f point;
     bool touched;
-    unsigned column, row;  // the cell expected to hold the tile when touched
+    unsigned column, row; // the cell expected to hold the tile when touched
 };
 
 class TilePaintCase : public ::testing::TestWithParam<PaintCase> {};
@@ -112,14 +111,11 @@ TEST_P(TilePaintCase, PaintsTheCellUnderThePointOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Points, TilePaintCase,
     ::testing::Values(PaintCase{"justLeftOfTheMap", {-0.5f, 1}, false, 0, 0},
-                      PaintCase{"justAboveTheMap", {1, -0.001f}, false, 0, 0},
-                      PaintCase{"origin", {0, 0}, true, 0, 0},
+                      PaintCase{"justAboveTheMap", {1, -0.001f}, false, 0, 0}, PaintCase{"origin", {0, 0}, true, 0, 0},
                       PaintCase{"insideFirstColumn", {15.99f, 7.99f}, true, 0, 0},
                       PaintCase{"secondColumnSecondRow", {16, 8}, true, 1, 1},
-                      PaintCase{"lastCell", {63.9f, 15.9f}, true, 3, 1},
-                      PaintCase{"rightEdge", {64, 0}, false, 0, 0},
-                      PaintCase{"bottomEdge", {0, 16}, false, 0, 0},
-                      PaintCase{"farAway", {1e30f, 1e30f}, false, 0, 0},
+                      PaintCase{"lastCell", {63.9f, 15.9f}, true, 3, 1}, PaintCase{"rightEdge", {64, 0}, false, 0, 0},
+                      PaintCase{"bottomEdge", {0, 16}, false, 0, 0}, PaintCase{"farAway", {1e30f, 1e30f}, false, 0, 0},
                       PaintCase{"notANumber", {std::numeric_limits<float>::quiet_NaN(), 0}, false, 0, 0}),
     [](const ::testing::TestParamInfo<PaintCase>& info) { return std::string(info.param.name); });
 

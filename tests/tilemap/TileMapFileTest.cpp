@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "TileTestUtil.h"
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
-#include "TileTestUtil.h"
 
 using orntest::readBytes;
 using orntest::writeBytes;
@@ -61,7 +61,7 @@ TEST(TileMapFile, RoundTripIntoAnotherMapKeepsItsTilesizesAndTexture) {
     const Bytes bytes = readBytes(dir.file("big.tmap"));
     ASSERT_EQ(bytes.size(), 8u + 2u * 10u * 600u);
     EXPECT_EQ(bytes[0], 0x0A);
-    EXPECT_EQ(bytes[4], 0x58);  // 600 = 0x258
+    EXPECT_EQ(bytes[4], 0x58); // 600 = 0x258
     EXPECT_EQ(bytes[5], 0x02);
     EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
     EXPECT_EQ(bytes[bytes.size() - 1], 0xFF);
@@ -153,7 +153,7 @@ TEST(TileMapFile, UnreadableOrShortFilesLeaveTheMapUnchanged) {
         EXPECT_FALSE(map.needsRebuild);
     }
     EXPECT_FALSE(map.importFile(dir.file("missing.tmap")));
-    EXPECT_FALSE(map.importFile(dir.path().string()));  // a folder
+    EXPECT_FALSE(map.importFile(dir.path().string())); // a folder
     // A named pipe is refused at once, not waited on for a writer.
     ASSERT_EQ(mkfifo(dir.file("pipe.tmap").c_str(), 0600), 0);
     EXPECT_FALSE(map.importFile(dir.file("pipe.tmap")));
@@ -163,7 +163,7 @@ TEST(TileMapFile, UnreadableOrShortFilesLeaveTheMapUnchanged) {
 TEST(TileMapFile, ExportReportsAFileThatCannotBeWritten) {
     orntest::TempDir dir;
     TileMap map;
-    EXPECT_FALSE(map.exportFile(dir.path().string()));                     // a folder
+    EXPECT_FALSE(map.exportFile(dir.path().string())); // a folder
     EXPECT_FALSE(map.exportFile(dir.file("no/such/folder/a.tmap")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
 }

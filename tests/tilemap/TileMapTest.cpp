@@ -10,9 +10,9 @@
 #include <cmath>
 #include <memory>
 
+#include "TileTestUtil.h"
 #include "tilemap/TileEditing.h"
 #include "tilemap/TileMap.h"
-#include "TileTestUtil.h"
 
 using tiletest::setGrid;
 
@@ -135,7 +135,8 @@ TEST_F(TileMapGL, TileVerticesFollowTheLayout) {
     const auto v = map.tileVertices(1, 2);
     const sf::Vector2f positions[] = {{16, 32}, {32, 32}, {32, 48}, {16, 48}, {16, 32}, {32, 48}};
     const float e = TileMap::TexelInset;
-    const sf::Vector2f texCoords[] = {{30 + e, e}, {38 - e, e}, {38 - e, 8 - e}, {30 + e, 8 - e}, {30 + e, e}, {38 - e, 8 - e}};
+    const sf::Vector2f texCoords[] = {{30 + e, e},     {38 - e, e}, {38 - e, 8 - e},
+                                      {30 + e, 8 - e}, {30 + e, e}, {38 - e, 8 - e}};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(v[k].position, positions[k]);
@@ -174,9 +175,9 @@ TEST_F(TileMapGL, PaintedTilesMatchAFullRebuild) {
     ASSERT_FALSE(painted.needsRebuild);
     const TileMap::GeometryStats built = painted.geometryStats();
 
-    EXPECT_TRUE(paintTile(painted, {20, 4}, 1).changed);   // column 1, row 0
-    EXPECT_TRUE(paintTile(painted, {63, 63}, 2).changed);  // column 3, row 3
-    EXPECT_TRUE(paintTile(painted, {5, 40}, 3).changed);   // column 0, row 2
+    EXPECT_TRUE(paintTile(painted, {20, 4}, 1).changed);  // column 1, row 0
+    EXPECT_TRUE(paintTile(painted, {63, 63}, 2).changed); // column 3, row 3
+    EXPECT_TRUE(paintTile(painted, {5, 40}, 3).changed);  // column 0, row 2
     EXPECT_FALSE(painted.needsRebuild) << "a painted tile should not force a rebuild";
     const sf::Image patchedPicture = render(painted);
     EXPECT_EQ(painted.geometryStats().chunksBuilt, built.chunksBuilt);
@@ -186,8 +187,7 @@ TEST_F(TileMapGL, PaintedTilesMatchAFullRebuild) {
     fresh.copyFrom(painted);
     const sf::Image freshPicture = render(fresh);
 
-    const sf::Color red = sf::Color::Red, green = sf::Color::Green, blue = sf::Color::Blue,
-                    yellow = sf::Color::Yellow;
+    const sf::Color red = sf::Color::Red, green = sf::Color::Green, blue = sf::Color::Blue, yellow = sf::Color::Yellow;
     const sf::Color expected[4][4] = {// [row][column]
                                       {red, green, red, red},
                                       {red, red, red, red},
@@ -289,7 +289,7 @@ TEST_F(TileChunks, AFrameDrawsTheTilesInViewAndTheSamePicture) {
         sf::Vector2f scale;
         sf::View view;
         bool cull;
-        std::size_t minTiles, maxTiles;   // submitted by the frame
+        std::size_t minTiles, maxTiles; // submitted by the frame
     } cases[] = {
         {"inside", {0, 0}, 0.f, {1, 1}, view({600, 400}), true, 1, 600},
         {"rotated map", {100, 50}, 30.f, {1, 1}, view({300, 300}), true, 1, 1500},
@@ -329,12 +329,26 @@ TEST_F(TileChunks, OnlyWhatChangedIsRewritten) {
     } steps[] = {
         {"first frame", [](TileMap&) {}, 3, 40000, 3},
         {"one tile", [](TileMap& m) { m.tiles[100][7] = 3 - m.tiles[100][7] % 4; }, 0, 1, 0},
-        {"a run in one column", [](TileMap& m) { for (int y = 10; y < 50; ++y) m.tiles[5][y] = (m.tiles[5][y] + 1) % 4; }, 0, 40, 0},
-        {"two tiles far apart in a column", [](TileMap& m) { m.tiles[199][0] = 3 - m.tiles[199][0] % 4; m.tiles[199][190] = 3 - m.tiles[199][190] % 4; }, 0, 2, 0},
+        {"a run in one column",
+         [](TileMap& m) {
+             for (int y = 10; y < 50; ++y)
+                 m.tiles[5][y] = (m.tiles[5][y] + 1) % 4;
+         },
+         0, 40, 0},
+        {"two tiles far apart in a column",
+         [](TileMap& m) {
+             m.tiles[199][0] = 3 - m.tiles[199][0] % 4;
+             m.tiles[199][190] = 3 - m.tiles[199][190] % 4;
+         },
+         0, 2, 0},
         {"nothing, though marked", [](TileMap&) {}, 0, 0, 0},
         {"colour", [](TileMap& m) { m.color = sf::Color(200, 255, 180); }, 3, 40000, 0},
         {"tile size", [](TileMap& m) { m.tileWidth = 3; }, 3, 40000, 0},
-        {"fewer rows", [](TileMap& m) { m.resize({200, 150}); }, 2, 30000, 2}, // 109 columns a chunk
+        {"fewer rows",
+         [](TileMap& m) {
+             m.resize({200, 150});
+         },
+         2, 30000, 2}, // 109 columns a chunk
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);
@@ -424,7 +438,7 @@ TEST_F(TileMapGL, EmptyCellsDrawNothing) {
     map.texture = &stripTexture();
     map.tileWidth = map.tileHeight = 16;
     map.textureTileWidth = map.textureTileHeight = 4;
-    const auto expectPicture = [&](const char* label, const sf::Color (&expected)[2][2]) {
+    const auto expectPicture = [&](const char* label, const sf::Color(&expected)[2][2]) {
         SCOPED_TRACE(label);
         const sf::Image picture = render(map, 32);
         for (unsigned x = 0; x < 2; ++x)
@@ -472,9 +486,12 @@ TEST_F(TileMapGL, TilesMeetWithoutSeamsAtEveryCamera) {
         sf::Vector2f centre;
         float zoom; // level units per pixel
     } cases[] = {
-        {"aligned", {32.f, 32.f}, 1.f},      {"half pixel", {32.5f, 32.5f}, 1.f},
-        {"quarter pixels", {32.25f, 31.75f}, 1.f}, {"zoom 1.3", {32.f, 32.f}, 1.3f},
-        {"zoom 1.3, half pixel", {32.5f, 32.5f}, 1.3f}, {"zoom 0.77", {31.7f, 32.2f}, 0.77f},
+        {"aligned", {32.f, 32.f}, 1.f},
+        {"half pixel", {32.5f, 32.5f}, 1.f},
+        {"quarter pixels", {32.25f, 31.75f}, 1.f},
+        {"zoom 1.3", {32.f, 32.f}, 1.3f},
+        {"zoom 1.3, half pixel", {32.5f, 32.5f}, 1.3f},
+        {"zoom 0.77", {31.7f, 32.2f}, 0.77f},
         {"zoom 2, half pixel", {32.5f, 32.5f}, 2.f},
     };
     constexpr unsigned Size = 100;

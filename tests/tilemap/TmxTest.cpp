@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "TileTestUtil.h"
+#include "TmxFixtures.h"
 #include "support/TempDir.h"
 #include "tilemap/Base64.h"
 #include "tilemap/TilesetPacking.h"
 #include "tilemap/Tmx.h"
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
-#include "TileTestUtil.h"
-#include "TmxFixtures.h"
 
 namespace fs = std::filesystem;
 using orntest::writeFile;
@@ -31,7 +31,9 @@ using tmxfixture::Encoding;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 // The tileset element of a 4 x 2 grid of 8 x 6 tiles in "tiles.png".
 std::string tilesetElement(unsigned firstGid, unsigned margin, unsigned spacing, const std::string& image = "tiles.png",
@@ -73,7 +75,8 @@ void expectStripTile(const sf::Image& strip, unsigned slot, unsigned k, unsigned
     const unsigned left = slot * tileWidth;
     EXPECT_EQ(strip.getPixel(left, 0), tmxfixture::topLeftColour(k)) << "slot " << slot;
     EXPECT_EQ(strip.getPixel(left + 1, 1), tmxfixture::bodyColour(k)) << "slot " << slot;
-    EXPECT_EQ(strip.getPixel(left + tileWidth - 1, tileHeight - 1), tmxfixture::bottomRightColour(k)) << "slot " << slot;
+    EXPECT_EQ(strip.getPixel(left + tileWidth - 1, tileHeight - 1), tmxfixture::bottomRightColour(k))
+        << "slot " << slot;
 }
 
 bool mentions(const std::vector<std::string>& notes, const std::string& part) {
@@ -98,8 +101,13 @@ TEST(Base64, DecodesAndEncodesTheStandardVectors) {
     const struct {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases) {
         const auto plain = bytesOf(c.plain);
         EXPECT_EQ(orn::encodeBase64(plain.data(), plain.size()), c.encoded);
@@ -180,9 +188,7 @@ TEST(TilesetPacking, CountsWholeTilesOfAGrid) {
 }
 
 TEST(TilesetPacking, MarginAndSpacingPickTheTilesPixels) {
-    const struct {
-        unsigned margin, spacing;
-    } cases[] = {{0, 0}, {2, 0}, {0, 3}, {2, 3}, {1, 1}};
+    const struct { unsigned margin, spacing; } cases[] = {{0, 0}, {2, 0}, {0, 3}, {2, 3}, {1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE("margin " + std::to_string(c.margin) + ", spacing " + std::to_string(c.spacing));
         const sf::Image grid = tmxfixture::gridImage(4, 3, 8, 6, c.margin, c.spacing);
@@ -254,9 +260,10 @@ TEST_P(TmxImportTable, GivesTheGridAndTheStripOfTheTileset) {
         writeFile(dir.file("sets/terrain.tsx"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tsx + "\n");
         tileset = "<tileset firstgid=\"3\" source=\"sets/terrain.tsx\"/>";
     }
-    writeFile(dir.file("level.tmx"),
-              mapText(4, 3, tileset + "\n " + layerElement("Ground floor", 4, 3, gids, c.encoding,
-                                                           " offsetx=\"32\" offsety=\"-12\" opacity=\"0.5\"")));
+    writeFile(dir.file("level.tmx"), mapText(4, 3,
+                                             tileset + "\n " +
+                                                 layerElement("Ground floor", 4, 3, gids, c.encoding,
+                                                              " offsetx=\"32\" offsety=\"-12\" opacity=\"0.5\"")));
 
     orn::TmxImport plan;
     std::string reason;
@@ -286,19 +293,18 @@ TEST_P(TmxImportTable, GivesTheGridAndTheStripOfTheTileset) {
         expectStripTile(strip.image, k, k, 8, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EncodingsAndTilesets, TmxImportTable,
-    ::testing::Values(ImportCase{"CsvEmbedded", Encoding::Csv, false, 0, 0, false},
-                      ImportCase{"XmlTilesEmbedded", Encoding::XmlTiles, false, 0, 0, true},
-                      ImportCase{"Base64Embedded", Encoding::Base64, false, 1, 2, false},
-                      ImportCase{"ZlibEmbedded", Encoding::Base64Zlib, false, 2, 3, true},
-                      ImportCase{"GzipEmbedded", Encoding::Base64Gzip, false, 0, 1, false},
-                      ImportCase{"CsvExternal", Encoding::Csv, true, 1, 1, true},
-                      ImportCase{"XmlTilesExternal", Encoding::XmlTiles, true, 0, 0, false},
-                      ImportCase{"Base64External", Encoding::Base64, true, 0, 2, true},
-                      ImportCase{"ZlibExternal", Encoding::Base64Zlib, true, 3, 0, false},
-                      ImportCase{"GzipExternal", Encoding::Base64Gzip, true, 2, 2, true}),
-    [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EncodingsAndTilesets, TmxImportTable,
+                         ::testing::Values(ImportCase{"CsvEmbedded", Encoding::Csv, false, 0, 0, false},
+                                           ImportCase{"XmlTilesEmbedded", Encoding::XmlTiles, false, 0, 0, true},
+                                           ImportCase{"Base64Embedded", Encoding::Base64, false, 1, 2, false},
+                                           ImportCase{"ZlibEmbedded", Encoding::Base64Zlib, false, 2, 3, true},
+                                           ImportCase{"GzipEmbedded", Encoding::Base64Gzip, false, 0, 1, false},
+                                           ImportCase{"CsvExternal", Encoding::Csv, true, 1, 1, true},
+                                           ImportCase{"XmlTilesExternal", Encoding::XmlTiles, true, 0, 0, false},
+                                           ImportCase{"Base64External", Encoding::Base64, true, 0, 2, true},
+                                           ImportCase{"ZlibExternal", Encoding::Base64Zlib, true, 3, 0, false},
+                                           ImportCase{"GzipExternal", Encoding::Base64Gzip, true, 2, 2, true}),
+                         [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST(TmxImport, SeveralTilesetsAndLayersKeepTheirOrderAndVisibility) {
     orntest::TempDir dir;
@@ -307,11 +313,10 @@ TEST(TmxImport, SeveralTilesetsAndLayersKeepTheirOrderAndVisibility) {
     const std::string props =
         "<tileset firstgid=\"9\" name=\"props\" tilewidth=\"8\" tileheight=\"6\" spacing=\"1\" margin=\"1\">"
         "<image source=\"props.png\"/></tileset>";
-    const std::string body = tilesetElement(1, 0, 0) + props +
-                             layerElement("Ground", 2, 2, {1, 2, 3, 8}, Encoding::Csv) +
-                             "<group name=\"g\" offsetx=\"5\" visible=\"0\">" +
-                             layerElement("Things", 2, 2, {9, 12, 11, 10}, Encoding::Base64Zlib, " offsetx=\"1\"") +
-                             "</group>";
+    const std::string body =
+        tilesetElement(1, 0, 0) + props + layerElement("Ground", 2, 2, {1, 2, 3, 8}, Encoding::Csv) +
+        "<group name=\"g\" offsetx=\"5\" visible=\"0\">" +
+        layerElement("Things", 2, 2, {9, 12, 11, 10}, Encoding::Base64Zlib, " offsetx=\"1\"") + "</group>";
     writeFile(dir.file("two.tmx"), mapText(2, 2, body));
     orn::TmxImport plan;
     std::string reason;
@@ -369,8 +374,8 @@ TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
                                "</tileset>";
     // Row 0: tile 1 flipped horizontally, tile 2, a tile of the second
     // tileset; row 1: tile 3 rotated (diagonal + horizontal), id 99 of no tileset, tile 4.
-    const std::vector<std::uint32_t> gids = {1u | tmx::FlipHorizontal, 2, 20,
-                                             3u | tmx::FlipDiagonal | tmx::FlipHorizontal, 99, 4};
+    const std::vector<std::uint32_t> gids = {
+        1u | tmx::FlipHorizontal, 2, 20, 3u | tmx::FlipDiagonal | tmx::FlipHorizontal, 99, 4};
     const std::string body = tilesetElement(1, 0, 0) + second + layerElement("Mixed", 3, 2, gids, Encoding::Base64) +
                              "<objectgroup id=\"2\" name=\"Spawns\"><object id=\"1\" x=\"3\" y=\"4\"/></objectgroup>"
                              "<imagelayer id=\"3\" name=\"Sky\"><image source=\"tiles.png\"/></imagelayer>" +
@@ -389,9 +394,9 @@ TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
     EXPECT_EQ(plan.layers[1].tiles, TileGrid({{0, 3}, {1, 4}, {2, 5}}));
     const std::string report = joined(plan.leftOut);
     // The flipped and rotated tiles keep their turn.
-    EXPECT_EQ(plan.layers[0].flips, TileFlipGrid({{TileMap::FlipHorizontal, TileMap::FlipDiagonal | TileMap::FlipHorizontal},
-                                                  {0, 0},
-                                                  {0, 0}}));
+    EXPECT_EQ(
+        plan.layers[0].flips,
+        TileFlipGrid({{TileMap::FlipHorizontal, TileMap::FlipDiagonal | TileMap::FlipHorizontal}, {0, 0}, {0, 0}}));
     EXPECT_TRUE(plan.layers[1].flips.empty());
     EXPECT_FALSE(mentions(plan.leftOut, "flipped")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile of other tilesets than \"terrain\"")) << report;
@@ -494,8 +499,9 @@ TEST(TmxExport, NamesWhatATmxMapCannotShow) {
     std::vector<std::string> notes;
     std::string text, reason;
     orn::TmxImageCopies copies;
-    ASSERT_TRUE(orn::buildTmx({{"a b", &map, true, 1.f, dir.file("t.png"), {16, 8}}, {"bare", &bare, true, 1.f, "", {}}},
-                              dir.file("m.tmx"), text, copies, notes, reason))
+    ASSERT_TRUE(
+        orn::buildTmx({{"a b", &map, true, 1.f, dir.file("t.png"), {16, 8}}, {"bare", &bare, true, 1.f, "", {}}},
+                      dir.file("m.tmx"), text, copies, notes, reason))
         << reason;
     const std::string report = joined(notes);
     EXPECT_TRUE(mentions(notes, "\"a b\" is written unrotated")) << report;
@@ -524,20 +530,27 @@ TEST(TmxHostile, ReferencesOutsideTheMapsFolderAreRefused) {
         const char* reference;
         bool inside;
     } cases[] = {
-        {"tiles.png", true},          {"sub/../tiles.png", true},     {"sub\\tiles.png", true},
-        {"../secret.png", false},     {"sub/../../secret.png", false}, {"..\\secret.png", false},
-        {"/etc/passwd", false},       {"C:/x.png", false},            {"file:///etc/passwd", false},
-        {"link.png", false},          {"up/secret.png", false},       {"", false},
+        {"tiles.png", true},
+        {"sub/../tiles.png", true},
+        {"sub\\tiles.png", true},
+        {"../secret.png", false},
+        {"sub/../../secret.png", false},
+        {"..\\secret.png", false},
+        {"/etc/passwd", false},
+        {"C:/x.png", false},
+        {"file:///etc/passwd", false},
+        {"link.png", false},
+        {"up/secret.png", false},
+        {"", false},
         {".", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tmx::resolveInside(folder, c.reference, "", resolved), c.inside) << c.reference;
 
     // A map naming them imports nothing from outside and says so.
-    const std::string body = "<tileset firstgid=\"1\" source=\"../outside.tsx\"/>" +
-                             tilesetElement(20, 0, 0, "../secret.png", "sneaky") +
-                             tilesetElement(40, 0, 0, "link.png", "linked") +
-                             layerElement("L", 3, 1, {1, 20, 40}, Encoding::Csv);
+    const std::string body =
+        "<tileset firstgid=\"1\" source=\"../outside.tsx\"/>" + tilesetElement(20, 0, 0, "../secret.png", "sneaky") +
+        tilesetElement(40, 0, 0, "link.png", "linked") + layerElement("L", 3, 1, {1, 20, 40}, Encoding::Csv);
     writeFile((level / "m.tmx").string(), mapText(3, 1, body));
     orn::TmxImport plan;
     std::string reason;
@@ -591,11 +604,12 @@ TEST(TmxHostile, EntitiesAreNotExpandedAndBrokenFilesAreRefused) {
     writeFile(dir.file("secret.txt"), "SECRET");
     // A DOCTYPE declaring an internal and an external entity: neither is
     // expanded, the reference stays text.
-    const std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY name \"EXPANDED\">\n"
-                             " <!ENTITY file SYSTEM \"secret.txt\">\n]>\n"
-                             "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"4\" tileheight=\"4\">"
-                             "<layer name=\"a&name;b&file;c\" width=\"1\" height=\"1\"><data encoding=\"csv\">0</data>"
-                             "</layer></map>";
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY name \"EXPANDED\">\n"
+        " <!ENTITY file SYSTEM \"secret.txt\">\n]>\n"
+        "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"4\" tileheight=\"4\">"
+        "<layer name=\"a&name;b&file;c\" width=\"1\" height=\"1\"><data encoding=\"csv\">0</data>"
+        "</layer></map>";
     tmx::Map map;
     std::string reason;
     ASSERT_TRUE(tmx::parseMap(text, dir.path().string(), "", map, reason)) << reason;
@@ -704,8 +718,8 @@ TEST(TiledExamples, EmptyCellsStayEmptyThroughImportAndExport) {
         tmx::Map back;
         ASSERT_TRUE(tmx::readMapFile(exported, back, reason)) << reason;
         const std::string json = dir.file("back.json");
-        const std::string command = "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + exported + "' '" + json +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + exported + "' '" + json + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::vector<std::vector<std::uint32_t>> tiled = jsonLayerData(orntest::readFile(json));
         ASSERT_EQ(back.layers.size(), original.layers.size());
@@ -719,8 +733,8 @@ TEST(TiledExamples, EmptyCellsStayEmptyThroughImportAndExport) {
             for (std::size_t i = 0; i < before.size(); ++i) {
                 // Empty stays empty; a tile is the same tile of its tileset.
                 const std::uint32_t was = before[i] & ~tmx::FlagBits, now = back.layers[l].gids[i];
-                differing += (was == 0) != (now == 0) || localId(original, was) != localId(back, now) ||
-                             tiled[l][i] != now;
+                differing +=
+                    (was == 0) != (now == 0) || localId(original, was) != localId(back, now) || tiled[l][i] != now;
             }
             EXPECT_EQ(differing, 0u);
         }

@@ -18,15 +18,14 @@ namespace {
 // whole, under a lock, so a reader never sees half of one).
 std::string writeRecordingOpener(const orntest::TempDir& dir) {
     const std::string path = dir.file("opener");
-    orntest::writeFile(path,
-                       "#!/bin/sh\n"
-                       "dir=\"$(dirname \"$0\")\"\n"
-                       "{\n"
-                       "  printf '%s\\n' \"$#\"\n"
-                       "  for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
-                       "} > \"$dir/run.$$\"\n"
-                       "flock \"$dir/args.lock\" sh -c 'cat \"$1\" >> \"$2\"' sh \"$dir/run.$$\" \"$dir/args\"\n"
-                       "rm \"$dir/run.$$\"\n");
+    orntest::writeFile(path, "#!/bin/sh\n"
+                             "dir=\"$(dirname \"$0\")\"\n"
+                             "{\n"
+                             "  printf '%s\\n' \"$#\"\n"
+                             "  for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
+                             "} > \"$dir/run.$$\"\n"
+                             "flock \"$dir/args.lock\" sh -c 'cat \"$1\" >> \"$2\"' sh \"$dir/run.$$\" \"$dir/args\"\n"
+                             "rm \"$dir/run.$$\"\n");
     ::chmod(path.c_str(), 0755);
     return path;
 }
@@ -45,8 +44,8 @@ TEST(OpenInBrowser, AddressIsOneUntouchedArgument) {
     orntest::TempDir dir;
     const std::string opener = writeRecordingOpener(dir);
     const std::string marker = dir.file("INJECTED");
-    const std::string url = "https://example.org/get it?a=1&b='2'\";touch " + marker + " $(touch " + marker + ") `touch " +
-                            marker + "`|touch " + marker;
+    const std::string url = "https://example.org/get it?a=1&b='2'\";touch " + marker + " $(touch " + marker +
+                            ") `touch " + marker + "`|touch " + marker;
 
     ASSERT_TRUE(openWithProgram(opener, url));
     EXPECT_EQ(recordedUpTo(dir, url), "1\n[" + url + "]\n");

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cctype>
 
 #include <SFML/Network/IpAddress.hpp>
 #include <SFML/Network/SocketSelector.hpp>
@@ -21,10 +21,10 @@
 #include <string>
 #include <thread>
 
-#include "support/TempDir.h"
 #include "support/EndlessHttpServer.h"
 #include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
+#include "support/TempDir.h"
 #include "update/UpdateCheck.h"
 
 namespace {
@@ -49,17 +49,24 @@ TEST(UpdateReply, TableOfBodies) {
         {"minor above ours", "1\n4\n0\n5\n6\n7\n8\nA\nB\n", true, {1, 4, 0}, {5, 6, 7, 8}, "A\nB\n"},
         {"older version", "1\n2\n9\n0\n0\n0\n0\n", false, {1, 2, 9}, {0, 0, 0, 0}, ""},
         {"older major with larger minor", "0\n9\n9\n", false, {0, 9, 9}, {0, 0, 0, 0}, ""},
-        {"CRLF lines", "1\r\n3\r\n2\r\n1\r\n2\r\n3\r\n4\r\nNew\r\nthings\r\n", true, {1, 3, 2}, {1, 2, 3, 4},
+        {"CRLF lines",
+         "1\r\n3\r\n2\r\n1\r\n2\r\n3\r\n4\r\nNew\r\nthings\r\n",
+         true,
+         {1, 3, 2},
+         {1, 2, 3, 4},
          "New\r\nthings\r\n"},
-        {"final line without line end is not shown", "1\n3\n2\n0\n0\n0\n0\nshown\nnot shown", true, {1, 3, 2},
-         {0, 0, 0, 0}, "shown\n"},
+        {"final line without line end is not shown",
+         "1\n3\n2\n0\n0\n0\n0\nshown\nnot shown",
+         true,
+         {1, 3, 2},
+         {0, 0, 0, 0},
+         "shown\n"},
         {"three lines are enough", "1\n4\n0\n", true, {1, 4, 0}, {0, 0, 0, 0}, ""},
         {"stoi reading: blanks, sign, trailing text", " 1\n\t3 beta\n+2rc\n-4\n", true, {1, 3, 2}, {-4, 0, 0, 0}, ""},
         {"two lines", "1\n4\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
         {"third line without line end", "1\n4\n0", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
         {"empty body", "", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
-        {"error page", "<!DOCTYPE html>\n<html><body>\nNot here\n</body></html>\n", false, {1, 3, 1}, {0, 0, 0, 0},
-         ""},
+        {"error page", "<!DOCTYPE html>\n<html><body>\nNot here\n</body></html>\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
         {"non-integer among the extras", "2\n0\n0\nx\n0\n0\n0\nAbout\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
         {"empty version line", "1\n\n5\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
         {"number too large for an int", "99999999999\n0\n0\n", false, {1, 3, 1}, {0, 0, 0, 0}, ""},
@@ -84,8 +91,8 @@ TEST(UpdateReply, AnsweredTellsAReadableReplyFromNone) {
         const char* body;
         bool answered;
     } cases[] = {
-        {"1\n3\n1\n0\n0\n0\n0\n", true}, {"1\n2\n9\n", true}, {"2\n0\n0\n", true},
-        {"1\n4\n", false},                {"", false},              {"<html>\n<body>\nNot here\n", false},
+        {"1\n3\n1\n0\n0\n0\n0\n", true},       {"1\n2\n9\n", true}, {"2\n0\n0\n", true}, {"1\n4\n", false}, {"", false},
+        {"<html>\n<body>\nNot here\n", false},
     };
     for (const auto& c : cases) {
         UpdateInfo info;
@@ -142,8 +149,8 @@ TEST(UpdateCheck, EmptyHostFailsWithoutWaiting) {
     EXPECT_TRUE(info.updateAbout.empty());
 }
 
-using orntest::LocalServer;
 using orntest::httpReply;
+using orntest::LocalServer;
 
 TEST(UpdateCheck, ExchangesWithALocalServer) {
     struct Case {
@@ -154,13 +161,22 @@ TEST(UpdateCheck, ExchangesWithALocalServer) {
         std::string about;
     };
     const Case cases[] = {
-        {"newer version", httpReply("HTTP/1.1 200 OK", "1\n3\n2\n0\n0\n0\n0\nFaster tiles\n"), true, {1, 3, 2},
+        {"newer version",
+         httpReply("HTTP/1.1 200 OK", "1\n3\n2\n0\n0\n0\n0\nFaster tiles\n"),
+         true,
+         {1, 3, 2},
          "Faster tiles\n"},
         {"same version", httpReply("HTTP/1.1 200 OK", "1\n3\n1\n0\n0\n0\n0\n"), false, {1, 3, 1}, ""},
-        {"error page with status 200", httpReply("HTTP/1.1 200 OK", "<html>\n<body>oops</body>\n</html>\n"), false,
-         {1, 3, 1}, ""},
-        {"status other than 200", httpReply("HTTP/1.1 404 Not Found", "2\n0\n0\n0\n0\n0\n0\nGone\n"), false,
-         {1, 3, 1}, ""},
+        {"error page with status 200",
+         httpReply("HTTP/1.1 200 OK", "<html>\n<body>oops</body>\n</html>\n"),
+         false,
+         {1, 3, 1},
+         ""},
+        {"status other than 200",
+         httpReply("HTTP/1.1 404 Not Found", "2\n0\n0\n0\n0\n0\n0\nGone\n"),
+         false,
+         {1, 3, 1},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -318,8 +334,8 @@ TEST(UpdateCheck, HttpsAddressesUseTlsAndVerifyTheServer) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execlp("openssl", "openssl", "s_server", "-accept", ("127.0.0.1:" + portText).c_str(), "-cert",
-                 cert.c_str(), "-key", key.c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
+        ::execlp("openssl", "openssl", "s_server", "-accept", ("127.0.0.1:" + portText).c_str(), "-cert", cert.c_str(),
+                 "-key", key.c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // Until it accepts connections.

@@ -43,18 +43,17 @@ struct ButtonChange {
 struct PlatformData : sf::GlResource {
     using sf::GlResource::TransientContextLock;
 
-    bool mouseDown[5] = {};        // the buttons as the events left them
-    bool reportedDown[5] = {};     // the buttons as ImGui was last told
+    bool mouseDown[5] = {};                 // the buttons as the events left them
+    bool reportedDown[5] = {};              // the buttons as ImGui was last told
     std::deque<ButtonChange> buttonChanges; // not yet handed to ImGui, oldest first
     ImVec2 mousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    std::string clipboard;         // keeps the text ImGui asked for alive until the next call
+    std::string clipboard; // keeps the text ImGui asked for alive until the next call
     ImGuiMouseCursor lastCursor = ImGuiMouseCursor_COUNT;
 };
 
 // The current context's binding state, null before Init or without a context.
 PlatformData* platformData() {
-    return ImGui::GetCurrentContext() ? static_cast<PlatformData*>(ImGui::GetIO().BackendPlatformUserData)
-                                      : nullptr;
+    return ImGui::GetCurrentContext() ? static_cast<PlatformData*>(ImGui::GetIO().BackendPlatformUserData) : nullptr;
 }
 
 // System cursors outlive every binding state: a window may still show one after
@@ -222,9 +221,7 @@ void ProcessEvent(const sf::Event& event) {
         if (event.text.unicode >= ' ' && event.text.unicode != 127)
             io.AddInputCharacter(event.text.unicode);
         break;
-    case sf::Event::GainedFocus:
-        io.AddFocusEvent(true);
-        break;
+    case sf::Event::GainedFocus: io.AddFocusEvent(true); break;
     case sf::Event::LostFocus:
         io.AddFocusEvent(false);
         // Releases the window will not see: every button ends up released.
@@ -235,8 +232,7 @@ void ProcessEvent(const sf::Event& event) {
                 state->buttonChanges.push_back({i, false, state->mousePos});
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -408,8 +404,8 @@ void Image(const sf::Texture& texture, const sf::Vector2f& size, const sf::Color
 void Image(const sf::Texture& texture, const sf::Vector2f& size, const sf::FloatRect& textureRect,
            const sf::Color& tint, const sf::Color& border) {
     const ImVec4 uv = SFML::textureRectToUV(textureRect, texture.getSize());
-    ImGui::Image(SFML::textureId(texture), toImVec(size), ImVec2(uv.x, uv.y), ImVec2(uv.z, uv.w),
-                 SFML::toImColor(tint), SFML::toImColor(border));
+    ImGui::Image(SFML::textureId(texture), toImVec(size), ImVec2(uv.x, uv.y), ImVec2(uv.z, uv.w), SFML::toImColor(tint),
+                 SFML::toImColor(border));
 }
 
 void Image(const sf::Sprite& sprite, const sf::Vector2f& size, const sf::Color& tint, const sf::Color& border) {
@@ -421,8 +417,7 @@ void Image(const sf::Sprite& sprite, const sf::Vector2f& size, const sf::Color& 
     Image(*texture, size, sf::FloatRect(sprite.getTextureRect()), tint, border);
 }
 
-void Image(const sf::RenderTexture& texture, const sf::Vector2f& size, const sf::Color& tint,
-           const sf::Color& border) {
+void Image(const sf::RenderTexture& texture, const sf::Vector2f& size, const sf::Color& tint, const sf::Color& border) {
     ImGui::Image(SFML::textureId(texture.getTexture()), toImVec(size), ImVec2(0, 1), ImVec2(1, 0),
                  SFML::toImColor(tint), SFML::toImColor(border));
 }

@@ -1,9 +1,9 @@
 #include "io/BoundedReader.h"
 
 #include <algorithm>
-#include <exception>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +25,7 @@ ReadResult openFailure(int error) {
     return outcome(ReadStatus::Failed, std::strerror(error));
 }
 
-std::string tooLarge(std::size_t maxBytes) {
-    return "larger than " + std::to_string(maxBytes) + " bytes";
-}
+std::string tooLarge(std::size_t maxBytes) { return "larger than " + std::to_string(maxBytes) + " bytes"; }
 
 thread_local const Opener* currentOpener = nullptr;
 

@@ -8,7 +8,7 @@
 namespace sf {
 class Image;
 class Texture;
-}
+} // namespace sf
 
 namespace fileio {
 

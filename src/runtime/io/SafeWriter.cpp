@@ -127,8 +127,8 @@ WriteResult writeFileSafely(const std::string& path, const std::string& bytes) {
     // would destroy the node (as root, a device the system needs).
     if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
         return failure(S_ISCHR(old.st_mode) || S_ISBLK(old.st_mode) ? "not a regular file: a device has that name"
-                       : S_ISFIFO(old.st_mode)                        ? "not a regular file: a pipe has that name"
-                                                                      : "not a regular file");
+                       : S_ISFIFO(old.st_mode)                      ? "not a regular file: a pipe has that name"
+                                                                    : "not a regular file");
     const bool replacesFile = exists && S_ISREG(old.st_mode);
 
     std::string temporary;
@@ -195,8 +195,8 @@ int removeStale(const std::string& path, bool includeOwn) {
             // "-<pid>-<random>"
             char* end = nullptr;
             const long pid = std::strtol(rest.c_str() + 1, &end, 10);
-            stale = end && *end == '-' && end != rest.c_str() + 1 &&
-                    (pid == ::getpid() ? includeOwn : !processRuns(pid));
+            stale =
+                end && *end == '-' && end != rest.c_str() + 1 && (pid == ::getpid() ? includeOwn : !processRuns(pid));
         }
         if (!stale)
             continue;

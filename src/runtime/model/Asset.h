@@ -15,11 +15,11 @@ struct Asset {
     std::string source;                    // shader source text as last read (kinds 4, 5)
     std::string path;                      // file the asset was loaded from, as given
     bool selected = false;                 // selected in the Scene assets tree
-    std::vector<UniformType> uniformTypes;        // UniformType of each discovered uniform
+    std::vector<UniformType> uniformTypes; // UniformType of each discovered uniform
     std::vector<std::string> uniformNames; // parallel to uniformTypes
     unsigned uniformBytes = 0;             // size of one item's value buffer for this shader
     std::vector<unsigned> uniformOffsets;  // start of each uniform's slot, computed with the scan
-    EntryKind kind = KindNone; // KindNone (empty entry), KindTexture or a shader kind
+    EntryKind kind = KindNone;             // KindNone (empty entry), KindTexture or a shader kind
     bool added = false;                    // added explicitly; a second explicit add is refused
     // The file lies outside the level's root folder and outside files are not
     // allowed: it is never opened (no texture, no source) but stays named, so

@@ -14,11 +14,19 @@ enum EntryKind : int {
     KindMarker = 7
 };
 
-inline bool isItemKind(EntryKind kind) { return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem; }
+inline bool isItemKind(EntryKind kind) {
+    return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem;
+}
 // Items and markers: the entries of the item registry.
 inline bool isEntryKind(EntryKind kind) { return isItemKind(kind) || kind == KindMarker; }
-inline bool isAssetKind(EntryKind kind) { return kind == KindTexture || kind == KindFragmentShader || kind == KindVertexShader; }
+inline bool isAssetKind(EntryKind kind) {
+    return kind == KindTexture || kind == KindFragmentShader || kind == KindVertexShader;
+}
 inline bool isShaderKind(EntryKind kind) { return kind == KindFragmentShader || kind == KindVertexShader; }
 // The same tests for a kind number as a file stores it.
-inline bool isItemKindNumber(int number) { return number == KindTileMap || number == KindSprite || number == KindParticleSystem; }
-inline bool isAssetKindNumber(int number) { return number == KindTexture || number == KindFragmentShader || number == KindVertexShader; }
+inline bool isItemKindNumber(int number) {
+    return number == KindTileMap || number == KindSprite || number == KindParticleSystem;
+}
+inline bool isAssetKindNumber(int number) {
+    return number == KindTexture || number == KindFragmentShader || number == KindVertexShader;
+}

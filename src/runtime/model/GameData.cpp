@@ -152,7 +152,8 @@ bool Marker::contains(sf::Vector2f p, float reach) const {
 
 bool Marker::operator==(const Marker& o) const {
     // Only the geometry of the shape counts (a point's unused size is no difference).
-    const bool rect = shape == MarkerShape::Rectangle, line = shape == MarkerShape::Polygon || shape == MarkerShape::Polyline;
+    const bool rect = shape == MarkerShape::Rectangle,
+               line = shape == MarkerShape::Polygon || shape == MarkerShape::Polyline;
     return shape == o.shape && (!rect || size == o.size) && (!line || points == o.points) &&
            transform.getPosition() == o.transform.getPosition() &&
            transform.getRotation() == o.transform.getRotation() && transform.getScale() == o.transform.getScale() &&

@@ -65,7 +65,7 @@ std::optional<MarkerShape> markerShapeNamed(const std::string& name);
 // (open) runs through `points`; a point is the origin.
 struct Marker {
     MarkerShape shape = MarkerShape::Point;
-    sf::Vector2f size{32.f, 32.f};   // rectangle
+    sf::Vector2f size{32.f, 32.f};    // rectangle
     std::vector<sf::Vector2f> points; // polygon, polyline
     sf::Transformable transform;
 

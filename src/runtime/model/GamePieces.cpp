@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "io/BoundedReader.h"
-#include "particles/ParticleRecord.h"
 #include "particles/ParticleDesign.h"
+#include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "tilemap/TileMap.h"
 

@@ -155,10 +155,10 @@ LoadResult Level::load(const std::string& projectFile, const std::string& root, 
     }
     if (report.refused || (!complete && model.items.empty() && model.assets.empty() && report.notes.empty())) {
         // Nothing was read: the reader refused the file, or there is none.
-        const std::string why = report.refused                 ? report.refusal
-                                : text                         ? "no level"
+        const std::string why = report.refused                ? report.refusal
+                                : text                        ? "no level"
                                 : fileio::exists(projectFile) ? "not a readable file"
-                                                               : "no such file";
+                                                              : "no such file";
         impl = std::make_unique<Impl>();
         result.problems.push_back({LoadProblem::Kind::Unreadable, projectFile, projectFile + ": " + why});
         return result;

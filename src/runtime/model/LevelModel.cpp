@@ -78,7 +78,7 @@ void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
 LevelModel::DrawKey LevelModel::drawKeyOf(const Object& item) {
     DrawKey key;
     key.layer = item.layer;
-    key.drawable = item.sprite ? static_cast<const void*>(item.sprite.get())
+    key.drawable = item.sprite    ? static_cast<const void*>(item.sprite.get())
                    : item.tileMap ? static_cast<const void*>(item.tileMap.get())
                                   : static_cast<const void*>(item.particleSystem.get());
     return key;

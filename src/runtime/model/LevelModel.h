@@ -47,8 +47,8 @@ public:
     std::string shaderErrorText;          // what the graphics library printed during the last shader build
 
     // ---- game data (GameData.h; stored in the section after the item lines) ----
-    orn::PropertyList levelProperties;                // the level's own custom properties
-    orn::TypeTable types;                             // item types with their default properties
+    orn::PropertyList levelProperties;                 // the level's own custom properties
+    orn::TypeTable types;                              // item types with their default properties
     std::vector<projectfile::SectionBlock> keptBlocks; // section blocks this editor does not know, written back as read
 
     // The seconds a shader's "time" uniform gets when the level is drawn now.
@@ -139,7 +139,7 @@ private:
     mutable std::vector<DrawEntry> drawOrder;
     mutable std::vector<Object*> particles;
     mutable unsigned long long drawOrderRevision = ~0ull;
-    mutable SpriteBatch spriteBatch;        // reused by drawItems()
+    mutable SpriteBatch spriteBatch;               // reused by drawItems()
     mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last
     // More selected sprites than this are drawn in the batch with thin frames.
     static constexpr std::size_t ThickHighlightLimit = 64;

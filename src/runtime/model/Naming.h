@@ -27,8 +27,7 @@ std::string safeItemName(std::string name);
 // first of base + (number + 1), base + (number + 2), ... (at most 65535 tries)
 // that `taken` does not report. Empty when the number does not fit an int or no
 // free name was found.
-std::optional<std::string> duplicateName(const std::string& name,
-                                         const std::function<bool(const std::string&)>& taken);
+std::optional<std::string> duplicateName(const std::string& name, const std::function<bool(const std::string&)>& taken);
 
 // A name for a new entry that `name` would clash with: duplicateName's
 // numbered name, or (when the number does not fit) `name` followed by as many

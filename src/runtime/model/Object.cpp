@@ -3,9 +3,9 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <cmath>
 
-#include "particles/ParticleSystem.h"
 #include "model/EntryKind.h"
 #include "model/Picking.h"
+#include "particles/ParticleSystem.h"
 #include "tilemap/TileMap.h"
 
 namespace {
@@ -67,9 +67,7 @@ sf::Transformable* Object::transformable() {
     return nullptr;
 }
 
-const sf::Transformable* Object::transformable() const {
-    return const_cast<Object*>(this)->transformable();
-}
+const sf::Transformable* Object::transformable() const { return const_cast<Object*>(this)->transformable(); }
 
 sf::Transform Object::drawableTransform() const {
     const sf::Transformable* t = transformable();

@@ -26,28 +26,28 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    std::unique_ptr<sf::Sprite> sprite;                 // drawable of a sprite item
-    std::unique_ptr<TileMap> tileMap;                   // drawable of a tile-map item
-    std::unique_ptr<ParticleSystem> particleSystem;     // drawable of a particle-system item
-    const sf::Texture* texture = nullptr;               // the texture inside a texture Asset, or none
-    mutable sf::RectangleShape outline;                 // selection highlight; also the pick shape
-    sf::Shader shader;                                  // program built from the shader assets
-    std::vector<std::uint8_t> fragmentValues;           // packed uniform values of the fragment shader
-    std::vector<std::uint8_t> vertexValues;             // packed uniform values of the vertex shader
-    EntryKind kind = KindNone; // KindTileMap, KindSprite or KindParticleSystem
-    std::int8_t layer = 0;                              // z layer
+    std::unique_ptr<sf::Sprite> sprite;             // drawable of a sprite item
+    std::unique_ptr<TileMap> tileMap;               // drawable of a tile-map item
+    std::unique_ptr<ParticleSystem> particleSystem; // drawable of a particle-system item
+    const sf::Texture* texture = nullptr;           // the texture inside a texture Asset, or none
+    mutable sf::RectangleShape outline;             // selection highlight; also the pick shape
+    sf::Shader shader;                              // program built from the shader assets
+    std::vector<std::uint8_t> fragmentValues;       // packed uniform values of the fragment shader
+    std::vector<std::uint8_t> vertexValues;         // packed uniform values of the vertex shader
+    EntryKind kind = KindNone;                      // KindTileMap, KindSprite or KindParticleSystem
+    std::int8_t layer = 0;                          // z layer
     bool selected = false;
     bool visible = true;
     bool locked = false; // the editor's gestures pass it by (drawn, never picked, moved or deleted by them)
     sf::BlendMode blendMode = sf::BlendAlpha;
-    Asset* vertexShader = nullptr;                      // an Asset of kind 5, or none
-    Asset* fragmentShader = nullptr;                    // an Asset of kind 4, or none
-    sf::Color color = sf::Color(0, 0, 0, 255);          // set to white when the editor creates the item
+    Asset* vertexShader = nullptr;             // an Asset of kind 5, or none
+    Asset* fragmentShader = nullptr;           // an Asset of kind 4, or none
+    sf::Color color = sf::Color(0, 0, 0, 255); // set to white when the editor creates the item
     // Game data: the item's type (empty: none), the properties it holds itself
     // (its type's defaults are not copied in), and for a marker its shape.
     std::string type;
     orn::PropertyList properties;
-    std::unique_ptr<orn::Marker> marker;                // a marker (kind 7): draws nothing, has no drawable
+    std::unique_ptr<orn::Marker> marker; // a marker (kind 7): draws nothing, has no drawable
 
     bool hasDrawable() const { return sprite || tileMap || particleSystem; }
     // A drawable or a marker: an entry the project file keeps.

@@ -7,9 +7,9 @@
 #include <locale>
 #include <sstream>
 
-#include "model/Version.h"
 #include "model/EntryKind.h"
 #include "model/ProjectSection.h"
+#include "model/Version.h"
 
 namespace projectfile {
 
@@ -118,9 +118,8 @@ private:
             countedTo = 0;
             countedLines = 1;
         }
-        countedLines += static_cast<std::size_t>(
-            std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
-                       text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        countedLines += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
+                                                            text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
         countedTo = offset;
         return countedLines;
     }
@@ -185,7 +184,8 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
         why = "the texture index is not a number";
         return false;
     }
-    if (!readShaderBlock(reader, item.fragment, "fragment", why) || !readShaderBlock(reader, item.vertex, "vertex", why))
+    if (!readShaderBlock(reader, item.fragment, "fragment", why) ||
+        !readShaderBlock(reader, item.vertex, "vertex", why))
         return false;
     int visible = 0;
     if (!reader.number(visible)) {
@@ -237,8 +237,7 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
             for (std::uint64_t y = 0; y < h; ++y) {
                 long long value = 0;
                 if (!reader.number(value)) {
-                    why = "tile " + std::to_string(x * h + y + 1) + " of " + std::to_string(w * h) +
-                          " is not a number";
+                    why = "tile " + std::to_string(x * h + y + 1) + " of " + std::to_string(w * h) + " is not a number";
                     return false;
                 }
                 item.tiles[x][y] = static_cast<std::uint16_t>(value);
@@ -352,8 +351,9 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         if (!read) {
             ++failed;
             const std::string name = item.name.empty() ? "" : " \"" + item.name + "\"";
-            const std::string place = i < count ? " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")"
-                                                : " (after the " + plural(count, "item", "items") + " the file announces)";
+            const std::string place = i < count
+                                          ? " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")"
+                                          : " (after the " + plural(count, "item", "items") + " the file announces)";
             notes.note(item.line, "item" + name + place + " could not be read: " + why + "; that line was not read");
             if (!reader.skipLineOf(start))
                 break;
@@ -372,8 +372,10 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         return true;
     if (data.items.size() > count) {
         // Every line was read; only the count was wrong (the next save writes the right one).
-        notes.note(countLine, "the file announces " + plural(count, "item", "items") + " but holds " +
-                                  std::to_string(data.items.size()) + "; all were read", false);
+        notes.note(countLine,
+                   "the file announces " + plural(count, "item", "items") + " but holds " +
+                       std::to_string(data.items.size()) + "; all were read",
+                   false);
         return true;
     }
     data.complete = true;

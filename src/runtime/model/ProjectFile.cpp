@@ -16,8 +16,8 @@
 // the whole file into plain records (nothing in the scene changes meanwhile),
 // refusing counts and sizes the file cannot back, then applies what was read.
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -26,16 +26,16 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "model/Version.h"
+#include "io/BoundedReader.h"
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
-#include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
 #include "model/LevelModel.h"
-#include "particles/ParticleRecord.h"
-#include "particles/ParticleSystem.h"
 #include "model/Naming.h"
 #include "model/ProjectData.h"
+#include "model/Version.h"
+#include "particles/ParticleRecord.h"
+#include "particles/ParticleSystem.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
@@ -51,9 +51,7 @@ float storable(float value) { return std::isfinite(value) ? value : 0.f; }
 // Whether an asset's line names it: an asset whose path is not one token
 // (or that has none) is written as an empty line, which the reader takes as
 // no asset, so nothing refers to it.
-bool lineNamesAsset(const Asset& asset) {
-    return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path);
-}
+bool lineNamesAsset(const Asset& asset) { return asset.kind != KindNone && LevelModel::pathIsStorable(asset.path); }
 
 // The asset lines of a text, in order: every asset of the level, or those
 // of a fragment.
@@ -112,8 +110,8 @@ bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& n
     if (!t || !item.hasDrawable())
         return false; // an entry without a drawable has no item line (a marker lives in the section)
     // The kind written is the one whose data follows: what the drawable is.
-    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' ' << int(item.color.b)
-        << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
+    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' '
+        << int(item.color.b) << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
@@ -244,7 +242,8 @@ const sf::Texture* applyTexture(LevelModel& scene, Asset& asset, const projectfi
     const auto same = identified ? loaded.find(identity) : loaded.end();
     if (same != loaded.end()) {
         notes.note(line.line,
-                   "\"" + line.path + "\" is the same file as \"" + same->second.second + "\"; its items use that texture",
+                   "\"" + line.path + "\" is the same file as \"" + same->second.second +
+                       "\"; its items use that texture",
                    false);
         return same->second.first;
     }
@@ -317,8 +316,8 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
                 applied.slots[i] = &asset;
                 continue;
             }
-            notes.note(line.line, "\"" + line.path + "\" is outside the level's root folder (outside files are allowed)",
-                       false);
+            notes.note(line.line,
+                       "\"" + line.path + "\" is outside the level's root folder (outside files are allowed)", false);
         }
         if (line.kind == KindTexture) {
             applied.textures[i] = applyTexture(scene, asset, line, loaded, notes);
@@ -387,8 +386,8 @@ const char* kindName(EntryKind kind) {
 // item. Each rename is a note of the report: the next save writes the new name.
 // Returns the renames whose old name no line keeps: the section's data for
 // that name goes to the renamed item.
-std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene, std::vector<projectfile::ItemLine>& lines,
-                                                       LoadReport& notes) {
+std::map<std::string, std::string> renameRepeatedItems(const LevelModel& scene,
+                                                       std::vector<projectfile::ItemLine>& lines, LoadReport& notes) {
     std::map<std::string, std::string> renames;
     std::unordered_set<std::string> namesInFile;
     for (const projectfile::ItemLine& line : lines)

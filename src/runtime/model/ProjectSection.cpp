@@ -8,12 +8,12 @@
 #include <memory>
 #include <system_error>
 
-#include "model/LevelModel.h"
 #include "model/EntryKind.h"
+#include "model/LevelModel.h"
 #include "model/Naming.h"
-#include "tilemap/TileMap.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
+#include "tilemap/TileMap.h"
 
 namespace projectfile {
 
@@ -374,7 +374,8 @@ void readMarkers(LevelModel& level, const SectionBlock& block, ApplyState& state
             state.renamed[name] = entry;
         } else if (taken(entry)) {
             entry = naming::freeName(name, taken);
-            report.note(at, "The name \"" + name + "\" is used by more than one item: the marker is now \"" + entry + "\".");
+            report.note(at, "The name \"" + name + "\" is used by more than one item: the marker is now \"" + entry +
+                                "\".");
             state.renamed[name] = entry;
         }
         marker->transform.setPosition(position);
@@ -386,8 +387,8 @@ void readMarkers(LevelModel& level, const SectionBlock& block, ApplyState& state
         item.marker = std::move(marker);
         item.layer = static_cast<std::int8_t>(layer);
         item.visible = visible == 1;
-        item.color = sf::Color(static_cast<sf::Uint8>(c[0]), static_cast<sf::Uint8>(c[1]),
-                               static_cast<sf::Uint8>(c[2]), static_cast<sf::Uint8>(c[3]));
+        item.color = sf::Color(static_cast<sf::Uint8>(c[0]), static_cast<sf::Uint8>(c[1]), static_cast<sf::Uint8>(c[2]),
+                               static_cast<sf::Uint8>(c[3]));
     }
 }
 

@@ -14,8 +14,8 @@ void SpriteBatch::begin(const sf::RenderTarget& target) {
     const sf::Transform& toWorld = target.getView().getInverseTransform();
     const float infinity = std::numeric_limits<float>::infinity();
     float left = infinity, top = infinity, right = -infinity, bottom = -infinity;
-    for (const sf::Vector2f corner : {sf::Vector2f(-1.f, -1.f), sf::Vector2f(1.f, -1.f), sf::Vector2f(1.f, 1.f),
-                                      sf::Vector2f(-1.f, 1.f)}) {
+    for (const sf::Vector2f corner :
+         {sf::Vector2f(-1.f, -1.f), sf::Vector2f(1.f, -1.f), sf::Vector2f(1.f, 1.f), sf::Vector2f(-1.f, 1.f)}) {
         const sf::Vector2f point = toWorld.transformPoint(corner);
         left = std::min(left, point.x);
         right = std::max(right, point.x);
@@ -84,8 +84,7 @@ bool SpriteBatch::corners(const sf::Sprite& sprite, const sf::Transform& parent,
     // Left out only when every corner lies beyond one edge of the view
     // (a corner that is not a number keeps the sprite).
     const auto allBeyond = [&](auto beyond) {
-        return beyond(out[0].position) && beyond(out[1].position) && beyond(out[2].position) &&
-               beyond(out[3].position);
+        return beyond(out[0].position) && beyond(out[1].position) && beyond(out[2].position) && beyond(out[3].position);
     };
     const float viewRight = visible.left + visible.width, viewBottom = visible.top + visible.height;
     return !(allBeyond([&](const sf::Vector2f& p) { return p.x < visible.left; }) ||

@@ -51,16 +51,16 @@ private:
     bool corners(const sf::Sprite& sprite, const sf::Transform& parent, Corners& out) const;
     void append(const Corners& corners);
 
-    sf::FloatRect visible;                  // the view's area (world units), a little enlarged
+    sf::FloatRect visible; // the view's area (world units), a little enlarged
     bool culling = false;
-    const sf::Texture* texture = nullptr;   // of the run; null while it is empty
+    const sf::Texture* texture = nullptr; // of the run; null while it is empty
     sf::BlendMode blendMode;
-    const sf::Sprite* first = nullptr;      // the run's first sprite, drawn by itself when it stays alone
+    const sf::Sprite* first = nullptr; // the run's first sprite, drawn by itself when it stays alone
     sf::Transform firstParent;
     Corners firstCorners;
-    Corners scratch;                        // the corners of the sprite being added
-    std::size_t count = 0;                  // sprites in the run
-    std::vector<sf::Vertex> vertices;       // six per sprite once the run has two; storage kept
+    Corners scratch;                  // the corners of the sprite being added
+    std::size_t count = 0;            // sprites in the run
+    std::vector<sf::Vertex> vertices; // six per sprite once the run has two; storage kept
     std::size_t calls = 0;
     std::size_t leftOut = 0;
 };

@@ -7,8 +7,8 @@ sf::Time TimeSource::now() const { return manual_ ? manualNow_ : clock_.getElaps
 TimeSource::Calendar TimeSource::calendarNow() const {
     if (!manual_)
         return std::chrono::system_clock::now();
-    return calendarAtZero_ + std::chrono::duration_cast<Calendar::duration>(
-                                 std::chrono::microseconds(manualNow_.asMicroseconds()));
+    return calendarAtZero_ +
+           std::chrono::duration_cast<Calendar::duration>(std::chrono::microseconds(manualNow_.asMicroseconds()));
 }
 
 void TimeSource::setManual(Calendar calendarStart) {

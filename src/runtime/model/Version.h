@@ -10,9 +10,9 @@ constexpr int VersionMajor = 1;
 constexpr int VersionMinor = 3;
 constexpr int VersionPatch = 1;
 
-inline const std::string VersionText = "v." + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) +
-                                       "." + std::to_string(VersionPatch); // "v.1.3.1"
-inline const std::string WindowTitle = "ORN " + VersionText;               // "ORN v.1.3.1"
+inline const std::string VersionText = "v." + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) + "." +
+                                       std::to_string(VersionPatch); // "v.1.3.1"
+inline const std::string WindowTitle = "ORN " + VersionText;         // "ORN v.1.3.1"
 inline const std::string ProjectFileVersion =
     "#" + std::to_string(VersionMajor) + "." + std::to_string(VersionMinor); // "#1.3"
 

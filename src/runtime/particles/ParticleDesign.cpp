@@ -14,19 +14,14 @@ namespace {
 constexpr float TwoPi = 6.283185307f;
 const char* const EffectFileMarker = "#orn_particle_effect 1\n";
 
-float randomUnit()
-{
-    return static_cast<float>(std::rand() % 32768) / 32767.f;
-}
+float randomUnit() { return static_cast<float>(std::rand() % 32768) / 32767.f; }
 
-float clampUnit(float t)
-{
-    return t >= 0.f ? (t <= 1.f ? t : 1.f) : 0.f;   // NaN gives 0
+float clampUnit(float t) {
+    return t >= 0.f ? (t <= 1.f ? t : 1.f) : 0.f; // NaN gives 0
 }
 
 template <typename T>
-void appendNumber(std::string& out, T value)
-{
+void appendNumber(std::string& out, T value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out += ' ';
@@ -36,8 +31,7 @@ void appendNumber(std::string& out, T value)
 class Tokens {
 public:
     explicit Tokens(const std::string& text) : s_(text) {}
-    bool word(std::string& out)
-    {
+    bool word(std::string& out) {
         while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t'))
             ++at_;
         const std::size_t start = at_;
@@ -46,14 +40,12 @@ public:
         out.assign(s_, start, at_ - start);
         return !out.empty();
     }
-    bool expect(const char* name)
-    {
+    bool expect(const char* name) {
         std::string w;
         return word(w) && w == name;
     }
     template <typename T>
-    bool number(T& out)
-    {
+    bool number(T& out) {
         std::string w;
         if (!word(w))
             return false;
@@ -64,16 +56,14 @@ public:
             return std::isfinite(out);
         return true;
     }
-    bool byte(sf::Uint8& out)
-    {
+    bool byte(sf::Uint8& out) {
         int v = 0;
         if (!number(v) || v < 0 || v > 255)
             return false;
         out = static_cast<sf::Uint8>(v);
         return true;
     }
-    bool atEnd()
-    {
+    bool atEnd() {
         while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t' || s_[at_] == '\n' || s_[at_] == '\r'))
             ++at_;
         return at_ == s_.size();
@@ -84,8 +74,7 @@ private:
     std::size_t at_ = 0;
 };
 
-bool readCurve(Tokens& in, const char* name, std::vector<CurvePoint>& curve)
-{
+bool readCurve(Tokens& in, const char* name, std::vector<CurvePoint>& curve) {
     std::size_t n = 0;
     if (!in.expect(name) || !in.number(n) || n > MaxEffectPoints)
         return false;
@@ -96,8 +85,7 @@ bool readCurve(Tokens& in, const char* name, std::vector<CurvePoint>& curve)
     return true;
 }
 
-void appendCurve(std::string& out, const char* name, const std::vector<CurvePoint>& curve)
-{
+void appendCurve(std::string& out, const char* name, const std::vector<CurvePoint>& curve) {
     out += ' ';
     out += name;
     appendNumber(out, curve.size());
@@ -109,20 +97,15 @@ void appendCurve(std::string& out, const char* name, const std::vector<CurvePoin
 
 } // namespace
 
-bool ParticleDesign::operator==(const ParticleDesign& o) const
-{
+bool ParticleDesign::operator==(const ParticleDesign& o) const {
     return gradient == o.gradient && sizeCurve == o.sizeCurve && speedCurve == o.speedCurve &&
            rotationSpeed == o.rotationSpeed && shape == o.shape && size == o.size && inner == o.inner &&
            fromEdge == o.fromEdge && bursts == o.bursts && gravity == o.gravity && drag == o.drag;
 }
 
-bool ParticleDesign::active() const
-{
-    return *this != ParticleDesign{};
-}
+bool ParticleDesign::active() const { return *this != ParticleDesign{}; }
 
-sf::Color ParticleDesign::colorAt(float t) const
-{
+sf::Color ParticleDesign::colorAt(float t) const {
     if (gradient.empty())
         return sf::Color::White;
     if (!(t > gradient.front().t))
@@ -133,7 +116,8 @@ sf::Color ParticleDesign::colorAt(float t) const
             const GradientStop& a = gradient[i - 1];
             const float f = b.t > a.t ? (t - a.t) / (b.t - a.t) : 1.f;
             auto mix = [f](sf::Uint8 x, sf::Uint8 y) {
-                return static_cast<sf::Uint8>(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * f + 0.5f);
+                return static_cast<sf::Uint8>(static_cast<float>(x) +
+                                              (static_cast<float>(y) - static_cast<float>(x)) * f + 0.5f);
             };
             return {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
                     mix(a.color.a, b.color.a)};
@@ -142,8 +126,7 @@ sf::Color ParticleDesign::colorAt(float t) const
     return gradient.back().color;
 }
 
-float ParticleDesign::curveAt(const std::vector<CurvePoint>& curve, float t)
-{
+float ParticleDesign::curveAt(const std::vector<CurvePoint>& curve, float t) {
     if (curve.empty())
         return 1.f;
     if (!(t > curve.front().t))
@@ -159,13 +142,10 @@ float ParticleDesign::curveAt(const std::vector<CurvePoint>& curve, float t)
     return curve.back().value;
 }
 
-sf::Vector2f ParticleDesign::spawnOffset() const
-{
+sf::Vector2f ParticleDesign::spawnOffset() const {
     switch (shape) {
-    case EmitterShape::Point:
-        return {0.f, 0.f};
-    case EmitterShape::Line:
-        return {(randomUnit() - 0.5f) * size.x, 0.f};
+    case EmitterShape::Point: return {0.f, 0.f};
+    case EmitterShape::Line: return {(randomUnit() - 0.5f) * size.x, 0.f};
     case EmitterShape::Circle:
     case EmitterShape::Ring: {
         const float angle = randomUnit() * TwoPi;
@@ -197,8 +177,7 @@ sf::Vector2f ParticleDesign::spawnOffset() const
     return {0.f, 0.f};
 }
 
-int ParticleDesign::burstCountBetween(float from, float to) const
-{
+int ParticleDesign::burstCountBetween(float from, float to) const {
     if (!(to > from))
         return 0;
     long long total = 0;
@@ -223,20 +202,20 @@ int ParticleDesign::burstCountBetween(float from, float to) const
     return static_cast<int>(total);
 }
 
-void ParticleDesign::normalise()
-{
+void ParticleDesign::normalise() {
     for (GradientStop& s : gradient)
         s.t = clampUnit(s.t);
     for (auto* curve : {&sizeCurve, &speedCurve})
         for (CurvePoint& p : *curve)
             p.t = clampUnit(p.t);
-    std::stable_sort(gradient.begin(), gradient.end(), [](const GradientStop& a, const GradientStop& b) { return a.t < b.t; });
+    std::stable_sort(gradient.begin(), gradient.end(),
+                     [](const GradientStop& a, const GradientStop& b) { return a.t < b.t; });
     for (auto* curve : {&sizeCurve, &speedCurve})
-        std::stable_sort(curve->begin(), curve->end(), [](const CurvePoint& a, const CurvePoint& b) { return a.t < b.t; });
+        std::stable_sort(curve->begin(), curve->end(),
+                         [](const CurvePoint& a, const CurvePoint& b) { return a.t < b.t; });
 }
 
-std::string effectText(const ParticleDesign& e)
-{
+std::string effectText(const ParticleDesign& e) {
     std::string out = "gradient";
     appendNumber(out, e.gradient.size());
     for (const GradientStop& s : e.gradient) {
@@ -271,8 +250,7 @@ std::string effectText(const ParticleDesign& e)
     return out;
 }
 
-bool readEffectText(const std::string& text, ParticleDesign& effect)
-{
+bool readEffectText(const std::string& text, ParticleDesign& effect) {
     Tokens in(text);
     ParticleDesign e;
     std::size_t n = 0;
@@ -280,8 +258,7 @@ bool readEffectText(const std::string& text, ParticleDesign& effect)
         return false;
     e.gradient.resize(n);
     for (GradientStop& s : e.gradient)
-        if (!in.number(s.t) || !in.byte(s.color.r) || !in.byte(s.color.g) || !in.byte(s.color.b) ||
-            !in.byte(s.color.a))
+        if (!in.number(s.t) || !in.byte(s.color.r) || !in.byte(s.color.g) || !in.byte(s.color.b) || !in.byte(s.color.a))
             return false;
     if (!readCurve(in, "size", e.sizeCurve) || !readCurve(in, "speed", e.speedCurve))
         return false;
@@ -311,18 +288,13 @@ bool readEffectText(const std::string& text, ParticleDesign& effect)
     return true;
 }
 
-std::string effectCompanionPath(const std::string& partPath)
-{
-    return partPath + ".fx";
-}
+std::string effectCompanionPath(const std::string& partPath) { return partPath + ".fx"; }
 
-fileio::WriteResult exportEffectFile(const std::string& path, const ParticleDesign& effect)
-{
+fileio::WriteResult exportEffectFile(const std::string& path, const ParticleDesign& effect) {
     return fileio::writeFileSafely(path, std::string(EffectFileMarker) + effectText(effect) + '\n');
 }
 
-fileio::ReadResult importEffectFile(const std::string& path, ParticleDesign& effect, bool& found)
-{
+fileio::ReadResult importEffectFile(const std::string& path, ParticleDesign& effect, bool& found) {
     std::string text;
     fileio::ReadResult result = fileio::readFileBounded(path, MaxEffectFileBytes, text);
     found = result.status != fileio::ReadStatus::Missing;
@@ -340,12 +312,13 @@ fileio::ReadResult importEffectFile(const std::string& path, ParticleDesign& eff
     return result;
 }
 
-ParticleDesign effectPreset(int index)
-{
+ParticleDesign effectPreset(int index) {
     ParticleDesign e;
     switch (index) {
     case 0: // fire: a flickering tongue, yellow to red to transparent, rising and shrinking
-        e.gradient = {{0.f, {255, 230, 120, 255}}, {0.35f, {255, 120, 20, 230}}, {0.8f, {180, 30, 10, 120}},
+        e.gradient = {{0.f, {255, 230, 120, 255}},
+                      {0.35f, {255, 120, 20, 230}},
+                      {0.8f, {180, 30, 10, 120}},
                       {1.f, {60, 10, 5, 0}}};
         e.sizeCurve = {{0.f, 1.f}, {0.3f, 1.4f}, {1.f, 0.2f}};
         e.shape = EmitterShape::Line;
@@ -377,7 +350,9 @@ ParticleDesign effectPreset(int index)
         e.gravity = {0.f, 600.f};
         break;
     case 4: // snow: white flakes drifting down from a wide line, turning
-        e.gradient = {{0.f, {255, 255, 255, 0}}, {0.1f, {255, 255, 255, 230}}, {0.9f, {255, 255, 255, 230}},
+        e.gradient = {{0.f, {255, 255, 255, 0}},
+                      {0.1f, {255, 255, 255, 230}},
+                      {0.9f, {255, 255, 255, 230}},
                       {1.f, {255, 255, 255, 0}}};
         e.rotationSpeed = 45.f;
         e.shape = EmitterShape::Line;
@@ -386,7 +361,9 @@ ParticleDesign effectPreset(int index)
         e.drag = 1.f;
         break;
     default: // magic: a glittering ring changing hue, pulsing in size
-        e.gradient = {{0.f, {120, 80, 255, 0}}, {0.2f, {200, 120, 255, 255}}, {0.6f, {80, 220, 255, 200}},
+        e.gradient = {{0.f, {120, 80, 255, 0}},
+                      {0.2f, {200, 120, 255, 255}},
+                      {0.6f, {80, 220, 255, 200}},
                       {1.f, {255, 255, 255, 0}}};
         e.sizeCurve = {{0.f, 0.5f}, {0.5f, 1.5f}, {1.f, 0.f}};
         e.rotationSpeed = 180.f;
@@ -401,8 +378,7 @@ ParticleDesign effectPreset(int index)
 
 // ------------------------------------------------- the system's effect hooks
 
-void ParticleSystem::setDesign(const ParticleDesign& effect)
-{
+void ParticleSystem::setDesign(const ParticleDesign& effect) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     ParticleDesign sorted = effect;
     sorted.normalise();
@@ -417,31 +393,24 @@ void ParticleSystem::setDesign(const ParticleDesign& effect)
         effect_ = std::make_unique<ParticleDesign>(std::move(sorted));
 }
 
-void ParticleSystem::restartEffectClock()
-{
+void ParticleSystem::restartEffectClock() {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     effectTime_ = sf::Time::Zero;
 }
 
-ParticleDesign ParticleSystem::design() const
-{
+ParticleDesign ParticleSystem::design() const {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     return effect_ ? *effect_ : ParticleDesign{};
 }
 
-bool ParticleSystem::hasDesign() const
-{
+bool ParticleSystem::hasDesign() const {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     return effect_ != nullptr;
 }
 
-sf::Vector2f ParticleSystem::effectSpawnOffset() const
-{
-    return effect_->spawnOffset();
-}
+sf::Vector2f ParticleSystem::effectSpawnOffset() const { return effect_->spawnOffset(); }
 
-void ParticleSystem::runEffectBursts(sf::Time dt)
-{
+void ParticleSystem::runEffectBursts(sf::Time dt) {
     const float from = effectTime_.asSeconds();
     effectTime_ += dt;
     const int count = effect_->burstCountBetween(from, effectTime_.asSeconds());
@@ -451,8 +420,7 @@ void ParticleSystem::runEffectBursts(sf::Time dt)
             break;
 }
 
-void ParticleSystem::applyEffect(sf::Time dt)
-{
+void ParticleSystem::applyEffect(sf::Time dt) {
     const ParticleDesign& e = *effect_;
     const float seconds = dt.asSeconds();
     const bool colours = !e.gradient.empty(), sizes = !e.sizeCurve.empty();

@@ -29,13 +29,13 @@
 #include "io/SafeWriter.h"
 
 struct GradientStop {
-    float t = 0.f;                  // life fraction, 0 ... 1
+    float t = 0.f; // life fraction, 0 ... 1
     sf::Color color = sf::Color::White;
     bool operator==(const GradientStop& o) const { return t == o.t && color == o.color; }
 };
 
 struct CurvePoint {
-    float t = 0.f;                  // life fraction, 0 ... 1
+    float t = 0.f; // life fraction, 0 ... 1
     float value = 1.f;
     bool operator==(const CurvePoint& o) const { return t == o.t && value == o.value; }
 };
@@ -54,19 +54,19 @@ struct Burst {
 };
 
 struct ParticleDesign {
-    std::vector<GradientStop> gradient;     // sorted by t; empty: the record's colours
-    std::vector<CurvePoint> sizeCurve;      // empty: factor 1
-    std::vector<CurvePoint> speedCurve;     // empty: factor 1
-    float rotationSpeed = 0.f;              // degrees per second
+    std::vector<GradientStop> gradient; // sorted by t; empty: the record's colours
+    std::vector<CurvePoint> sizeCurve;  // empty: factor 1
+    std::vector<CurvePoint> speedCurve; // empty: factor 1
+    float rotationSpeed = 0.f;          // degrees per second
     EmitterShape shape = EmitterShape::Point;
     // Line: length `size.x` along x, centred. Circle and ring: radius size.x
     // (ring: the band between `inner` and size.x). Rectangle: size.x by size.y, centred.
     sf::Vector2f size{0.f, 0.f};
     float inner = 0.f;
-    bool fromEdge = false;                  // emit from the outline instead of the area
+    bool fromEdge = false; // emit from the outline instead of the area
     std::vector<Burst> bursts;
-    sf::Vector2f gravity{0.f, 0.f};         // local units per second squared
-    float drag = 0.f;                       // per second
+    sf::Vector2f gravity{0.f, 0.f}; // local units per second squared
+    float drag = 0.f;               // per second
 
     bool operator==(const ParticleDesign& o) const;
     bool operator!=(const ParticleDesign& o) const { return !(*this == o); }

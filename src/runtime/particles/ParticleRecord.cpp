@@ -1,13 +1,13 @@
 #include "particles/ParticleRecord.h"
 
-#include "particles/ParticleSystem.h"
 #include "particles/ParticleDesign.h"
+#include "particles/ParticleSystem.h"
 
 #include <SFML/Graphics/VertexBuffer.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <locale>
 #include <mutex>
@@ -38,15 +38,13 @@ struct Record {
 
 // A number read from the file as a colour component or type index: truncated
 // to an integer; what no integer can hold gives 0.
-std::int32_t toInteger(float value)
-{
+std::int32_t toInteger(float value) {
     if (value >= -2147483648.f && value < 2147483648.f)
         return static_cast<std::int32_t>(value);
     return 0;
 }
 
-sf::Color toColor(const float c[4])
-{
+sf::Color toColor(const float c[4]) {
     return sf::Color(static_cast<sf::Uint8>(toInteger(c[0])), static_cast<sf::Uint8>(toInteger(c[1])),
                      static_cast<sf::Uint8>(toInteger(c[2])), static_cast<sf::Uint8>(toInteger(c[3])));
 }
@@ -55,20 +53,22 @@ sf::Color toColor(const float c[4])
 class FormatGuard {
 public:
     explicit FormatGuard(std::ios_base& s)
-        : stream_(s), flags_(s.flags()), precision_(s.precision()), locale_(s.getloc())
-    {
+        : stream_(s),
+          flags_(s.flags()),
+          precision_(s.precision()),
+          locale_(s.getloc()) {
         s.flags(std::ios_base::dec | std::ios_base::skipws);
         s.precision(6);
         s.imbue(std::locale::classic());
     }
-    ~FormatGuard()
-    {
+    ~FormatGuard() {
         stream_.imbue(locale_);
         stream_.precision(precision_);
         stream_.flags(flags_);
     }
     FormatGuard(const FormatGuard&) = delete;
     FormatGuard& operator=(const FormatGuard&) = delete;
+
 private:
     std::ios_base& stream_;
     std::ios_base::fmtflags flags_;
@@ -78,8 +78,7 @@ private:
 
 } // namespace
 
-bool writeRecord(std::ostream& out, const ParticleSystem& s)
-{
+bool writeRecord(std::ostream& out, const ParticleSystem& s) {
     std::lock_guard<std::recursive_mutex> lock(s.updateMutex);
     FormatGuard format(out);
     auto color = [&out](const sf::Color& c) {
@@ -87,67 +86,90 @@ bool writeRecord(std::ostream& out, const ParticleSystem& s)
     };
     out << s.constantForce.x << ' ' << s.constantForce.y << ' ';
     color(s.endColor);
-    out << s.endRotation << ' ' << s.endSize << ' ' << s.endSpeed << ' ' << s.fading << ' '
-        << s.lifeTime << ' ' << s.maxParticles << ' ' << s.particleType << ' '
-        << int(s.randomStartRotation) << ' ' << s.fireAngle << ' ' << s.spawnCount << ' '
-        << s.spawnDelay << ' ' << s.fireRotation << ' ';
+    out << s.endRotation << ' ' << s.endSize << ' ' << s.endSpeed << ' ' << s.fading << ' ' << s.lifeTime << ' '
+        << s.maxParticles << ' ' << s.particleType << ' ' << int(s.randomStartRotation) << ' ' << s.fireAngle << ' '
+        << s.spawnCount << ' ' << s.spawnDelay << ' ' << s.fireRotation << ' ';
     color(s.startColor);
-    out << s.startForce.x << ' ' << s.startForce.y << ' ' << s.startRotation << ' '
-        << s.startSize << ' ' << s.startSpeed << ' ' << int(s.drawNewestOnTop.load()) << ' '
-        << int(s.keepUpWithFrameRate) << ' ' << s.spawnPosition.x << ' ' << s.spawnPosition.y << ' '
-        << s.minSpeedMultiplier << ' ' << s.maxSpeedMultiplier << ' ';
+    out << s.startForce.x << ' ' << s.startForce.y << ' ' << s.startRotation << ' ' << s.startSize << ' '
+        << s.startSpeed << ' ' << int(s.drawNewestOnTop.load()) << ' ' << int(s.keepUpWithFrameRate) << ' '
+        << s.spawnPosition.x << ' ' << s.spawnPosition.y << ' ' << s.minSpeedMultiplier << ' ' << s.maxSpeedMultiplier
+        << ' ';
     return !out.fail();
 }
 
-bool readRecord(std::istream& in, ParticleSystem& s, std::uint32_t* requestedMaxParticles)
-{
+bool readRecord(std::istream& in, ParticleSystem& s, std::uint32_t* requestedMaxParticles) {
     Record r;
     {
         // Start from the current values: whatever is not read keeps them.
         std::lock_guard<std::recursive_mutex> lock(s.updateMutex);
         r.constantForce = s.constantForce;
-        r.endColor[0] = s.endColor.r; r.endColor[1] = s.endColor.g;
-        r.endColor[2] = s.endColor.b; r.endColor[3] = s.endColor.a;
-        r.endRotation = s.endRotation; r.endSize = s.endSize; r.endSpeed = s.endSpeed;
-        r.fading = s.fading; r.lifeTime = s.lifeTime; r.maxParticles = s.maxParticles;
+        r.endColor[0] = s.endColor.r;
+        r.endColor[1] = s.endColor.g;
+        r.endColor[2] = s.endColor.b;
+        r.endColor[3] = s.endColor.a;
+        r.endRotation = s.endRotation;
+        r.endSize = s.endSize;
+        r.endSpeed = s.endSpeed;
+        r.fading = s.fading;
+        r.lifeTime = s.lifeTime;
+        r.maxParticles = s.maxParticles;
         r.particleType = static_cast<float>(s.particleType);
-        r.randomStartRotation = s.randomStartRotation; r.fireAngle = s.fireAngle;
-        r.spawnCount = s.spawnCount; r.spawnDelay = s.spawnDelay; r.fireRotation = s.fireRotation;
-        r.startColor[0] = s.startColor.r; r.startColor[1] = s.startColor.g;
-        r.startColor[2] = s.startColor.b; r.startColor[3] = s.startColor.a;
-        r.startForce = s.startForce; r.startRotation = s.startRotation; r.startSize = s.startSize;
-        r.startSpeed = s.startSpeed; r.drawNewestOnTop = s.drawNewestOnTop;
-        r.keepUpWithFrameRate = s.keepUpWithFrameRate; r.spawnPosition = s.spawnPosition;
-        r.minSpeedMultiplier = s.minSpeedMultiplier; r.maxSpeedMultiplier = s.maxSpeedMultiplier;
+        r.randomStartRotation = s.randomStartRotation;
+        r.fireAngle = s.fireAngle;
+        r.spawnCount = s.spawnCount;
+        r.spawnDelay = s.spawnDelay;
+        r.fireRotation = s.fireRotation;
+        r.startColor[0] = s.startColor.r;
+        r.startColor[1] = s.startColor.g;
+        r.startColor[2] = s.startColor.b;
+        r.startColor[3] = s.startColor.a;
+        r.startForce = s.startForce;
+        r.startRotation = s.startRotation;
+        r.startSize = s.startSize;
+        r.startSpeed = s.startSpeed;
+        r.drawNewestOnTop = s.drawNewestOnTop;
+        r.keepUpWithFrameRate = s.keepUpWithFrameRate;
+        r.spawnPosition = s.spawnPosition;
+        r.minSpeedMultiplier = s.minSpeedMultiplier;
+        r.maxSpeedMultiplier = s.maxSpeedMultiplier;
     }
 
     const std::ios_base::fmtflags flags = in.flags();
     in.flags(std::ios_base::dec | std::ios_base::skipws);
-    in >> r.constantForce.x >> r.constantForce.y
-       >> r.endColor[0] >> r.endColor[1] >> r.endColor[2] >> r.endColor[3]
-       >> r.endRotation >> r.endSize >> r.endSpeed >> r.fading >> r.lifeTime
-       >> r.maxParticles >> r.particleType >> r.randomStartRotation >> r.fireAngle
-       >> r.spawnCount >> r.spawnDelay >> r.fireRotation
-       >> r.startColor[0] >> r.startColor[1] >> r.startColor[2] >> r.startColor[3]
-       >> r.startForce.x >> r.startForce.y >> r.startRotation >> r.startSize >> r.startSpeed
-       >> r.drawNewestOnTop >> r.keepUpWithFrameRate
-       >> r.spawnPosition.x >> r.spawnPosition.y >> r.minSpeedMultiplier >> r.maxSpeedMultiplier;
+    in >> r.constantForce.x >> r.constantForce.y >> r.endColor[0] >> r.endColor[1] >> r.endColor[2] >> r.endColor[3] >>
+        r.endRotation >> r.endSize >> r.endSpeed >> r.fading >> r.lifeTime >> r.maxParticles >> r.particleType >>
+        r.randomStartRotation >> r.fireAngle >> r.spawnCount >> r.spawnDelay >> r.fireRotation >> r.startColor[0] >>
+        r.startColor[1] >> r.startColor[2] >> r.startColor[3] >> r.startForce.x >> r.startForce.y >> r.startRotation >>
+        r.startSize >> r.startSpeed >> r.drawNewestOnTop >> r.keepUpWithFrameRate >> r.spawnPosition.x >>
+        r.spawnPosition.y >> r.minSpeedMultiplier >> r.maxSpeedMultiplier;
     in.flags(flags);
 
     std::lock_guard<std::recursive_mutex> drawLock(s.drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(s.updateMutex);
     s.constantForce = r.constantForce;
     s.endColor = toColor(r.endColor);
-    s.endRotation = r.endRotation; s.endSize = r.endSize; s.endSpeed = r.endSpeed;
-    s.fading = r.fading; s.lifeTime = r.lifeTime; s.maxParticles = r.maxParticles;
+    s.endRotation = r.endRotation;
+    s.endSize = r.endSize;
+    s.endSpeed = r.endSpeed;
+    s.fading = r.fading;
+    s.lifeTime = r.lifeTime;
+    s.maxParticles = r.maxParticles;
     s.particleType = static_cast<ParticleSystem::Type>(toInteger(r.particleType));
-    s.randomStartRotation = r.randomStartRotation; s.fireAngle = r.fireAngle;
-    s.spawnCount = r.spawnCount; s.spawnDelay = r.spawnDelay; s.fireRotation = r.fireRotation;
+    s.randomStartRotation = r.randomStartRotation;
+    s.fireAngle = r.fireAngle;
+    s.spawnCount = r.spawnCount;
+    s.spawnDelay = r.spawnDelay;
+    s.fireRotation = r.fireRotation;
     s.startColor = toColor(r.startColor);
-    s.startForce = r.startForce; s.startRotation = r.startRotation; s.startSize = r.startSize;
-    s.startSpeed = r.startSpeed; s.drawNewestOnTop = r.drawNewestOnTop;
-    s.keepUpWithFrameRate = r.keepUpWithFrameRate; s.spawnPosition = r.spawnPosition;
-    s.minSpeedMultiplier = r.minSpeedMultiplier; s.maxSpeedMultiplier = r.maxSpeedMultiplier;
+    s.startForce = r.startForce;
+    s.startRotation = r.startRotation;
+    s.startSize = r.startSize;
+    s.startSpeed = r.startSpeed;
+    s.drawNewestOnTop = r.drawNewestOnTop;
+    s.keepUpWithFrameRate = r.keepUpWithFrameRate;
+    s.spawnPosition = r.spawnPosition;
+    s.minSpeedMultiplier = r.minSpeedMultiplier;
+    s.maxSpeedMultiplier = r.maxSpeedMultiplier;
     if (s.vertexBuffer)
         s.vertexBuffer->setPrimitiveType(ParticleSystem::drawnPrimitiveFor(s.particleType));
     // A file may ask for more particles than the memory allows (up to four
@@ -155,15 +177,13 @@ bool readRecord(std::istream& in, ParticleSystem& s, std::uint32_t* requestedMax
     // and what the next save writes.
     if (requestedMaxParticles)
         *requestedMaxParticles = r.maxParticles;
-    s.maxParticles = static_cast<std::uint32_t>(
-        std::min<std::size_t>(s.maxParticles, s.affordableParticles()));
+    s.maxParticles = static_cast<std::uint32_t>(std::min<std::size_t>(s.maxParticles, s.affordableParticles()));
     s.clear();
     s.resetPool();
     return !in.fail();
 }
 
-fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system)
-{
+fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSystem& system) {
     std::ostringstream out;
     writeRecord(out, system);
     fileio::WriteResult result = fileio::writeFileSafely(path, out.str());
@@ -181,8 +201,7 @@ fileio::WriteResult exportParticleFile(const std::string& path, const ParticleSy
     return result;
 }
 
-fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system)
-{
+fileio::ReadResult importParticleFile(const std::string& path, ParticleSystem& system) {
     std::string text;
     const fileio::ReadResult result = fileio::readFileBounded(path, MaxParticleFileBytes, text);
     if (result) {

@@ -30,8 +30,14 @@ struct TypeInfo {
     sf::PrimitiveType drawnAs;
 };
 constexpr std::array<TypeInfo, ParticleSystem::TypeCount> Types = {{
-    {1, sf::Points}, {2, sf::Lines}, {1, sf::LineStrip}, {3, sf::Triangles},
-    {1, sf::TriangleStrip}, {1, sf::TriangleFan}, {4, sf::Quads}, {6, sf::Triangles},
+    {1, sf::Points},
+    {2, sf::Lines},
+    {1, sf::LineStrip},
+    {3, sf::Triangles},
+    {1, sf::TriangleStrip},
+    {1, sf::TriangleFan},
+    {4, sf::Quads},
+    {6, sf::Triangles},
 }};
 
 bool knownType(ParticleSystem::Type type) { return type >= 0 && type < ParticleSystem::TypeCount; }
@@ -45,17 +51,15 @@ struct UnitShape {
     std::array<sf::Vector2f, 6> tex{};
 };
 
-sf::Vector2f unitPoint(float degrees)
-{
+sf::Vector2f unitPoint(float degrees) {
     const float radians = degrees * DegreesToRadians;
     return {std::cos(radians), std::sin(radians)};
 }
 
-UnitShape makeUnitShape(int n)
-{
+UnitShape makeUnitShape(int n) {
     UnitShape u;
     if (n == 1)
-        return u;   // the centre, both for position and texture
+        return u; // the centre, both for position and texture
     if (n == 6) {
         const float angles[6] = {-90.f, 0.f, 90.f, 180.f, -90.f, 90.f};
         for (int i = 0; i < 6; ++i)
@@ -80,33 +84,27 @@ UnitShape makeUnitShape(int n)
     return u;
 }
 
-const UnitShape& unitShape(int n)
-{
-    static const std::array<UnitShape, 7> table = {
-        UnitShape{}, makeUnitShape(1), makeUnitShape(2), makeUnitShape(3),
-        makeUnitShape(4), UnitShape{}, makeUnitShape(6)};
+const UnitShape& unitShape(int n) {
+    static const std::array<UnitShape, 7> table = {UnitShape{},      makeUnitShape(1), makeUnitShape(2),
+                                                   makeUnitShape(3), makeUnitShape(4), UnitShape{},
+                                                   makeUnitShape(6)};
     return table[static_cast<std::size_t>(n)];
 }
 
 // A uniform value in [0, 1] from the C library generator (never seeded, so
 // every run draws the same sequence).
-float randomUnit()
-{
-    return static_cast<float>(std::rand() % 32768) / 32767.f;
-}
+float randomUnit() { return static_cast<float>(std::rand() % 32768) / 32767.f; }
 
 // Truncates to an integer and keeps the low 8 bits; values no integer can
 // hold (NaN, infinities, huge numbers) give 0 instead of undefined behaviour.
 #if defined(__SSE__) || defined(_M_X64)
-inline sf::Uint8 toByte(float value)
-{
+inline sf::Uint8 toByte(float value) {
     // The truncating conversion instruction gives 0x80000000 for what it
     // cannot represent, whose low byte is 0; no branch needed.
     return static_cast<sf::Uint8>(_mm_cvtt_ss2si(_mm_set_ss(value)));
 }
 #else
-inline sf::Uint8 toByte(float value)
-{
+inline sf::Uint8 toByte(float value) {
     if (value >= -2147483648.f && value < 2147483648.f)
         return static_cast<sf::Uint8>(static_cast<std::int32_t>(value));
     return 0;
@@ -115,10 +113,9 @@ inline sf::Uint8 toByte(float value)
 
 // sf::seconds, with values beyond the microsecond range clamped (NaN is 0)
 // rather than overflowing the integer conversion.
-sf::Time secondsToTime(float seconds)
-{
+sf::Time secondsToTime(float seconds) {
     const float us = seconds * 1000000.f;
-    constexpr float limit = 4.6e18f;   // about half the Int64 range, leaves room for sums
+    constexpr float limit = 4.6e18f; // about half the Int64 range, leaves room for sums
     if (us >= -limit && us <= limit)
         return sf::microseconds(static_cast<sf::Int64>(us));
     if (us > limit)
@@ -135,15 +132,14 @@ sf::Time secondsToTime(float seconds)
 // Writes whole vertices: position, colour and the texture coordinates found
 // in `texSource` (which may be `out` itself).
 template <int N>
-inline void placeVertices(const Particle& p, const UnitShape& unit, const sf::Vertex* texSource, sf::Vertex* out)
-{
+inline void placeVertices(const Particle& p, const UnitShape& unit, const sf::Vertex* texSource, sf::Vertex* out) {
     if (N == 1) {
         out[0].texCoords = texSource[0].texCoords;
         out[0].position = p.position;
         out[0].color = p.color;
         return;
     }
-    float cosine = 1.f, sine = -0.f;   // cos and sin of -0
+    float cosine = 1.f, sine = -0.f; // cos and sin of -0
     if (p.rotation != 0.f) {
         const float angle = -p.rotation * 3.141592654f / 180.f;
         cosine = std::cos(angle);
@@ -165,13 +161,11 @@ inline void placeVertices(const Particle& p, const UnitShape& unit, const sf::Ve
 }
 
 template <int N>
-inline void placeVertices(const Particle& p, const UnitShape& unit, sf::Vertex* out)
-{
+inline void placeVertices(const Particle& p, const UnitShape& unit, sf::Vertex* out) {
     placeVertices<N>(p, unit, out, out);
 }
 
-void placeVertices(int n, const Particle& p, sf::Vertex* out)
-{
+void placeVertices(int n, const Particle& p, sf::Vertex* out) {
     const UnitShape& unit = unitShape(n);
     switch (n) {
     case 1: placeVertices<1>(p, unit, out); break;
@@ -196,9 +190,8 @@ struct Motion {
     bool fades;
 };
 
-inline void advance(Particle& p, const Motion& m)
-{
-    const float remaining = static_cast<float>(p.life) / 1000000.f;   // sf::Time::asSeconds
+inline void advance(Particle& p, const Motion& m) {
+    const float remaining = static_cast<float>(p.life) / 1000000.f; // sf::Time::asSeconds
     const float t = (m.lifeTime - remaining) / m.lifeTime;
     p.force.x += m.forceStep.x;
     p.force.y += m.forceStep.y;
@@ -222,8 +215,7 @@ inline void advance(Particle& p, const Motion& m)
 // length further forward, so the vertex array always begins with the first
 // live particle. Returns how many were dropped.
 template <int N>
-std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& m)
-{
+std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& m) {
     const UnitShape& unit = unitShape(N);
     const std::size_t count = particles.size();
     sf::Vertex* verts = vertices.data();
@@ -256,9 +248,8 @@ std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertic
 // their last state), moves the others and places their vertices. Returns the
 // number that died and the lowest index among them.
 template <int N>
-std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertices,
-                        sf::Int64 dt, const Motion& m, std::size_t& lowestDead)
-{
+std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& m,
+                        std::size_t& lowestDead) {
     const UnitShape& unit = unitShape(N);
     sf::Vertex* verts = vertices.data();
     std::size_t died = 0;
@@ -282,8 +273,7 @@ std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertic
 }
 
 template <template <int> class Fn, typename... Args>
-std::size_t dispatchByVertexCount(int n, Args&&... args)
-{
+std::size_t dispatchByVertexCount(int n, Args&&... args) {
     switch (n) {
     case 1: return Fn<1>::run(std::forward<Args>(args)...);
     case 2: return Fn<2>::run(std::forward<Args>(args)...);
@@ -293,11 +283,19 @@ std::size_t dispatchByVertexCount(int n, Args&&... args)
     }
 }
 
-template <int N> struct ListPass {
-    template <typename... A> static std::size_t run(A&&... a) { return advanceList<N>(std::forward<A>(a)...); }
+template <int N>
+struct ListPass {
+    template <typename... A>
+    static std::size_t run(A&&... a) {
+        return advanceList<N>(std::forward<A>(a)...);
+    }
 };
-template <int N> struct PoolPass {
-    template <typename... A> static std::size_t run(A&&... a) { return advancePool<N>(std::forward<A>(a)...); }
+template <int N>
+struct PoolPass {
+    template <typename... A>
+    static std::size_t run(A&&... a) {
+        return advancePool<N>(std::forward<A>(a)...);
+    }
 };
 
 // The process-wide budget of particle memory and the bytes of it held by all systems.
@@ -308,10 +306,9 @@ std::atomic<std::size_t> totalShares{0};
 // whether the OpenGL driver offers them.
 std::atomic<bool> buffersEnabled{true};
 std::mutex availabilityMutex;
-int availability = -1;   // -1 unknown, 0 no, 1 yes
+int availability = -1; // -1 unknown, 0 no, 1 yes
 
-bool buffersUsable()
-{
+bool buffersUsable() {
     if (!buffersEnabled.load())
         return false;
     std::lock_guard<std::mutex> lock(availabilityMutex);
@@ -324,9 +321,8 @@ bool buffersUsable()
 
 // ---------------------------------------------------------------- Particle
 
-void Particle::setRotation(float degrees)
-{
-    if (degrees >= 0.f && degrees < 360.f) {   // already wrapped: fmod would return it unchanged
+void Particle::setRotation(float degrees) {
+    if (degrees >= 0.f && degrees < 360.f) { // already wrapped: fmod would return it unchanged
         rotation = degrees;
         return;
     }
@@ -335,8 +331,7 @@ void Particle::setRotation(float degrees)
         rotation += 360.f;
 }
 
-sf::Transform Particle::getTransform() const
-{
+sf::Transform Particle::getTransform() const {
     sf::Transformable t;
     t.setPosition(position);
     t.setRotation(rotation);
@@ -346,8 +341,7 @@ sf::Transform Particle::getTransform() const
 
 // ------------------------------------------------------------ ParticleList
 
-void ParticleList::reserve(std::size_t slots)
-{
+void ParticleList::reserve(std::size_t slots) {
     if (slots <= slots_.size())
         return;
     std::vector<Particle> grown(slots);
@@ -357,29 +351,25 @@ void ParticleList::reserve(std::size_t slots)
     head_ = 0;
 }
 
-void ParticleList::emplace_back()
-{
+void ParticleList::emplace_back() {
     if (count_ == slots_.size())
         reserve(std::max<std::size_t>(1, count_ * 2));
     (*this)[count_++] = Particle();
 }
 
-void ParticleList::dropFront(std::size_t n)
-{
+void ParticleList::dropFront(std::size_t n) {
     n = std::min(n, count_);
     head_ = n == count_ ? 0 : slot(n);
     count_ -= n;
 }
 
-void ParticleList::resize(std::size_t n)
-{
+void ParticleList::resize(std::size_t n) {
     slots_.assign(n, Particle());
     head_ = 0;
     count_ = n;
 }
 
-void ParticleList::release()
-{
+void ParticleList::release() {
     std::vector<Particle>().swap(slots_);
     head_ = count_ = 0;
 }
@@ -387,17 +377,12 @@ void ParticleList::release()
 // ---------------------------------------------------------- ParticleSystem
 
 ParticleSystem::ParameterLock::ParameterLock(const ParticleSystem& system)
-    : draw_(system.drawMutex), update_(system.updateMutex)
-{
-}
+    : draw_(system.drawMutex),
+      update_(system.updateMutex) {}
 
-ParticleSystem::ParticleSystem()
-{
-    initRuntime();
-}
+ParticleSystem::ParticleSystem() { initRuntime(); }
 
-ParticleSystem::~ParticleSystem()
-{
+ParticleSystem::~ParticleSystem() {
     stopThread();
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     vertexBuffer.reset();
@@ -407,63 +392,40 @@ ParticleSystem::~ParticleSystem()
     setMemoryShare(0);
 }
 
-int ParticleSystem::verticesPerParticleFor(Type type)
-{
+int ParticleSystem::verticesPerParticleFor(Type type) {
     return knownType(type) ? Types[static_cast<std::size_t>(type)].verticesPerParticle : 1;
 }
 
-sf::PrimitiveType ParticleSystem::drawnPrimitiveFor(Type type)
-{
+sf::PrimitiveType ParticleSystem::drawnPrimitiveFor(Type type) {
     return knownType(type) ? Types[static_cast<std::size_t>(type)].drawnAs : sf::Points;
 }
 
-void ParticleSystem::setVertexBuffersEnabled(bool on)
-{
-    buffersEnabled = on;
-}
+void ParticleSystem::setVertexBuffersEnabled(bool on) { buffersEnabled = on; }
 
-bool ParticleSystem::vertexBuffersEnabled()
-{
-    return buffersEnabled.load();
-}
+bool ParticleSystem::vertexBuffersEnabled() { return buffersEnabled.load(); }
 
-std::size_t ParticleSystem::bytesPerParticle() const
-{
+std::size_t ParticleSystem::bytesPerParticle() const {
     // The vertices count twice: the array here and its copy in the graphics
     // card's vertex buffer (in the same memory with a software renderer).
     return sizeof(Particle) + 2 * static_cast<std::size_t>(verticesPerParticle()) * sizeof(sf::Vertex);
 }
 
-std::size_t ParticleSystem::affordableParticles() const
-{
+std::size_t ParticleSystem::affordableParticles() const {
     const std::size_t used = totalShares.load();
     const std::size_t budget = memoryBudget.load();
     const std::size_t left = used < budget ? budget - used : 0;
     return std::min(maxParticleMemory, memoryShare_ + left) / bytesPerParticle();
 }
 
-std::size_t ParticleSystem::capacity() const
-{
-    return std::min<std::size_t>(maxParticles, affordableParticles());
-}
+std::size_t ParticleSystem::capacity() const { return std::min<std::size_t>(maxParticles, affordableParticles()); }
 
-std::size_t ParticleSystem::totalParticleMemory()
-{
-    return totalShares.load();
-}
+std::size_t ParticleSystem::totalParticleMemory() { return totalShares.load(); }
 
-void ParticleSystem::setParticleMemoryBudget(std::size_t bytes)
-{
-    memoryBudget = bytes;
-}
+void ParticleSystem::setParticleMemoryBudget(std::size_t bytes) { memoryBudget = bytes; }
 
-std::size_t ParticleSystem::particleMemoryBudget()
-{
-    return memoryBudget.load();
-}
+std::size_t ParticleSystem::particleMemoryBudget() { return memoryBudget.load(); }
 
-bool ParticleSystem::setMemoryShare(std::size_t bytes)
-{
+bool ParticleSystem::setMemoryShare(std::size_t bytes) {
     if (bytes <= memoryShare_) {
         totalShares -= memoryShare_ - bytes;
         memoryShare_ = bytes;
@@ -480,8 +442,7 @@ bool ParticleSystem::setMemoryShare(std::size_t bytes)
     return true;
 }
 
-void ParticleSystem::initRuntime()
-{
+void ParticleSystem::initRuntime() {
     const bool wanted = useThread.load();
     stopThread();
     {
@@ -496,8 +457,7 @@ void ParticleSystem::initRuntime()
         setUseThread(true);
 }
 
-void ParticleSystem::copyParametersFrom(const ParticleSystem& other)
-{
+void ParticleSystem::copyParametersFrom(const ParticleSystem& other) {
     if (&other == this)
         return;
     stopThread();
@@ -546,8 +506,7 @@ void ParticleSystem::copyParametersFrom(const ParticleSystem& other)
 
 // ---------------------------------------------------------------- spawning
 
-void ParticleSystem::matchVertexCount()
-{
+void ParticleSystem::matchVertexCount() {
     // The type is meant to change only together with clear (setParticleType,
     // readRecord); should it have been assigned alone, the vertex array is
     // resized so no particle writes past it.
@@ -556,8 +515,7 @@ void ParticleSystem::matchVertexCount()
         vertices.resize(wanted);
 }
 
-bool ParticleSystem::spawnOne()
-{
+bool ParticleSystem::spawnOne() {
     const int n = verticesPerParticle();
     const bool list = drawNewestOnTop.load();
     std::size_t index;
@@ -618,8 +576,7 @@ bool ParticleSystem::spawnOne()
     return true;
 }
 
-int ParticleSystem::spawn()
-{
+int ParticleSystem::spawn() {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     matchVertexCount();
     int created = 0;
@@ -631,14 +588,12 @@ int ParticleSystem::spawn()
     return created;
 }
 
-void ParticleSystem::computeVertices(std::size_t index)
-{
+void ParticleSystem::computeVertices(std::size_t index) {
     const int n = verticesPerParticle();
     placeVertices(n, particles[index], &vertices[index * static_cast<std::size_t>(n)]);
 }
 
-void ParticleSystem::applyTexCoords(std::size_t index)
-{
+void ParticleSystem::applyTexCoords(std::size_t index) {
     const int n = verticesPerParticle();
     const UnitShape& unit = unitShape(n);
     const sf::Vector2u size = texture->getSize();
@@ -650,16 +605,14 @@ void ParticleSystem::applyTexCoords(std::size_t index)
 
 // ---------------------------------------------------------------- update
 
-void ParticleSystem::update(sf::Time dt)
-{
+void ParticleSystem::update(sf::Time dt) {
     sf::Clock clock;
     simulate(dt);
     uploadVertices();
     updateTime = clock.getElapsedTime();
 }
 
-void ParticleSystem::simulate(sf::Time dt)
-{
+void ParticleSystem::simulate(sf::Time dt) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
 
     if (createOnUpdate) {
@@ -728,8 +681,7 @@ void ParticleSystem::simulate(sf::Time dt)
         applyEffect(dt);
 }
 
-void ParticleSystem::uploadVertices()
-{
+void ParticleSystem::uploadVertices() {
     if (!buffersUsable())
         return;
     // The main thread may change the vertices (spawn, clear) between the
@@ -759,8 +711,7 @@ void ParticleSystem::uploadVertices()
 
 // ------------------------------------------------------- clear, pool, texture
 
-void ParticleSystem::clear()
-{
+void ParticleSystem::clear() {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     particles.clear();
     vertices.clear();
@@ -768,8 +719,7 @@ void ParticleSystem::clear()
     firstFreeHint_ = 0;
 }
 
-bool ParticleSystem::resetPool()
-{
+bool ParticleSystem::resetPool() {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     if (drawNewestOnTop)
         return true;
@@ -804,8 +754,7 @@ bool ParticleSystem::resetPool()
     return count == maxParticles;
 }
 
-void ParticleSystem::setTexture(const sf::Texture* tex)
-{
+void ParticleSystem::setTexture(const sf::Texture* tex) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     texture = tex;
     if (!tex)
@@ -816,8 +765,7 @@ void ParticleSystem::setTexture(const sf::Texture* tex)
 
 // ---------------------------------------------------------------- drawing
 
-void ParticleSystem::draw(sf::RenderTarget& target, sf::RenderStates states) const
-{
+void ParticleSystem::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     states.transform *= getTransform();
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
@@ -834,8 +782,7 @@ void ParticleSystem::draw(sf::RenderTarget& target, sf::RenderStates states) con
 
 // ---------------------------------------------------------------- thread
 
-void ParticleSystem::threadLoop()
-{
+void ParticleSystem::threadLoop() {
     threadStopped = false;
     sf::Clock sinceLast;
     for (;;) {
@@ -857,8 +804,7 @@ void ParticleSystem::threadLoop()
     }
 }
 
-void ParticleSystem::launchThread()
-{
+void ParticleSystem::launchThread() {
     // Called with threadMutex_ held. A worker that has not yet returned will
     // see useThread on and keep going; one that has returned is joined first.
     if (thread.joinable() && !threadStopped)
@@ -869,21 +815,16 @@ void ParticleSystem::launchThread()
     thread = std::thread(&ParticleSystem::threadLoop, this);
 }
 
-void ParticleSystem::setUseThread(bool on)
-{
+void ParticleSystem::setUseThread(bool on) {
     std::lock_guard<std::mutex> lock(threadMutex_);
     useThread = on;
     if (on)
         launchThread();
 }
 
-bool ParticleSystem::threadRunning() const
-{
-    return thread.joinable() && !threadStopped;
-}
+bool ParticleSystem::threadRunning() const { return thread.joinable() && !threadStopped; }
 
-void ParticleSystem::stopThread()
-{
+void ParticleSystem::stopThread() {
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
         useThread = false;
@@ -899,8 +840,7 @@ void ParticleSystem::stopThread()
 
 // ------------------------------------------------------- panel operations
 
-void ParticleSystem::setMaxParticles(long long count)
-{
+void ParticleSystem::setMaxParticles(long long count) {
     const long long limited = std::clamp<long long>(count, 1, std::numeric_limits<std::uint32_t>::max());
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
@@ -910,8 +850,7 @@ void ParticleSystem::setMaxParticles(long long count)
     resetPool();
 }
 
-void ParticleSystem::setParticleType(Type type)
-{
+void ParticleSystem::setParticleType(Type type) {
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
     particleType = type;
@@ -921,22 +860,19 @@ void ParticleSystem::setParticleType(Type type)
     resetPool();
 }
 
-void ParticleSystem::setSpawnCount(int count)
-{
+void ParticleSystem::setSpawnCount(int count) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     spawnCount = count;
 }
 
-void ParticleSystem::setSpawnDelay(float seconds)
-{
+void ParticleSystem::setSpawnDelay(float seconds) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
-    spawnDelay = seconds >= 0.001f ? seconds : 0.001f;   // NaN too becomes 0.001
+    spawnDelay = seconds >= 0.001f ? seconds : 0.001f; // NaN too becomes 0.001
     spawnTimer = sf::Time::Zero;
     createForTimer = sf::Time::Zero;
 }
 
-void ParticleSystem::setDrawNewestOnTop(bool on)
-{
+void ParticleSystem::setDrawNewestOnTop(bool on) {
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
     if (drawNewestOnTop == on)
@@ -947,8 +883,7 @@ void ParticleSystem::setDrawNewestOnTop(bool on)
     setTexture(texture);
 }
 
-void ParticleSystem::setKeepUpWithFrameRate(bool on)
-{
+void ParticleSystem::setKeepUpWithFrameRate(bool on) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     if (keepUpWithFrameRate == on)
         return;
@@ -957,15 +892,13 @@ void ParticleSystem::setKeepUpWithFrameRate(bool on)
     createForTimer = sf::Time::Zero;
 }
 
-void ParticleSystem::createParticles(float seconds)
-{
+void ParticleSystem::createParticles(float seconds) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     createForTimer = secondsToTime(seconds);
     spawn();
 }
 
-std::size_t ParticleSystem::liveParticleCount() const
-{
+std::size_t ParticleSystem::liveParticleCount() const {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
     return drawNewestOnTop ? particles.size() : activeCount;
 }

@@ -50,7 +50,7 @@ namespace sf {
 class Texture;
 class VertexBuffer;
 class RenderTarget;
-}
+} // namespace sf
 
 struct ParticleDesign;
 
@@ -60,18 +60,18 @@ struct ParticleDesign;
 // sf::Transformable with these values would.
 class Particle {
 public:
-    sf::Color color{0, 0, 0, 255};       // current colour
-    sf::Color startColor{0, 0, 0, 255};  // copied from the system at spawn
-    sf::Color endColor{0, 0, 0, 255};    // copied from the system at spawn
-    float rotation = 0.f;                // degrees, kept in [0, 360)
+    sf::Color color{0, 0, 0, 255};      // current colour
+    sf::Color startColor{0, 0, 0, 255}; // copied from the system at spawn
+    sf::Color endColor{0, 0, 0, 255};   // copied from the system at spawn
+    float rotation = 0.f;               // degrees, kept in [0, 360)
     // Remaining life in microseconds: the sf::Time value, kept as its raw
     // count because sf::Time's operators are out-of-line calls and this field
     // is aged for every particle in every update.
     sf::Int64 life = 0;
-    sf::Vector2f direction;              // unit fan direction times the random speed multiplier
-    sf::Vector2f position;               // local position (also the transform's position)
-    sf::Vector2f force;                  // accumulated force
-    float size = 1.f;                    // scale in both axes
+    sf::Vector2f direction; // unit fan direction times the random speed multiplier
+    sf::Vector2f position;  // local position (also the transform's position)
+    sf::Vector2f force;     // accumulated force
+    float size = 1.f;       // scale in both axes
     bool alive = false;
 
     sf::Time remainingLife() const { return sf::microseconds(life); }
@@ -102,10 +102,18 @@ public:
         Iterator(List* list, std::size_t index) : list_(list), index_(index) {}
         reference operator*() const { return (*list_)[index_]; }
         pointer operator->() const { return &(*list_)[index_]; }
-        Iterator& operator++() { ++index_; return *this; }
-        Iterator operator++(int) { Iterator before = *this; ++index_; return before; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
         bool operator==(const Iterator& other) const { return index_ == other.index_ && list_ == other.list_; }
         bool operator!=(const Iterator& other) const { return !(*this == other); }
+
     private:
         List* list_;
         std::size_t index_;
@@ -119,8 +127,14 @@ public:
     std::size_t capacity() const { return slots_.size(); }
     Particle& operator[](std::size_t i) { return slots_[slot(i)]; }
     const Particle& operator[](std::size_t i) const { return slots_[slot(i)]; }
-    Particle& at(std::size_t i) { check(i); return (*this)[i]; }
-    const Particle& at(std::size_t i) const { check(i); return (*this)[i]; }
+    Particle& at(std::size_t i) {
+        check(i);
+        return (*this)[i];
+    }
+    const Particle& at(std::size_t i) const {
+        check(i);
+        return (*this)[i];
+    }
     Particle& front() { return (*this)[0]; }
     const Particle& front() const { return (*this)[0]; }
     Particle& back() { return (*this)[count_ - 1]; }
@@ -165,7 +179,7 @@ private:
             throw std::out_of_range("no particle at that index");
     }
     std::vector<Particle> slots_;
-    std::size_t head_ = 0;    // slot of the first particle
+    std::size_t head_ = 0; // slot of the first particle
     std::size_t count_ = 0;
 };
 
@@ -173,61 +187,68 @@ class ParticleSystem : public sf::Drawable, public sf::Transformable {
 public:
     // Primitive type indices of `particleType`; names in PrimitiveTypeNames.
     enum Type : std::int32_t {
-        Points = 0, Lines = 1, LineStrip = 2, Triangles = 3,
-        TriangleStrip = 4, TriangleFan = 5, Quads = 6, QuadsAsTriangles = 7,
+        Points = 0,
+        Lines = 1,
+        LineStrip = 2,
+        Triangles = 3,
+        TriangleStrip = 4,
+        TriangleFan = 5,
+        Quads = 6,
+        QuadsAsTriangles = 7,
         TypeCount = 8
     };
     // Every type, in table order.
-    static constexpr Type AllTypes[TypeCount] = {Points, Lines, LineStrip, Triangles,
-                                                 TriangleStrip, TriangleFan, Quads, QuadsAsTriangles};
+    static constexpr Type AllTypes[TypeCount] = {Points,        Lines,       LineStrip, Triangles,
+                                                 TriangleStrip, TriangleFan, Quads,     QuadsAsTriangles};
 
-    ParticleSystem();   // defaults, then initRuntime()
-    ~ParticleSystem() override;   // stops the worker thread first
+    ParticleSystem();           // defaults, then initRuntime()
+    ~ParticleSystem() override; // stops the worker thread first
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
     // ---- runtime members ----
-    mutable std::recursive_mutex drawMutex;     // guards vertexBuffer (upload and draw)
-    mutable std::recursive_mutex updateMutex;   // guards particles, vertices, timers, parameters
-    std::thread thread;                         // runs threadLoop while useThread is on
-    std::vector<sf::Vertex> vertices;           // verticesPerParticle() per particle, in particle order
-    std::unique_ptr<sf::VertexBuffer> vertexBuffer;  // Stream usage; created on the first upload
+    mutable std::recursive_mutex drawMutex;         // guards vertexBuffer (upload and draw)
+    mutable std::recursive_mutex updateMutex;       // guards particles, vertices, timers, parameters
+    std::thread thread;                             // runs threadLoop while useThread is on
+    std::vector<sf::Vertex> vertices;               // verticesPerParticle() per particle, in particle order
+    std::unique_ptr<sf::VertexBuffer> vertexBuffer; // Stream usage; created on the first upload
     ParticleList particles;
-    std::atomic<sf::Time> updateTime{sf::Time::Zero};   // duration of the last update
-    sf::Time spawnTimer;                        // time left until the next automatic spawn
-    std::uint32_t activeCount = 0;              // live particles (meaningful in the pool layout)
+    std::atomic<sf::Time> updateTime{sf::Time::Zero}; // duration of the last update
+    sf::Time spawnTimer;                              // time left until the next automatic spawn
+    std::uint32_t activeCount = 0;                    // live particles (meaningful in the pool layout)
 
     // ---- parameters (saved in the particle-system record unless noted) ----
     sf::Vector2f spawnPosition{0.f, 0.f};
     std::uint32_t maxParticles = 100;
-    float lifeTime = 1.f;                       // seconds
-    Type particleType = Triangles;              // index into PrimitiveTypeNames; a number from a file outside the table draws as Points
-    float startRotation = 0.f, endRotation = 0.f;       // degrees
+    float lifeTime = 1.f; // seconds
+    Type particleType =
+        Triangles; // index into PrimitiveTypeNames; a number from a file outside the table draws as Points
+    float startRotation = 0.f, endRotation = 0.f; // degrees
     std::int32_t spawnCount = 1;
-    float spawnDelay = 0.1f;                    // seconds
-    sf::Vector2f constantForce{0.f, 0.f};       // added to each particle's force every second
+    float spawnDelay = 0.1f;              // seconds
+    sf::Vector2f constantForce{0.f, 0.f}; // added to each particle's force every second
     sf::Vector2f startForce{0.f, 0.f};
     float startSize = 2.f, endSize = 2.f;
     float startSpeed = 10.f, endSpeed = 10.f;
-    float fireAngle = 360.f;                    // degrees, width of the fan
-    float fireRotation = 0.f;                   // degrees, start of the fan
+    float fireAngle = 360.f;  // degrees, width of the fan
+    float fireRotation = 0.f; // degrees, start of the fan
     float minSpeedMultiplier = 1.f, maxSpeedMultiplier = 1.f;
     sf::Color startColor = sf::Color::White, endColor = sf::Color::White;
-    float fading = 1.f;                         // fraction of life after which alpha falls to 0
+    float fading = 1.f; // fraction of life after which alpha falls to 0
     bool randomStartRotation = false;
-    bool createOnUpdate = true;                 // not saved
-    const sf::Texture* texture = nullptr;       // not owned; not saved
+    bool createOnUpdate = true;           // not saved
+    const sf::Texture* texture = nullptr; // not owned; not saved
     bool keepUpWithFrameRate = false;
-    std::atomic<bool> drawNewestOnTop{true};    // growing list (true) or fixed pool (false)
-    std::atomic<bool> useThread{false};         // not saved
-    std::atomic<bool> updateEnabled{true};      // the Main view's "Update particles"
-    std::atomic<bool> threadStopped{false};     // threadLoop has returned
+    std::atomic<bool> drawNewestOnTop{true}; // growing list (true) or fixed pool (false)
+    std::atomic<bool> useThread{false};      // not saved
+    std::atomic<bool> updateEnabled{true};   // the Main view's "Update particles"
+    std::atomic<bool> threadStopped{false};  // threadLoop has returned
     // Passes threadLoop has finished (each after its update, or after leaving
     // it out while updating is off), over all the workers of this system. Of
     // two passes counted after a change, the second began after it: a way to
     // know that the worker has seen the change.
     std::atomic<std::uint64_t> threadPasses{0};
-    sf::Time createForTimer;                    // remaining time of "Create particle" spawning
+    sf::Time createForTimer; // remaining time of "Create particle" spawning
 
     // ---- set-up ----
     // initRuntime, copyParametersFrom and the destructor wait for a running
@@ -245,8 +266,8 @@ public:
     // Spawns spawnCount particles (fewer when the system is full), under
     // updateMutex. Returns how many were created.
     int spawn();
-    void update(sf::Time dt);       // one simulation step plus the vertex upload
-    void clear();                   // removes all particles and vertices
+    void update(sf::Time dt); // one simulation step plus the vertex upload
+    void clear();             // removes all particles and vertices
     // Pool layout only: clear, then maxParticles dead particles with default
     // vertices (texture coordinates from `texture` when set). Returns false
     // when the pool holds fewer than maxParticles: limited by capacity(), or
@@ -255,7 +276,7 @@ public:
     // Stores `tex` and, when it is not null, gives every particle's vertices
     // their texture coordinates for it.
     void setTexture(const sf::Texture* tex);
-    void threadLoop();              // the worker's body; at most 60 updates a second
+    void threadLoop(); // the worker's body; at most 60 updates a second
 
     // The two halves of update(), for callers that time them separately:
     // the steps that spawn, age and move particles and compute their vertices
@@ -271,6 +292,7 @@ public:
     class ParameterLock {
     public:
         explicit ParameterLock(const ParticleSystem& system);
+
     private:
         std::unique_lock<std::recursive_mutex> draw_;
         std::unique_lock<std::recursive_mutex> update_;
@@ -296,13 +318,13 @@ public:
     void createParticles(float seconds);
     // Live particles: the list length, or activeCount in the pool layout.
     std::size_t liveParticleCount() const;
-    bool threadRunning() const;     // a worker has been launched and not yet returned
+    bool threadRunning() const; // a worker has been launched and not yet returned
 
     // ---- effect (ParticleDesign.h; not in the record) ----
     // Stores a copy (sorted); an inactive effect removes it, so the system
     // runs its plain update alone. The effect's clock starts again at 0.
     void setDesign(const ParticleDesign& effect);
-    ParticleDesign design() const;   // a default effect when there is none
+    ParticleDesign design() const; // a default effect when there is none
     bool hasDesign() const;
     // Starts the effect's clock (its bursts) again at 0.
     void restartEffectClock();
@@ -347,14 +369,14 @@ protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
 private:
-    bool spawnOne();                      // false when there was no room
+    bool spawnOne(); // false when there was no room
     // Effect hooks (under updateMutex, only while effect_ is set).
     sf::Vector2f effectSpawnOffset() const;
     void runEffectBursts(sf::Time dt);
     void applyEffect(sf::Time dt);
     std::unique_ptr<ParticleDesign> effect_;
-    sf::Time effectTime_;                 // effect clock: time since it started
-    void matchVertexCount();              // vertices.size() == particles.size() x verticesPerParticle()
+    sf::Time effectTime_;    // effect clock: time since it started
+    void matchVertexCount(); // vertices.size() == particles.size() x verticesPerParticle()
     void computeVertices(std::size_t index);
     void applyTexCoords(std::size_t index);
     void launchThread();
@@ -363,8 +385,8 @@ private:
     // Sets this system's share of the budget to `bytes`; false
     // (share unchanged) when the budget cannot give that much.
     bool setMemoryShare(std::size_t bytes);
-    std::size_t memoryShare_ = 0;         // bytes of the budget held (under updateMutex)
-    std::mutex threadMutex_;              // serialises launching and the loop's exit
-    std::size_t firstFreeHint_ = 0;       // pool: no dead particle below this index
-    std::size_t uploadedCount_ = 0;       // vertices in vertexBuffer from the last upload (under drawMutex)
+    std::size_t memoryShare_ = 0;   // bytes of the budget held (under updateMutex)
+    std::mutex threadMutex_;        // serialises launching and the loop's exit
+    std::size_t firstFreeHint_ = 0; // pool: no dead particle below this index
+    std::size_t uploadedCount_ = 0; // vertices in vertexBuffer from the last upload (under drawMutex)
 };

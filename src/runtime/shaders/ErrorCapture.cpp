@@ -9,13 +9,9 @@ bool echoing = true;  // main thread only, as every capture
 int openCaptures = 0; // captures open now, the enclosing ones included
 } // namespace
 
-ErrorCapture::Silence::Silence() : wasEchoing(echoing) {
-    echoing = false;
-}
+ErrorCapture::Silence::Silence() : wasEchoing(echoing) { echoing = false; }
 
-ErrorCapture::Silence::~Silence() {
-    echoing = wasEchoing;
-}
+ErrorCapture::Silence::~Silence() { echoing = wasEchoing; }
 
 ErrorCapture::ErrorCapture(std::string& target) : target(target) {
     // Inside another capture, that one gets the stream back when this closes.
@@ -24,9 +20,7 @@ ErrorCapture::ErrorCapture(std::string& target) : target(target) {
     ++openCaptures;
 }
 
-ErrorCapture::~ErrorCapture() {
-    close();
-}
+ErrorCapture::~ErrorCapture() { close(); }
 
 void ErrorCapture::close() {
     if (!open)

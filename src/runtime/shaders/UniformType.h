@@ -13,4 +13,3 @@ enum class UniformType : int {
     Ivec4 = 8,
     Unsupported = 9 // any other type word; takes no bytes and is never sent
 };
-

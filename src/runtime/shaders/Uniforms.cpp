@@ -20,8 +20,8 @@ struct TypeWord {
 
 // Indexed by the UniformType value.
 const TypeWord TypeTable[] = {
-    {"bool", UniformType::Bool, 1},   {"float", UniformType::Float, 4}, {"int", UniformType::Int, 4},
-    {"vec2", UniformType::Vec2, 8},   {"vec3", UniformType::Vec3, 12},  {"vec4", UniformType::Vec4, 16},
+    {"bool", UniformType::Bool, 1},   {"float", UniformType::Float, 4},  {"int", UniformType::Int, 4},
+    {"vec2", UniformType::Vec2, 8},   {"vec3", UniformType::Vec3, 12},   {"vec4", UniformType::Vec4, 16},
     {"ivec2", UniformType::Ivec2, 8}, {"ivec3", UniformType::Ivec3, 12}, {"ivec4", UniformType::Ivec4, 16},
 };
 constexpr int TypeCount = static_cast<int>(sizeof(TypeTable) / sizeof(TypeTable[0]));
@@ -157,44 +157,32 @@ std::uint8_t* uniformSlot(std::vector<std::uint8_t>& values, const Asset& asset,
     return const_cast<std::uint8_t*>(uniformSlot(static_cast<const std::vector<std::uint8_t>&>(values), asset, i));
 }
 
-void resizeValues(std::vector<std::uint8_t>& values, std::size_t bytes) {
-    values.resize(bytes, 0);
-}
+void resizeValues(std::vector<std::uint8_t>& values, std::size_t bytes) { values.resize(bytes, 0); }
 
 void applyUniform(const Asset& asset, int i, const std::uint8_t* slot, sf::Shader& shader) {
-    if (i < 0 || static_cast<std::size_t>(i) >= asset.uniformTypes.size() || i >= static_cast<int>(asset.uniformNames.size()))
+    if (i < 0 || static_cast<std::size_t>(i) >= asset.uniformTypes.size() ||
+        i >= static_cast<int>(asset.uniformNames.size()))
         return;
     const std::string& name = asset.uniformNames[i];
     switch (static_cast<UniformType>(asset.uniformTypes[i])) {
-    case UniformType::Bool:
-        shader.setUniform(name, slot[0] != 0);
-        break;
-    case UniformType::Float:
-        shader.setUniform(name, floatAt(slot, 0));
-        break;
-    case UniformType::Int:
-        shader.setUniform(name, static_cast<int>(intAt(slot, 0)));
-        break;
-    case UniformType::Vec2:
-        shader.setUniform(name, sf::Glsl::Vec2(floatAt(slot, 0), floatAt(slot, 1)));
-        break;
+    case UniformType::Bool: shader.setUniform(name, slot[0] != 0); break;
+    case UniformType::Float: shader.setUniform(name, floatAt(slot, 0)); break;
+    case UniformType::Int: shader.setUniform(name, static_cast<int>(intAt(slot, 0))); break;
+    case UniformType::Vec2: shader.setUniform(name, sf::Glsl::Vec2(floatAt(slot, 0), floatAt(slot, 1))); break;
     case UniformType::Vec3:
         shader.setUniform(name, sf::Glsl::Vec3(floatAt(slot, 0), floatAt(slot, 1), floatAt(slot, 2)));
         break;
     case UniformType::Vec4:
         shader.setUniform(name, sf::Glsl::Vec4(floatAt(slot, 0), floatAt(slot, 1), floatAt(slot, 2), floatAt(slot, 3)));
         break;
-    case UniformType::Ivec2:
-        shader.setUniform(name, sf::Glsl::Ivec2(intAt(slot, 0), intAt(slot, 1)));
-        break;
+    case UniformType::Ivec2: shader.setUniform(name, sf::Glsl::Ivec2(intAt(slot, 0), intAt(slot, 1))); break;
     case UniformType::Ivec3:
         shader.setUniform(name, sf::Glsl::Ivec3(intAt(slot, 0), intAt(slot, 1), intAt(slot, 2)));
         break;
     case UniformType::Ivec4:
         shader.setUniform(name, sf::Glsl::Ivec4(intAt(slot, 0), intAt(slot, 1), intAt(slot, 2), intAt(slot, 3)));
         break;
-    default:
-        break; // Unsupported: nothing to send
+    default: break; // Unsupported: nothing to send
     }
 }
 

@@ -34,8 +34,7 @@ std::uint32_t getU32(const char* in) {
 }
 
 std::uint16_t getU16(const char* in) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) |
-                                      (static_cast<unsigned char>(in[1]) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
 }
 
 constexpr std::size_t VerticesPerTile = 6;
@@ -70,15 +69,15 @@ std::vector<sf::Vertex>& scratchVertices() {
 // column, in a vertex buffer (or, without vertex buffers, in `vertices`).
 struct TileMap::Chunk {
     enum class State {
-        Unbuilt,   // no geometry, or geometry of another layout
-        Current,   // the geometry shows `shown`, which equals the grid
-        Check      // the geometry shows `shown`; the grid may differ since
+        Unbuilt, // no geometry, or geometry of another layout
+        Current, // the geometry shows `shown`, which equals the grid
+        Check    // the geometry shows `shown`; the grid may differ since
     };
     std::uint32_t firstColumn = 0;
     std::uint32_t columns = 0;
     sf::VertexBuffer buffer{sf::Triangles, sf::VertexBuffer::Dynamic};
     std::vector<sf::Vertex> vertices;
-    std::vector<std::uint16_t> shown;   // the tiles the geometry shows, column by column
+    std::vector<std::uint16_t> shown; // the tiles the geometry shows, column by column
     State state = State::Unbuilt;
 };
 
@@ -322,15 +321,13 @@ bool TileMap::patchChunk(Chunk& chunk) const {
 
 bool TileMap::bringUpToDate(Chunk& chunk) const {
     switch (chunk.state) {
-    case Chunk::State::Current:
-        return true;
+    case Chunk::State::Current: return true;
     case Chunk::State::Check:
         if (patchChunk(chunk))
             return true;
         chunk.state = Chunk::State::Unbuilt;
         return buildChunk(chunk);
-    case Chunk::State::Unbuilt:
-        break;
+    case Chunk::State::Unbuilt: break;
     }
     return buildChunk(chunk);
 }
@@ -465,8 +462,8 @@ void TileMap::drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cul
         const sf::Transform toLocal = states.transform.getInverse() * target.getView().getInverseTransform();
         double left = std::numeric_limits<double>::infinity(), top = left;
         double right = -left, bottom = -left;
-        for (const sf::Vector2f corner : {sf::Vector2f(-1.f, -1.f), sf::Vector2f(1.f, -1.f), sf::Vector2f(1.f, 1.f),
-                                          sf::Vector2f(-1.f, 1.f)}) {
+        for (const sf::Vector2f corner :
+             {sf::Vector2f(-1.f, -1.f), sf::Vector2f(1.f, -1.f), sf::Vector2f(1.f, 1.f), sf::Vector2f(-1.f, 1.f)}) {
             const sf::Vector2f local = toLocal.transformPoint(corner);
             left = std::min<double>(left, local.x);
             right = std::max<double>(right, local.x);
@@ -571,8 +568,8 @@ bool TileMap::importFile(const std::string& path, std::string* reason) {
 
     // The file must hold every tile its header promises.
     if (!gridBackedBy(newWidth, newHeight, bytes.size() - HeaderBytes))
-        return fail("the header states " + std::to_string(newWidth) + " x " + std::to_string(newHeight) +
-                    " tiles (" + std::to_string(std::uint64_t(newWidth) * newHeight * 2) + " bytes of tiles) but " +
+        return fail("the header states " + std::to_string(newWidth) + " x " + std::to_string(newHeight) + " tiles (" +
+                    std::to_string(std::uint64_t(newWidth) * newHeight * 2) + " bytes of tiles) but " +
                     std::to_string(bytes.size() - HeaderBytes) + " bytes follow it");
 
     // Build the new grid aside so that a failure leaves the map as it was.

@@ -59,18 +59,18 @@ public:
     TileMap(const TileMap&) = delete;
     TileMap& operator=(const TileMap&) = delete;
 
-    std::uint32_t width = 1;                 // tile columns
-    std::uint32_t height = 1;                // tile rows
-    std::uint32_t tileWidth = 1;             // world units
-    std::uint32_t tileHeight = 1;            // world units
-    std::uint32_t textureTileWidth = 1;      // texels of one tile in the strip
-    std::uint32_t textureTileHeight = 1;     // texels: height of the strip
-    sf::Color color = sf::Color::White;      // multiplied into every vertex
-    const sf::Texture* texture = nullptr;    // not owned; may be null (vertex colours only)
-    std::uint32_t textureGap = 0;            // texels between neighbouring tiles of the strip
-    mutable bool needsRebuild = false;       // rebuild the geometry before the next draw
-    TileGrid tiles;                          // width columns of height entries
-    bool editView = false;                   // shown by tile edit mode: drawn where it is, without outline
+    std::uint32_t width = 1;              // tile columns
+    std::uint32_t height = 1;             // tile rows
+    std::uint32_t tileWidth = 1;          // world units
+    std::uint32_t tileHeight = 1;         // world units
+    std::uint32_t textureTileWidth = 1;   // texels of one tile in the strip
+    std::uint32_t textureTileHeight = 1;  // texels: height of the strip
+    sf::Color color = sf::Color::White;   // multiplied into every vertex
+    const sf::Texture* texture = nullptr; // not owned; may be null (vertex colours only)
+    std::uint32_t textureGap = 0;         // texels between neighbouring tiles of the strip
+    mutable bool needsRebuild = false;    // rebuild the geometry before the next draw
+    TileGrid tiles;                       // width columns of height entries
+    bool editView = false;                // shown by tile edit mode: drawn where it is, without outline
 
     // Turned cells (see TileFlipGrid). A cell outside this grid is not turned.
     // Whoever changes it sets needsRebuild (the next draw rewrites every tile).
@@ -129,8 +129,8 @@ public:
     static constexpr float TexelInset = 1.f / 64.f;
     std::array<sf::Vertex, 6> tileVertices(std::uint32_t x, std::uint32_t y) const;
 
-    // Draws the map as draw() does (its transform, its texture). With `cullToView` only the tiles in the target's view are
-    // built and drawn; without it (the states' shader moves vertices) all.
+    // Draws the map as draw() does (its transform, its texture). With `cullToView` only the tiles in the target's view
+    // are built and drawn; without it (the states' shader moves vertices) all.
     void drawTo(sf::RenderTarget& target, sf::RenderStates states, bool cullToView) const;
 
     // `transform` (map units to the target's world) moved by less than a
@@ -143,11 +143,11 @@ public:
 
     // What the geometry has done, for tests and benchmarks.
     struct GeometryStats {
-        std::uint64_t chunksBuilt = 0;      // chunks whose every vertex was written
-        std::uint64_t tilesWritten = 0;     // tiles whose vertices were written (builds and patches)
-        std::uint64_t buffersCreated = 0;   // vertex buffers given (new) storage
-        std::size_t drawCalls = 0;          // of the last draw
-        std::size_t tilesDrawn = 0;         // tiles submitted by the last draw
+        std::uint64_t chunksBuilt = 0;    // chunks whose every vertex was written
+        std::uint64_t tilesWritten = 0;   // tiles whose vertices were written (builds and patches)
+        std::uint64_t buffersCreated = 0; // vertex buffers given (new) storage
+        std::size_t drawCalls = 0;        // of the last draw
+        std::size_t tilesDrawn = 0;       // tiles submitted by the last draw
     };
     const GeometryStats& geometryStats() const { return stats; }
 
@@ -202,7 +202,7 @@ private:
 
     mutable std::vector<std::unique_ptr<Chunk>> chunks;
     mutable std::uint32_t columnsPerChunk = 1;
-    mutable Layout built;                   // what the chunks were laid out and built for
-    mutable TileFlipGrid builtFlips;        // the flips they were built with
+    mutable Layout built;            // what the chunks were laid out and built for
+    mutable TileFlipGrid builtFlips; // the flips they were built with
     mutable GeometryStats stats;
 };

@@ -157,7 +157,9 @@ struct Parser {
                       "glslangValidator when it is installed.\n\n" +
                       std::string(ExitStatusText));
 
-        convert = app.add_subcommand("convert", "convert a tile map between .tmap and .tmx, or a level between .orn and .json (by the extensions)");
+        convert = app.add_subcommand(
+            "convert",
+            "convert a tile map between .tmap and .tmx, or a level between .orn and .json (by the extensions)");
         convert->add_option("input", line.convert.input, "the file to read")->required()->type_name("IN");
         convert->add_option("output", line.convert.output, "the file to write")->required()->type_name("OUT");
         convert->add_option("--layer", line.convert.layer, "from .tmx: the tile layer to write (default: the first)")

@@ -71,7 +71,8 @@ std::string updateNoticeText(const std::array<int, 3>& running, const std::array
 
 std::string recoveryOfferText(const std::string& recoveryTime, const std::string& projectTime) {
     const std::string unsaved = recoveryTime.empty() ? "an earlier run" : recoveryTime;
-    const std::string saved = projectTime.empty() ? "This level has never been saved." : "Its saved file is from " + projectTime + ".";
+    const std::string saved =
+        projectTime.empty() ? "This level has never been saved." : "Its saved file is from " + projectTime + ".";
     return "This level has unsaved work from " + unsaved + " that its saved file does not hold. " + saved;
 }
 

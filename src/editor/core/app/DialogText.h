@@ -1,9 +1,9 @@
 #pragma once
 // Window-free pieces of the dialogs: sizes and texts computed from data.
+#include "app/EditorState.h"
 #include <SFML/System/Vector2.hpp>
 #include <array>
 #include <string>
-#include "app/EditorState.h"
 
 namespace orn {
 

@@ -22,8 +22,7 @@ void FramePacer::wake(WakeCause cause, sf::Time now) {
 }
 
 bool FramePacer::shouldDraw(sf::Time now) {
-    const bool settling =
-        woken_ && (framesSinceWake_ < SettleFrames || now - lastWake_ < sf::seconds(SettleSeconds));
+    const bool settling = woken_ && (framesSinceWake_ < SettleFrames || now - lastWake_ < sf::seconds(SettleSeconds));
     const bool draw = drawEveryPass || settling;
     if (draw) {
         ++framesSinceWake_;

@@ -19,11 +19,11 @@
 #include "app/CommandLine.h"
 #include "files/LevelJson.h"
 #include "io/BoundedReader.h"
-#include "io/SafeWriter.h"
-#include "model/ProjectData.h"
 #include "io/ImageWriter.h"
 #include "io/Paths.h"
+#include "io/SafeWriter.h"
 #include "model/LevelCheck.h"
+#include "model/ProjectData.h"
 #include "model/TiledPicture.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
@@ -329,7 +329,8 @@ int convertLevelText(const std::string& in, const std::string& out, bool toJson)
         return ExitFailed;
     }
     std::string converted, why;
-    if (!(toJson ? levelfile::projectToJson(source, converted, why) : levelfile::jsonToProject(source, converted, why))) {
+    if (!(toJson ? levelfile::projectToJson(source, converted, why)
+                 : levelfile::jsonToProject(source, converted, why))) {
         std::cerr << "orn convert: " << in << " cannot be converted: " << why << "\n";
         return ExitFailed;
     }
@@ -384,8 +385,8 @@ int runConvertCommand(const ConvertOptions& options) {
         return tmapToTmx(in, out, options.tileWidth, options.tileHeight, options.image);
     if ((from == ".orn" && to == ".json") || (from == ".json" && to == ".orn"))
         return convertLevelText(in, out, to == ".json");
-    std::cerr << "orn convert: converts .tmx to .tmap, .tmap to .tmx, .orn to .json or .json to .orn (got '" << from << "' to '" << to
-              << "')\n(see orn convert --help)\n";
+    std::cerr << "orn convert: converts .tmx to .tmap, .tmap to .tmx, .orn to .json or .json to .orn (got '" << from
+              << "' to '" << to << "')\n(see orn convert --help)\n";
     return ExitUsageError;
 }
 

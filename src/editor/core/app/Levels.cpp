@@ -40,9 +40,8 @@ std::size_t maxLevelNameLength(const std::string& projects) {
     const long nameMax = ::pathconf(projects.c_str(), _PC_NAME_MAX);
     if (nameMax <= 0) // no limit known (or the folder is not there yet): the common one
         return MaxLevelNameLength;
-    const std::size_t fits = static_cast<std::size_t>(nameMax) > companionRoom
-                                 ? static_cast<std::size_t>(nameMax) - companionRoom
-                                 : 1;
+    const std::size_t fits =
+        static_cast<std::size_t>(nameMax) > companionRoom ? static_cast<std::size_t>(nameMax) - companionRoom : 1;
     return std::min(fits, MaxLevelNameLength);
 }
 
@@ -180,8 +179,8 @@ LevelCreation createLevel(const std::string& name, std::string& path, std::strin
     // A name the project file cannot carry would make every save fail.
     const std::size_t longest = maxLevelNameLength(projects);
     if (name.size() > longest) {
-        message = "The level name is too long for the project file's name: use at most " +
-                  std::to_string(longest) + " characters.";
+        message = "The level name is too long for the project file's name: use at most " + std::to_string(longest) +
+                  " characters.";
         return LevelCreation::BadName;
     }
     if (fs::exists(candidate + ".orn", ec)) {

@@ -18,17 +18,40 @@ namespace orn {
 // another editor; state 26 asks before a save replaces a project file that
 // changed on disk; state 27 edits the item types; state 28 is the Files
 // panel's "Add files...".
-inline constexpr std::array<const char*, 28> DialogNames = {
-    "Add item", "Open", "Save", "Settings", "New object", "Unknown file", "Set origin", "Setup",
-    "Save shader as image", "Shader error", "About ORN", "Export", "Import", "Import", "Add ext. item", "New update!",
-    "Import TMX", "Export TMX", "Export TMX", "Level report", "Recover level", "Open level", "New level",
-    "Keyboard shortcuts", "Level in use", "Level changed on disk", "Types", "Add files"};
+inline constexpr std::array<const char*, 28> DialogNames = {"Add item",
+                                                            "Open",
+                                                            "Save",
+                                                            "Settings",
+                                                            "New object",
+                                                            "Unknown file",
+                                                            "Set origin",
+                                                            "Setup",
+                                                            "Save shader as image",
+                                                            "Shader error",
+                                                            "About ORN",
+                                                            "Export",
+                                                            "Import",
+                                                            "Import",
+                                                            "Add ext. item",
+                                                            "New update!",
+                                                            "Import TMX",
+                                                            "Export TMX",
+                                                            "Export TMX",
+                                                            "Level report",
+                                                            "Recover level",
+                                                            "Open level",
+                                                            "New level",
+                                                            "Keyboard shortcuts",
+                                                            "Level in use",
+                                                            "Level changed on disk",
+                                                            "Types",
+                                                            "Add files"};
 // Shown in the menu bar while the level differs from its saved file.
 inline constexpr const char* UnsavedMark = "Unsaved changes";
 // "Custom properties" (an item's or marker's type and game data) extends the table.
 inline constexpr std::array<const char*, 9> PropertySectionNames = {
-    "General", "Transform", "Textures", "Tiles", "Vertex shader", "Fragment shader", "Particle system", "Source code",
-    "Custom properties"};
+    "General",         "Transform",   "Textures",         "Tiles", "Vertex shader", "Fragment shader",
+    "Particle system", "Source code", "Custom properties"};
 // "Marker" extends the table: an entry that draws nothing in a game (a point,
 // rectangle, polygon or polyline; MarkerShapeNames).
 inline constexpr std::array<const char*, 4> ItemKindNames = {"Sprite", "Tilemap", "Particle system", "Marker"};
@@ -38,9 +61,10 @@ inline constexpr std::array<const char*, 8> PrimitiveTypeNames = {
     "Points", "Lines", "Line strip", "Triangles", "Triangle strip", "Triangle fan", "Quads", "Quads(triangles)"};
 inline constexpr std::array<const char*, 3> LayoutNames = {"Level_layout", "Custom_layout1", "Custom_layout2"};
 // The last two, TMX maps and tilesets, extend the table; earlier indices keep their meaning.
-inline constexpr std::array<const char*, 9> FileExtensions = {".txt", ".png", ".jpg",  ".bmp", ".glsl",
+inline constexpr std::array<const char*, 9> FileExtensions = {".txt",  ".png",  ".jpg", ".bmp", ".glsl",
                                                               ".part", ".tmap", ".tmx", ".tsx"};
-inline constexpr std::array<const char*, 4> BlendModeNames = {"Blend none", "Blend add", "Blend alpha", "Blend multiply"};
+inline constexpr std::array<const char*, 4> BlendModeNames = {"Blend none", "Blend add", "Blend alpha",
+                                                              "Blend multiply"};
 inline constexpr std::array<const char*, 3> AssetTypeNames = {"Tilemap", "Sprite-objects", "Texture"};
 inline constexpr std::array<const char*, 2> ShaderTypeNames = {"Fragment", "Vertex"};
 inline constexpr std::array<const char*, 3> ThemeNames = {"Turquoise leaf", "Dark", "Classic"};

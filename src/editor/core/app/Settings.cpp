@@ -110,9 +110,7 @@ private:
     bool good = true;
 };
 
-bool inTable(int index, std::size_t tableSize) {
-    return index >= 0 && static_cast<std::size_t>(index) < tableSize;
-}
+bool inTable(int index, std::size_t tableSize) { return index >= 0 && static_cast<std::size_t>(index) < tableSize; }
 
 } // namespace
 
@@ -141,8 +139,8 @@ bool parseSettings(std::istream& in, SettingsFile& file) {
     if (reader.read(s.uiScale, [](float v) {
             return std::isfinite(v) && fontPixelSizeForScale(v) >= 1 && fontPixelSizeForScale(v) < INT_MAX;
         }))
-        s.uiScale = std::clamp(s.uiScale, uiScaleForFontPixelSize(MinFontPixelSize),
-                               uiScaleForFontPixelSize(MaxFontPixelSize));
+        s.uiScale =
+            std::clamp(s.uiScale, uiScaleForFontPixelSize(MinFontPixelSize), uiScaleForFontPixelSize(MaxFontPixelSize));
     reader.readFlag(s.showFileImages);
     reader.readFlag(s.autoUpdateShaders);
 

@@ -33,19 +33,19 @@ constexpr unsigned MinWindowWidth = 640;
 constexpr unsigned MinWindowHeight = 360;
 
 struct EditorSettings {
-    int layoutIndex = 0;              // active window layout, index into LayoutNames
-    unsigned int windowWidth = 1280;  // window size in pixels
+    int layoutIndex = 0;             // active window layout, index into LayoutNames
+    unsigned int windowWidth = 1280; // window size in pixels
     unsigned int windowHeight = 720;
-    bool borderless = false;          // window without decoration
-    float uiScale = 1.0f;             // factor for every dialog and panel size and the font
+    bool borderless = false;               // window without decoration
+    float uiScale = 1.0f;                  // factor for every dialog and panel size and the font
     int fontPixelSize = BaseFontPixelSize; // not stored: derived from uiScale when read
-    bool showFileImages = false;      // Files panel starts with image previews on
-    bool autoUpdateShaders = false;   // watch shader files and rebuild changed ones
-    bool saveCamera = false;          // the text also keeps the Main view's centre and zoom
-    bool saveActiveLayout = false;    // the text also keeps layoutIndex
-    bool quietAutoUpdate = false;     // errors of the automatic shader check open no dialog
-    bool allowMultipleTabs = false;   // several Properties sections may be open at once
-    bool verticalSync = false;        // vsync on, frame-rate limit off
+    bool showFileImages = false;           // Files panel starts with image previews on
+    bool autoUpdateShaders = false;        // watch shader files and rebuild changed ones
+    bool saveCamera = false;               // the text also keeps the Main view's centre and zoom
+    bool saveActiveLayout = false;         // the text also keeps layoutIndex
+    bool quietAutoUpdate = false;          // errors of the automatic shader check open no dialog
+    bool allowMultipleTabs = false;        // several Properties sections may be open at once
+    bool verticalSync = false;             // vsync on, frame-rate limit off
 };
 
 // Everything "sett.txt" holds: the settings plus the process-wide theme index

@@ -47,9 +47,7 @@ sf::Vector2f worldUnderMouse(sf::Vector2f mouse, const sf::FloatRect& imageRect,
     return mapWindowToWorld(mouse, imageRect, view);
 }
 
-float gridPosition(float world, int gridStep) {
-    return std::floor(world) / static_cast<float>(gridStep);
-}
+float gridPosition(float world, int gridStep) { return std::floor(world) / static_cast<float>(gridStep); }
 
 std::string zoomText(float zoom) {
     // Two decimals as always; a zoom far in gets more, so that it never reads 0.00.
@@ -62,8 +60,8 @@ std::string zoomText(float zoom) {
     return formatTruncated(zoom, decimals);
 }
 
-std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRect& imageRect,
-                         const sf::View& view, sf::Vector2i gridSize, float zoom) {
+std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRect& imageRect, const sf::View& view,
+                         sf::Vector2i gridSize, float zoom) {
     if (!viewHovered || !(imageRect.width > 0.f) || !(imageRect.height > 0.f))
         return {};
     const sf::Vector2f world = worldUnderMouse(mouse, imageRect, view.getCenter(), view.getSize());
@@ -84,9 +82,7 @@ int framesPerSecond(float seconds) {
     return static_cast<int>(rate);
 }
 
-std::string fpsText(float seconds) {
-    return " FPS: " + std::to_string(framesPerSecond(seconds));
-}
+std::string fpsText(float seconds) { return " FPS: " + std::to_string(framesPerSecond(seconds)); }
 
 std::string protectionWarning(const std::string& saveFailure, const std::string& autosaveFailure, bool readOnly) {
     std::string text;

@@ -35,8 +35,8 @@ std::string zoomText(float zoom);
 // "Tile X: <x> Tile Y: <y> Scale: <zoom>" with one decimal for the positions
 // and the zoom as zoomText writes it; empty when the Main view is not hovered (or its image
 // has no area).
-std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRect& imageRect,
-                         const sf::View& view, sf::Vector2i gridSize, float zoom);
+std::string positionText(bool viewHovered, sf::Vector2f mouse, const sf::FloatRect& imageRect, const sf::View& view,
+                         sf::Vector2i gridSize, float zoom);
 
 // Frames per second for a frame of `seconds`: the integer part of 1 / seconds
 // (0 for a frame of no measurable length).

@@ -66,18 +66,12 @@ FileKind kindOfExtension(int extension) {
     switch (extension) {
     case 1:
     case 2:
-    case 3:
-        return FileKind::Image;
-    case 4:
-        return FileKind::Shader;
-    case 5:
-        return FileKind::ParticleFile;
-    case 6:
-        return FileKind::TileMapFile;
-    case 7:
-        return FileKind::TmxFile;
-    case 8:
-        return FileKind::TilesetFile;
+    case 3: return FileKind::Image;
+    case 4: return FileKind::Shader;
+    case 5: return FileKind::ParticleFile;
+    case 6: return FileKind::TileMapFile;
+    case 7: return FileKind::TmxFile;
+    case 8: return FileKind::TilesetFile;
     default: // ".txt" and no match
         return FileKind::Other;
     }
@@ -246,7 +240,9 @@ struct Files::Job {
 };
 
 Files::Files(TextureRegistry& textureRegistry, TextRegistry& textRegistry, FontRegistry& fontRegistry)
-    : textures(textureRegistry), texts(textRegistry), fonts(fontRegistry) {}
+    : textures(textureRegistry),
+      texts(textRegistry),
+      fonts(fontRegistry) {}
 
 Files::~Files() { stop(); }
 
@@ -475,18 +471,12 @@ EditorStateValue Files::activate(std::size_t index) {
     const FileKind kind = kinds[index];
     selectedKind = kind;
     switch (kind) {
-    case FileKind::Folder:
-        enterFolder(index);
-        return StateNone;
+    case FileKind::Folder: enterFolder(index); return StateNone;
     case FileKind::Image:
     case FileKind::Shader:
     case FileKind::ParticleFile:
-    case FileKind::TileMapFile:
-        selectedFile = names[index];
-        return StateNewObject;
-    case FileKind::TmxFile:
-        selectedFile = names[index];
-        return StateImportTmx;
+    case FileKind::TileMapFile: selectedFile = names[index]; return StateNewObject;
+    case FileKind::TmxFile: selectedFile = names[index]; return StateImportTmx;
     case FileKind::Other:
     case FileKind::TilesetFile: // a tileset is imported with the map that uses it
         return StateUnknownFile;
@@ -538,7 +528,8 @@ void Files::makeThumbnails(Job& work) {
                 picture.generateMipmap();
                 shape.setTexture(&picture);
                 const sf::Vector2u pictureSize = picture.getSize();
-                shape.setTextureRect(sf::IntRect(0, 0, static_cast<int>(pictureSize.x), static_cast<int>(pictureSize.y)));
+                shape.setTextureRect(
+                    sf::IntRect(0, 0, static_cast<int>(pictureSize.x), static_cast<int>(pictureSize.y)));
             }
         }
         target.clear(sf::Color::Black);

@@ -175,7 +175,6 @@ public:
     sf::IntRect placeholderRect(std::size_t index) const;
     const sf::Texture& iconAtlas() const;
 
-
     std::vector<sf::Texture> thumbnails; // one 70 x 70 picture per entry; empty until made
     std::vector<std::string> names;      // entry file names, directory order
     std::vector<FileKind> kinds;         // parallel to names
@@ -183,12 +182,12 @@ public:
     std::string relativeFolder;          // the same, relative to the working folder
     sf::Color labelColour = sf::Color::White;
     bool showImages = false;
-    int depth = 0;                       // subfolders entered below the level folder
-    float progress = 0.f;                // fraction of thumbnails done; 0 while idle
+    int depth = 0;                               // subfolders entered below the level folder
+    float progress = 0.f;                        // fraction of thumbnails done; 0 while idle
     std::string filter = std::string(128, '\0'); // the filter box: entries whose names contain it show
-    std::string selectedFile;            // last file double-clicked (or dropped on the Main view)
-    FileKind selectedKind = FileKind::Folder;// kind of the entry last dragged or double-clicked
-    std::atomic<bool> idle{true};        // no job runs (written by the main thread only)
+    std::string selectedFile;                    // last file double-clicked (or dropped on the Main view)
+    FileKind selectedKind = FileKind::Folder;    // kind of the entry last dragged or double-clicked
+    std::atomic<bool> idle{true};                // no job runs (written by the main thread only)
 
 private:
     struct Job;

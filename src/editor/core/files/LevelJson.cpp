@@ -155,8 +155,8 @@ void writeShader(std::ostream& out, const json& stage, const std::string& where,
         out << -1 << ' ';
         return;
     }
-    const long long index = integer(member(stage, "asset", where), where + ".asset", 0,
-                                    static_cast<long long>(assets) - 1);
+    const long long index =
+        integer(member(stage, "asset", where), where + ".asset", 0, static_cast<long long>(assets) - 1);
     const json& values = array(member(stage, "values", where), where + ".values");
     std::string bytes;
     bytes.reserve(values.size());
@@ -250,8 +250,8 @@ bool projectToJson(const std::string& projectText, std::string& out, std::string
     level["version"] = orn::ProjectFileVersion;
     json assets = json::array();
     for (const auto& asset : data.assets)
-        assets.push_back({{"kind", asset.kind}, {"path", asset.path}, {"smooth", asset.smooth},
-                          {"repeated", asset.repeated}});
+        assets.push_back(
+            {{"kind", asset.kind}, {"path", asset.path}, {"smooth", asset.smooth}, {"repeated", asset.repeated}});
     level["assets"] = assets;
     json items = json::array();
     for (const auto& line : data.items) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "particles/ParticleSystem.h"
 #include "model/EntryKind.h"
 #include "model/Naming.h"
 #include "model/Object.h"
+#include "particles/ParticleSystem.h"
 #include "shaders/ItemShader.h"
 #include "tilemap/TileEditing.h"
 #include "tilemap/TileMap.h"
@@ -30,7 +30,10 @@ std::uint8_t toByte(float unit) {
 
 PropertiesPanel::PropertiesPanel(Registry<Asset>* assets, LevelEdits* levelEdits, bool* allowMultipleTabs,
                                  std::string* errorText)
-    : assetMap(assets), edits(levelEdits), allowMultiple(allowMultipleTabs), shaderErrorText(errorText) {}
+    : assetMap(assets),
+      edits(levelEdits),
+      allowMultiple(allowMultipleTabs),
+      shaderErrorText(errorText) {}
 
 bool PropertiesPanel::loadIcon(const std::string& resourceFolder) {
     return originIcon.loadFromFile(resourceFolder + "/origin.png");
@@ -40,21 +43,15 @@ bool PropertiesPanel::sectionApplies(int section, EntryKind kind) {
     switch (section) {
     case General:
     case Transform:
-    case CustomProperties:
-        return isEntryKind(kind);
+    case CustomProperties: return isEntryKind(kind);
     case VertexShader:
-    case FragmentShader:
-        return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem;
+    case FragmentShader: return kind == KindTileMap || kind == KindSprite || kind == KindParticleSystem;
     case Textures:
         return kind == KindTileMap || kind == KindSprite || kind == KindTexture || kind == KindParticleSystem;
-    case Tiles:
-        return kind == KindTileMap;
-    case ParticleSection:
-        return kind == KindParticleSystem;
-    case SourceCode:
-        return kind == KindFragmentShader || kind == KindVertexShader;
-    default:
-        return false;
+    case Tiles: return kind == KindTileMap;
+    case ParticleSection: return kind == KindParticleSystem;
+    case SourceCode: return kind == KindFragmentShader || kind == KindVertexShader;
+    default: return false;
     }
 }
 
@@ -181,9 +178,10 @@ sf::Vector2f PropertiesPanel::previewSize(const sf::Vector2u& size, float width,
         return sf::Vector2f(0.f, 0.f);
     const float ratio = static_cast<float>(size.x) / width;
     const float h = static_cast<float>(size.y) / ratio;
-    sf::Vector2f preview = h > 100.f ? sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale,
-                                                    100.f * uiScale)
-                                     : sf::Vector2f(width * uiScale, h * uiScale);
+    sf::Vector2f preview =
+        h > 100.f
+            ? sf::Vector2f(static_cast<float>(size.x) / (static_cast<float>(size.y) / 100.f) * uiScale, 100.f * uiScale)
+            : sf::Vector2f(width * uiScale, h * uiScale);
     // `width` is already in screen pixels: at a UI scale above 1 the preview
     // would run out of the panel, so it shrinks (keeping its proportions) to
     // the width there is.

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "model/BlendChoice.h"
-#include "model/Asset.h"
-#include "scene/LevelEdits.h"
-#include "model/Registry.h"
-#include "tilemap/TileEditing.h"
 #include "app/EditorState.h"
+#include "model/Asset.h"
+#include "model/BlendChoice.h"
+#include "model/Registry.h"
+#include "scene/LevelEdits.h"
+#include "tilemap/TileEditing.h"
 
 class Object;
 class TileMap;
@@ -56,14 +56,14 @@ public:
     PropertiesPanel(const PropertiesPanel&) = delete;
     PropertiesPanel& operator=(const PropertiesPanel&) = delete;
 
-    sf::Texture originIcon;                       // icon of the origin button ("Res/origin.png")
-    std::vector<sf::Sprite> palette;              // tile palette of the selected tile map
+    sf::Texture originIcon;          // icon of the origin button ("Res/origin.png")
+    std::vector<sf::Sprite> palette; // tile palette of the selected tile map
     Registry<Asset>* assetMap;
-    LevelEdits* edits;                            // where the panel's immediate edits go (none: they are dropped)
+    LevelEdits* edits; // where the panel's immediate edits go (none: they are dropped)
     std::vector<std::uint8_t>* fragmentValuesRef = nullptr;
     std::vector<std::uint8_t>* vertexValuesRef = nullptr;
     bool* allowMultiple;
-    std::uint32_t openSections = 0;               // bit i = section i open
+    std::uint32_t openSections = 0; // bit i = section i open
     bool nameChanged = false;
     std::string textureName = "None";
     std::string fragmentShaderName = "None";
@@ -78,19 +78,19 @@ public:
     bool vertexReloaded = false;
     bool fragmentReloaded = false;
     float color[4] = {1, 1, 1, 1};
-    const sf::Texture* texture = nullptr;         // the texture currently shown for the entry
+    const sf::Texture* texture = nullptr; // the texture currently shown for the entry
     Asset* fragmentShader = nullptr;
     Asset* vertexShader = nullptr;
-    std::int32_t textureRect[4] = {0, 0, 0, 0};   // sprite texture rectangle x, y, w, h
+    std::int32_t textureRect[4] = {0, 0, 0, 0}; // sprite texture rectangle x, y, w, h
     std::int32_t mapSize[2] = {1, 1};
-    bool mapSizeEntered = false;                  // mapSize was entered since the map was loaded
+    bool mapSizeEntered = false; // mapSize was entered since the map was loaded
     std::int32_t tileSize[2] = {1, 1};
     std::int32_t textureTileSize[2] = {1, 1};
     std::int32_t gap = 0;
     BlendChoice blend = BlendAlpha;
     std::string itemName;
-    std::string levelFolder;                      // the open level's folder: "file" properties choose from it
-    unsigned loadStamp = 0;                       // changes whenever the item's values (or name) were loaded
+    std::string levelFolder; // the open level's folder: "file" properties choose from it
+    unsigned loadStamp = 0;  // changes whenever the item's values (or name) were loaded
     std::string assetName;
     // A shader asset the user asked to edit (the "Source code" section's
     // button, a double-click in the Scene assets tree); the editor opens its
@@ -99,13 +99,13 @@ public:
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
-    std::int32_t iconsPerRow = 4;                 // 1 ... MaxIconsPerRow, for strips that are no grid sheet
+    std::int32_t iconsPerRow = 4;                       // 1 ... MaxIconsPerRow, for strips that are no grid sheet
     static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;
     std::int32_t replaceFrom = 0;
-    TileShift moveRequest = TileShift::None;      // a whole-map shift asked for
+    TileShift moveRequest = TileShift::None; // a whole-map shift asked for
     std::string importFileName;
     ParticleSystem* particleSystem = nullptr;
     // Undo / Redo buttons of the Tiles section: a step of the level's history
@@ -119,7 +119,7 @@ public:
     float spawnDelayEdit = 0.1f;
     std::int32_t spawnCountEdit = 1;
     bool applyUniforms = false;
-    const sf::Texture* chosenTexture = nullptr;   // texture picked in the Textures section
+    const sf::Texture* chosenTexture = nullptr; // texture picked in the Textures section
     Asset* chosenVertexShader = nullptr;
     Asset* chosenFragmentShader = nullptr;
     std::string* shaderErrorText;

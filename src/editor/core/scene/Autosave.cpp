@@ -95,7 +95,8 @@ bool Autosave::writeNow(Scene& scene) {
         return true;
     std::string reason;
     const bool written = writer(recovery, scene.projectText(), reason);
-    failure = written ? std::string() : (reason.empty() ? std::string("the recovery file could not be written") : reason);
+    failure =
+        written ? std::string() : (reason.empty() ? std::string("the recovery file could not be written") : reason);
     haveWritten = written;
     writtenChange = history.changeCount();
     ++done;

@@ -21,12 +21,8 @@ void InputState::handle(const sf::Event& event) {
     case sf::Event::MouseWheelScrolled:
         wheelDelta = static_cast<int>(event.mouseWheelScroll.delta); // truncated toward zero
         break;
-    case sf::Event::MouseWheelMoved:
-        wheelDelta = event.mouseWheel.delta;
-        break;
-    case sf::Event::GainedFocus:
-        hasFocus = true;
-        break;
+    case sf::Event::MouseWheelMoved: wheelDelta = event.mouseWheel.delta; break;
+    case sf::Event::GainedFocus: hasFocus = true; break;
     case sf::Event::LostFocus:
         hasFocus = false;
         std::fill(std::begin(keyDown), std::end(keyDown), false);
@@ -59,12 +55,8 @@ void InputState::handle(const sf::Event& event) {
         mouseX = event.mouseMove.x;
         mouseY = event.mouseMove.y;
         break;
-    case sf::Event::MouseEntered:
-        mouseInside = true;
-        break;
-    case sf::Event::MouseLeft:
-        mouseInside = false;
-        break;
+    case sf::Event::MouseEntered: mouseInside = true; break;
+    case sf::Event::MouseLeft: mouseInside = false; break;
     case sf::Event::TouchBegan:
         if (event.touch.finger < FingerCount) {
             touchDown[event.touch.finger] = true;
@@ -84,11 +76,8 @@ void InputState::handle(const sf::Event& event) {
             touchEnded[event.touch.finger] = true;
         }
         break;
-    case sf::Event::TextEntered:
-        lastChar = static_cast<char>(event.text.unicode & 0xFF);
-        break;
-    default:
-        break;
+    case sf::Event::TextEntered: lastChar = static_cast<char>(event.text.unicode & 0xFF); break;
+    default: break;
     }
 }
 

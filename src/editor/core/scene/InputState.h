@@ -16,19 +16,19 @@ struct InputState {
     static constexpr int FingerCount = 5;
 
     bool keyDown[KeyCount] = {};
-    bool keyPressed[KeyCount] = {};   // cleared each pass; one per auto-repeat
-    bool keyReleased[KeyCount] = {};  // cleared each pass
+    bool keyPressed[KeyCount] = {};  // cleared each pass; one per auto-repeat
+    bool keyReleased[KeyCount] = {}; // cleared each pass
     bool mouseDown[ButtonCount] = {};
     bool mouseReleased[ButtonCount] = {}; // cleared each pass
     bool touchDown[FingerCount] = {};
-    bool touchEnded[FingerCount] = {};    // cleared each pass
+    bool touchEnded[FingerCount] = {}; // cleared each pass
     int touchPos[FingerCount][2] = {};
-    int wheelDelta = 0;                   // cleared each pass
+    int wheelDelta = 0; // cleared each pass
     bool hasFocus = true;
     bool mouseInside = false;
     int mouseX = 0;
     int mouseY = 0;
-    char lastChar = 0;                    // cleared each pass
+    char lastChar = 0; // cleared each pass
 
     // The process-wide record.
     static InputState& get();

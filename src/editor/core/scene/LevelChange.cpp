@@ -69,9 +69,8 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 
 std::size_t ItemSnapshot::bytes() const {
     return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) +
-           type.capacity() + properties.capacity() * sizeof(orn::Property) +
-           markerPoints.capacity() * sizeof(sf::Vector2f);
+           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) + type.capacity() +
+           properties.capacity() * sizeof(orn::Property) + markerPoints.capacity() * sizeof(sf::Vector2f);
 }
 
 std::size_t LevelDataSnapshot::bytes() const {
@@ -84,8 +83,8 @@ std::size_t LevelDataSnapshot::bytes() const {
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
     return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
            vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
-           visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend && position == o.position && scale == o.scale &&
-           origin == o.origin && rotation == o.rotation && gap == o.gap &&
+           visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend &&
+           position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
            particles == o.particles && design == o.design && type == o.type && properties == o.properties &&

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "model/Asset.h"
 #include "model/BlendChoice.h"
+#include "model/GameData.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
-#include "model/Asset.h"
-#include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileMap.h"
 
@@ -147,7 +147,7 @@ public:
     std::vector<AssetState> assets;
     std::optional<LevelDataSnapshot> levelBefore, levelAfter; // set when the edit concerned the level's own data
     std::string label;
-    std::string mergeKey; // commands of one gesture share a key; empty: never merged
+    std::string mergeKey;       // commands of one gesture share a key; empty: never merged
     std::string focusItem;      // the item to show; the first recorded one when empty
     bool keepSelection = false; // the step concerns no item to show
     std::string tileStepOf;     // a tile step of this map (new size, import): see Command::tileMap
@@ -182,8 +182,8 @@ private:
 
     std::string map, label;
     std::uint32_t width = 0, height = 0;
-    bool whole = false;                         // old and new grids whole (most cells changed)
-    std::vector<std::uint32_t> cells;           // sparse: cell index x * height + y
+    bool whole = false;               // old and new grids whole (most cells changed)
+    std::vector<std::uint32_t> cells; // sparse: cell index x * height + y
     std::vector<std::uint16_t> oldCells, newCells;
 };
 
@@ -224,7 +224,9 @@ void setReference(Scene& scene, const ReferenceSite& site, const std::string& ta
 class RenameItem : public Command {
 public:
     RenameItem(std::string from, std::string to, std::vector<ReferenceSite> sites = {})
-        : from(std::move(from)), to(std::move(to)), sites(std::move(sites)) {}
+        : from(std::move(from)),
+          to(std::move(to)),
+          sites(std::move(sites)) {}
     void undo(Scene& scene) override;
     void redo(Scene& scene) override;
     std::string text() const override { return "Rename " + from + " to " + to; }

@@ -3,17 +3,17 @@
 #include "model/Naming.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
-#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/LevelChange.h"
 #include "scene/Scene.h"
@@ -104,11 +104,10 @@ std::vector<ReferenceSite> recordReferences(Scene& scene, LevelChange::Recorder&
 
 // Clears the references at `sites` (their targets are gone) and names them
 // in the result as "owner: property".
-void clearReferences(Scene& scene, const std::vector<ReferenceSite>& sites,
-                     EditResult& result) {
+void clearReferences(Scene& scene, const std::vector<ReferenceSite>& sites, EditResult& result) {
     for (const ReferenceSite& site : sites) {
         setReference(scene, site, std::string());
-        const std::string owner = site.ownerKind == ReferenceSite::Owner::Level ? std::string("level")
+        const std::string owner = site.ownerKind == ReferenceSite::Owner::Level  ? std::string("level")
                                   : site.ownerKind == ReferenceSite::Owner::Type ? "type " + site.owner
                                                                                  : site.owner;
         result.clearedReferences.push_back(owner + ": " + site.property);
@@ -637,9 +636,7 @@ EditResult LevelEdits::distributeItems(const std::vector<std::string>& names, Di
     return done.changed ? done : refused(result, "the items are spaced equally already");
 }
 
-std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const {
-    return scene.projectText(names);
-}
+std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const { return scene.projectText(names); }
 
 EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step) {
     EditResult result = started(EditKind::Paste, std::string());
@@ -683,10 +680,10 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
             added.selected = false;
         }
     for (const auto* entry : pasted) {
-        const std::string name = scene.items.contains(entry->first)
-                                     ? naming::freeName(entry->first,
-                                                        [this](const std::string& n) { return scene.items.contains(n); })
-                                     : entry->first;
+        const std::string name =
+            scene.items.contains(entry->first)
+                ? naming::freeName(entry->first, [this](const std::string& n) { return scene.items.contains(n); })
+                : entry->first;
         ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
         snapshot.position += offset;
         restoreItem(scene, scene.items[name], snapshot);
@@ -1120,8 +1117,7 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     // The cell's index before the stroke first touched it: what undo puts back.
     const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
     sf::Vector2u cell;
-    const bool inside =
-        tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
+    const bool inside = tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
     const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
     const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {

@@ -43,10 +43,10 @@
 #include <vector>
 
 #include "model/BlendChoice.h"
+#include "model/EntryKind.h"
 #include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
-#include "model/EntryKind.h"
 
 class Scene;
 class Object;
@@ -139,7 +139,7 @@ struct EditResult {
     // Reference properties a deletion cleared, as "owner: property" ("door: key",
     // "level: start", "type Door: key"), for the user to be told.
     std::vector<std::string> clearedReferences;
-    std::string refusal;               // why nothing changed, when the edit was refused
+    std::string refusal; // why nothing changed, when the edit was refused
 
     explicit operator bool() const { return changed; }
 };
@@ -227,14 +227,15 @@ public:
     // `textureAsset` (sprites and tile maps; none when empty; the asset entry
     // is created empty when absent). An item of that name is reused as it is
     // (a drawable is only made when it has none); a tile map takes `shape`.
-    EditResult addItem(const std::string& name, EntryKind kind, const std::string& textureAsset, const TileMapShape& shape);
+    EditResult addItem(const std::string& name, EntryKind kind, const std::string& textureAsset,
+                       const TileMapShape& shape);
     // "New object" for an image or a shader file: kinds 1 and 2 make an item
     // textured with the image at `path`, placed at `position` (a tile map also
     // takes `shape`); kind 3 adds the image as a texture asset; kinds 4 and 5
     // add a shader asset, with the compiler's messages in the scene's shader
     // error text when it does not compile.
-    EditResult createFromFile(const std::string& name, const std::string& path, EntryKind kind, const TileMapShape& shape,
-                              sf::Vector2f position);
+    EditResult createFromFile(const std::string& name, const std::string& path, EntryKind kind,
+                              const TileMapShape& shape, sf::Vector2f position);
     // A particle system named `name` with the parameters of the ".part" file
     // at `path` (the defaults when it cannot be read), placed at `position`.
     EditResult createFromParticleFile(const std::string& name, const std::string& path, sf::Vector2f position);
@@ -284,8 +285,7 @@ public:
     // The Properties panel with several items selected: the `fields`
     // (SharedField bits) of `values` go to every item; a value dragged over
     // several frames is one step.
-    EditResult applySharedValues(const std::vector<std::string>& names, const ItemValues& values,
-                                 std::uint32_t fields);
+    EditResult applySharedValues(const std::vector<std::string>& names, const ItemValues& values, std::uint32_t fields);
     // Which SharedField values differ among the items (the first is compared with the others).
     std::uint32_t differingFields(const std::vector<std::string>& names) const;
     // ---- align and distribute (two or more items; one step each) ----

@@ -248,8 +248,8 @@ EditResult LevelEdits::renameType(const std::string& from, const std::string& to
 
 EditResult LevelEdits::removeType(const std::string& name) {
     EditResult result = started(EditKind::RemoveType, name);
-    const auto found = std::find_if(scene.types.begin(), scene.types.end(),
-                                    [&](const orn::ItemType& t) { return t.name == name; });
+    const auto found =
+        std::find_if(scene.types.begin(), scene.types.end(), [&](const orn::ItemType& t) { return t.name == name; });
     if (found == scene.types.end())
         return refused(result, "no type named " + name);
     LevelChange::Recorder recorder(scene);

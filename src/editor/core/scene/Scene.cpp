@@ -5,8 +5,8 @@
 #include <cctype>
 
 #include "io/ImageLoading.h"
-#include "particles/ParticleSystem.h"
 #include "model/Naming.h"
+#include "particles/ParticleSystem.h"
 #include "scene/TransformType.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"

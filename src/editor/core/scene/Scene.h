@@ -27,18 +27,18 @@
 #include <string>
 #include <vector>
 
-#include "properties/PropertiesPanel.h"
-#include "model/LevelModel.h"
+#include "app/EditorState.h"
 #include "model/Asset.h"
 #include "model/EntryKind.h"
-#include "scene/LevelEdits.h"
-#include "scene/Snapping.h"
+#include "model/LevelModel.h"
 #include "model/LoadReport.h"
 #include "model/Object.h"
 #include "model/Registry.h"
 #include "model/SpriteBatch.h"
 #include "model/TimeSource.h"
-#include "app/EditorState.h"
+#include "properties/PropertiesPanel.h"
+#include "scene/LevelEdits.h"
+#include "scene/Snapping.h"
 
 class Camera;
 class TileMap;
@@ -56,7 +56,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    LevelEdits edits;               // every change to the level goes through these
+    LevelEdits edits; // every change to the level goes through these
     std::string selectedName;
 
 private:
@@ -64,24 +64,24 @@ private:
 
 public:
     PropertiesPanel& properties;
-    orn::Stopwatch reloadTimer;     // paces the shader-file poll; its source gives the check's calendar
-    bool* autoUpdateShaders;        // editor setting "Auto update shaders"
-    bool* quietAutoUpdate;          // editor setting "Don't print errors when auto updating"
-    bool pressInView = false;       // the current left press began over the Main view
-    bool viewHovered = false;       // the Main view was hovered last frame while the left button was up
-    bool draggingItem = false;      // the selected item follows the mouse
-    sf::Vector2f lastMouse;         // mouse window position of the previous frame
+    orn::Stopwatch reloadTimer; // paces the shader-file poll; its source gives the check's calendar
+    bool* autoUpdateShaders;    // editor setting "Auto update shaders"
+    bool* quietAutoUpdate;      // editor setting "Don't print errors when auto updating"
+    bool pressInView = false;   // the current left press began over the Main view
+    bool viewHovered = false;   // the Main view was hovered last frame while the left button was up
+    bool draggingItem = false;  // the selected item follows the mouse
+    sf::Vector2f lastMouse;     // mouse window position of the previous frame
     TransformType* gizmo;
-    sf::Vector2f savedViewCenter;   // Main view centre saved when tile edit mode is switched on
+    sf::Vector2f savedViewCenter; // Main view centre saved when tile edit mode is switched on
     // Markers are drawn, picked and caught by the band only while shown (the
     // Main view's "Grid" and "Markers" both on; the editor sets this each frame).
     bool markersShown = true;
-    bool handleDragging = false;    // a marker vertex or point handle follows the mouse (no band, no pick)
-    bool updateParticles = true;    // Main view "Update particles"
+    bool handleDragging = false;       // a marker vertex or point handle follows the mouse (no band, no pick)
+    bool updateParticles = true;       // Main view "Update particles"
     EntryKind selectedKind = KindNone; // kind of the selection; KindNone = nothing selected
-    bool strokeActive = false;      // the left button has painted since it was pressed (tile editing)
-    sf::Vector2f paintFrom;         // where the stroke last painted (map coordinates)
-    bool paintFromValid = false;    // paintFrom belongs to the stroke under way
+    bool strokeActive = false;         // the left button has painted since it was pressed (tile editing)
+    sf::Vector2f paintFrom;            // where the stroke last painted (map coordinates)
+    bool paintFromValid = false;       // paintFrom belongs to the stroke under way
 
     // Reads the "time" uniform, the shader-file check's pacing and its
     // calendar from `source` (the editor's time) from now on.

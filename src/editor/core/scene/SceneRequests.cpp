@@ -153,6 +153,4 @@ void Scene::applyPanelValues() {
     properties.mapSizeEntered = false;
 }
 
-void Scene::updateParticleSystems(sf::Time frameTime) {
-    stepParticleSystems(frameTime, updateParticles);
-}
+void Scene::updateParticleSystems(sf::Time frameTime) { stepParticleSystems(frameTime, updateParticles); }

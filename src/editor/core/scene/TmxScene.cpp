@@ -69,9 +69,13 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
     itemNames.clear();
     std::set<std::string> files;
     for (const TmxStrip& strip : plan.strips)
-        stripFiles.push_back(*files.insert(stripFileName(strip.tilesetName, [&](const std::string& name) {
-                                              return files.count(name) != 0 || fileExists(levelFolder + "/" + name);
-                                          })).first);
+        stripFiles.push_back(*files
+                                  .insert(stripFileName(strip.tilesetName,
+                                                        [&](const std::string& name) {
+                                                            return files.count(name) != 0 ||
+                                                                   fileExists(levelFolder + "/" + name);
+                                                        }))
+                                  .first);
     std::set<std::string> names;
     for (const TmxLayerImport& layer : plan.layers) {
         std::string name = layerItemName(scene, layer.name);
@@ -87,9 +91,7 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
     }
 }
 
-bool saveImageWhole(const sf::Image& image, const std::string& path) {
-    return fileio::saveImage(image, path).written;
-}
+bool saveImageWhole(const sf::Image& image, const std::string& path) { return fileio::saveImage(image, path).written; }
 
 bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason) {

@@ -20,8 +20,8 @@ class Scene;
 namespace orn {
 
 struct TmxImportResult {
-    std::vector<std::string> items;        // the tile maps made, bottom layer first
-    std::vector<std::string> stripFiles;   // the strip images written
+    std::vector<std::string> items;      // the tile maps made, bottom layer first
+    std::vector<std::string> stripFiles; // the strip images written
 };
 
 // A file name for a strip of tileset `tilesetName`: the name with every

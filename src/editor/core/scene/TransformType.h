@@ -28,7 +28,7 @@ public:
     static constexpr int ReleasedThisFrame = -1;
     static constexpr int LongReleased = -2;
 
-    sf::RectangleShape handles[3];  // VerticalArrow, HorizontalArrow, CentreSquare
+    sf::RectangleShape handles[3]; // VerticalArrow, HorizontalArrow, CentreSquare
     sf::RectangleShape rotateHandle;
     std::unordered_map<std::string, sf::Texture> textures; // "arrow", "rotate"
     sf::Vector2f lastCursor;

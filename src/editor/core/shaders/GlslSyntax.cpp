@@ -10,21 +10,59 @@ namespace glsl {
 namespace {
 
 constexpr std::array<const char*, 30> Keywords = {
-    "attribute", "const",  "uniform", "varying", "buffer", "shared",   "centroid", "flat",    "smooth",  "layout",
-    "break",     "continue", "do",    "for",     "while",  "switch",   "case",     "default", "if",      "else",
-    "in",        "out",    "inout",   "return",  "discard", "struct",  "precision", "highp",  "mediump", "lowp"};
+    "attribute", "const",    "uniform", "varying", "buffer",  "shared", "centroid",  "flat",    "smooth",  "layout",
+    "break",     "continue", "do",      "for",     "while",   "switch", "case",      "default", "if",      "else",
+    "in",        "out",      "inout",   "return",  "discard", "struct", "precision", "highp",   "mediump", "lowp"};
 
 constexpr std::array<const char*, 30> Types = {
-    "void",  "bool",  "int",   "uint",  "float", "double", "vec2",  "vec3",      "vec4",      "bvec2",
-    "bvec3", "bvec4", "ivec2", "ivec3", "ivec4", "uvec2",  "uvec3", "uvec4",     "mat2",      "mat3",
+    "void",  "bool",   "int",    "uint",   "float",     "double",    "vec2",      "vec3",        "vec4", "bvec2",
+    "bvec3", "bvec4",  "ivec2",  "ivec3",  "ivec4",     "uvec2",     "uvec3",     "uvec4",       "mat2", "mat3",
     "mat4",  "mat2x2", "mat3x3", "mat4x4", "sampler1D", "sampler2D", "sampler3D", "samplerCube", "true", "false"};
 
-constexpr std::array<const char*, 44> Builtins = {
-    "gl_FragColor", "gl_FragCoord", "gl_Position", "gl_Vertex",     "gl_Color",         "gl_FrontColor",
-    "gl_TexCoord",  "gl_MultiTexCoord0", "gl_ModelViewProjectionMatrix", "gl_TextureMatrix", "gl_ModelViewMatrix",
-    "gl_ProjectionMatrix", "gl_PointSize", "gl_PointCoord", "texture2D", "texture", "mix", "clamp", "smoothstep",
-    "step", "sin", "cos", "tan", "pow", "exp", "log", "sqrt", "abs", "min", "max", "floor", "ceil", "fract", "mod",
-    "length", "distance", "dot", "cross", "normalize", "reflect", "atan", "sign", "radians", "degrees"};
+constexpr std::array<const char*, 44> Builtins = {"gl_FragColor",
+                                                  "gl_FragCoord",
+                                                  "gl_Position",
+                                                  "gl_Vertex",
+                                                  "gl_Color",
+                                                  "gl_FrontColor",
+                                                  "gl_TexCoord",
+                                                  "gl_MultiTexCoord0",
+                                                  "gl_ModelViewProjectionMatrix",
+                                                  "gl_TextureMatrix",
+                                                  "gl_ModelViewMatrix",
+                                                  "gl_ProjectionMatrix",
+                                                  "gl_PointSize",
+                                                  "gl_PointCoord",
+                                                  "texture2D",
+                                                  "texture",
+                                                  "mix",
+                                                  "clamp",
+                                                  "smoothstep",
+                                                  "step",
+                                                  "sin",
+                                                  "cos",
+                                                  "tan",
+                                                  "pow",
+                                                  "exp",
+                                                  "log",
+                                                  "sqrt",
+                                                  "abs",
+                                                  "min",
+                                                  "max",
+                                                  "floor",
+                                                  "ceil",
+                                                  "fract",
+                                                  "mod",
+                                                  "length",
+                                                  "distance",
+                                                  "dot",
+                                                  "cross",
+                                                  "normalize",
+                                                  "reflect",
+                                                  "atan",
+                                                  "sign",
+                                                  "radians",
+                                                  "degrees"};
 
 template <std::size_t N>
 bool inTable(const std::array<const char*, N>& table, const std::string& word) {

@@ -60,8 +60,7 @@ bool shiftTiles(TileMap& map, TileShift direction) {
                 column.front() = 0;
         }
         break;
-    default:
-        return false;
+    default: return false;
     }
     map.needsRebuild = true;
     return true;
@@ -113,8 +112,7 @@ std::vector<sf::Sprite> buildPalette(const TileMap& map) {
     const std::size_t count = paletteCount(map.texture->getSize().x, map.textureTileWidth, map.textureGap);
     palette.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        palette.emplace_back(*map.texture,
-                             paletteRect(i, map.textureTileWidth, map.textureTileHeight, map.textureGap));
+        palette.emplace_back(*map.texture, paletteRect(i, map.textureTileWidth, map.textureTileHeight, map.textureGap));
     return palette;
 }
 

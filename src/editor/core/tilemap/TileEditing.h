@@ -35,8 +35,8 @@ bool shiftTiles(TileMap& map, TileShift direction);
 bool tileAtPoint(const TileMap& map, sf::Vector2f point, sf::Vector2u& cell);
 
 struct TilePaintResult {
-    bool touched = false;  // the point hit a cell of the map (a stroke is under way)
-    bool changed = false;  // that cell held another tile and now holds `tile`
+    bool touched = false; // the point hit a cell of the map (a stroke is under way)
+    bool changed = false; // that cell held another tile and now holds `tile`
 };
 
 // Paints `tile` into the cell under `point` (map coordinates). Outside the

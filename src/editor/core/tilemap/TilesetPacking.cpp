@@ -72,7 +72,8 @@ bool packStrip(const sf::Image& source, const GridLayout& layout, const std::vec
             continue;
         for (std::uint32_t y = 0; y < layout.tileHeight; ++y) {
             const std::uint8_t* from =
-                pixels + (std::size_t(rect.top + static_cast<int>(y)) * size.x + static_cast<std::size_t>(rect.left)) * 4;
+                pixels +
+                (std::size_t(rect.top + static_cast<int>(y)) * size.x + static_cast<std::size_t>(rect.left)) * 4;
             std::uint8_t* to = packed.data() + y * rowBytes + i * std::size_t(layout.tileWidth) * 4;
             std::memcpy(to, from, std::size_t(layout.tileWidth) * 4);
         }

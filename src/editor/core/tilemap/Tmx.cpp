@@ -274,30 +274,34 @@ bool readTilesetNode(const pugi::xml_node& node, const std::string& folder, cons
     }
     const pugi::xml_node image = node.child("image");
     if (!image) {
-        if (node.find_child([](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("image"); }))
+        if (node.find_child(
+                [](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("image"); }))
             note(leftOut, label + " is a collection of separate images, which a tile map cannot use; left out");
         else
             note(leftOut, label + " has no image; left out");
         return false;
     }
-    if (!readUnsigned(image, "width", 0, tileset.imageWidth) || !readUnsigned(image, "height", 0, tileset.imageHeight)) {
+    if (!readUnsigned(image, "width", 0, tileset.imageWidth) ||
+        !readUnsigned(image, "height", 0, tileset.imageHeight)) {
         note(leftOut, label + ": its image size is not a number; left out");
         return false;
     }
     const std::string source = image.attribute("source").value();
     if (!resolveInside(folder, source, root, tileset.imagePath)) {
-        note(leftOut, label + ": its image " + inQuotes(source) + " lies outside the level's root folder or is no file path; left out");
+        note(leftOut, label + ": its image " + inQuotes(source) +
+                          " lies outside the level's root folder or is no file path; left out");
         tileset.imagePath.clear();
         return false;
     }
     if (const pugi::xml_attribute trans = image.attribute("trans"))
-        tileset.hasTransparentColour = parseHexColour(trans.value(), tileset.transparentRed,
-                                                      tileset.transparentGreen, tileset.transparentBlue);
+        tileset.hasTransparentColour =
+            parseHexColour(trans.value(), tileset.transparentRed, tileset.transparentGreen, tileset.transparentBlue);
     if (tileset.tileWidth == 0 || tileset.tileHeight == 0) {
         note(leftOut, label + " states no tile size; left out");
         return false;
     }
-    if (node.find_child([](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("animation"); }))
+    if (node.find_child(
+            [](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("animation"); }))
         note(leftOut, label + ": animated tiles show their first frame");
     tileset.usable = true;
     return true;
@@ -322,7 +326,8 @@ void Reader::readTileset(const pugi::xml_node& node) {
         tileset.name = fs::path(source).stem().string();
         std::string path, text, why;
         if (!resolveInside(folder, source, root, path)) {
-            note(map.leftOut, "Tileset " + inQuotes(source) + " lies outside the level's root folder or is no file path; left out");
+            note(map.leftOut,
+                 "Tileset " + inQuotes(source) + " lies outside the level's root folder or is no file path; left out");
         } else if (!readTextFile(path, text, why)) {
             note(map.leftOut, "Tileset " + inQuotes(source) + " " + why + "; left out");
         } else if (!parseTileset(text, folderOf(path), root, tileset, map.leftOut, why)) {
@@ -347,7 +352,8 @@ void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY,
     layer.opacity = opacity * readFloat(node, "opacity", 1.f, 0.f, 1.f);
     layer.offsetX = offsetX + readFloat(node, "offsetx", 0.f, -1e7f, 1e7f);
     layer.offsetY = offsetY + readFloat(node, "offsety", 0.f, -1e7f, 1e7f);
-    if (!readUnsigned(node, "width", map.width, layer.width) || !readUnsigned(node, "height", map.height, layer.height)) {
+    if (!readUnsigned(node, "width", map.width, layer.width) ||
+        !readUnsigned(node, "height", map.height, layer.height)) {
         note(map.leftOut, label + ": its size is not a number; left out");
         return;
     }

@@ -48,25 +48,25 @@ constexpr std::uint32_t MaxTilesetTiles = 65536;
 struct Tileset {
     std::string name;
     std::uint32_t firstGid = 0;
-    std::uint32_t tileWidth = 0, tileHeight = 0; // pixels
-    std::uint32_t spacing = 0, margin = 0;       // pixels
-    std::uint32_t columns = 0;                   // as stated; 0 when not stated
-    std::uint32_t tileCount = 0;                 // as stated; 0 when not stated
-    std::string imagePath;                       // the image file (checked to lie inside the root); empty: none
+    std::uint32_t tileWidth = 0, tileHeight = 0;   // pixels
+    std::uint32_t spacing = 0, margin = 0;         // pixels
+    std::uint32_t columns = 0;                     // as stated; 0 when not stated
+    std::uint32_t tileCount = 0;                   // as stated; 0 when not stated
+    std::string imagePath;                         // the image file (checked to lie inside the root); empty: none
     std::uint32_t imageWidth = 0, imageHeight = 0; // as stated; 0 when not stated
-    bool hasTransparentColour = false;           // pixels of this colour are drawn transparent
+    bool hasTransparentColour = false;             // pixels of this colour are drawn transparent
     std::uint8_t transparentRed = 0, transparentGreen = 0, transparentBlue = 0;
-    std::string source;                          // the ".tsx" it came from; empty when embedded
-    bool usable = false;                         // has a grid image the editor can cut into tiles
+    std::string source;  // the ".tsx" it came from; empty when embedded
+    bool usable = false; // has a grid image the editor can cut into tiles
 };
 
 struct Layer {
     std::string name;
     bool visible = true;
     float opacity = 1.f;
-    float offsetX = 0.f, offsetY = 0.f;          // pixels, groups' offsets included
-    std::uint32_t width = 0, height = 0;         // tiles
-    std::vector<std::uint32_t> gids;             // row by row: gids[y * width + x], flag bits kept
+    float offsetX = 0.f, offsetY = 0.f;  // pixels, groups' offsets included
+    std::uint32_t width = 0, height = 0; // tiles
+    std::vector<std::uint32_t> gids;     // row by row: gids[y * width + x], flag bits kept
 };
 
 struct Map {
@@ -74,9 +74,9 @@ struct Map {
     std::uint32_t width = 0, height = 0;         // tiles
     std::uint32_t tileWidth = 0, tileHeight = 0; // pixels of one grid cell
     bool infinite = false;
-    std::vector<Tileset> tilesets;               // ascending first global id
-    std::vector<Layer> layers;                   // tile layers, bottom to top
-    std::vector<std::string> leftOut;            // what could not be read, one line each
+    std::vector<Tileset> tilesets;    // ascending first global id
+    std::vector<Layer> layers;        // tile layers, bottom to top
+    std::vector<std::string> leftOut; // what could not be read, one line each
 };
 
 // Reads the map file at `path`. `rootFolder` is the folder no referenced file

@@ -11,10 +11,10 @@
 #include <tuple>
 
 #include "io/BoundedReader.h"
-#include "tilemap/Tmx.h"
 #include "io/ImageLoading.h"
 #include "io/SafeWriter.h"
 #include "tilemap/TilesetPacking.h"
+#include "tilemap/Tmx.h"
 
 namespace fs = std::filesystem;
 
@@ -70,8 +70,8 @@ struct TilesetKey {
 
 struct ExportTileset {
     std::uint32_t firstGid = 1;
-    std::uint32_t count = 0;      // tiles of the strip
-    std::string imageReference;   // as written in the map
+    std::uint32_t count = 0;    // tiles of the strip
+    std::string imageReference; // as written in the map
     std::string name;
     sf::Vector2u imageSize;
     std::uint32_t tileWidth = 0, tileHeight = 0, gap = 0, columns = 0;
@@ -121,7 +121,8 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
             tileset.imageSize = layer.textureSize;
             const GridLayout layout{map.textureTileWidth, map.textureTileHeight, 0, map.textureGap, 0};
             // One row: the strip at the top of the texture.
-            tileset.columns = layer.textureSize.y >= map.textureTileHeight ? gridColumns(layer.textureSize.x, layout) : 0;
+            tileset.columns =
+                layer.textureSize.y >= map.textureTileHeight ? gridColumns(layer.textureSize.x, layout) : 0;
             tileset.count = tileset.columns;
             tileset.name = image.stem().string();
             tileset.imageReference = relativeInside(image, folder);
@@ -138,8 +139,8 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
                             taken = taken || other == name;
                         if (!taken)
                             break;
-                        name = stem + "_" + image.stem().string() + "_" + std::to_string(n) +
-                               image.extension().string();
+                        name =
+                            stem + "_" + image.stem().string() + "_" + std::to_string(n) + image.extension().string();
                     }
                     copied = copyNames.emplace(image.string(), name).first;
                     copies.emplace_back(image.string(), name);

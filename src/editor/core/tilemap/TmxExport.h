@@ -21,8 +21,8 @@ struct TmxExportLayer {
     const TileMap* map = nullptr;
     bool visible = true;
     float opacity = 1.f;
-    std::string texturePath;       // the image file of the map's texture; empty: the map has none
-    sf::Vector2u textureSize;      // its size in pixels
+    std::string texturePath;  // the image file of the map's texture; empty: the map has none
+    sf::Vector2u textureSize; // its size in pixels
 };
 
 // Copies of images the map refers to: (file to copy, file name beside the map).

@@ -19,13 +19,13 @@ constexpr std::int64_t EmptyCell = -1;
 // What the layers ask of one tileset.
 struct TilesetUse {
     bool used = false;
-    std::vector<bool> usedIds;        // local ids the layers use
-    std::uint32_t tileCount = 0;      // tiles the tileset holds
+    std::vector<bool> usedIds;   // local ids the layers use
+    std::uint32_t tileCount = 0; // tiles the tileset holds
     bool loaded = false;
     sf::Image image;
     GridLayout layout;
-    int strip = -1;                   // index into plan.strips
-    bool whole = false;               // the strip holds every tile in id order
+    int strip = -1;                          // index into plan.strips
+    bool whole = false;                      // the strip holds every tile in id order
     std::vector<std::uint32_t> stripIndexOf; // local id -> strip index (used-only strips)
 };
 
@@ -33,7 +33,7 @@ struct TilesetUse {
 struct LayerCells {
     const tmx::Layer* layer = nullptr;
     int tileset = -1;
-    std::vector<std::int64_t> local;  // row by row
+    std::vector<std::int64_t> local; // row by row
 };
 
 // The index of the tileset a global id belongs to: the one with the largest
@@ -79,8 +79,8 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         TilesetUse& use = uses[t];
         if (!tileset.usable)
             continue;
-        use.layout = GridLayout{tileset.tileWidth, tileset.tileHeight, tileset.margin, tileset.spacing,
-                                tileset.columns};
+        use.layout =
+            GridLayout{tileset.tileWidth, tileset.tileHeight, tileset.margin, tileset.spacing, tileset.columns};
         use.tileCount = tilesOf(tileset);
         if (use.tileCount == 0 && tileset.tileCount == 0 && (tileset.imageWidth == 0 || tileset.imageHeight == 0)) {
             std::string why;
@@ -151,8 +151,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
             use.usedIds[local] = true;
         }
         if (hexRotated > 0)
-            plan.leftOut.push_back(label + ": " + tilesText(hexRotated) +
-                                   " rotated by 120 degrees, shown unrotated");
+            plan.leftOut.push_back(label + ": " + tilesText(hexRotated) + " rotated by 120 degrees, shown unrotated");
         if (otherTileset > 0)
             plan.leftOut.push_back(label + ": " + tilesText(otherTileset) + " of other tilesets than " +
                                    inQuotes(tileset.name) + " left empty (a tile map uses one tileset)");
@@ -170,7 +169,8 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         const std::string label = "Tileset " + inQuotes(tileset.name);
         std::string why;
         if (!use.loaded && !fileio::loadImageChecked(tileset.imagePath, use.image, &why)) {
-            plan.leftOut.push_back(label + ": its image cannot be read (" + why + "); the layers using it are left out");
+            plan.leftOut.push_back(label + ": its image cannot be read (" + why +
+                                   "); the layers using it are left out");
             continue;
         }
         const sf::Vector2u size = use.image.getSize();
@@ -193,8 +193,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
                     tiles.push_back(id);
                 }
             plan.leftOut.push_back(label + ": all " + std::to_string(use.tileCount) +
-                                   " tiles make too wide a strip; it holds the " +
-                                   std::to_string(tiles.size()) +
+                                   " tiles make too wide a strip; it holds the " + std::to_string(tiles.size()) +
                                    " tiles the map uses");
         }
         TmxStrip strip;
@@ -207,7 +206,8 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         const sf::Color key(tileset.transparentRed, tileset.transparentGreen, tileset.transparentBlue);
         if (!packStrip(use.image, use.layout, tiles, strip.image, tileset.hasTransparentColour ? &key : nullptr,
                        maxStripWidth)) {
-            plan.leftOut.push_back(label + ": the tiles the map uses make too wide a strip; the layers using it are left out");
+            plan.leftOut.push_back(label +
+                                   ": the tiles the map uses make too wide a strip; the layers using it are left out");
             continue;
         }
         use.image = sf::Image(); // not needed any more
@@ -244,10 +244,10 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
                 if (local == EmptyCell)
                     continue; // stays empty
                 const std::uint32_t gid = layer.gids[std::size_t(y) * layer.width + x];
-                const std::uint8_t flip = static_cast<std::uint8_t>(
-                    ((gid & tmx::FlipHorizontal) ? TileMap::FlipHorizontal : 0) |
-                    ((gid & tmx::FlipVertical) ? TileMap::FlipVertical : 0) |
-                    ((gid & tmx::FlipDiagonal) ? TileMap::FlipDiagonal : 0));
+                const std::uint8_t flip =
+                    static_cast<std::uint8_t>(((gid & tmx::FlipHorizontal) ? TileMap::FlipHorizontal : 0) |
+                                              ((gid & tmx::FlipVertical) ? TileMap::FlipVertical : 0) |
+                                              ((gid & tmx::FlipDiagonal) ? TileMap::FlipDiagonal : 0));
                 if (flip != 0) {
                     if (imported.flips.empty())
                         imported.flips.assign(layer.width, std::vector<std::uint8_t>(layer.height, 0));

@@ -25,28 +25,28 @@ namespace orn {
 
 struct TmxStrip {
     std::string tilesetName;
-    sf::Image image;                              // the packed strip
-    std::uint32_t tileWidth = 0, tileHeight = 0;  // pixels of one strip tile
-    std::size_t tileCount = 0;                    // tiles in the strip
-    std::uint32_t sheetColumns = 0;               // the tileset's columns when it holds every tile in order; else 0
+    sf::Image image;                             // the packed strip
+    std::uint32_t tileWidth = 0, tileHeight = 0; // pixels of one strip tile
+    std::size_t tileCount = 0;                   // tiles in the strip
+    std::uint32_t sheetColumns = 0;              // the tileset's columns when it holds every tile in order; else 0
 };
 
 struct TmxLayerImport {
     std::string name;
     bool visible = true;
     float opacity = 1.f;
-    sf::Vector2f position;                        // the layer's offset in pixels
-    std::uint32_t tileWidth = 0, tileHeight = 0;  // world units of one cell: the map's tile size
-    std::uint32_t width = 0, height = 0;          // cells
-    TileGrid tiles;                               // tiles[x][y]: strip indices
-    TileFlipGrid flips;                           // flips[x][y]; empty when no cell is flipped or rotated
-    std::size_t strip = 0;                        // index into TmxImport::strips
+    sf::Vector2f position;                       // the layer's offset in pixels
+    std::uint32_t tileWidth = 0, tileHeight = 0; // world units of one cell: the map's tile size
+    std::uint32_t width = 0, height = 0;         // cells
+    TileGrid tiles;                              // tiles[x][y]: strip indices
+    TileFlipGrid flips;                          // flips[x][y]; empty when no cell is flipped or rotated
+    std::size_t strip = 0;                       // index into TmxImport::strips
 };
 
 struct TmxImport {
     std::vector<TmxStrip> strips;
-    std::vector<TmxLayerImport> layers;           // bottom to top
-    std::vector<std::string> leftOut;             // the reader's notes, then the import's
+    std::vector<TmxLayerImport> layers; // bottom to top
+    std::vector<std::string> leftOut;   // the reader's notes, then the import's
 };
 
 // Builds the import of a map already read. Tileset images are loaded with the

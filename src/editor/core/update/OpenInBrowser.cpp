@@ -41,6 +41,4 @@ bool openWithProgram(const std::string& program, const std::string& url) {
     return true;
 }
 
-bool openInBrowser(const std::string& url) {
-    return openWithProgram("xdg-open", url);
-}
+bool openInBrowser(const std::string& url) { return openWithProgram("xdg-open", url); }

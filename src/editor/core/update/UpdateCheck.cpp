@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -98,9 +98,7 @@ UpdateServer configuredUpdateServer() {
     return server;
 }
 
-std::string downloadPageUrl() {
-    return ORN_DOWNLOAD_URL;
-}
+std::string downloadPageUrl() { return ORN_DOWNLOAD_URL; }
 
 bool parseUpdateReply(const std::string& body, UpdateInfo& out) {
     UpdateInfo info;
@@ -254,6 +252,4 @@ bool checkForUpdate(const UpdateServer& server, UpdateInfo& out, sf::Time bound)
     return newer;
 }
 
-bool checkForUpdate(UpdateInfo& out) {
-    return checkForUpdate(configuredUpdateServer(), out, sf::seconds(1));
-}
+bool checkForUpdate(UpdateInfo& out) { return checkForUpdate(configuredUpdateServer(), out, sf::seconds(1)); }

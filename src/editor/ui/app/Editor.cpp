@@ -12,19 +12,19 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "ImGuiSFML.h"
 #include "app/DialogLayout.h"
-#include "app/UiProbe.h"
 #include "app/DialogText.h"
 #include "app/FileTargets.h"
 #include "app/ModalRules.h"
 #include "app/Names.h"
 #include "app/RecentLevels.h"
 #include "app/Resources.h"
-#include "appearance/Layouts.h"
 #include "app/Termination.h"
+#include "app/UiProbe.h"
+#include "appearance/Layouts.h"
 #include "appearance/LayoutsUI.h"
 #include "appearance/Themes.h"
-#include "ImGuiSFML.h"
 #include "io/SafeWriter.h"
 #include "scene/InputState.h"
 
@@ -336,13 +336,12 @@ bool Editor::pass() {
 
 bool Editor::ShownState::operator==(const ShownState& o) const {
     return state == o.state && cameraCentre == o.cameraCentre && zoom == o.zoom && windowSize == o.windowSize &&
-           levelChanges == o.levelChanges && items == o.items && assets == o.assets &&
-           selectedKind == o.selectedKind && selectedName == o.selectedName && projectPath == o.projectPath &&
-           folder == o.folder && fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
+           levelChanges == o.levelChanges && items == o.items && assets == o.assets && selectedKind == o.selectedKind &&
+           selectedName == o.selectedName && projectPath == o.projectPath && folder == o.folder &&
+           fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
            loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
            autosaveWriting == o.autosaveWriting && autosaveFailure == o.autosaveFailure &&
-           saveFailure == o.saveFailure && readOnly == o.readOnly &&
-           selectedItems == o.selectedItems;
+           saveFailure == o.saveFailure && readOnly == o.readOnly && selectedItems == o.selectedItems;
 }
 
 Editor::ShownState Editor::currentShownState() const {
@@ -652,8 +651,7 @@ bool Editor::findResources() {
     if (resourceFolder.empty()) {
         std::error_code ec;
         const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-        const orn::ResourceChoice choice =
-            orn::chooseResourceFolder(orn::resourceCandidates(homeFolder, executable));
+        const orn::ResourceChoice choice = orn::chooseResourceFolder(orn::resourceCandidates(homeFolder, executable));
         if (!choice.notes.empty())
             std::cerr << choice.notes << std::flush;
         resourceFolder = choice.folder;
@@ -757,9 +755,9 @@ void Editor::drawDialogs() {
             scaled = fitShaderErrorDialog(scaled);
             size = ImVec2(scaled.x, scaled.y);
         } else {
-            size = dialoglayout::grownToContent(name, size, shownLastFrame == state,
-                                                ImVec2(static_cast<float>(getSize().x),
-                                                       static_cast<float>(getSize().y)));
+            size =
+                dialoglayout::grownToContent(name, size, shownLastFrame == state,
+                                             ImVec2(static_cast<float>(getSize().x), static_cast<float>(getSize().y)));
         }
         ImGui::SetNextWindowSize(size);
         ImGui::SetNextWindowPos(ImVec2(static_cast<int>(getSize().x / 2) - size.x * 0.5f, dialogTop(size.y)));

@@ -13,7 +13,6 @@
 //                  dialogs (SetupDialog.cpp, ItemDialogs.cpp, ShellDialogs.cpp,
 //                  FileDialogs.cpp, SettingsDialog.cpp, TmxDialogs.cpp), window re-creation and
 //                  layouts (appearance/WindowUI.cpp)
-#include <SFML/Window/Event.hpp>
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -22,6 +21,7 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <SFML/Window/Event.hpp>
 #include <array>
 #include <deque>
 #include <memory>
@@ -29,20 +29,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/TmxDialogs.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
 #include "app/FramePacer.h"
 #include "app/LevelLock.h"
 #include "app/Settings.h"
+#include "app/TmxDialogs.h"
 #include "files/FilesPanelUI.h"
+#include "model/TimeSource.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
-#include "shaders/ShaderEditorUI.h"
-#include "model/TimeSource.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
+#include "shaders/ShaderEditorUI.h"
 #include "update/UpdateCheck.h"
 
 struct ImGuiContext;
@@ -143,8 +143,8 @@ public:
     enum class LevelAction { None, Open, Create, Close };
     struct PendingLevelAction {
         LevelAction action = LevelAction::None;
-        std::string file;   // Open: the project file; Create: the "Projects" folder
-        std::string name;   // Create: the new level's name
+        std::string file; // Open: the project file; Create: the "Projects" folder
+        std::string name; // Create: the new level's name
     } pendingLevel;
     // Asks for `action`: done now when no level is open or the open one is
     // saved, otherwise after the save prompt ("Save" / "Don't save").
@@ -163,9 +163,9 @@ public:
     bool useLevelRoot(const std::string& root, std::string& message);
     // The open level's project file, absolute; empty without a level.
     std::string openLevelFileName() const;
-    std::string levelRoot;                   // the working folder now (absolute)
-    std::vector<std::string> recentLevels;   // newest first (app/RecentLevels.h)
-    std::string recentLevelsFile;            // beside "sett.txt"
+    std::string levelRoot;                 // the working folder now (absolute)
+    std::vector<std::string> recentLevels; // newest first (app/RecentLevels.h)
+    std::string recentLevelsFile;          // beside "sett.txt"
     // The "Open level" picker: the folder shown, the entry chosen, the typed path.
     struct LevelPickerState {
         std::string folder;
@@ -195,8 +195,8 @@ public:
     orn::EditorSettings settings;
     TransformType gizmo;
     SceneUI scene;
-    Camera camera;                  // the Main view's centre, zoom and image rectangle
-    bool mainViewHovered = false;   // the cursor is over the level's image in the Main view
+    Camera camera;                // the Main view's centre, zoom and image rectangle
+    bool mainViewHovered = false; // the cursor is over the level's image in the Main view
     sf::Vector2i gridSize{10, 10};
     sf::Vector2i gridSizeEdit{0, 0};
     bool gridSizeEditTaken = false;
@@ -211,7 +211,7 @@ public:
     bool layoutFolderSetHere = false; // start-up named the layouts' folder (given back at the end)
     // Autosave of the open level, on the editor's time (timeSource).
     orn::Autosave autosave;
-    bool recoveryFailed = false;    // "Recover level" shows why the recovery file could not be read
+    bool recoveryFailed = false; // "Recover level" shows why the recovery file could not be read
     // A question about the level being opened is showing ("Recover level",
     // "Level in use"), or it was refused: no level is open, so nothing saves,
     // autosaves or asks to save on closing until a level is read, recovered or
@@ -234,21 +234,21 @@ public:
     int addItemKind = 0;
     int addMarkerShape = 0;
     struct TypesDialogState {
-        std::string newType;          // name for "Add type"
-        std::string shown;            // the type whose defaults are shown
+        std::string newType;                 // name for "Add type"
+        std::string shown;                   // the type whose defaults are shown
         std::string file = "types.orntypes"; // the types file, relative to the level folder
-        std::string message;          // what the last save or load did
-    } typesDialog;           // "Add item" with "Marker": the shape (orn::MarkerShape)
+        std::string message;                 // what the last save or load did
+    } typesDialog;                           // "Add item" with "Marker": the shape (orn::MarkerShape)
     // Markers in the Main view.
-    bool showMarkers = true;          // "Show markers": drawn (while "Grid" is on too)
-    int placeMarkerShape = -1;        // a click in the view adds a marker of this shape; -1 none
-    bool markerLeftHeld = false;      // the left button was down last frame
-    bool placingRelease = false;      // a click placed a marker: its release is not a pick
+    bool showMarkers = true;     // "Show markers": drawn (while "Grid" is on too)
+    int placeMarkerShape = -1;   // a click in the view adds a marker of this shape; -1 none
+    bool markerLeftHeld = false; // the left button was down last frame
+    bool placingRelease = false; // a click placed a marker: its release is not a pick
     struct HandleDrag {
         enum class Kind { None, Vertex, Size, Point } kind = Kind::None;
         std::string item;
-        std::size_t vertex = 0;       // Vertex: its index
-        std::string property;         // Point: the property's name
+        std::size_t vertex = 0; // Vertex: its index
+        std::string property;   // Point: the property's name
     } handleDrag;
     int addExternalItemKind = 0;
 
@@ -268,7 +268,7 @@ public:
     bool menuClockStarted = false;
     sf::Time timeSinceSave = sf::seconds(1.f);
     bool lastSaveFailed = false;
-    std::string lastSaveReason;     // why the last save failed
+    std::string lastSaveReason;            // why the last save failed
     unsigned long long lastSaveChange = 0; // the history's change count at the last save (failed ones too)
 
     // What the project file's reader left out when the level opened, shown
@@ -311,9 +311,9 @@ public:
         std::array<int, 2> imageSizeInput{0, 0};
         bool textureSizeIsImageSize = false;
         std::string exportName = std::string(256, '\0'); // "Export"'s file name, fitted when it opens
-        bool exportPrepared = false; // the name was fitted for the Export showing now
-        std::string message;        // a line the current dialog shows to explain a refusal
-        int messageState = 0;       // the dialog the message belongs to
+        bool exportPrepared = false;                     // the name was fitted for the Export showing now
+        std::string message;                             // a line the current dialog shows to explain a refusal
+        int messageState = 0;                            // the dialog the message belongs to
     } buffers;
 
     // The question a writing dialog asks before replacing a file.
@@ -366,9 +366,9 @@ private:
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
     // Markers in the Main view (MarkersUI.cpp): "Show markers" and the shape
-    // "Place markers by clicking" puts down (in the "Add item" menu); handles of the selected entry's vertices and point
-    // properties, dragged with the left button, and a click placing a marker
-    // (true while either takes the mouse); the outlines with their names.
+    // "Place markers by clicking" puts down (in the "Add item" menu); handles of the selected entry's vertices and
+    // point properties, dragged with the left button, and a click placing a marker (true while either takes the mouse);
+    // the outlines with their names.
     void drawMarkerMenu();
     // "Types" (TypesDialog.cpp): the level's item types and their default
     // properties; the table saved to or loaded from a types file.
@@ -388,9 +388,11 @@ private:
     void acceptFileDrop(sf::Vector2f cursorWorld);
 
     void drawSetupDialog();
+
 public:
     // The folder holding the example level ("Projects/example.orn"), empty when none is found.
     std::string exampleLevelRoot() const;
+
 private:
     // Level and Help menus and their dialogs (LevelMenu.cpp, HelpMenu.cpp).
     void drawLevelMenu();

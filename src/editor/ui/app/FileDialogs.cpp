@@ -9,13 +9,13 @@
 #include <malloc.h>
 
 #include "app/DialogLayout.h"
-#include "app/Editor.h"
-#include "app/UiProbe.h"
 #include "app/DialogText.h"
+#include "app/Editor.h"
 #include "app/FileTargets.h"
+#include "app/UiProbe.h"
 #include "io/ImageWriter.h"
-#include "model/LevelModel.h"
 #include "io/SafeWriter.h"
+#include "model/LevelModel.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
 #include "scene/InputState.h"
@@ -34,9 +34,8 @@ void Editor::drawExportDialog() {
         // another dialog left (an image) must not be written over with tiles.
         buffers.exportPrepared = true;
         if (item.tileMap || item.particleSystem)
-            setBuffer(buffers.exportName,
-                      orn::exportFileName(bufferText(buffers.exportName), files.relativeFolder, scene.selectedName,
-                                          item.tileMap ? ".tmap" : ".part"));
+            setBuffer(buffers.exportName, orn::exportFileName(bufferText(buffers.exportName), files.relativeFolder,
+                                                              scene.selectedName, item.tileMap ? ".tmap" : ".part"));
     }
     if (item.kind == KindTileMap)
         ImGui::Text("Exporting tilemap");
@@ -95,8 +94,7 @@ void Editor::drawImportDialog() {
     showDialogMessage();
     if (import) {
         const std::string name = bufferText(buffers.import);
-        const EditResult imported =
-            item.tileMap ? scene.edits.importTileMap(scene.selectedName, name) : EditResult();
+        const EditResult imported = item.tileMap ? scene.edits.importTileMap(scene.selectedName, name) : EditResult();
         if (!item.tileMap || imported) {
             // The panel takes the new size, so applying it later does not
             // resize the map back.
@@ -203,8 +201,8 @@ sf::Vector2f Editor::fitShaderErrorDialog(sf::Vector2f ruleSize) const {
                                4.f * style.FramePadding.x + style.ItemSpacing.x;
     const float titleBar = ImGui::GetFrameHeight();
     const float buttonRow = ImGui::GetFrameHeight();
-    const float width = std::max({ruleSize.x, text.x + 2.f * style.WindowPadding.x + 2.f,
-                                  buttonsWidth + 2.f * style.WindowPadding.x});
+    const float width =
+        std::max({ruleSize.x, text.x + 2.f * style.WindowPadding.x + 2.f, buttonsWidth + 2.f * style.WindowPadding.x});
     const float height =
         std::max(ruleSize.y, titleBar + 2.f * style.WindowPadding.y + text.y + style.ItemSpacing.y + buttonRow);
     return sf::Vector2f(std::min(width, static_cast<float>(getSize().x)),

@@ -5,9 +5,9 @@
 #include <imgui.h>
 
 #include "app/Editor.h"
-#include "app/UiProbe.h"
 #include "app/KeyTable.h"
 #include "app/StartFolders.h"
+#include "app/UiProbe.h"
 #include "scene/InputState.h"
 #include "update/OpenInBrowser.h"
 

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <imgui.h>
 
-#include "app/DialogLayout.h"
-#include "app/Editor.h"
-#include "app/UiProbe.h"
-#include "app/DialogText.h"
-#include "app/Names.h"
 #include "ImGuiSFML.h"
+#include "app/DialogLayout.h"
+#include "app/DialogText.h"
+#include "app/Editor.h"
+#include "app/Names.h"
+#include "app/UiProbe.h"
 #include "io/ImageWriter.h"
+#include "model/Naming.h"
 #include "scene/Camera.h"
 #include "scene/InputState.h"
-#include "model/Naming.h"
 
 namespace {
 
@@ -166,8 +166,8 @@ void Editor::drawAddItemDialog() {
         return;
     }
     const EntryKind kind = addItemKind == SpriteChoice    ? KindSprite
-                     : addItemKind == TileMapChoice ? KindTileMap
-                                                    : KindParticleSystem;
+                           : addItemKind == TileMapChoice ? KindTileMap
+                                                          : KindParticleSystem;
     std::string refusal;
     if (ok && buffers.itemName[0] == '\0')
         refusal = NameMissing;
@@ -185,7 +185,7 @@ void Editor::drawAddItemDialog() {
             // The new item is selected and its first section opened.
             scene.items[name].selected = true;
             scene.select(name, kind);
-            const int section = kind == KindSprite ? PropertiesPanel::General
+            const int section = kind == KindSprite    ? PropertiesPanel::General
                                 : kind == KindTileMap ? PropertiesPanel::Tiles
                                                       : PropertiesPanel::ParticleSection;
             scene.properties.openSections |= 1u << section;
@@ -239,8 +239,7 @@ void Editor::drawNewObjectDialog() {
     const dialoglayout::FieldWidth fields(
         {image && buffers.assetTypeIndex != orn::TextureAsset ? "Asset Name" : "", image ? "Asset Type" : "",
          image && buffers.assetTypeIndex == orn::TileMapAsset ? "Map size (tiles)" : "",
-         kind == FileKind::Shader ? "Shader Type" : "",
-         kind == FileKind::ParticleFile ? "Particle system name" : "",
+         kind == FileKind::Shader ? "Shader Type" : "", kind == FileKind::ParticleFile ? "Particle system name" : "",
          kind == FileKind::TileMapFile ? "Tilemap name" : ""});
     const std::string path = files.relativeFolder + "/" + files.selectedFile;
     switch (kind) {
@@ -288,7 +287,9 @@ void Editor::newObjectFromImage(const std::string& path) {
     if (!ok)
         return;
     const bool texture = buffers.assetTypeIndex == orn::TextureAsset;
-    const EntryKind kind = texture ? KindTexture : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap : KindSprite;
+    const EntryKind kind = texture                                       ? KindTexture
+                           : buffers.assetTypeIndex == orn::TileMapAsset ? KindTileMap
+                                                                         : KindSprite;
     if (!texture) {
         const std::string refusal = buffers.levelName[0] == '\0'
                                         ? NameMissing
@@ -306,8 +307,8 @@ void Editor::newObjectFromImage(const std::string& path) {
     if (texturePath.empty())
         return; // the packing said why
     const std::string name = texture ? std::string() : finalName(buffers.levelName);
-    scene.edits.createFromFile(name, texturePath, kind,
-                               tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput), dropPosition);
+    scene.edits.createFromFile(name, texturePath, kind, tileMapShape(buffers.tileSizeInput, buffers.mapSizeInput),
+                               dropPosition);
     finishNewObject();
 }
 
@@ -342,11 +343,10 @@ void Editor::newObjectFromItemFile(const std::string& path, FileKind kind) {
     ImGui::InputText(particles ? "Particle system name" : "Tilemap name", buffers.fileItemName.data(), 256);
     if (!okPressed(probedButton("OK")))
         return;
-    const std::string refusal =
-        buffers.fileItemName[0] == '\0'
-            ? NameMissing
-            : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName),
-                               particles ? KindParticleSystem : KindTileMap);
+    const std::string refusal = buffers.fileItemName[0] == '\0'
+                                    ? NameMissing
+                                    : otherKindMessage(scene, naming::itemNameFromBuffer(buffers.fileItemName),
+                                                       particles ? KindParticleSystem : KindTileMap);
     if (!refusal.empty()) {
         setDialogMessage(refusal);
         return;
@@ -387,7 +387,8 @@ void Editor::drawSetOriginDialog() {
         originPicker.marker.setPosition(0.f, 0.f);
         originPicker.marker.setOrigin(static_cast<float>(marker.getSize().x / 2),
                                       static_cast<float>(marker.getSize().y / 2));
-        originPicker.preview = sf::Sprite(*texture, sf::IntRect(0, 0, static_cast<int>(size.x), static_cast<int>(size.y)));
+        originPicker.preview =
+            sf::Sprite(*texture, sf::IntRect(0, 0, static_cast<int>(size.x), static_cast<int>(size.y)));
         originPicker.view.setSize(w, h);
         originPicker.view.setCenter(w / 2.f, h / 2.f);
     }
@@ -403,7 +404,8 @@ void Editor::drawSetOriginDialog() {
         originPicker.marker.setPosition(point);
         originPicker.pressed = true;
     }
-    if (originPicker.pressed && input.consumeLeftRelease() && point.x > 0.f && point.x < w && point.y > 0.f && point.y < h) {
+    if (originPicker.pressed && input.consumeLeftRelease() && point.x > 0.f && point.x < w && point.y > 0.f &&
+        point.y < h) {
         scene.setOrigin(point);
         originPicker.ready = false;
         state = StateNone;

@@ -15,12 +15,12 @@
 
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
-#include "app/Tooltip.h"
-#include "app/UiProbe.h"
 #include "app/LevelPicker.h"
 #include "app/Levels.h"
 #include "app/Names.h"
 #include "app/RecentLevels.h"
+#include "app/Tooltip.h"
+#include "app/UiProbe.h"
 #include "scene/InputState.h"
 
 namespace fs = std::filesystem;

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <imgui.h>
 
-#include "app/Editor.h"
-#include "app/UiProbe.h"
-#include "app/Tooltip.h"
-#include "appearance/DefaultLayoutUI.h"
 #include "ImGuiSFML.h"
+#include "app/Editor.h"
+#include "app/Tooltip.h"
+#include "app/UiProbe.h"
+#include "appearance/DefaultLayoutUI.h"
 #include "properties/PanelLayoutUI.h"
 #include "scene/InputState.h"
 
@@ -152,7 +152,7 @@ void Editor::nudgeKeys(bool levelKeys) {
     const float times = input.shiftDown() ? 10.f : 1.f;
     std::vector<std::string> names = scene.gestureItemNames();
     if (names.empty())
-        return; // locked items are not nudged
+        return;                 // locked items are not nudged
     scene.edits.history.seal(); // each press is a step of its own
     scene.edits.moveItems(names, sf::Vector2f(direction.x * unit.x * times, direction.y * unit.y * times));
     scene.edits.history.seal();
@@ -218,8 +218,8 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
         // their offsets from it. Shift snaps rotation and scale.
         const bool fineSteps = InputState::get().shiftDown();
         if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
-            const sf::Vector2f delta = gizmoSnap.move(gizmo.moveDelta, transformable->getPosition(),
-                                                      scene.snapping.moveStep(camera.zoom));
+            const sf::Vector2f delta =
+                gizmoSnap.move(gizmo.moveDelta, transformable->getPosition(), scene.snapping.moveStep(camera.zoom));
             if (delta != sf::Vector2f(0.f, 0.f))
                 scene.edits.moveItems(names, delta);
             scene.refreshProperties();

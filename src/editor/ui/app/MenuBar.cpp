@@ -31,9 +31,9 @@ void Editor::drawMenuBar() {
     const bool recent = timeSinceSave < sf::seconds(1.f);
     const bool failureStands = lastSaveFailed && lastSaveChange == scene.edits.history.changeCount();
     const char* saveLabel = failureStands ? "Save failed" : (recent && !lastSaveFailed ? "Saved" : "Save");
-    const bool shortcut =
-        input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup && state != StateUpdate &&
-        !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
+    const bool shortcut = input.pressed(sf::Keyboard::S) && input.controlDown() && state != StateSetup &&
+                          state != StateUpdate &&
+                          !shaderEditor.takesSaveKey(); // Ctrl+S in the shader editor saves the shader
     const bool saveClicked = ImGui::MenuItem(saveLabel);
     uiprobe::note(saveLabel);
     if (saveClicked || shortcut)

@@ -5,10 +5,10 @@
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
-#include "app/Editor.h"
-#include "app/UiProbe.h"
 #include "app/DialogText.h"
+#include "app/Editor.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "appearance/Themes.h"
 #include "scene/InputState.h"
 
@@ -22,8 +22,8 @@ void Editor::drawSettingsDialog() {
     if (!buffers.message.empty() && buffers.messageState == state)
         buttonRow += ImGui::CalcTextSize(buffers.message.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x).y +
                      ImGui::GetStyle().ItemSpacing.y;
-    ImGui::BeginChild("Scrolling", ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y - buttonRow),
-                      false);
+    ImGui::BeginChild("Scrolling",
+                      ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetContentRegionAvail().y - buttonRow), false);
     if (ImGui::TreeNode("Graphics")) {
         ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "Resoultion"));
         const std::string preview = std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);

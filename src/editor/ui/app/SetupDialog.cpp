@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <imgui.h>
 
+#include "ImGuiSFML.h"
 #include "app/DialogLayout.h"
 #include "app/Editor.h"
 #include "app/Levels.h"
+#include "app/Names.h"
 #include "app/Tooltip.h"
 #include "app/UiProbe.h"
-#include "app/Names.h"
-#include "ImGuiSFML.h"
 
 // Where the example level is: installed beside the resources
 // (<prefix>/share/orn/examples), else the source tree's.
@@ -23,7 +23,8 @@ std::string Editor::exampleLevelRoot() const {
     const fs::path installed = fs::path(resourceFolder).parent_path() / "examples";
     for (const fs::path& root : {installed, fs::path(ORN_SOURCE_EXAMPLE)}) {
         std::error_code ec;
-        if (!root.empty() && fs::is_regular_file(root / orn::ProjectsFolder / (std::string(orn::ExampleLevelName) + ".orn"), ec))
+        if (!root.empty() &&
+            fs::is_regular_file(root / orn::ProjectsFolder / (std::string(orn::ExampleLevelName) + ".orn"), ec))
             return root.string();
     }
     return {};
@@ -55,7 +56,7 @@ void Editor::drawSetupDialog() {
     const bool example = ImGui::Button("Open example level");
     uiprobe::note("Open example level");
     orn::tooltip("A small level with sprites, a tile map, particles and a shader,\n"
-                          "copied into your Projects first (the original stays as it is)");
+                 "copied into your Projects first (the original stays as it is)");
     if (example && state == StateSetup) {
         std::string path, message;
         if (orn::copyExampleLevel(exampleLevelRoot(), orn::ProjectsFolder, path, message))

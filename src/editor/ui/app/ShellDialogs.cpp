@@ -5,11 +5,11 @@
 #include <imgui.h>
 
 #include "app/DialogLayout.h"
-#include "app/Editor.h"
-#include "app/UiProbe.h"
 #include "app/DialogText.h"
+#include "app/Editor.h"
 #include "app/ModalRules.h"
 #include "app/Names.h"
+#include "app/UiProbe.h"
 #include "scene/InputState.h"
 #include "update/OpenInBrowser.h"
 
@@ -75,7 +75,8 @@ void Editor::drawRecoverDialog() {
         return;
     }
     const std::string projectFile = projectPath + ".orn";
-    ImGui::TextWrapped("%s", orn::recoveryOfferText(orn::fileTimeText(recoveryOffered), orn::fileTimeText(projectFile)).c_str());
+    ImGui::TextWrapped(
+        "%s", orn::recoveryOfferText(orn::fileTimeText(recoveryOffered), orn::fileTimeText(projectFile)).c_str());
     ImGui::Text(" ");
     const bool recover = ImGui::Button("Recover") || InputState::get().pressed(sf::Keyboard::Return);
     uiprobe::note("Recover");
@@ -231,11 +232,12 @@ void Editor::drawUnknownFileDialog() {
 
 void Editor::drawLoadReportDialog() {
     const std::string file = projectPath + ".orn";
-    const std::string heading = loadReportDropsData ? "Not everything in \"" + file + "\" was read:"
-                                                    : "Notes on \"" + file + "\":";
+    const std::string heading =
+        loadReportDropsData ? "Not everything in \"" + file + "\" was read:" : "Notes on \"" + file + "\":";
     ImGui::TextWrapped("%s", heading.c_str());
     const bool keepsCopy = loadReportDropsData && !levelBackup.empty();
-    const float below = ImGui::GetFrameHeightWithSpacing() + (keepsCopy ? 2.f * ImGui::GetTextLineHeightWithSpacing() : 0.f);
+    const float below =
+        ImGui::GetFrameHeightWithSpacing() + (keepsCopy ? 2.f * ImGui::GetTextLineHeightWithSpacing() : 0.f);
     // Each line wraps at the region's edge: a long reason is read whole, not cut off.
     ImGui::BeginChild("##lines", ImVec2(0.f, -below), true);
     ImGui::PushTextWrapPos(0.f);

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <imgui.h>
 
+#include "ImGuiSFML.h"
 #include "app/DialogLayout.h"
-#include "io/Paths.h"
 #include "app/Editor.h"
 #include "app/UiProbe.h"
 #include "io/ImageLoading.h"
-#include "ImGuiSFML.h"
+#include "io/Paths.h"
 #include "scene/InputState.h"
 #include "scene/TmxScene.h"
 #include "tilemap/TileMap.h"
@@ -31,9 +31,7 @@ bool okPressed(bool button) { return button || InputState::get().pressed(sf::Key
 bool cancelPressed(bool button) { return button || InputState::get().pressed(sf::Keyboard::Escape); }
 
 // The widest strip a texture of this graphics card can hold.
-std::uint32_t maxStripWidth() {
-    return std::min<std::uint32_t>(sf::Texture::getMaximumSize(), orn::MaxStripWidth);
-}
+std::uint32_t maxStripWidth() { return std::min<std::uint32_t>(sf::Texture::getMaximumSize(), orn::MaxStripWidth); }
 
 const ImVec4 NoteColour(1.f, 0.75f, 0.35f, 1.f);
 
@@ -65,8 +63,7 @@ void Editor::drawImportTmxDialog() {
         if (!orn::loadTmxImport(path, d.plan, d.importError, maxStripWidth(),
                                 fileio::outsideFilesAllowed() ? "/" : "."))
             d.plan = orn::TmxImport();
-        else if (d.plan.layers.empty())
-        {
+        else if (d.plan.layers.empty()) {
             // Every layer was left out: say why each was.
             d.importError = "it has no tile layer that can be imported";
             for (std::size_t i = 0; i < d.plan.leftOut.size(); ++i)
@@ -114,7 +111,8 @@ void Editor::drawImportTmxDialog() {
     }
 
     ImGui::BeginDisabled(!d.importError.empty());
-    const bool import = probedButton("Import") || (d.importError.empty() && InputState::get().pressed(sf::Keyboard::Return));
+    const bool import =
+        probedButton("Import") || (d.importError.empty() && InputState::get().pressed(sf::Keyboard::Return));
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
@@ -161,9 +159,9 @@ void Editor::drawExportTmxDialog() {
         return;
     }
 
-    const std::vector<orn::TmxExportLayer> layers = all ? orn::tmxExportLayers(scene)
-                                                        : (item.tileMap ? orn::tmxExportLayers(scene, itemName)
-                                                                        : std::vector<orn::TmxExportLayer>());
+    const std::vector<orn::TmxExportLayer> layers =
+        all ? orn::tmxExportLayers(scene)
+            : (item.tileMap ? orn::tmxExportLayers(scene, itemName) : std::vector<orn::TmxExportLayer>());
     if (all)
         ImGui::Text("Exporting all tile maps (%d) as one TMX map", static_cast<int>(layers.size()));
     else if (item.tileMap)

@@ -14,14 +14,14 @@ struct TmxDialogState {
     // "Import TMX": the map read when the dialog opened, and what it will make.
     bool importLoaded = false;
     std::string importPath;
-    std::string importError;             // why the file cannot be imported; empty when it can
+    std::string importError; // why the file cannot be imported; empty when it can
     orn::TmxImport plan;
     std::vector<std::string> stripFiles; // files the import writes into the level folder
     std::vector<std::string> itemNames;  // tile maps it makes, one per layer
 
     // "Export TMX": the file name (a 256-character buffer) and, after a
     // written export, what a TMX reader shows differently.
-    int exportOpenedFor = 0;             // the state the buffer was prepared for; 0: none
+    int exportOpenedFor = 0; // the state the buffer was prepared for; 0: none
     std::string exportBuffer = std::string(256, '\0');
     bool exportWritten = false;
     std::vector<std::string> exportNotes;

@@ -50,8 +50,8 @@ void Editor::drawTypesDialog() {
     }
 
     // The types, one selectable each; the chosen one's defaults below.
-    ImGui::BeginChild("types", ImVec2(ImGui::GetContentRegionAvail().x * 0.3f, -ImGui::GetFrameHeightWithSpacing() * 3.f),
-                      true);
+    ImGui::BeginChild("types",
+                      ImVec2(ImGui::GetContentRegionAvail().x * 0.3f, -ImGui::GetFrameHeightWithSpacing() * 3.f), true);
     for (const orn::ItemType& type : types) {
         if (ImGui::Selectable(type.name.c_str(), type.name == d.shown))
             d.shown = type.name;
@@ -94,7 +94,8 @@ void Editor::drawTypesDialog() {
             d.message = "The types file must be a path inside the level folder.";
         } else {
             const fileio::WriteResult written = fileio::writeFileSafely(path, projectfile::typesFileText(types));
-            d.message = written ? "Saved " + d.file + "." : "\"" + d.file + "\" could not be written: " + written.reason;
+            d.message =
+                written ? "Saved " + d.file + "." : "\"" + d.file + "\" could not be written: " + written.reason;
         }
     }
     ImGui::SameLine();

@@ -9,8 +9,8 @@
 
 void Editor::recreateWindow() {
     const sf::Vector2u oldSize = getSize();
-    const orn::LayoutScale scale = orn::layoutScale(oldSize.x, oldSize.y, settings.windowWidth,
-                                                    settings.windowHeight, settings.uiScale);
+    const orn::LayoutScale scale =
+        orn::layoutScale(oldSize.x, oldSize.y, settings.windowWidth, settings.windowHeight, settings.uiScale);
     close();
     createWindow();
     if (scale.isIdentity())

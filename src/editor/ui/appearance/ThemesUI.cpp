@@ -84,17 +84,10 @@ bool fileHasContent(const char* path) {
 void applyTheme(int index) {
     ImGuiStyle& style = ImGui::GetStyle();
     switch (index) {
-    case 0:
-        applyTurquoiseLeaf(style.Colors);
-        break;
-    case 1:
-        ImGui::StyleColorsDark(&style);
-        break;
-    case 2:
-        ImGui::StyleColorsClassic(&style);
-        break;
-    default:
-        break;
+    case 0: applyTurquoiseLeaf(style.Colors); break;
+    case 1: ImGui::StyleColorsDark(&style); break;
+    case 2: ImGui::StyleColorsClassic(&style); break;
+    default: break;
     }
 }
 

@@ -3,10 +3,10 @@
 // this file only lays out widgets and forwards clicks and drags.
 #include "files/FilesPanelUI.h"
 
+#include "ImGuiSFML.h"
 #include "app/Tooltip.h"
 #include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
-#include "ImGuiSFML.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -13,7 +13,9 @@ namespace orn {
 // Whether the level's keyboard shortcuts may act this frame: no modal dialog
 // is open (StateNone) and no text field takes the keys. Letters typed
 // into a name must not also pan the view, hide the item or clear the selection.
-inline bool levelKeysActive(EditorStateValue editorState) { return editorState == StateNone && !ImGui::GetIO().WantTextInput; }
+inline bool levelKeysActive(EditorStateValue editorState) {
+    return editorState == StateNone && !ImGui::GetIO().WantTextInput;
+}
 
 // Width of a button showing `label`.
 inline float buttonWidth(const char* label) {

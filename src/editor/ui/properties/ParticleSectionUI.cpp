@@ -206,7 +206,7 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     };
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Spawn count when creating", "Min random speed multiplier",
-                                                            "Max random speed multiplier", "Create for (x seconds)"}));
+                                                             "Max random speed multiplier", "Create for (x seconds)"}));
 
     if (ImGui::Button("Export particle system"))
         editorState = StateExport;

@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ImGuiSFML.h"
+#include "app/Names.h"
 #include "app/Tooltip.h"
 #include "app/UiProbe.h"
-#include "app/Names.h"
 #include "appearance/DefaultLayoutUI.h"
-#include "ImGuiSFML.h"
+#include "model/EntryKind.h"
+#include "model/Object.h"
 #include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanelUI.h"
 #include "properties/PropertyListUI.h"
-#include "model/EntryKind.h"
 #include "scene/InputState.h"
-#include "model/Object.h"
 
 namespace {
 
@@ -264,7 +264,8 @@ void PropertiesPanelUI::showGeneral(EntryKind kind) {
         if (orn::compactColorEdit("Color", color, 4))
             itemChanged = true;
     }
-    if (kind != KindMarker && ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)])) {
+    if (kind != KindMarker &&
+        ImGui::BeginCombo("Blend mode", orn::BlendModeNames[std::clamp(static_cast<int>(blend), 0, 3)])) {
         for (int i = 0; i < 4; ++i) {
             if (ImGui::Selectable(orn::BlendModeNames[i], blend == i)) {
                 blend = static_cast<BlendChoice>(i);
@@ -299,7 +300,8 @@ void PropertiesPanelUI::showTransform(EditorStateValue& editorState, EntryKind k
         itemChanged = true;
     if (kind == KindSprite) {
         const float side = 15.f * uiScale;
-        const bool pick = ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White);
+        const bool pick =
+            ImGui::ImageButton(originIcon, sf::Vector2f(side, side), -1, sf::Color::Transparent, sf::Color::White);
         uiprobe::note("Set origin");
         if (pick)
             editorState = StateSetOrigin;

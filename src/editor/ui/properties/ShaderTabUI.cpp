@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/UiProbe.h"
+#include "model/EntryKind.h"
 #include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanelUI.h"
-#include "model/EntryKind.h"
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 
@@ -89,10 +89,10 @@ int uniformWidget(const char* label, UniformType type, std::uint8_t* slot) {
     const std::int32_t zeroInt = 0;
     const void* limit = drag.dataType == ImGuiDataType_Float ? static_cast<const void*>(&zeroFloat)
                                                              : static_cast<const void*>(&zeroInt);
-    const bool changed = drag.components == 1
-                             ? ImGui::DragScalar(label, drag.dataType, &value, drag.speed, limit, limit, drag.format)
-                             : ImGui::DragScalarN(label, drag.dataType, &value, drag.components, drag.speed, limit,
-                                                  limit, drag.format);
+    const bool changed =
+        drag.components == 1
+            ? ImGui::DragScalar(label, drag.dataType, &value, drag.speed, limit, limit, drag.format)
+            : ImGui::DragScalarN(label, drag.dataType, &value, drag.components, drag.speed, limit, limit, drag.format);
     uiprobe::note(label);
     if (!changed)
         return 0;
@@ -197,9 +197,9 @@ void PropertiesPanelUI::showShaderTab(EditorStateValue& editorState, EntryKind s
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
             const int i = shownUniforms[static_cast<std::size_t>(row)];
             ImGui::PushID(i);
-            const int change = uniformWidget(asset->uniformNames[i].c_str(),
-                                             static_cast<UniformType>(asset->uniformTypes[i]),
-                                             uniformSlot(edited, *asset, i));
+            const int change =
+                uniformWidget(asset->uniformNames[i].c_str(), static_cast<UniformType>(asset->uniformTypes[i]),
+                              uniformSlot(edited, *asset, i));
             ImGui::PopID();
             if (change == 1)
                 applyUniforms = true;

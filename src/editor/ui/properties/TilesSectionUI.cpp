@@ -12,14 +12,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/UiProbe.h"
 #include "ImGuiSFML.h"
+#include "app/Tooltip.h"
+#include "app/UiProbe.h"
 #include "properties/PanelLayoutUI.h"
 #include "properties/PropertiesPanelUI.h"
 #include "scene/InputState.h"
 #include "tilemap/TileEditing.h"
 #include "tilemap/TileMap.h"
-#include "app/Tooltip.h"
 
 namespace {
 

@@ -152,8 +152,8 @@ void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
         const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
         const sf::Vector2f point = camera.windowToWorld(mouse);
         const std::uint16_t tile = static_cast<std::uint16_t>(properties.selectedTile);
-        const TilePaintResult result =
-            paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile) : edits.paintTile(selectedName, point, tile);
+        const TilePaintResult result = paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile)
+                                                      : edits.paintTile(selectedName, point, tile);
         paintFrom = point;
         paintFromValid = true;
         if (result.touched)

@@ -265,7 +265,8 @@ void ShaderEditorWindow::drawCode(double seconds, float uiScale) {
 
     // Only the lines in view are coloured.
     const float scrollY = ImGui::GetScrollY();
-    const int first = std::max(0, static_cast<int>((scrollY - (textOrigin.y - topLeft.y - scrollY * 0.f)) / lineHeight) - 1);
+    const int first =
+        std::max(0, static_cast<int>((scrollY - (textOrigin.y - topLeft.y - scrollY * 0.f)) / lineHeight) - 1);
     const int last = std::min(lines, first + static_cast<int>(area.y / lineHeight) + 3);
     bool inComment = false;
     const std::vector<std::size_t> now = lineStarts(buffer);

@@ -44,7 +44,7 @@ private:
     void drawPreview(Scene& scene, float uiScale, double seconds);
     void rebuildPreview();
 
-    std::string buffer;       // the text as the widget edits it
+    std::string buffer; // the text as the widget edits it
     std::string findText;
     std::size_t findFrom = 0;
     long long selectStart = -1, selectEnd = -1; // a selection to give the widget (find)
@@ -52,7 +52,7 @@ private:
     bool checkedSinceEdit = true;
     bool focused = false;
     bool tabTyped = false;
-    int cursor = 0;           // the widget's cursor, byte offset
+    int cursor = 0; // the widget's cursor, byte offset
     bool codeActive = false;
     int scrollToLine = 0;
 

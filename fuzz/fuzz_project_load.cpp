@@ -19,6 +19,7 @@
 #include "io/Paths.h"
 #include "model/Naming.h"
 #include "model/ProjectData.h"
+#include "model/ProjectSection.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
@@ -84,7 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ORN_FUZZ_CHECK(scene.findItem("kept") == kept && kept->sprite && kept->texture);
         return 0;
     }
-    ORN_FUZZ_CHECK(loaded == records.complete);
+    // A load is complete when every item line and the section after them read.
+    bool sectionReads = true;
+    if (!records.section.empty()) {
+        std::vector<projectfile::SectionBlock> blocks;
+        LoadReport sectionNotes;
+        sectionReads = projectfile::splitSection(records.section, records.sectionLine, blocks, sectionNotes);
+    }
+    ORN_FUZZ_CHECK(loaded == (records.complete && sectionReads));
     // No item name leads a file name out of the level, and no file outside
     // the level's root (the scratch folder) was opened: its assets hold nothing.
     for (const auto& [name, item] : scene.items)

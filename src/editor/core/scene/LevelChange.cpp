@@ -68,9 +68,10 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 // ---- item snapshots -------------------------------------------------------------
 
 std::size_t ItemSnapshot::bytes() const {
-    return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) + type.capacity() +
-           properties.capacity() * sizeof(orn::Property) + markerPoints.capacity() * sizeof(sf::Vector2f);
+    return sizeof(*this) + values.texture.capacity() + values.fragmentShader.capacity() +
+           values.vertexShader.capacity() + fragmentValues.capacity() + vertexValues.capacity() +
+           (hasTiles ? gridBytes(tiles) : 0) + type.capacity() + properties.capacity() * sizeof(orn::Property) +
+           markerPoints.capacity() * sizeof(sf::Vector2f);
 }
 
 std::size_t LevelDataSnapshot::bytes() const {
@@ -81,12 +82,8 @@ std::size_t LevelDataSnapshot::bytes() const {
 }
 
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
-    return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
-           vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
-           visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend &&
-           position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
-           std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
-           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
+    return kind == o.kind && values == o.values && fragmentValues == o.fragmentValues &&
+           vertexValues == o.vertexValues && locked == o.locked && hasTiles == o.hasTiles && tiles == o.tiles &&
            particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
            markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
@@ -94,37 +91,18 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
     ItemSnapshot s;
     s.kind = item.kind;
-    s.color = item.color;
-    s.texture = textureName(scene, item.texture);
-    s.fragmentShader = assetName(scene, item.fragmentShader);
-    s.vertexShader = assetName(scene, item.vertexShader);
+    s.values = valuesOf(item);
+    s.values.texture = textureName(scene, item.texture);
+    s.values.fragmentShader = assetName(scene, item.fragmentShader);
+    s.values.vertexShader = assetName(scene, item.vertexShader);
     s.fragmentValues = item.fragmentValues;
     s.vertexValues = item.vertexValues;
-    s.visible = item.visible;
     s.locked = item.locked;
-    s.layer = item.layer;
-    s.blend = blendChoiceOf(item.blendMode);
-    if (const sf::Transformable* t = item.transformable()) {
-        s.position = t->getPosition();
-        s.rotation = t->getRotation();
-        s.scale = t->getScale();
-        s.origin = t->getOrigin();
-    }
     if (item.tileMap) {
-        const TileMap& map = *item.tileMap;
-        s.gap = map.textureGap;
-        s.textureTile[0] = map.textureTileWidth;
-        s.textureTile[1] = map.textureTileHeight;
-        s.tile[0] = map.tileWidth;
-        s.tile[1] = map.tileHeight;
-        s.size[0] = map.width;
-        s.size[1] = map.height;
         if (withTiles) {
             s.hasTiles = true;
-            s.tiles = map.tiles;
+            s.tiles = item.tileMap->tiles;
         }
-    } else if (item.sprite) {
-        s.rect = item.sprite->getTextureRect();
     } else if (item.particleSystem) {
         s.particles = ParticleParameters::of(*item.particleSystem);
         s.design = item.particleSystem->design();
@@ -150,15 +128,16 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         item.marker->size = s.markerSize;
         item.marker->points = s.markerPoints;
     }
+    const ItemValues& values = s.values;
     item.kind = s.kind;
-    item.color = s.color;
-    item.visible = s.visible;
+    item.color = values.color;
+    item.visible = values.visible;
     item.locked = s.locked;
-    item.layer = s.layer;
-    item.blendMode = blendModeAt(s.blend);
+    item.layer = static_cast<std::int8_t>(values.layer); // captured from an item: in range
+    item.blendMode = blendModeAt(values.blend);
 
-    Asset* fragment = shaderOf(scene, s.fragmentShader);
-    Asset* vertex = shaderOf(scene, s.vertexShader);
+    Asset* fragment = shaderOf(scene, values.fragmentShader);
+    Asset* vertex = shaderOf(scene, values.vertexShader);
     const bool rebuild = item.fragmentShader != fragment || item.vertexShader != vertex;
     item.fragmentShader = fragment;
     item.vertexShader = vertex;
@@ -169,26 +148,26 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         loadItemShader(scene.shaderErrorText, item);
 
     if (sf::Transformable* t = item.transformable()) {
-        t->setPosition(s.position);
-        t->setRotation(s.rotation);
-        t->setScale(s.scale);
-        t->setOrigin(s.origin);
+        t->setPosition(values.position);
+        t->setRotation(values.rotation);
+        t->setScale(values.scale);
+        t->setOrigin(values.origin);
     }
-    const sf::Texture* texture = textureOf(scene, s.texture);
+    const sf::Texture* texture = textureOf(scene, values.texture);
     item.texture = texture;
     if (item.tileMap) {
         TileMap& map = *item.tileMap;
-        map.textureGap = s.gap;
-        map.textureTileWidth = s.textureTile[0];
-        map.textureTileHeight = s.textureTile[1];
-        map.tileWidth = s.tile[0];
-        map.tileHeight = s.tile[1];
+        map.textureGap = values.gap;
+        map.textureTileWidth = values.textureTileSize.x;
+        map.textureTileHeight = values.textureTileSize.y;
+        map.tileWidth = values.tileSize.x;
+        map.tileHeight = values.tileSize.y;
         if (s.hasTiles) {
-            map.width = s.size[0];
-            map.height = s.size[1];
+            map.width = values.mapSize.x;
+            map.height = values.mapSize.y;
             map.tiles = s.tiles;
-        } else if (map.width != s.size[0] || map.height != s.size[1]) {
-            map.resize(sf::Vector2u(s.size[0], s.size[1]));
+        } else if (map.width != values.mapSize.x || map.height != values.mapSize.y) {
+            map.resize(values.mapSize);
         }
         map.color = item.color;
         map.texture = texture;
@@ -201,7 +180,7 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
             else
                 orn::dropSpriteTexture(sprite);
         }
-        sprite.setTextureRect(s.rect);
+        sprite.setTextureRect(values.textureRect);
         sprite.setColor(item.color);
     } else if (item.particleSystem) {
         applyParticleParameters(*item.particleSystem, s.particles);

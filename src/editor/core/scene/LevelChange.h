@@ -2,7 +2,8 @@
 // The commands of the level's history (History.h) and what they keep.
 //
 //   ItemSnapshot   the values of one item that its project-file line holds
-//                  (asset references by name), its tiles only when asked for
+//                  (ItemValues, asset references by name), its tiles only
+//                  when asked for
 //   AssetSnapshot  one asset record, texture image included
 //   LevelChange    items and assets as they were before an edit and after it;
 //                  entries absent on one side are created or erased, in their
@@ -25,8 +26,8 @@
 #include <vector>
 
 #include "model/Asset.h"
-#include "model/BlendChoice.h"
 #include "model/GameData.h"
+#include "model/ItemValues.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "scene/History.h"
@@ -46,21 +47,12 @@ void dropSpriteTexture(sf::Sprite& sprite);
 
 struct ItemSnapshot {
     EntryKind kind = KindNone;
-    sf::Color color;
-    std::string texture, fragmentShader, vertexShader; // asset names, empty for none
+    ItemValues values; // asset references by name
     std::vector<std::uint8_t> fragmentValues, vertexValues;
-    bool visible = true;
     bool locked = false;
-    std::int8_t layer = 0;
-    BlendChoice blend = BlendAlpha;
-    sf::Vector2f position, scale{1.f, 1.f}, origin;
-    float rotation = 0.f;
-    // Tile map.
-    std::uint32_t gap = 0, textureTile[2] = {1, 1}, tile[2] = {1, 1}, size[2] = {1, 1};
+    // Tile map: the grid, when asked for (values.mapSize is always kept).
     bool hasTiles = false;
     TileGrid tiles;
-    // Sprite.
-    sf::IntRect rect;
     // Particle system.
     ParticleParameters particles;
     ParticleDesign design;

@@ -685,7 +685,7 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
                 ? naming::freeName(entry->first, [this](const std::string& n) { return scene.items.contains(n); })
                 : entry->first;
         ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
-        snapshot.position += offset;
+        snapshot.values.position += offset;
         restoreItem(scene, scene.items[name], snapshot);
         result.affected.push_back(name);
     }
@@ -865,7 +865,7 @@ bool giveShader(Object& item, ShaderStage stage, Asset* shader, std::string& err
 
 } // namespace
 
-EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values) {
+EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values, MapSizeEdit mapSize) {
     finishStroke();
     EditResult result = started(EditKind::ItemValues, name);
     Object* found = scene.items.find(name);
@@ -874,8 +874,8 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
     Object& item = *found;
     std::uint32_t aspects = 0;
     // A new map size reshapes the grid: the step keeps the tiles then.
-    const bool resizes = item.tileMap && (values.mapSize.x != static_cast<int>(item.tileMap->width) ||
-                                          values.mapSize.y != static_cast<int>(item.tileMap->height));
+    const bool resizes =
+        item.tileMap && (values.mapSize.x != item.tileMap->width || values.mapSize.y != item.tileMap->height);
     LevelChange::Recorder recorder(scene);
     recorder.item(name, resizes);
 
@@ -914,32 +914,28 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
             map.color = item.color;
             map.needsRebuild = true;
         }
-        if (values.textureTileSize.x != static_cast<int>(map.textureTileWidth) ||
-            values.textureTileSize.y != static_cast<int>(map.textureTileHeight)) {
-            map.textureTileWidth = static_cast<std::uint32_t>(std::max(0, values.textureTileSize.x));
-            map.textureTileHeight = static_cast<std::uint32_t>(std::max(0, values.textureTileSize.y));
+        if (values.textureTileSize.x != map.textureTileWidth || values.textureTileSize.y != map.textureTileHeight) {
+            map.textureTileWidth = values.textureTileSize.x;
+            map.textureTileHeight = values.textureTileSize.y;
             map.needsRebuild = true;
             aspects |= ItemAspect::TilePalette;
         }
         // The size changes only when the user entered one: the other values
         // are applied with a size field that may hold anything (a map larger
         // than the field allows), and must not cut the map.
-        if (values.mapSizeEntered &&
-            (values.mapSize.x != static_cast<int>(map.width) || values.mapSize.y != static_cast<int>(map.height))) {
-            map.resize(sf::Vector2u(static_cast<unsigned>(std::max(values.mapSize.x, 0)),
-                                    static_cast<unsigned>(std::max(values.mapSize.y, 0))));
+        if (mapSize == MapSizeEdit::Entered && (values.mapSize.x != map.width || values.mapSize.y != map.height)) {
+            map.resize(values.mapSize);
             map.needsRebuild = true;
             aspects |= ItemAspect::TileGrid;
         }
-        if (values.tileSize.x != static_cast<int>(map.tileWidth) ||
-            values.tileSize.y != static_cast<int>(map.tileHeight)) {
-            map.tileWidth = static_cast<std::uint32_t>(std::max(0, values.tileSize.x));
-            map.tileHeight = static_cast<std::uint32_t>(std::max(0, values.tileSize.y));
+        if (values.tileSize.x != map.tileWidth || values.tileSize.y != map.tileHeight) {
+            map.tileWidth = values.tileSize.x;
+            map.tileHeight = values.tileSize.y;
             map.needsRebuild = true;
             aspects |= ItemAspect::TileGrid;
         }
-        if (values.gap != static_cast<int>(map.textureGap)) {
-            map.textureGap = static_cast<std::uint32_t>(std::max(0, values.gap));
+        if (values.gap != map.textureGap) {
+            map.textureGap = values.gap;
             map.needsRebuild = true;
             aspects |= ItemAspect::TilePalette;
         }

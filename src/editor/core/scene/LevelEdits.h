@@ -45,6 +45,7 @@
 #include "model/BlendChoice.h"
 #include "model/EntryKind.h"
 #include "model/GameData.h"
+#include "model/ItemValues.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
 
@@ -152,27 +153,10 @@ struct TileMapShape {
     sf::Vector2i mapSize{1, 1};
 };
 
-// Every value the Properties panel edits for an item. Asset references are
-// registry names, empty for none.
-struct ItemValues {
-    sf::Vector2f position;
-    float rotation = 0.f;
-    sf::Vector2f scale{1.f, 1.f};
-    sf::Vector2f origin;
-    int layer = 0; // stored as a signed 8-bit value
-    bool visible = true;
-    BlendChoice blend = BlendAlpha;
-    sf::Color color = sf::Color::White;
-    std::string texture;
-    std::string fragmentShader;
-    std::string vertexShader;
-    sf::IntRect textureRect;            // sprites
-    sf::Vector2i mapSize{1, 1};         // tile maps: columns, rows
-    bool mapSizeEntered = false;        // tile maps: the map takes mapSize only when the user entered it
-    sf::Vector2i tileSize{1, 1};        // tile maps: world tile size (at least 0)
-    sf::Vector2i textureTileSize{1, 1}; // tile maps: texture tile size (at least 0)
-    int gap = 0;                        // tile maps: texture gap (at least 0)
-};
+// Whether an apply of item values sets a tile map's size: only when the user
+// entered one (the other values are applied with a size field that may hold
+// anything, and must not cut the map).
+enum class MapSizeEdit { Kept, Entered };
 
 // Whose custom properties an edit concerns: an item or marker (by name),
 // the level itself, or the defaults of an item type (by name).
@@ -319,8 +303,10 @@ public:
     // visibility, blend mode, colour, shader choices (a changed stage starts
     // with a zeroed value buffer of the new shader's size and rebuilds the
     // program), then the kind's own values (tile map size, tile sizes, gap,
-    // texture; sprite colour, rectangle and texture; particle texture).
-    EditResult applyItemValues(const std::string& name, const ItemValues& values);
+    // texture; sprite colour, rectangle and texture; particle texture). The
+    // map size changes only with MapSizeEdit::Entered.
+    EditResult applyItemValues(const std::string& name, const ItemValues& values,
+                               MapSizeEdit mapSize = MapSizeEdit::Kept);
     // The item's texture: asset `textureAsset`, or none when empty.
     EditResult setTexture(const std::string& name, const std::string& textureAsset);
     // The item's shader of `stage`: asset `shaderAsset`, or none when empty.

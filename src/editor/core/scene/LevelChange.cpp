@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "particles/ParticleSystem.h"
-#include "scene/Scene.h"
+#include "scene/EditableLevel.h"
 #include "shaders/ItemShader.h"
 
 namespace {
@@ -22,14 +22,16 @@ std::string assetName(const LevelModel& scene, const Asset* asset) {
     return name ? *name : std::string();
 }
 
-const sf::Texture* textureOf(Scene& scene, const std::string& name) {
+const sf::Texture* textureOf(EditableLevel& scene, const std::string& name) {
     if (name.empty())
         return nullptr;
     const Asset* asset = scene.assets.find(name);
     return asset ? &asset->texture : nullptr;
 }
 
-Asset* shaderOf(Scene& scene, const std::string& name) { return name.empty() ? nullptr : scene.assets.find(name); }
+Asset* shaderOf(EditableLevel& scene, const std::string& name) {
+    return name.empty() ? nullptr : scene.assets.find(name);
+}
 
 bool makeDrawableOfKind(Object& item, EntryKind kind) {
     switch (kind) {
@@ -118,7 +120,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     return s;
 }
 
-void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
+void restoreItem(EditableLevel& scene, Object& item, const ItemSnapshot& s) {
     if (!item.holdsEntry())
         makeDrawableOfKind(item, s.kind);
     item.type = s.type;
@@ -346,7 +348,7 @@ bool LevelChange::merge(Command& next) {
     return true;
 }
 
-void LevelChange::apply(Scene& scene, bool forward) {
+void LevelChange::apply(EditableLevel& scene, bool forward) {
     auto target = [forward](const auto& state) -> const auto& { return forward ? state.after : state.before; };
     // Assets the target state has come first: items refer to them by name.
     for (const AssetState& state : assets) {
@@ -484,7 +486,7 @@ std::size_t TileCells::bytes() const {
            (oldCells.capacity() + newCells.capacity()) * sizeof(std::uint16_t);
 }
 
-void TileCells::apply(Scene& scene, bool forward) {
+void TileCells::apply(EditableLevel& scene, bool forward) {
     Object* item = scene.items.find(map);
     if (!item || !item->tileMap)
         return;
@@ -513,7 +515,7 @@ void TileCells::apply(Scene& scene, bool forward) {
 
 // ---- TextureFlags -----------------------------------------------------------------
 
-void TextureFlags::apply(Scene& scene, bool forward) {
+void TextureFlags::apply(EditableLevel& scene, bool forward) {
     Asset* asset = scene.assets.find(name);
     if (!asset)
         return;
@@ -523,13 +525,13 @@ void TextureFlags::apply(Scene& scene, bool forward) {
 
 // ---- RenameItem ------------------------------------------------------------------
 
-void RenameItem::undo(Scene& scene) {
+void RenameItem::undo(EditableLevel& scene) {
     for (const ReferenceSite& site : sites)
         setReference(scene, site, from);
     scene.items.rename(to, from);
 }
 
-void RenameItem::redo(Scene& scene) {
+void RenameItem::redo(EditableLevel& scene) {
     scene.items.rename(from, to);
     for (const ReferenceSite& site : sites)
         setReference(scene, site, to);
@@ -539,7 +541,7 @@ void RenameItem::redo(Scene& scene) {
 
 namespace {
 
-orn::PropertyList* referenceOwner(Scene& scene, const ReferenceSite& site) {
+orn::PropertyList* referenceOwner(EditableLevel& scene, const ReferenceSite& site) {
     switch (site.ownerKind) {
     case ReferenceSite::Owner::Item: {
         Object* item = scene.items.find(site.owner);
@@ -563,7 +565,7 @@ void collect(const orn::PropertyList& list, ReferenceSite::Owner kind, const std
 
 } // namespace
 
-std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& target) {
+std::vector<ReferenceSite> referencesTo(const EditableLevel& scene, const std::string& target) {
     std::vector<ReferenceSite> sites;
     if (target.empty())
         return sites;
@@ -575,7 +577,7 @@ std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& t
     return sites;
 }
 
-void setReference(Scene& scene, const ReferenceSite& site, const std::string& target) {
+void setReference(EditableLevel& scene, const ReferenceSite& site, const std::string& target) {
     if (orn::PropertyList* list = referenceOwner(scene, site))
         if (orn::Property* p = orn::findProperty(*list, site.property))
             if (auto* ref = std::get_if<orn::ItemRef>(&p->value))
@@ -604,7 +606,7 @@ bool TransformItems::merge(Command& next) {
     return true;
 }
 
-void TransformItems::apply(Scene& scene, bool forward) {
+void TransformItems::apply(EditableLevel& scene, bool forward) {
     for (const ItemPose& item : items) {
         Object* object = scene.items.find(item.name);
         sf::Transformable* t = object ? object->transformable() : nullptr;

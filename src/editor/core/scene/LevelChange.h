@@ -35,7 +35,7 @@
 
 class LevelModel;
 class Object;
-class Scene;
+class EditableLevel;
 namespace sf {
 class Sprite;
 }
@@ -80,7 +80,7 @@ struct LevelDataSnapshot {
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles);
 // Gives `item` the values of `snapshot` (an item without a drawable gets one
 // of the snapshot's kind). Its tiles change only when the snapshot holds them.
-void restoreItem(Scene& scene, Object& item, const ItemSnapshot& snapshot);
+void restoreItem(EditableLevel& scene, Object& item, const ItemSnapshot& snapshot);
 
 struct AssetSnapshot {
     Asset asset;
@@ -103,7 +103,7 @@ public:
     // Collects the "before" side of one edit.
     class Recorder {
     public:
-        explicit Recorder(Scene& scene) : scene(scene) {}
+        explicit Recorder(EditableLevel& scene) : scene(scene) {}
         // Item `name` takes part in the edit; `withTiles` keeps its grid
         // (creation, deletion, resize, import: the cells change as a whole).
         Recorder& item(const std::string& name, bool withTiles = false);
@@ -119,7 +119,7 @@ public:
                                             const std::string& focus = std::string());
 
     private:
-        Scene& scene;
+        EditableLevel& scene;
         std::vector<ItemState> items;
         std::vector<AssetState> assets;
         std::vector<bool> itemTiles;
@@ -128,8 +128,8 @@ public:
         std::optional<LevelDataSnapshot> levelBefore;
     };
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool undone) const override;
@@ -146,7 +146,7 @@ public:
     std::string tileMap() const override { return tileStepOf; }
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 };
 
 class TileCells : public Command {
@@ -161,8 +161,8 @@ public:
                                                  const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
                                                  const TileMap& map, const std::string& text);
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool) const override { return map; }
@@ -170,7 +170,7 @@ public:
     std::size_t cellCount() const { return whole ? oldCells.size() : cells.size(); }
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 
     std::string map, label;
     std::uint32_t width = 0, height = 0;
@@ -185,14 +185,14 @@ public:
     std::string name;
     bool smoothBefore = false, repeatedBefore = false, smoothAfter = false, repeatedAfter = false;
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return "Texture options of " + name; }
     std::size_t bytes() const override { return sizeof(*this) + name.capacity(); }
     std::string focus(bool) const override { return std::string(); }
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 };
 
 // Where a reference property sits: on an item or marker (`owner` its name),
@@ -207,9 +207,9 @@ struct ReferenceSite {
 };
 
 // Every reference property whose target is `target`.
-std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& target);
+std::vector<ReferenceSite> referencesTo(const EditableLevel& scene, const std::string& target);
 // Points the reference at `site` to `target` (empty: none).
-void setReference(Scene& scene, const ReferenceSite& site, const std::string& target);
+void setReference(EditableLevel& scene, const ReferenceSite& site, const std::string& target);
 
 // An item's new name; the reference properties that named it (`sites`, as
 // named after the rename) follow it both ways.
@@ -219,8 +219,8 @@ public:
         : from(std::move(from)),
           to(std::move(to)),
           sites(std::move(sites)) {}
-    void undo(Scene& scene) override;
-    void redo(Scene& scene) override;
+    void undo(EditableLevel& scene) override;
+    void redo(EditableLevel& scene) override;
     std::string text() const override { return "Rename " + from + " to " + to; }
     std::size_t bytes() const override { return sizeof(*this) + from.size() + to.size(); }
     std::string focus(bool undone) const override { return undone ? from : to; }
@@ -245,8 +245,8 @@ public:
         Pose before, after;
     };
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool) const override { return focusItem; }
@@ -257,5 +257,5 @@ public:
     std::string label, mergeKey, focusItem;
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 };

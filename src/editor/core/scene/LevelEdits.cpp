@@ -15,8 +15,9 @@
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/EditableLevel.h"
 #include "scene/LevelChange.h"
-#include "scene/Scene.h"
+#include "scene/Snapping.h"
 #include "scene/TmxScene.h"
 #include "shaders/ErrorCapture.h"
 #include "shaders/ItemShader.h"
@@ -85,7 +86,7 @@ bool usesInItsStage(const Object& item, const Asset& asset) {
 
 // The reference properties naming any of `targets`, outside the targets
 // themselves, with their owners recorded in the step (before the edit).
-std::vector<ReferenceSite> recordReferences(Scene& scene, LevelChange::Recorder& recorder,
+std::vector<ReferenceSite> recordReferences(EditableLevel& scene, LevelChange::Recorder& recorder,
                                             const std::vector<std::string>& targets) {
     std::vector<ReferenceSite> sites;
     for (const std::string& target : targets)
@@ -104,7 +105,7 @@ std::vector<ReferenceSite> recordReferences(Scene& scene, LevelChange::Recorder&
 
 // Clears the references at `sites` (their targets are gone) and names them
 // in the result as "owner: property".
-void clearReferences(Scene& scene, const std::vector<ReferenceSite>& sites, EditResult& result) {
+void clearReferences(EditableLevel& scene, const std::vector<ReferenceSite>& sites, EditResult& result) {
     for (const ReferenceSite& site : sites) {
         setReference(scene, site, std::string());
         const std::string owner = site.ownerKind == ReferenceSite::Owner::Level  ? std::string("level")
@@ -171,10 +172,10 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
     EditResult result = started(EditKind::CreateFromFile, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
-    if (!Scene::pathIsStorable(path))
+    if (!LevelModel::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
     LevelChange::Recorder recorder(scene);
-    recorder.item(name, true).asset(Scene::assetKey(path));
+    recorder.item(name, true).asset(LevelModel::assetKey(path));
     if (!scene.createFromFile(name, path, kind))
         return refused(result, "no " + std::string(kind == KindTileMap ? "tile map" : "item") + " was made");
     Object* item = scene.findItem(name);
@@ -227,10 +228,10 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
 
 EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
     finishStroke();
-    EditResult result = started(EditKind::AddAsset, Scene::assetKey(path));
+    EditResult result = started(EditKind::AddAsset, LevelModel::assetKey(path));
     if (!isAssetKind(kind))
         return refused(result, "not an asset kind");
-    if (!Scene::pathIsStorable(path))
+    if (!LevelModel::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
     LevelChange::Recorder recorder(scene);
     recorder.asset(result.name);
@@ -563,11 +564,12 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
 namespace {
 
 // The items of `names` that can move, with their world bounds.
-std::vector<std::pair<std::string, sf::FloatRect>> movableBounds(Scene& scene, const std::vector<std::string>& names) {
+std::vector<std::pair<std::string, sf::FloatRect>> movableBounds(EditableLevel& scene,
+                                                                 const std::vector<std::string>& names) {
     std::vector<std::pair<std::string, sf::FloatRect>> found;
     for (const std::string& name : names)
         if (const Object* item = scene.items.find(name); item && item->transformable())
-            found.emplace_back(name, Scene::worldBounds(*item));
+            found.emplace_back(name, EditableLevel::worldBounds(*item));
     return found;
 }
 
@@ -658,7 +660,7 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
         bool any = false;
         float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
         for (const auto* entry : pasted) {
-            const sf::FloatRect b = Scene::worldBounds(entry->second);
+            const sf::FloatRect b = EditableLevel::worldBounds(entry->second);
             left = any ? std::min(left, b.left) : b.left;
             top = any ? std::min(top, b.top) : b.top;
             right = any ? std::max(right, b.left + b.width) : b.left + b.width;

@@ -49,7 +49,7 @@
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
 
-class Scene;
+class EditableLevel;
 class Object;
 struct ParticleParameters;
 struct ParticleDesign;
@@ -199,12 +199,12 @@ enum class ShaderStage { Fragment, Vertex };
 
 class LevelEdits {
 public:
-    explicit LevelEdits(Scene& scene) : scene(scene) {}
+    explicit LevelEdits(EditableLevel& scene) : scene(scene) {}
     LevelEdits(const LevelEdits&) = delete;
     LevelEdits& operator=(const LevelEdits&) = delete;
 
     // The level these edits change, for panels to read what they show.
-    const Scene& level() const { return scene; }
+    const EditableLevel& level() const { return scene; }
 
     // ---- creation ----
     // "Add item": item `name` of `kind` (1, 2 or 6) on the texture of asset
@@ -440,7 +440,7 @@ private:
     EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
                               const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
     EditResult historyStep(bool forward);
-    Scene& scene;
+    EditableLevel& scene;
     // The stroke being painted: its map, the map's size when it started and
     // every touched cell (x * height + y) with the index it had before the
     // stroke. The cells touched are a set, not a flag per cell of the map: a

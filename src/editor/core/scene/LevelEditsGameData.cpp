@@ -6,9 +6,9 @@
 #include <cctype>
 
 #include "model/Naming.h"
+#include "scene/EditableLevel.h"
 #include "scene/LevelChange.h"
 #include "scene/LevelEdits.h"
-#include "scene/Scene.h"
 
 namespace {
 

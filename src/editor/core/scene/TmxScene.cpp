@@ -11,7 +11,7 @@
 #include "io/ImageWriter.h"
 #include "model/EntryKind.h"
 #include "model/Naming.h"
-#include "scene/Scene.h"
+#include "scene/EditableLevel.h"
 #include "tilemap/TileMap.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ std::string stripFileName(const std::string& tilesetName, const std::function<bo
     return name;
 }
 
-std::string layerItemName(const Scene& scene, const std::string& layerName) {
+std::string layerItemName(const EditableLevel& scene, const std::string& layerName) {
     std::string name = layerName.empty() ? std::string("Layer") : layerName;
     naming::replaceSpaces(name);
     for (char& c : name)
@@ -63,7 +63,7 @@ std::string layerItemName(const Scene& scene, const std::string& layerName) {
     return numbered ? *numbered : name + "_";
 }
 
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames) {
     stripFiles.clear();
     itemNames.clear();
@@ -93,7 +93,7 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
 
 bool saveImageWhole(const sf::Image& image, const std::string& path) { return fileio::saveImage(image, path).written; }
 
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason) {
     result = TmxImportResult();
     std::vector<std::string> stripFiles, itemNames;
@@ -143,7 +143,7 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
     return true;
 }
 
-std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName) {
+std::vector<TmxExportLayer> tmxExportLayers(EditableLevel& scene, const std::string& itemName) {
     std::vector<std::pair<int, TmxExportLayer>> found;
     for (auto& [name, item] : scene.items) {
         if (!item.tileMap || (!itemName.empty() && name != itemName))

@@ -15,7 +15,7 @@
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
 
-class Scene;
+class EditableLevel;
 
 namespace orn {
 
@@ -32,12 +32,12 @@ std::string stripFileName(const std::string& tilesetName, const std::function<bo
 
 // An item name for a layer: spaces replaced by '_', "Layer" when empty, and
 // numbered like a duplicate when the scene already has an item of that name.
-std::string layerItemName(const Scene& scene, const std::string& layerName);
+std::string layerItemName(const EditableLevel& scene, const std::string& layerName);
 
 // The strip files and item names an import will create, in that order, as
 // importTmx will choose them (files that exist in `levelFolder` are never
 // overwritten).
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames);
 
 // Writes the strips into `levelFolder` and makes one tile map per layer:
@@ -46,12 +46,12 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
 // layers' order (at most 100), named after the layer, visibility and opacity
 // kept, placed at `origin` plus the layer's offset. False, with `reason`,
 // when a strip cannot be written; the items made before stay.
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason);
 
 // The export layers of the tile map `itemName`, or of every tile map in z
 // order (registry order among equal layers) when `itemName` is empty.
-std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName = std::string());
+std::vector<TmxExportLayer> tmxExportLayers(EditableLevel& scene, const std::string& itemName = std::string());
 
 // Packs the grid image at `imagePath` with `layout` into a strip written as
 // `stripPath` (whole grid, index order). False, with `reason`, when the image

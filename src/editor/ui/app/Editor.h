@@ -25,6 +25,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,7 @@
 #include "app/FramePacer.h"
 #include "app/LevelLock.h"
 #include "app/Settings.h"
-#include "app/TmxDialogs.h"
+#include "app/TmxDialogState.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
 #include "scene/Autosave.h"
@@ -313,7 +314,7 @@ public:
         std::string exportName = std::string(256, '\0'); // "Export"'s file name, fitted when it opens
         bool exportPrepared = false;                     // the name was fitted for the Export showing now
         std::string message;                             // a line the current dialog shows to explain a refusal
-        int messageState = 0;                            // the dialog the message belongs to
+        EditorStateValue messageState = StateNone;       // the dialog the message belongs to
     } buffers;
 
     // The question a writing dialog asks before replacing a file.
@@ -336,13 +337,13 @@ private:
     // What the last pass saw of the state the picture shows, for noticing a
     // change no event announced (a dialog opened by a check, a level read).
     struct ShownState {
-        int state = -1;
+        std::optional<EditorStateValue> state; // none: nothing seen yet
         sf::Vector2f cameraCentre;
         float zoom = 0.f;
         sf::Vector2u windowSize;
         unsigned long long levelChanges = 0;
         std::size_t items = 0, assets = 0;
-        int selectedKind = -1;
+        std::optional<EntryKind> selectedKind;
         std::string selectedName, projectPath, folder;
         std::size_t fileEntries = 0, shaderErrorSize = 0;
         bool loadReportPending = false;

@@ -147,7 +147,7 @@ void Editor::drawExportTmxDialog() {
         setBuffer(d.exportBuffer, files.relativeFolder + "/" + (stem.empty() ? std::string("map") : stem) + ".tmx");
     }
     auto close = [&] {
-        d.exportOpenedFor = 0;
+        d.exportOpenedFor = StateNone;
         state = StateNone;
     };
     if (d.exportWritten) {

@@ -1,12 +1,13 @@
 #pragma once
 // State of the TMX dialogs ("Import TMX", "Export TMX") and of the tileset
-// packing fields of "New object"; the dialogs themselves are Editor members
-// drawn in TmxDialogs.cpp.
+// packing fields of "New object": a record the Editor holds. The dialogs
+// themselves are Editor members drawn in TmxDialogs.cpp.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <string>
 #include <vector>
 
+#include "app/EditorState.h"
 #include "tilemap/TilesetPacking.h"
 #include "tilemap/TmxImport.h"
 
@@ -21,7 +22,7 @@ struct TmxDialogState {
 
     // "Export TMX": the file name (a 256-character buffer) and, after a
     // written export, what a TMX reader shows differently.
-    int exportOpenedFor = 0; // the state the buffer was prepared for; 0: none
+    EditorStateValue exportOpenedFor = StateNone; // the state the buffer was prepared for
     std::string exportBuffer = std::string(256, '\0');
     bool exportWritten = false;
     std::vector<std::string> exportNotes;

@@ -69,7 +69,7 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 
 std::size_t ItemSnapshot::bytes() const {
     return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) + type.capacity() +
+           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) + flips.size() * (flips.empty() ? 0 : flips[0].size()) : 0) + type.capacity() +
            properties.capacity() * sizeof(orn::Property) + markerPoints.capacity() * sizeof(sf::Vector2f);
 }
 
@@ -86,7 +86,8 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend &&
            position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
-           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
+           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && flips == o.flips &&
+           sheetColumns == o.sheetColumns && rect == o.rect &&
            particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
            markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
@@ -119,9 +120,11 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
         s.tile[1] = map.tileHeight;
         s.size[0] = map.width;
         s.size[1] = map.height;
+        s.sheetColumns = map.sheetColumns;
         if (withTiles) {
             s.hasTiles = true;
             s.tiles = map.tiles;
+            s.flips = map.flips;
         }
     } else if (item.sprite) {
         s.rect = item.sprite->getTextureRect();
@@ -183,10 +186,12 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         map.textureTileHeight = s.textureTile[1];
         map.tileWidth = s.tile[0];
         map.tileHeight = s.tile[1];
+        map.sheetColumns = s.sheetColumns;
         if (s.hasTiles) {
             map.width = s.size[0];
             map.height = s.size[1];
             map.tiles = s.tiles;
+            map.flips = s.flips;
         } else if (map.width != s.size[0] || map.height != s.size[1]) {
             map.resize(sf::Vector2u(s.size[0], s.size[1]));
         }

@@ -374,3 +374,211 @@ TEST_F(TmxGameData, TiledsIslandAndStickerKnightExamples) {
         EXPECT_TRUE(found) << report;
     }
 }
+
+// ---- export ---------------------------------------------------------------------
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class TmxGameDataExport : public TmxGameData {
+protected:
+    // A level with a tile map, a sprite (mirrored), markers of every shape, a
+    // particle system, a type with a default, and properties of every type.
+    void makeLevel() {
+        ASSERT_TRUE(scene.createFromFile("Floor", "Projects/lvl/maps/tiles.png", KindTileMap));
+        TileMap& map = *scene.findItem("Floor")->tileMap;
+        map.textureTileWidth = map.tileWidth = 8;
+        map.textureTileHeight = map.tileHeight = 6;
+        map.resize(sf::Vector2u(2, 1));
+        map.tiles = {{1}, {2}};
+        scene.findItem("Floor")->layer = 0;
+        ASSERT_TRUE(scene.createFromFile("crate", "Projects/lvl/maps/crate.png", KindSprite));
+        Object& crate = *scene.findItem("crate");
+        crate.layer = 2;
+        crate.sprite->setPosition(40.f, 60.f);
+        crate.sprite->setOrigin(10.f, 20.f);
+        crate.sprite->setScale(-2.f, 1.f);
+        ASSERT_TRUE(scene.edits.addMarker("spawn", orn::MarkerShape::Point, {100.f, 50.f}));
+        ASSERT_TRUE(scene.edits.addMarker("zone", orn::MarkerShape::Rectangle, {10.f, 20.f}));
+        ASSERT_TRUE(scene.edits.setMarkerSize("zone", {30.f, 40.f}));
+        ASSERT_TRUE(scene.edits.rotateItem("zone", 30.f));
+        ASSERT_TRUE(scene.edits.addMarker("wall", orn::MarkerShape::Polygon, {0.f, 0.f}));
+        ASSERT_TRUE(scene.edits.addMarker("route", orn::MarkerShape::Polyline, {5.f, 5.f}));
+        for (const char* marker : {"spawn", "zone", "wall", "route"})
+            scene.findItem(marker)->layer = 1;
+        ASSERT_TRUE(scene.edits.addType("Door"));
+        ASSERT_TRUE(scene.edits.setProperty(PropertyOwner::type("Door"), "locked", true));
+        ASSERT_TRUE(scene.edits.setItemType("zone", "Door"));
+        const PropertyOwner level = PropertyOwner::level();
+        ASSERT_TRUE(scene.edits.setProperty(level, "alive", false));
+        ASSERT_TRUE(scene.edits.setProperty(level, "count", -42));
+        ASSERT_TRUE(scene.edits.setProperty(level, "speed", 0.1));
+        ASSERT_TRUE(scene.edits.setProperty(level, "story", std::string("first line\nsecond <line> & \"quotes\"")));
+        ASSERT_TRUE(scene.edits.setProperty(level, "tint", sf::Color(1, 2, 3, 4)));
+        ASSERT_TRUE(scene.edits.setProperty(level, "goal", sf::Vector2f(1.5f, -2.25f)));
+        ASSERT_TRUE(scene.edits.setProperty(level, "script", orn::FilePath{"scripts/boss.lua"}));
+        ASSERT_TRUE(scene.edits.setProperty(level, "start", orn::ItemRef{"spawn"}));
+        ASSERT_TRUE(scene.edits.setProperty(level, "ground", orn::ItemRef{"Floor"}));
+        ASSERT_TRUE(scene.edits.setProperty(PropertyOwner::item("Floor"), "solid", true));
+        ASSERT_TRUE(scene.edits.setProperty(PropertyOwner::item("crate"), "target", orn::ItemRef{"route"}));
+        ASSERT_TRUE(scene.edits.setProperty(PropertyOwner::item("route"), "speed", 3));
+    }
+
+    std::string exportLevel(const std::string& file, std::vector<std::string>& notes) {
+        const orn::TmxGameData data = orn::tmxGameData(scene, "Projects/lvl");
+        std::string reason;
+        fs::create_directories(fs::path(file).parent_path());
+        EXPECT_TRUE(orn::exportTmx(orn::tmxExportLayers(scene), file, notes, reason, &data)) << reason;
+        return file;
+    }
+};
+
+const nlohmann::json* tiledProperty(const nlohmann::json& owner, const std::string& name) {
+    if (!owner.contains("properties"))
+        return nullptr;
+    for (const nlohmann::json& property : owner["properties"])
+        if (property["name"] == name)
+            return &property;
+    return nullptr;
+}
+
+const nlohmann::json* tiledObject(const nlohmann::json& map, const std::string& name) {
+    for (const nlohmann::json& layer : map["layers"])
+        if (layer["type"] == "objectgroup")
+            for (const nlohmann::json& object : layer["objects"])
+                if (object["name"] == name)
+                    return &object;
+    return nullptr;
+}
+
+} // namespace
+
+// What the export writes, as Tiled itself reads it (its JSON export of our map).
+TEST_F(TmxGameDataExport, TiledReadsTheExportedGameData) {
+    makeLevel();
+    std::vector<std::string> notes;
+    const std::string file = exportLevel("Projects/lvl/out/level.tmx", notes);
+    const std::string json = dir.file("Projects/lvl/out/level.json"); // file properties relative to it
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + file + "' '" + json + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const nlohmann::json map = nlohmann::json::parse(orntest::readFile(json));
+
+    auto level = [&](const std::string& name) {
+        const nlohmann::json* p = tiledProperty(map, name);
+        EXPECT_TRUE(p) << name;
+        return p ? *p : nlohmann::json();
+    };
+    EXPECT_EQ(level("alive")["value"], false);
+    EXPECT_EQ(level("alive")["type"], "bool");
+    EXPECT_EQ(level("count")["value"], -42);
+    EXPECT_EQ(level("speed")["value"].get<double>(), 0.1);
+    EXPECT_EQ(level("story")["value"], "first line\nsecond <line> & \"quotes\"");
+    EXPECT_EQ(level("tint")["value"], "#04010203");
+    EXPECT_EQ(level("goal")["value"]["x"], 1.5);
+    EXPECT_EQ(level("goal")["value"]["y"], -2.25);
+    EXPECT_EQ(level("script")["type"], "file");
+    EXPECT_EQ(level("script")["value"], "../scripts/boss.lua");
+    EXPECT_EQ(level("ground")["value"], "Floor") << "a tile map is a layer: its name";
+    EXPECT_TRUE(mentions(notes, "\"ground\" refers to \"Floor\", which is no object")) << joined(notes);
+
+    const nlohmann::json* spawn = tiledObject(map, "spawn");
+    ASSERT_TRUE(spawn);
+    EXPECT_EQ(level("start")["type"], "object");
+    EXPECT_EQ(level("start")["value"], (*spawn)["id"]);
+    EXPECT_EQ((*spawn)["point"], true);
+    EXPECT_EQ((*spawn)["x"], 100);
+
+    const nlohmann::json* zone = tiledObject(map, "zone");
+    ASSERT_TRUE(zone);
+    EXPECT_EQ((*zone)["type"], "Door");
+    EXPECT_EQ((*zone)["width"], 30);
+    EXPECT_EQ((*zone)["height"], 40);
+    EXPECT_EQ((*zone)["rotation"], 30);
+    EXPECT_EQ((*tiledProperty(*zone, "locked"))["value"], true) << "the type's default it shows";
+    const nlohmann::json* wall = tiledObject(map, "wall");
+    ASSERT_TRUE(wall && wall->contains("polygon"));
+    EXPECT_EQ((*wall)["polygon"].size(), scene.findItem("wall")->marker->points.size());
+    const nlohmann::json* route = tiledObject(map, "route");
+    ASSERT_TRUE(route && route->contains("polyline"));
+    EXPECT_EQ((*tiledProperty(*route, "speed"))["value"], 3);
+
+    // The sprite: a tile object whose bounds are the sprite's, mirrored.
+    const nlohmann::json* crate = tiledObject(map, "crate");
+    ASSERT_TRUE(crate);
+    const sf::FloatRect bounds = scene.findItem("crate")->sprite->getGlobalBounds();
+    EXPECT_EQ((*crate)["gid"].get<std::uint32_t>() & tmx::FlipHorizontal, tmx::FlipHorizontal);
+    EXPECT_FLOAT_EQ((*crate)["x"].get<float>(), bounds.left);
+    EXPECT_FLOAT_EQ((*crate)["y"].get<float>(), bounds.top + bounds.height);
+    EXPECT_EQ((*crate)["width"], 20);
+    EXPECT_EQ((*tiledProperty(*crate, "target"))["value"], (*route)["id"]);
+
+    // Layers by z: the tile map, then the markers' layer, then the sprite's.
+    std::vector<std::string> layers;
+    for (const nlohmann::json& layer : map["layers"])
+        layers.push_back(layer["name"]);
+    EXPECT_EQ(layers, (std::vector<std::string>{"Floor", "Objects 1", "Objects 2"}));
+    EXPECT_EQ((*tiledProperty(map["layers"][0], "solid"))["value"], true);
+}
+
+// Exported and imported again into an empty level, every value is back.
+TEST_F(TmxGameDataExport, ExportImportsBackWithTheSameValues) {
+    makeLevel();
+    std::vector<std::string> notes;
+    const std::string file = exportLevel("Projects/lvl/out/level.tmx", notes);
+    Scene back{&gizmo, &autoUpdate, &quiet, &multiple};
+    orn::TmxImport plan;
+    std::string reason;
+    ASSERT_TRUE(orn::loadTmxImport(file, plan, reason, orn::MaxStripWidth, ".")) << reason;
+    orn::TmxImportResult result;
+    ASSERT_TRUE(orn::importTmx(back, plan, "Projects/lvl", sf::Vector2f(), result, reason)) << reason;
+    const std::string report = joined(plan.leftOut);
+
+    orn::PropertyList expected = scene.levelProperties;
+    orn::findProperty(expected, "ground")->value = std::string("Floor"); // a layer cannot be referred to
+    EXPECT_EQ(back.levelProperties, expected) << report;
+    for (const char* name : {"spawn", "zone", "wall", "route"}) {
+        SCOPED_TRACE(name);
+        const Object& was = *scene.findItem(name);
+        const Object* now = back.findItem(name);
+        ASSERT_TRUE(now && now->marker) << report;
+        EXPECT_EQ(now->marker->shape, was.marker->shape);
+        EXPECT_EQ(now->type, was.type);
+        EXPECT_EQ(now->layer, was.layer);
+        EXPECT_EQ(now->properties, orn::effectiveProperties(scene.types, was.type, was.properties));
+        const std::vector<sf::Vector2f> before = was.marker->worldPoints(), after = now->marker->worldPoints();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_NEAR(after[i].x, before[i].x, 1e-3);
+            EXPECT_NEAR(after[i].y, before[i].y, 1e-3);
+        }
+    }
+    const Object* crate = back.findItem("crate");
+    ASSERT_TRUE(crate && crate->sprite) << report;
+    EXPECT_EQ(crate->sprite->getGlobalBounds(), scene.findItem("crate")->sprite->getGlobalBounds());
+    EXPECT_LT(crate->sprite->getScale().x, 0.f);
+    EXPECT_EQ(crate->properties, scene.findItem("crate")->properties);
+    const Object* floor = back.findItem("Floor");
+    ASSERT_TRUE(floor && floor->tileMap);
+    EXPECT_EQ(floor->tileMap->tiles, scene.findItem("Floor")->tileMap->tiles);
+    EXPECT_EQ(floor->properties, scene.findItem("Floor")->properties);
+}
+
+// A level without tile maps still exports its markers and properties.
+TEST_F(TmxGameDataExport, LevelWithoutTileMapsExportsItsMarkers) {
+    ASSERT_TRUE(scene.edits.addMarker("spawn", orn::MarkerShape::Point, {100.f, 50.f}));
+    std::vector<std::string> notes;
+    const std::string file = exportLevel("Projects/lvl/only.tmx", notes);
+    tmx::Map map;
+    std::string reason;
+    ASSERT_TRUE(tmx::readMapFile(file, map, reason)) << reason;
+    ASSERT_EQ(map.objectLayers.size(), 1u);
+    ASSERT_EQ(map.objectLayers[0].objects.size(), 1u);
+    EXPECT_EQ(map.objectLayers[0].objects[0].shape, tmx::ObjectShape::Point);
+    EXPECT_EQ(map.objectLayers[0].objects[0].x, 100.0);
+    // Nothing at all is still refused.
+    Scene empty{&gizmo, &autoUpdate, &quiet, &multiple};
+    const orn::TmxGameData data = orn::tmxGameData(empty, "Projects/lvl");
+    EXPECT_FALSE(orn::exportTmx({}, "Projects/lvl/none.tmx", notes, reason, &data));
+}

@@ -280,6 +280,8 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
         layer.map = item.tileMap.get();
         layer.visible = item.visible;
         layer.opacity = static_cast<float>(item.color.a) / 255.f;
+        layer.z = item.layer;
+        layer.properties = orn::effectiveProperties(scene.types, item.type, item.properties);
         if (item.texture) {
             const std::string asset = scene.textureAssetName(item.texture);
             if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {
@@ -294,6 +296,48 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
     for (auto& entry : found)
         layers.push_back(std::move(entry.second));
     return layers;
+}
+
+TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder) {
+    TmxGameData data;
+    data.levelFolder = levelFolder;
+    data.levelProperties = scene.levelProperties;
+    for (auto& [name, item] : scene.items) {
+        if (item.tileMap || !item.holdsEntry())
+            continue;
+        TmxExportObject object;
+        object.name = name;
+        object.type = item.type;
+        object.z = item.layer;
+        object.visible = item.visible;
+        object.properties = orn::effectiveProperties(scene.types, item.type, item.properties);
+        if (const sf::Transformable* transformable = item.transformable()) {
+            object.transform = transformable->getTransform();
+            object.rotation = transformable->getRotation();
+            object.scale = transformable->getScale();
+            object.position = transformable->getPosition();
+        }
+        if (item.marker) {
+            object.kind = TmxExportObject::Kind::Marker;
+            object.shape = item.marker->shape;
+            object.size = item.marker->size;
+            object.points = item.marker->points;
+        } else if (item.sprite) {
+            object.kind = TmxExportObject::Kind::Sprite;
+            object.rect = item.sprite->getTextureRect();
+            if (item.texture) {
+                const std::string asset = scene.textureAssetName(item.texture);
+                if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {
+                    object.texturePath = entry->path;
+                    object.textureSize = item.texture->getSize();
+                }
+            }
+        } else {
+            object.kind = TmxExportObject::Kind::ParticleSystem;
+        }
+        data.objects.push_back(std::move(object));
+    }
+    return data;
 }
 
 bool packImageToStrip(const std::string& imagePath, const GridLayout& layout, const std::string& stripPath,

@@ -63,8 +63,15 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
                TmxImportResult& result, std::string& reason, std::vector<std::string>& notes);
 
 // The export layers of the tile map `itemName`, or of every tile map in z
-// order (registry order among equal layers) when `itemName` is empty.
+// order (registry order among equal layers) when `itemName` is empty, with
+// their z layers and the properties they show (their type's defaults too).
 std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName = std::string());
+
+// The level's game data for a TMX export of the whole level: its
+// properties, and every marker, sprite and particle system with what it
+// shows (type, properties with its type's defaults, geometry), in registry
+// order; file properties are inside `levelFolder`.
+TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder);
 
 // Packs the grid image at `imagePath` with `layout` into a strip written as
 // `stripPath` (whole grid, index order). False, with `reason`, when the image

@@ -432,7 +432,10 @@ bool readTilesetNode(const pugi::xml_node& node, const std::string& folder, cons
                 continue;
             Tileset::TileImage entry;
             if (!readUnsigned(tile, "id", 0, entry.id) || !readUnsigned(own, "width", 0, entry.width) ||
-                !readUnsigned(own, "height", 0, entry.height))
+                !readUnsigned(own, "height", 0, entry.height) || !readUnsigned(tile, "x", 0, entry.partX) ||
+                !readUnsigned(tile, "y", 0, entry.partY) || !readUnsigned(tile, "width", 0, entry.partWidth) ||
+                !readUnsigned(tile, "height", 0, entry.partHeight) || entry.partX > 65536 || entry.partY > 65536 ||
+                entry.partWidth > 65536 || entry.partHeight > 65536)
                 continue;
             if (!resolveInside(folder, own.attribute("source").value(), root, entry.path)) {
                 outside = true;

@@ -85,6 +85,8 @@ struct Tileset {
         std::uint32_t id = 0;
         std::string path;
         std::uint32_t width = 0, height = 0;
+        // The part of the image the tile shows (Tiled 1.9's x, y, width, height); zero size: all of it.
+        std::uint32_t partX = 0, partY = 0, partWidth = 0, partHeight = 0;
     };
     std::vector<TileImage> tileImages;
 };

@@ -191,7 +191,7 @@ TmxProperties convertProperties(const tmx::Properties& properties, const std::st
         } else if (type == "class") {
             // A point written by this editor: a class "point" of x and y.
             double x = 0, y = 0;
-            if (property.propertyType == "point" && property.members.size() == 2 && property.members[0].name == "x" &&
+            if ((property.propertyType == "point" || property.propertyType.empty()) && property.members.size() == 2 && property.members[0].name == "x" &&
                 property.members[1].name == "y" && readReal(property.members[0].value, x) &&
                 readReal(property.members[1].value, y)) {
                 out.value = sf::Vector2f(static_cast<float>(x), static_cast<float>(y));
@@ -287,7 +287,10 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
                     continue;
                 }
                 entry.imagePath = image->path;
-                entry.rect = sf::IntRect(0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
+                entry.rect = image->partWidth > 0 && image->partHeight > 0
+                                 ? sf::IntRect(static_cast<int>(image->partX), static_cast<int>(image->partY),
+                                               static_cast<int>(image->partWidth), static_cast<int>(image->partHeight))
+                                 : sf::IntRect(0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
             }
             entry.sprite = true;
             entry.displaySize = sf::Vector2f(static_cast<float>(object.width), static_cast<float>(object.height));

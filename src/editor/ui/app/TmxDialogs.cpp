@@ -175,23 +175,31 @@ void Editor::drawExportTmxDialog() {
     const std::vector<orn::TmxExportLayer> layers =
         all ? orn::tmxExportLayers(scene)
             : (item.tileMap ? orn::tmxExportLayers(scene, itemName) : std::vector<orn::TmxExportLayer>());
+    // The whole level also takes its markers, sprites, particle systems and properties along.
+    std::size_t entries = 0;
     if (all)
-        ImGui::Text("Exporting all tile maps (%d) as one TMX map", static_cast<int>(layers.size()));
+        for (const auto& [entryName, entry] : scene.items)
+            entries += entry.holdsEntry() && !entry.tileMap;
+    const bool nothing = layers.empty() && !(all && (entries > 0 || !scene.levelProperties.empty()));
+    if (all)
+        ImGui::Text("Exporting all tile maps (%d) and other entries (%d) as one TMX map", static_cast<int>(layers.size()),
+                    static_cast<int>(entries));
     else if (item.tileMap)
         ImGui::Text("Exporting tilemap %s as a TMX map", itemName.c_str());
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
     ImGui::InputText("File name", d.exportBuffer.data(), 256);
     uiprobe::note("File name");
-    ImGui::BeginDisabled(layers.empty());
+    ImGui::BeginDisabled(nothing);
     const bool save = probedButton("Save");
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
     const std::string name = bufferText(d.exportBuffer);
-    if (writeConfirmed(save && !layers.empty(), name)) {
+    if (writeConfirmed(save && !nothing, name)) {
         std::string reason;
-        if (!orn::exportTmx(layers, name, d.exportNotes, reason)) {
+        const orn::TmxGameData data = orn::tmxGameData(scene, projectPath);
+        if (!orn::exportTmx(layers, name, d.exportNotes, reason, all ? &data : nullptr)) {
             setDialogMessage("The map was not written: " + reason + ".");
         } else {
             files.requestRefresh();

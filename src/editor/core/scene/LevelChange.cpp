@@ -72,7 +72,8 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 std::size_t ItemSnapshot::bytes() const {
     return sizeof(*this) + values.texture.capacity() + values.fragmentShader.capacity() +
            values.vertexShader.capacity() + fragmentValues.capacity() + vertexValues.capacity() +
-           (hasTiles ? gridBytes(tiles) : 0) + type.capacity() + properties.capacity() * sizeof(orn::Property) +
+           (hasTiles ? gridBytes(tiles) + flips.size() * (flips.empty() ? 0 : flips[0].size()) : 0) +
+           type.capacity() + properties.capacity() * sizeof(orn::Property) +
            markerPoints.capacity() * sizeof(sf::Vector2f);
 }
 
@@ -86,6 +87,7 @@ std::size_t LevelDataSnapshot::bytes() const {
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
     return kind == o.kind && values == o.values && fragmentValues == o.fragmentValues &&
            vertexValues == o.vertexValues && locked == o.locked && hasTiles == o.hasTiles && tiles == o.tiles &&
+           flips == o.flips && sheetColumns == o.sheetColumns &&
            particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
            markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
@@ -101,9 +103,11 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     s.vertexValues = item.vertexValues;
     s.locked = item.locked;
     if (item.tileMap) {
+        s.sheetColumns = item.tileMap->sheetColumns;
         if (withTiles) {
             s.hasTiles = true;
             s.tiles = item.tileMap->tiles;
+            s.flips = item.tileMap->flips;
         }
     } else if (item.particleSystem) {
         s.particles = ParticleParameters::of(*item.particleSystem);
@@ -164,10 +168,12 @@ void restoreItem(EditableLevel& scene, Object& item, const ItemSnapshot& s) {
         map.textureTileHeight = values.textureTileSize.y;
         map.tileWidth = values.tileSize.x;
         map.tileHeight = values.tileSize.y;
+        map.sheetColumns = s.sheetColumns;
         if (s.hasTiles) {
             map.width = values.mapSize.x;
             map.height = values.mapSize.y;
             map.tiles = s.tiles;
+            map.flips = s.flips;
         } else if (map.width != values.mapSize.x || map.height != values.mapSize.y) {
             map.resize(values.mapSize);
         }

@@ -53,6 +53,8 @@ struct ItemSnapshot {
     // Tile map: the grid, when asked for (values.mapSize is always kept).
     bool hasTiles = false;
     TileGrid tiles;
+    TileFlipGrid flips;             // with the tiles: how each cell is turned
+    std::uint32_t sheetColumns = 0; // the palette's columns
     // Particle system.
     ParticleParameters particles;
     ParticleDesign design;

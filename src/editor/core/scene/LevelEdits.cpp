@@ -1100,7 +1100,7 @@ TileMap* tileMapOf(Registry<Object>& items, const std::string& name, EditResult&
 
 } // namespace
 
-TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile) {
+TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worldPoint, TileCell tile) {
     Object* item = scene.items.find(name);
     if (!item || !item->tileMap)
         return TilePaintResult{};
@@ -1118,7 +1118,7 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
     sf::Vector2u cell;
     const bool inside = tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
-    const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
+    const TileCell old = inside ? map.cell(cell.x, cell.y) : TileCell{};
     const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {
         const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
@@ -1129,7 +1129,7 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     return result;
 }
 
-TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile) {
+TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, TileCell tile) {
     const Object* item = scene.items.find(name);
     if (!item || !item->tileMap || item->tileMap->tileWidth == 0 || item->tileMap->tileHeight == 0)
         return paintTile(name, to, tile);
@@ -1219,9 +1219,10 @@ namespace {
 template <typename Edit>
 bool editCells(TileMap& map, const std::string& name, const std::string& text, History& history, Edit edit) {
     const TileGrid before = map.tiles;
+    const TileFlipGrid beforeFlips = map.flips;
     if (!edit())
         return false;
-    auto step = TileCells::between(name, before, map, text);
+    auto step = TileCells::between(name, before, beforeFlips, map, text);
     const bool changed = step != nullptr;
     if (step) {
         history.seal();
@@ -1232,7 +1233,7 @@ bool editCells(TileMap& map, const std::string& name, const std::string& text, H
 
 } // namespace
 
-EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
+EditResult LevelEdits::fillTiles(const std::string& name, TileCell tile) {
     finishStroke();
     EditResult result = started(EditKind::FillTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
@@ -1243,7 +1244,7 @@ EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
     return result;
 }
 
-EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to) {
+EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, TileCell to) {
     finishStroke();
     EditResult result = started(EditKind::ReplaceTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);

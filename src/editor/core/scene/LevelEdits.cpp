@@ -1175,6 +1175,99 @@ TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from
     return all;
 }
 
+namespace {
+
+// Cells painted one by one patch their own vertices; beyond this many the
+// map is rebuilt once instead (the draw compares column by column).
+constexpr std::size_t PatchedCellsPerCall = 1024;
+
+// Writes `cells` into the map; with `oldValue` each cell's value before its
+// first change is handed over. Returns whether any cell changed.
+template <typename OnChange>
+bool writeCells(TileMap& map, const std::vector<CellValue>& cells, OnChange onChange) {
+    const bool patch = cells.size() <= PatchedCellsPerCall;
+    bool changed = false;
+    for (const CellValue& c : cells) {
+        if (c.x >= map.width || c.y >= map.height || c.x >= map.tiles.size() || c.y >= map.tiles[c.x].size())
+            continue;
+        const TileCell old = map.cell(c.x, c.y);
+        if (old == c.value)
+            continue;
+        onChange(c.x, c.y, old);
+        changed = true;
+        if (patch) {
+            map.setCell(c.x, c.y, c.value);
+        } else {
+            map.tiles[c.x][c.y] = c.value.tile;
+            if (c.value.flip != 0 || map.flipAt(c.x, c.y) != 0) {
+                if (map.flips.size() != map.width) {
+                    map.flips.resize(map.width);
+                    for (auto& column : map.flips)
+                        column.resize(map.height, 0);
+                }
+                map.flips[c.x][c.y] = c.value.flip;
+            }
+        }
+    }
+    if (changed && !patch)
+        map.needsRebuild = true;
+    return changed;
+}
+
+} // namespace
+
+TilePaintResult LevelEdits::paintCells(const std::string& name, const std::vector<CellValue>& cells) {
+    Object* item = scene.items.find(name);
+    if (!item || !item->tileMap)
+        return TilePaintResult{};
+    TileMap& map = *item->tileMap;
+    if (strokeMap != name || strokeSize != sf::Vector2u(map.width, map.height)) {
+        if (!strokeMap.empty() && strokeMap != name)
+            endStroke(strokeMap);
+        strokeMap = name;
+        strokeSize = sf::Vector2u(map.width, map.height);
+        strokeCells.clear();
+        strokeTouched.clear();
+    }
+    TilePaintResult result;
+    for (const CellValue& c : cells)
+        result.touched = result.touched || (c.x < map.width && c.y < map.height);
+    result.changed = writeCells(map, cells, [&](std::uint32_t x, std::uint32_t y, TileCell old) {
+        const std::size_t index = static_cast<std::size_t>(x) * map.height + y;
+        if (index <= std::numeric_limits<std::uint32_t>::max() &&
+            strokeTouched.insert(static_cast<std::uint32_t>(index)).second)
+            strokeCells.emplace_back(static_cast<std::uint32_t>(index), old);
+    });
+    return result;
+}
+
+EditResult LevelEdits::setCells(const std::string& name, const std::vector<CellValue>& cells, const std::string& text) {
+    finishStroke();
+    EditResult result = started(EditKind::PaintCells, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    if (static_cast<std::uint64_t>(map->width) * map->height > std::numeric_limits<std::uint32_t>::max())
+        return refused(result, "the map has too many cells for one step");
+    // Each cell's value before the gesture, once (a cell listed twice keeps
+    // its first old value).
+    std::vector<std::pair<std::uint32_t, TileCell>> old;
+    std::unordered_set<std::uint32_t> seen;
+    writeCells(*map, cells, [&](std::uint32_t x, std::uint32_t y, TileCell before) {
+        const auto index = static_cast<std::uint32_t>(static_cast<std::size_t>(x) * map->height + y);
+        if (seen.insert(index).second)
+            old.emplace_back(index, before);
+    });
+    auto step = TileCells::fromStroke(name, old, *map, text.empty() ? "Paint " + name : text);
+    result.changed = step != nullptr;
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    if (step) {
+        history.seal();
+        record(std::move(step));
+    }
+    return result;
+}
+
 // Every edit that may record a step calls this first: a stroke still open
 // becomes its own step before the edit's, so undoing everything takes the
 // painted cells back too (a step recorded in between would otherwise put them

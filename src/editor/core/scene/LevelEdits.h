@@ -47,6 +47,7 @@
 #include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
+#include "tilemap/TileTools.h"
 
 class Scene;
 class Object;
@@ -106,6 +107,7 @@ enum class EditKind {
     SetTypes,
     AddMarker,
     MarkerGeometry,
+    PaintCells,
 };
 
 // Parts of an item an edit changed (bits of EditResult::aspects).
@@ -341,6 +343,15 @@ public:
     // coordinates): every cell on the line between them, so a fast drag
     // leaves no gaps.
     TilePaintResult paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, TileCell value);
+    // One step of a stamp drag on tile map `name`: `cells` (map columns and
+    // rows, each with its tile and flags) become part of the open stroke;
+    // cells outside the map are left out.
+    TilePaintResult paintCells(const std::string& name, const std::vector<CellValue>& cells);
+    // A whole gesture (a line, a rectangle, a bucket fill): `cells` painted
+    // as one step named `text` ("Paint <map>" when empty). Refused when there
+    // is no such map; unchanged (no step) when no cell differs.
+    EditResult setCells(const std::string& name, const std::vector<CellValue>& cells,
+                        const std::string& text = std::string());
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
     // Whether a stroke is being painted (painted since its last end), and

@@ -79,9 +79,8 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             clearRequested = true;
 
-        showTileTools(keysForTiles);
-        if (replaceState == ReplaceState::Idle)
-            orn::sameLineIfFits(orn::buttonWidth("Replace selected"));
+        orn::sameLineIfFits(
+            orn::buttonWidth(replaceState == ReplaceState::Idle ? "Replace selected" : "Select second tile or cancel"));
         if (replaceState == ReplaceState::Idle) {
             if (probedButton("Replace selected")) {
                 replaceFrom = selectedTile;
@@ -90,6 +89,7 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
         } else if (probedButton("Select second tile or cancel")) {
             replaceState = ReplaceState::Idle;
         }
+        showTileTools(keysForTiles);
 
         // Undo and redo of this map's tile steps: each names the step it
         // takes and is greyed unless the history's next step is one (Ctrl+Z,

@@ -95,9 +95,9 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
            std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && flips == o.flips &&
-           rect == o.rect && particles == o.particles && design == o.design && type == o.type &&
-           properties == o.properties && markerShape == o.markerShape && markerSize == o.markerSize &&
-           markerPoints == o.markerPoints;
+           sheetColumns == o.sheetColumns && rect == o.rect && particles == o.particles && design == o.design &&
+           type == o.type && properties == o.properties && markerShape == o.markerShape &&
+           markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
@@ -128,6 +128,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
         s.tile[1] = map.tileHeight;
         s.size[0] = map.width;
         s.size[1] = map.height;
+        s.sheetColumns = map.sheetColumns;
         if (withTiles) {
             s.hasTiles = true;
             s.tiles = map.tiles;
@@ -193,6 +194,7 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         map.textureTileHeight = s.textureTile[1];
         map.tileWidth = s.tile[0];
         map.tileHeight = s.tile[1];
+        map.sheetColumns = s.sheetColumns;
         if (s.hasTiles) {
             map.width = s.size[0];
             map.height = s.size[1];

@@ -59,7 +59,8 @@ struct ItemSnapshot {
     std::uint32_t gap = 0, textureTile[2] = {1, 1}, tile[2] = {1, 1}, size[2] = {1, 1};
     bool hasTiles = false;
     TileGrid tiles;
-    TileFlipGrid flips; // with the tiles: how each cell is turned
+    TileFlipGrid flips;            // with the tiles: how each cell is turned
+    std::uint32_t sheetColumns = 0; // the palette's columns
     // Sprite.
     sf::IntRect rect;
     // Particle system.

@@ -1406,12 +1406,15 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
 }
 
 EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
-                                 orn::TmxImportResult& imported, std::string& reason) {
+                                 orn::TmxImportResult& imported, std::string& reason,
+                                 std::vector<std::string>* notes) {
     finishStroke();
     EditResult result = started(EditKind::ImportTmx, std::string());
     LevelChange::Recorder recorder(scene);
     recorder.watchNewEntries();
-    const bool done = orn::importTmx(scene, plan, levelFolder, origin, imported, reason);
+    recorder.levelData(); // the map's properties and the objects' types
+    std::vector<std::string> ownNotes;
+    const bool done = orn::importTmx(scene, plan, levelFolder, origin, imported, reason, notes ? *notes : ownNotes);
     // Whatever was made before an import stopped is a step as well: undo takes it away.
     auto change = recorder.finish("Import TMX map");
     result.changed = change != nullptr;
@@ -1422,6 +1425,7 @@ EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& 
     if (!done)
         result.refusal = reason;
     result.affected = imported.items;
+    result.affected.insert(result.affected.end(), imported.entries.begin(), imported.entries.end());
     return result;
 }
 

@@ -370,11 +370,14 @@ public:
     // unchanged) when the file cannot be read.
     EditResult importTileMap(const std::string& name, const std::string& path);
 
-    // The layers of a TMX map as tile maps on strips written into
-    // `levelFolder` (orn::importTmx), placed at `origin`: one step. False,
-    // with `reason`, when the import stopped.
+    // A TMX map into the level (orn::importTmx): its layers as tile maps on
+    // strips written into `levelFolder`, its objects as markers and sprites,
+    // its properties the level's, placed at `origin`: one step. The refusal
+    // (and `reason`) says why an import stopped; `notes`, when given, gets
+    // what changed on the way (references to objects not imported).
     EditResult importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
-                         orn::TmxImportResult& imported, std::string& reason);
+                         orn::TmxImportResult& imported, std::string& reason,
+                         std::vector<std::string>* notes = nullptr);
 
     // ---- particles ----
     // Takes every parameter that differs; parameters with follow-up work

@@ -30,12 +30,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/DialogBuffer.h"
+#include "app/DialogHost.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
 #include "app/FramePacer.h"
 #include "app/LevelLock.h"
 #include "app/Settings.h"
 #include "app/TmxDialogState.h"
+#include "app/TmxDialogs.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
 #include "scene/Autosave.h"
@@ -48,7 +51,7 @@
 
 struct ImGuiContext;
 
-class Editor : public sf::RenderWindow {
+class Editor : public sf::RenderWindow, public DialogHost {
 public:
     Editor();
     ~Editor() override;
@@ -434,16 +437,8 @@ private:
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
     void drawLoadReportDialog();
-    void drawImportTmxDialog();
-    void drawExportTmxDialog();
-    // "New object" for a tile map made from an image taller than one tile
-    // (once a tile size other than 1 x 1 is given): margin and spacing fields
-    // and a preview of the packed palette. True when the image will be packed
-    // into a strip.
-    bool drawTilesetPackingFields(const std::string& imagePath);
-    // Packs the image into a strip beside it for "New object"; the strip's
-    // path, or empty (with the dialog's message set) when packing failed.
-    std::string packForNewObject(const std::string& imagePath);
+    // What the TMX dialogs (TmxDialogs.h) work on.
+    tmxdialogs::Context tmxContext();
     // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
     // rule at the UI scale), grown to show the whole message and its buttons in
     // the current font, and at most the window's size.
@@ -454,17 +449,15 @@ private:
     // there or the user chose "Replace". Otherwise it asks, drawing
     // "Replace" / "Cancel" below the dialog's buttons for as long as the
     // question stands. Called every frame the dialog shows.
-    bool writeConfirmed(bool requested, const std::string& path);
-    void showDialogMessage();
-    void setDialogMessage(const std::string& text);
+    bool writeConfirmed(bool requested, const std::string& path) override;
+    void showDialogMessage() override;
+    void setDialogMessage(const std::string& text) override;
+    EditorStateValue shownDialog() const override { return state; }
+    void closeDialog() override;
+    float uiScale() const override { return settings.uiScale; }
     void toggleFullscreen();
     void createWindow();
 };
 
 // The process-wide theme index (an entry of orn::ThemeNames).
 int& themeIndex();
-
-// Text of a 256-character dialog buffer: its characters up to the first zero.
-std::string bufferText(const std::string& buffer);
-// Makes `buffer` hold `text` followed by zero characters, 256 in all.
-void setBuffer(std::string& buffer, const std::string& text);

@@ -326,6 +326,40 @@ TEST_F(ParticleUIFixture, DesignWidgetsChangeTheSystemOneStepEach) {
     EXPECT_FALSE(ps.hasDesign());
 }
 
+// The random ranges and the space in the panel: a dragged range and the
+// space picked from its combo are a step each, saved in the level's design
+// block and read back with it.
+TEST_F(ParticleUIFixture, RangesAndSpaceAreEditedSavedAndReadBack) {
+    ParticleSystem& ps = makeSystem("fx");
+    h.frames(2);
+    History& history = scene().edits.history;
+    const std::size_t before = history.size();
+
+    ImRect rect;
+    ASSERT_TRUE(locateInGroup("ranges", "Size", rect));
+    const sf::Vector2i from(static_cast<int>(rect.GetCenter().x), static_cast<int>(rect.GetCenter().y));
+    h.drag(from, from + sf::Vector2i(60, 0));
+    h.frames(2);
+    const float size = ps.design().ranges.size;
+    EXPECT_GT(size, 0.1f);
+    EXPECT_LE(size, 1.f);
+    EXPECT_EQ(history.size(), before + 1);
+
+    ASSERT_TRUE(clickInSection("Space"));
+    ASSERT_TRUE(clickComboEntry("world"));
+    h.frames(1);
+    EXPECT_EQ(ps.design().space, ParticleSpace::World);
+    EXPECT_EQ(history.size(), before + 2);
+
+    const ParticleDesign saved = ps.design();
+    ASSERT_TRUE(scene().save("Projects/lvl"));
+    h.editor->closeLevel();
+    h.editor->openLevel("Projects/lvl", true);
+    h.frames(1);
+    ASSERT_NE(scene().items.find("fx"), nullptr);
+    EXPECT_EQ(scene().items["fx"].particleSystem->design(), saved);
+}
+
 TEST_F(ParticleUIFixture, FrameUpdatesAgeSystemsByEditorTime) {
     ParticleSystem& ps = makeSystem("fx");
     ParticleSystem byHand;

@@ -42,6 +42,7 @@
 #include "scene/SceneUI.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
+#include "particles/ParticlePreviewUI.h"
 #include "shaders/ShaderEditorUI.h"
 #include "update/UpdateCheck.h"
 
@@ -124,6 +125,7 @@ public:
     void enterLevel(const std::string& path);
     // Opens the shader editor on a request of the panels (see Editor.cpp).
     void openShaderEditorOnRequest();
+    void openParticlePreviewOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
@@ -191,6 +193,7 @@ public:
     FilesPanel files;
     // The "Shader editor" window (one shader of the level at a time).
     ShaderEditorWindow shaderEditor;
+    ParticlePreviewWindow particlePreview;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;

@@ -332,6 +332,9 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     ImGui::PopItemWidth();
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Start from preset", "Rotation speed", "Emitter radius"}));
+    if (ImGui::Button("Preview effect"))
+        particleToPreview = itemName;
+    orn::labelTooltip("Preview effect");
     showDesign(ps, edits, itemName);
     ImGui::PopItemWidth();
 

@@ -395,7 +395,8 @@ template <int N>
 struct ListPass {
     template <typename... A>
     static std::size_t run(const Motion& m, A&&... a) {
-        return m.design ? advanceList<N, true>(std::forward<A>(a)..., m) : advanceList<N, false>(std::forward<A>(a)..., m);
+        return m.design ? advanceList<N, true>(std::forward<A>(a)..., m)
+                        : advanceList<N, false>(std::forward<A>(a)..., m);
     }
 };
 template <int N>

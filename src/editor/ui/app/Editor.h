@@ -37,12 +37,12 @@
 #include "app/TmxDialogs.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
+#include "particles/ParticlePreviewUI.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
 #include "scene/TileMapLines.h"
 #include "scene/TransformType.h"
-#include "particles/ParticlePreviewUI.h"
 #include "shaders/ShaderEditorUI.h"
 #include "update/UpdateCheck.h"
 

@@ -10,6 +10,7 @@
 
 #include "io/ImageLoading.h"
 #include "io/ImageWriter.h"
+#include "io/Paths.h"
 #include "model/EntryKind.h"
 #include "model/Naming.h"
 #include "scene/Scene.h"
@@ -224,6 +225,11 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         Object* made = nullptr;
         if (object.sprite) {
             const std::string image = relativeTo(object.imagePath, std::string());
+            if (!fileio::outsideFilesAllowed() && !fileio::liesInside(image, std::string())) {
+                notes.push_back(owner + ": its image \"" + object.imagePath +
+                                "\" lies outside the level's root folder; left out");
+                continue;
+            }
             if (!scene.createFromFile(name, image, KindSprite) || !scene.findItem(name)->sprite ||
                 !scene.findItem(name)->texture || scene.findItem(name)->texture->getSize().x == 0) {
                 scene.eraseItem(name);

@@ -279,7 +279,7 @@ TEST(LevelCommands, ConvertATiledMapIntoALevel) {
     const Ran outside = runOrn(dir, "convert " + quoted(dir.file("maps/outside.tmx")) + " " +
                                         quoted(dir.file("game/Projects/far.orn")));
     ASSERT_EQ(outside.status, 0) << outside.err;
-    EXPECT_NE(outside.err.find("lies outside the level's root folder; left out"), std::string::npos) << outside.err;
+    EXPECT_NE(outside.err.find("tile objects left out: the image"), std::string::npos) << outside.err;
     orn::Level far;
     ASSERT_TRUE(far.loadFromFile(dir.file("game/Projects/far.orn")).clean());
     EXPECT_EQ(far.entries({orn::ItemKind::Sprite, "", std::nullopt, ""}).size(), 0u);

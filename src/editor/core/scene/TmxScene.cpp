@@ -219,6 +219,7 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
     // The entries first, then every property: a reference names an entry
     // only when the import made it.
     std::vector<std::pair<Object*, const TmxObjectImport*>> made;
+    std::map<std::string, std::size_t> outsideRoot; // image -> tile objects left out for it
     for (std::size_t i = 0; i < plan.objects.size(); ++i) {
         const TmxObjectImport& object = plan.objects[i];
         const std::string& name = objectNames[i];
@@ -227,8 +228,7 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         if (object.sprite) {
             const std::string image = relativeTo(object.imagePath, std::string());
             if (!fileio::outsideFilesAllowed() && !fileio::liesInside(image, std::string())) {
-                notes.push_back(owner + ": its image \"" + object.imagePath +
-                                "\" lies outside the level's root folder; left out");
+                ++outsideRoot[object.imagePath];
                 continue;
             }
             if (!scene.createFromFile(name, image, KindSprite) || !scene.findItem(name)->sprite ||
@@ -274,6 +274,9 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         result.entries.push_back(name);
         made.emplace_back(entry, &object);
     }
+    for (const auto& [image, count] : outsideRoot)
+        notes.push_back(std::to_string(count) + (count == 1 ? " tile object" : " tile objects") + " left out: the image \"" +
+                        image + "\" lies outside the level's root folder");
     for (auto it = entryOfId.begin(); it != entryOfId.end();)
         it = scene.items.contains(it->second) ? std::next(it) : entryOfId.erase(it);
     for (std::size_t l = 0; l < result.items.size(); ++l)

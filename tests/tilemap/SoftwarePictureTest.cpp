@@ -50,8 +50,7 @@ struct Line {
     std::string data; // the kind's fields
 };
 
-std::string projectText(const std::vector<std::string>& images, const std::vector<Line>& lines,
-                        bool smooth = false) {
+std::string projectText(const std::vector<std::string>& images, const std::vector<Line>& lines, bool smooth = false) {
     std::ostringstream out;
     out << "#1.3\n#texture_loc\n" << images.size() << "\n";
     for (const std::string& image : images)
@@ -100,7 +99,8 @@ struct Pictures {
     bool exact = false;
 };
 
-Pictures drawBoth(const std::string& project, const std::string& root, sf::Vector2u size, const orn::ViewPoint& camera) {
+Pictures drawBoth(const std::string& project, const std::string& root, sf::Vector2u size,
+                  const orn::ViewPoint& camera) {
     Pictures p;
     orn::Level level;
     const orn::LoadResult result = level.loadFromFile(project, root);
@@ -146,8 +146,9 @@ TEST(SoftwarePicture, BlendModesAndColoursMatchTheDriverForEveryValue) {
     for (unsigned x = 0; x < 256; ++x)
         for (unsigned y = 0; y < 256; ++y) {
             source.setPixel(x, y, sf::Color(x, 255 - x, y, y));
-            below.setPixel(x, y, sf::Color((x * 37 + y * 11) & 255, (x * 5 + y * 101) & 255, (x + y) & 255,
-                                           (x * 13 + y * 7) & 255));
+            below.setPixel(
+                x, y,
+                sf::Color((x * 37 + y * 11) & 255, (x * 5 + y * 101) & 255, (x + y) & 255, (x * 13 + y * 7) & 255));
         }
     for (int blend = 0; blend < 4; ++blend)
         for (const sf::Color colour : {sf::Color::White, sf::Color(201, 77, 140, 163)}) {
@@ -205,10 +206,10 @@ TEST(SoftwarePicture, TileMapsAndSpritesMatchOpenGlWhereverDrawnExactly) {
     small.layer = 2;
     small.x = 300;
     small.y = 200;
-    small.scaleX = 1.f / 3.f; // a third: pixel centres fall on texel middles
+    small.scaleX = 1.f / 3.f;                  // a third: pixel centres fall on texel middles
     small.data = spriteData(48, 16, -48, -16); // texture mirrored by its rectangle
     const std::vector<std::pair<std::string, sf::Image>> images = {{"Projects/l/strip.png", strip},
-                                                                    {"Projects/l/gapped.png", gapped}};
+                                                                   {"Projects/l/gapped.png", gapped}};
     const std::vector<std::string> names = {"Projects/l/strip.png", "Projects/l/gapped.png"};
     TestLevel all(projectText(names, {map, second, sprite, small}), images);
     TestLevel maps(projectText(names, {map, second}), images);
@@ -320,8 +321,8 @@ TEST(SoftwarePicture, TiledExampleMapsMatchOpenGl) {
     if (!fs::exists(examples + "/desert.tmx"))
         GTEST_SKIP() << "Tiled's example maps are not installed (package tiled)";
     std::size_t compared = 0;
-    for (const char* name : {"desert.tmx", "sewers.tmx", "sewer_automap/rule_001.tmx", "sewer_automap/sewers.tmx",
-                             "rpg/island.tmx"}) {
+    for (const char* name :
+         {"desert.tmx", "sewers.tmx", "sewer_automap/rule_001.tmx", "sewer_automap/sewers.tmx", "rpg/island.tmx"}) {
         SCOPED_TRACE(name);
         orn::TmxImport plan;
         std::string reason;

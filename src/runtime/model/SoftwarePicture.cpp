@@ -116,9 +116,9 @@ double texelMargin(unsigned textureSide, double texelsPerPixel, bool vertexMaySn
 // one axis (the distance from the view's corner and the picture's width, in
 // pixels), and has to stay below half of half a step.
 bool vertexMaySnapOff(const Frame& f, double worldExtent) {
-    const double magnitude = (std::fabs(f.left) + std::fabs(f.top) + std::fabs(worldExtent)) *
-                                 std::max(f.scaleX, f.scaleY) +
-                             std::max(f.viewport.width, f.viewport.height);
+    const double magnitude =
+        (std::fabs(f.left) + std::fabs(f.top) + std::fabs(worldExtent)) * std::max(f.scaleX, f.scaleY) +
+        std::max(f.viewport.width, f.viewport.height);
     return magnitude * std::ldexp(1.0, -23) > 1.0 / 1024.0;
 }
 
@@ -180,8 +180,8 @@ struct MapPlacement {
     bool snapOff = false;
 };
 
-bool placeMap(const Frame& f, const sf::Transform& own, std::uint32_t tileW, std::uint32_t tileH,
-              std::uint32_t columns, std::uint32_t rows, MapPlacement& place) {
+bool placeMap(const Frame& f, const sf::Transform& own, std::uint32_t tileW, std::uint32_t tileH, std::uint32_t columns,
+              std::uint32_t rows, MapPlacement& place) {
     const sf::Transform t = TileMap::pixelAligned(f.view, f.viewport, own);
     const float* m = t.getMatrix();
     if (m[1] != 0.f || m[4] != 0.f || !(m[0] > 0.f) || !(m[5] > 0.f))
@@ -208,9 +208,7 @@ bool placeMap(const Frame& f, const sf::Transform& own, std::uint32_t tileW, std
 // pixels [low, high).
 void tileSpan(long long origin, long long step, std::uint32_t count, long long low, long long high,
               std::uint32_t& first, std::uint32_t& end) {
-    const auto clampIndex = [&](long long v) {
-        return static_cast<std::uint32_t>(std::clamp<long long>(v, 0, count));
-    };
+    const auto clampIndex = [&](long long v) { return static_cast<std::uint32_t>(std::clamp<long long>(v, 0, count)); };
     first = clampIndex((low - origin) >= 0 ? (low - origin) / step : -1);
     end = clampIndex((high - origin + step - 1) / step);
     if (high <= origin)
@@ -456,8 +454,7 @@ bool SoftwareLevel::itemExact(const Item& item, sf::Vector2u size, const ViewPoi
         return X1 == X0 || Y1 == Y0; // no pixel centre inside: nothing drawn
     const long long fromX = std::max<long long>(X0, 0), toX = std::min<long long>(X1, size.x);
     const long long fromY = std::max<long long>(Y0, 0), toY = std::min<long long>(Y1, size.y);
-    const bool snapOff = vertexMaySnapOff(f, std::fabs(double(m[12])) + std::fabs(double(m[13])) + w * m[0] +
-                                                 h * m[5]);
+    const bool snapOff = vertexMaySnapOff(f, std::fabs(double(m[12])) + std::fabs(double(m[13])) + w * m[0] + h * m[5]);
     const unsigned side = std::max(imageSize.x, imageSize.y);
     const double perX = double(item.rect[2]) / double(X1 - X0), perY = double(item.rect[3]) / double(Y1 - Y0);
     const double marginX = texelMargin(side, perX, snapOff), marginY = texelMargin(side, perY, snapOff);
@@ -587,8 +584,7 @@ void SoftwareLevel::drawItem(const Item& item, sf::Vector2u size, const ViewPoin
     const float w = static_cast<float>(std::abs(item.rect[2])), h = static_cast<float>(std::abs(item.rect[3]));
     long long X0, X1, Y0, Y1;
     if (!nearWhole(f.pixelX(m[12]), X0) || !nearWhole(f.pixelX(double(m[0] * w + m[12])), X1) ||
-        !nearWhole(f.pixelY(m[13]), Y0) || !nearWhole(f.pixelY(double(m[5] * h + m[13])), Y1) || X1 <= X0 ||
-        Y1 <= Y0)
+        !nearWhole(f.pixelY(m[13]), Y0) || !nearWhole(f.pixelY(double(m[5] * h + m[13])), Y1) || X1 <= X0 || Y1 <= Y0)
         return;
     const long long fromX = std::max<long long>(X0, 0), toX = std::min<long long>(X1, size.x);
     const long long fromY = std::max<long long>(Y0, rowFrom), toY = std::min<long long>(Y1, rowTo);
@@ -616,8 +612,7 @@ void SoftwareLevel::drawItem(const Item& item, sf::Vector2u size, const ViewPoin
 
 void SoftwareLevel::drawRows(sf::Vector2u size, const ViewPoint& camera, unsigned firstRow, unsigned rows,
                              std::uint8_t* out, std::size_t stride) const {
-    const std::uint8_t background[4] = {EditorBackground.r, EditorBackground.g, EditorBackground.b,
-                                        EditorBackground.a};
+    const std::uint8_t background[4] = {EditorBackground.r, EditorBackground.g, EditorBackground.b, EditorBackground.a};
     for (unsigned y = 0; y < rows; ++y)
         for (unsigned x = 0; x < size.x; ++x)
             std::memcpy(out + std::size_t(y) * stride + std::size_t(x) * 4, background, 4);
@@ -634,8 +629,7 @@ sf::Image SoftwareLevel::render(sf::Vector2u size, const ViewPoint& camera) cons
     return image;
 }
 
-bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera,
-                          unsigned tileSide) {
+bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera, unsigned tileSide) {
     tileSide = std::max(tileSide, 16u);
     if (size.x == 0 || size.y == 0)
         return false;
@@ -742,31 +736,32 @@ bool writeSoftwareThumbnail(const SoftwareLevel& level, unsigned side, const std
         const std::vector<Overlap> across = overlaps(bigLeft, z, big.x, left, zoom, size.x);
         const std::vector<Overlap> down = overlaps(bigTop, z, big.y, top, zoom, size.y);
         std::vector<double> sum(std::size_t(size.x) * size.y * 4, 0.0), weight(std::size_t(size.x) * size.y, 0.0);
-        drawInBands(level, big, camera, DefaultPictureTile, [&](const std::uint8_t* band, unsigned first, unsigned rows) {
-            for (unsigned r = 0; r < rows; ++r) {
-                const Overlap& row = down[first + r];
-                const std::uint8_t* in = band + std::size_t(r) * big.x * 4;
-                for (int ky = 0; ky < 2; ++ky) {
-                    if (row.weight[ky] <= 0)
-                        continue;
-                    double* acc = sum.data() + std::size_t(row.index[ky]) * size.x * 4;
-                    double* wsum = weight.data() + std::size_t(row.index[ky]) * size.x;
-                    for (unsigned x = 0; x < big.x; ++x) {
-                        const Overlap& column = across[x];
-                        for (int kx = 0; kx < 2; ++kx) {
-                            const double wgt = row.weight[ky] * column.weight[kx];
-                            if (wgt <= 0)
-                                continue;
-                            double* a = acc + std::size_t(column.index[kx]) * 4;
-                            for (int c = 0; c < 4; ++c)
-                                a[c] += wgt * in[std::size_t(x) * 4 + c];
-                            wsum[column.index[kx]] += wgt;
+        drawInBands(level, big, camera, DefaultPictureTile,
+                    [&](const std::uint8_t* band, unsigned first, unsigned rows) {
+                        for (unsigned r = 0; r < rows; ++r) {
+                            const Overlap& row = down[first + r];
+                            const std::uint8_t* in = band + std::size_t(r) * big.x * 4;
+                            for (int ky = 0; ky < 2; ++ky) {
+                                if (row.weight[ky] <= 0)
+                                    continue;
+                                double* acc = sum.data() + std::size_t(row.index[ky]) * size.x * 4;
+                                double* wsum = weight.data() + std::size_t(row.index[ky]) * size.x;
+                                for (unsigned x = 0; x < big.x; ++x) {
+                                    const Overlap& column = across[x];
+                                    for (int kx = 0; kx < 2; ++kx) {
+                                        const double wgt = row.weight[ky] * column.weight[kx];
+                                        if (wgt <= 0)
+                                            continue;
+                                        double* a = acc + std::size_t(column.index[kx]) * 4;
+                                        for (int c = 0; c < 4; ++c)
+                                            a[c] += wgt * in[std::size_t(x) * 4 + c];
+                                        wsum[column.index[kx]] += wgt;
+                                    }
+                                }
+                            }
                         }
-                    }
-                }
-            }
-            return true;
-        });
+                        return true;
+                    });
         sf::Image thumbnail;
         thumbnail.create(size.x, size.y, EditorBackground);
         for (unsigned y = 0; y < size.y; ++y)
@@ -799,9 +794,8 @@ fileio::WriteResult writeSoftwarePicture(const SoftwareLevel& level, sf::Vector2
         return fileio::saveImage(level.render(size, camera), path);
     }
     fileio::PngEncoder png(size.x, size.y);
-    drawInBands(level, size, camera, tileSide, [&](const std::uint8_t* band, unsigned, unsigned rows) {
-        return png.addRows(band, rows);
-    });
+    drawInBands(level, size, camera, tileSide,
+                [&](const std::uint8_t* band, unsigned, unsigned rows) { return png.addRows(band, rows); });
     std::string bytes, why;
     if (!png.finish(bytes, &why))
         return failure(why);

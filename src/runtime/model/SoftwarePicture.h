@@ -93,15 +93,13 @@ private:
 // The camera of the part of a `size` picture for `camera` that starts at
 // pixel (left, top) and is `part` pixels: its centre, at the same zoom, as
 // writeLevelPicture draws large pictures tile by tile.
-ViewPoint pictureTileCamera(const ViewPoint& camera, sf::Vector2u size, unsigned left, unsigned top,
-                            sf::Vector2u part);
+ViewPoint pictureTileCamera(const ViewPoint& camera, sf::Vector2u size, unsigned left, unsigned top, sf::Vector2u part);
 
 // The picture written as a PNG file (another extension: encoded whole),
 // drawn in the same tiles of `tileSide` pixels as writeLevelPicture so that
 // the pixels are the same, encoded a few rows at a time. The caller has
 // checked exactAt for each tile (softwarePictureExact).
-bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera,
-                          unsigned tileSide);
+bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera, unsigned tileSide);
 fileio::WriteResult writeSoftwarePicture(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera,
                                          const std::string& path, unsigned tileSide);
 

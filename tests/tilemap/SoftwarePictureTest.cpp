@@ -50,7 +50,8 @@ struct Line {
     std::string data; // the kind's fields
 };
 
-std::string projectText(const std::vector<std::string>& images, const std::vector<Line>& lines, bool smooth = false) {
+std::string projectText(const std::vector<std::string>& images, const std::vector<Line>& lines, bool smooth = false,
+                        const std::vector<std::string>& flipLines = {}) {
     std::ostringstream out;
     out << "#1.3\n#texture_loc\n" << images.size() << "\n";
     for (const std::string& image : images)
@@ -61,6 +62,11 @@ std::string projectText(const std::vector<std::string>& images, const std::vecto
             << int(l.color.a) << ' ' << l.kind << ' ' << l.texture << " -1 -1 1 " << l.layer << ' ' << l.blend << ' '
             << l.x << ' ' << l.y << ' ' << l.rotation << ' ' << l.scaleX << ' ' << l.scaleY << " 0 0 " << l.data
             << "\n";
+    if (!flipLines.empty()) {
+        out << "#level_data 1\n#block tilemap_flips " << flipLines.size() << "\n";
+        for (const std::string& line : flipLines)
+            out << line << "\n";
+    }
     return out.str();
 }
 
@@ -99,12 +105,12 @@ struct Pictures {
     bool exact = false;
 };
 
-Pictures drawBoth(const std::string& project, const std::string& root, sf::Vector2u size,
-                  const orn::ViewPoint& camera) {
+Pictures drawBoth(const std::string& project, const std::string& root, sf::Vector2u size, const orn::ViewPoint& camera,
+                  bool clean = true) {
     Pictures p;
     orn::Level level;
     const orn::LoadResult result = level.loadFromFile(project, root);
-    EXPECT_TRUE(result.clean()) << result.text();
+    EXPECT_EQ(result.clean(), clean) << result.text();
     p.gl = level.render(size, camera);
     orn::SoftwareLevel soft;
     EXPECT_TRUE(soft.load(project, root));
@@ -245,6 +251,37 @@ TEST(SoftwarePicture, TileMapsAndSpritesMatchOpenGlWhereverDrawnExactly) {
     }
 }
 
+// Each of the eight turns of a cell (Tiled's flip bits, kept in the
+// section), on a tile whose quarters differ and whose texels are not square
+// in the cell, at whole and doubled pixels.
+TEST(SoftwarePicture, TurnedTilesMatchOpenGl) {
+    sf::Image tile;
+    tile.create(16, 8);
+    const sf::Color colours[4] = {sf::Color::Red, sf::Color::Green, sf::Color::Blue, sf::Color::Yellow};
+    for (unsigned x = 0; x < 16; ++x)
+        for (unsigned y = 0; y < 8; ++y)
+            tile.setPixel(x, y, x == 1 && y == 1 ? sf::Color::White : colours[(y / 4) * 2 + x / 8]);
+    TileGrid grid(8, std::vector<std::uint16_t>(2, 0));
+    std::vector<std::string> flips;
+    for (int turn = 1; turn < 8; ++turn)
+        flips.push_back("\"turns\" " + std::to_string(turn) + " 1 " + std::to_string(turn));
+    flips.push_back("\"turns\" 99 0 3"); // no such cell: left out, as the model leaves it
+    Line map("turns");
+    map.kind = 1;
+    map.data = "0 16 8 8 2 16 16 ";
+    for (const auto& column : grid)
+        for (std::uint16_t t : column)
+            map.data += std::to_string(t) + ' ';
+    TestLevel level(projectText({"Projects/l/t.png"}, {map}, false, flips), {{"Projects/l/t.png", tile}});
+    for (const float zoom : {1.f, 0.5f, 0.25f}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        const sf::Vector2u size(static_cast<unsigned>(128 / zoom), static_cast<unsigned>(32 / zoom));
+        const Pictures p = drawBoth(level.project, level.dir.path().string(), size, {{64.f, 16.f}, zoom}, false);
+        ASSERT_TRUE(p.exact);
+        EXPECT_EQ(differingPixels(p.cpu, p.gl), 0u);
+    }
+}
+
 // Pictures larger than a tile are drawn tile by tile by both paths: the PNG
 // files hold the same pixels.
 TEST(SoftwarePicture, LargePicturesInTilesMatchTheOpenGlFile) {
@@ -335,7 +372,7 @@ TEST(SoftwarePicture, TiledExampleMapsMatchOpenGl) {
             ASSERT_TRUE(plan.strips[i].image.saveToFile(dir.file(images.back())));
         }
         std::vector<Line> lines;
-        bool turned = false;
+        std::vector<std::string> flipLines;
         float width = 0, height = 0;
         for (const orn::TmxLayerImport& layer : plan.layers) {
             Line l("layer" + std::to_string(lines.size()));
@@ -353,16 +390,20 @@ TEST(SoftwarePicture, TiledExampleMapsMatchOpenGl) {
             for (const auto& column : layer.tiles)
                 for (std::uint16_t t : column)
                     l.data += std::to_string(t) + ' ';
-            turned = turned || !layer.flips.empty();
+            for (std::size_t x = 0; x < layer.flips.size(); ++x)
+                for (std::size_t y = 0; y < layer.flips[x].size(); ++y)
+                    if (layer.flips[x][y])
+                        flipLines.push_back("\"" + l.name + "\" " + std::to_string(x) + ' ' + std::to_string(y) + ' ' +
+                                            std::to_string(int(layer.flips[x][y])));
             width = std::max(width, float(layer.width * layer.tileWidth));
             height = std::max(height, float(layer.height * layer.tileHeight));
             lines.push_back(l);
         }
         const std::string project = dir.file("Projects/l.orn");
-        orntest::writeFile(project, projectText(images, lines));
-        // Turned tiles are kept in the section, which these levels leave
-        // out: they are drawn unturned by both paths alike.
-        (void)turned;
+        orntest::writeFile(project, projectText(images, lines, false, flipLines));
+        if (std::string(name) == "rpg/island.tmx") {
+            EXPECT_FALSE(flipLines.empty()); // its turned tiles are drawn turned
+        }
         for (const float zoom : {1.f, 0.5f}) {
             const sf::Vector2u size(static_cast<unsigned>(std::min(width / zoom, 1024.f)),
                                     static_cast<unsigned>(std::min(height / zoom, 1024.f)));

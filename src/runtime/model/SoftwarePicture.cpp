@@ -4,6 +4,7 @@
 #include <SFML/Graphics/View.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -149,6 +150,29 @@ std::string underRoot(const std::string& root, const std::string& path) {
     return root.back() == '/' ? root + path : root + "/" + path;
 }
 
+// A number of a section line, as the section's reader takes it: blanks
+// before it, no '+', and a blank or the end after it.
+template <typename T>
+bool readNumber(const std::string& s, std::size_t& at, T& out) {
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
+        ++at;
+    const char* first = s.data() + at;
+    const char* last = s.data() + s.size();
+    if (first != last && *first == '+')
+        return false;
+    const auto result = std::from_chars(first, last, out);
+    if (result.ec != std::errc() || (result.ptr != last && *result.ptr != ' ' && *result.ptr != '\t'))
+        return false;
+    at = static_cast<std::size_t>(result.ptr - s.data());
+    return true;
+}
+
+bool onlyBlanksFrom(const std::string& s, std::size_t at) {
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
+        ++at;
+    return at == s.size();
+}
+
 // The lookups of a tile map's tiles, one axis at a time: for pixel j of a
 // tile `pixels` wide, the texel offset inside the tile's texture rectangle
 // of `texels` (with the inset), forward and mirrored.
@@ -170,6 +194,51 @@ struct AxisTable {
             mirrored[j] = static_cast<std::uint32_t>(b);
         }
         return true;
+    }
+};
+
+// How a cell's turn (TileMap's flip bits, applied to the corners as
+// TileMap::writeColumn does) lays the tile's texture over the cell: whether
+// the texture's x runs along the cell's x (else along its y) and whether it
+// runs backwards, and the same for the texture's y.
+struct Turn {
+    bool uAlongX = true, uBackwards = false, vAlongY = true, vBackwards = false;
+};
+
+Turn turnOf(std::uint8_t flip) {
+    // Corners top-left, top-right, bottom-right, bottom-left, each as
+    // (texture right?, texture bottom?).
+    std::pair<bool, bool> corner[4] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    if (flip & TileMap::FlipDiagonal)
+        std::swap(corner[1], corner[3]);
+    if (flip & TileMap::FlipHorizontal) {
+        std::swap(corner[0], corner[1]);
+        std::swap(corner[2], corner[3]);
+    }
+    if (flip & TileMap::FlipVertical) {
+        std::swap(corner[0], corner[3]);
+        std::swap(corner[1], corner[2]);
+    }
+    Turn t;
+    t.uAlongX = corner[1].first != corner[0].first;
+    t.uBackwards = corner[0].first;
+    t.vAlongY = corner[3].second != corner[0].second;
+    t.vBackwards = corner[0].second;
+    return t;
+}
+
+// The lookups of a tile map at one placement: texture x along the cell's x
+// and texture y along its y, and for turned cells the other way round.
+struct TileLookups {
+    AxisTable ux, vy, uy, vx;
+    Turn turns[8];
+    bool make(unsigned stepX, unsigned stepY, unsigned tw, unsigned th, double marginX, double marginY,
+              double marginXTurned, double marginYTurned, bool turned) {
+        for (std::uint8_t f = 0; f < 8; ++f)
+            turns[f] = turnOf(f);
+        if (!ux.make(stepX, tw, marginX) || !vy.make(stepY, th, marginY))
+            return false;
+        return !turned || (uy.make(stepY, tw, marginYTurned) && vx.make(stepX, th, marginXTurned));
     }
 };
 
@@ -261,15 +330,12 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
     if (!report.notes.empty() || !data.complete)
         return notDrawable("the reader changed or left out lines");
     // Of the section after the item lines only turned tiles change the
-    // picture (markers draw nothing; the rest is game data).
+    // picture (markers draw nothing; the rest is game data): read below.
+    std::vector<projectfile::SectionBlock> blocks;
     if (!data.section.empty()) {
-        std::vector<projectfile::SectionBlock> blocks;
         LoadReport sectionReport;
         if (!projectfile::splitSection(data.section, data.sectionLine, blocks, sectionReport))
             return notDrawable("the level's section cannot be read");
-        for (const projectfile::SectionBlock& block : blocks)
-            if (block.name == "tilemap_flips" && !block.lines.empty())
-                return notDrawable("a tile map has turned tiles");
     }
 
     // The texture lines as the model applies them: one image per file,
@@ -326,6 +392,7 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
         if (line.blend < 0 || line.blend > 3)
             return notDrawable("an unknown blend mode");
         Item item;
+        item.name = line.name;
         item.tileMap = line.kind == KindTileMap;
         if (line.texture < 0 || static_cast<std::size_t>(line.texture) >= slotImage.size() ||
             slotImage[static_cast<std::size_t>(line.texture)] < 0) {
@@ -378,6 +445,28 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
         }
         items.push_back(std::move(item));
     }
+    // Turned cells, as the model reads them: a line that cannot be read or
+    // names no cell of a tile map is left out.
+    for (const projectfile::SectionBlock& block : blocks) {
+        if (block.name != "tilemap_flips")
+            continue;
+        for (const std::string& text : block.lines) {
+            std::size_t at = 0;
+            std::string name;
+            std::uint32_t x = 0, y = 0;
+            int flip = 0;
+            if (!orn::readQuoted(text, at, name) || !readNumber(text, at, x) || !readNumber(text, at, y) ||
+                !readNumber(text, at, flip) || !onlyBlanksFrom(text, at) || flip < 1 || flip > 7)
+                continue;
+            for (Item& item : items) {
+                if (item.name != name || !item.tileMap || x >= item.size[0] || y >= item.size[1])
+                    continue;
+                if (item.flips.size() != item.size[0])
+                    item.flips.assign(item.size[0], std::vector<std::uint8_t>(item.size[1], 0));
+                item.flips[x][y] = static_cast<std::uint8_t>(flip);
+            }
+        }
+    }
     // The model's order: by layer, file order within one.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.layer < b.layer; });
     return true;
@@ -428,10 +517,12 @@ bool SoftwareLevel::itemExact(const Item& item, sf::Vector2u size, const ViewPoi
         // rectangle inside the texture.
         const std::uint32_t tw = item.textureTile[0], th = item.textureTile[1];
         const unsigned side = std::max(imageSize.x, imageSize.y);
-        AxisTable table;
-        const double perX = double(tw) / place.stepX, perY = double(th) / place.stepY;
-        if (!table.make(static_cast<unsigned>(place.stepX), tw, texelMargin(side, perX, place.snapOff)) ||
-            !table.make(static_cast<unsigned>(place.stepY), th, texelMargin(side, perY, place.snapOff)))
+        const double sx = double(place.stepX), sy = double(place.stepY);
+        TileLookups lookups;
+        if (!lookups.make(static_cast<unsigned>(place.stepX), static_cast<unsigned>(place.stepY), tw, th,
+                          texelMargin(side, tw / sx, place.snapOff), texelMargin(side, th / sy, place.snapOff),
+                          texelMargin(side, th / sx, place.snapOff), texelMargin(side, tw / sy, place.snapOff),
+                          !item.flips.empty()))
             return false;
         const std::uint64_t step = std::uint64_t(tw) + item.gap;
         for (std::uint32_t x = x0; x < x1; ++x)
@@ -481,13 +572,24 @@ namespace {
 
 template <int Mode>
 void drawMapRows(const sf::Image& image, const sf::Color colour, const MapPlacement& place, const TileGrid& tiles,
-                 std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1, std::uint64_t step,
-                 const AxisTable& ax, const AxisTable& ay, long long rowFrom, long long rowTo, long long width,
+                 const TileFlipGrid& flips, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1,
+                 std::uint64_t step, const TileLookups& lookups, long long rowFrom, long long rowTo, long long width,
                  std::uint8_t* out, std::size_t stride, long long firstRow) {
     const std::uint8_t* texels = image.getPixelsPtr();
     const std::size_t texStride = std::size_t(image.getSize().x) * 4;
     const bool white = colour == sf::Color::White;
     std::uint8_t src[4];
+    const auto put = [&](std::uint8_t* d, const std::uint8_t* t) {
+        if (white) {
+            blend<Mode>(d, t);
+        } else {
+            src[0] = modulate(t[0], colour.r);
+            src[1] = modulate(t[1], colour.g);
+            src[2] = modulate(t[2], colour.b);
+            src[3] = modulate(t[3], colour.a);
+            blend<Mode>(d, src);
+        }
+    };
     for (std::uint32_t y = y0; y < y1; ++y) {
         const long long top = place.originY + place.stepY * y;
         const long long from = std::max(top, rowFrom), to = std::min(top + place.stepY, rowTo);
@@ -501,20 +603,23 @@ void drawMapRows(const sf::Image& image, const sf::Color colour, const MapPlacem
                 const long long left = place.originX + place.stepX * x;
                 const long long a = std::max<long long>(left, 0), b = std::min(left + place.stepX, width);
                 const std::uint8_t* base = texels + std::size_t(n * step) * 4;
-                const std::uint32_t v = ay.forward[k];
-                const std::uint8_t* texRow = base + std::size_t(v) * texStride;
-                for (long long px = a; px < b; ++px) {
-                    const std::uint8_t* t = texRow + std::size_t(ax.forward[static_cast<std::size_t>(px - left)]) * 4;
-                    std::uint8_t* d = row + std::size_t(px) * 4;
-                    if (white) {
-                        blend<Mode>(d, t);
-                    } else {
-                        src[0] = modulate(t[0], colour.r);
-                        src[1] = modulate(t[1], colour.g);
-                        src[2] = modulate(t[2], colour.b);
-                        src[3] = modulate(t[3], colour.a);
-                        blend<Mode>(d, src);
-                    }
+                const std::uint8_t flip = x < flips.size() && y < flips[x].size() ? flips[x][y] : 0;
+                const Turn& turn = lookups.turns[flip];
+                if (turn.uAlongX) {
+                    const std::vector<std::uint32_t>& us = turn.uBackwards ? lookups.ux.mirrored : lookups.ux.forward;
+                    const std::uint32_t v = (turn.vBackwards ? lookups.vy.mirrored : lookups.vy.forward)[k];
+                    const std::uint8_t* texRow = base + std::size_t(v) * texStride;
+                    for (long long px = a; px < b; ++px)
+                        put(row + std::size_t(px) * 4,
+                            texRow + std::size_t(us[static_cast<std::size_t>(px - left)]) * 4);
+                } else {
+                    // Turned: the texture's x runs down the cell, its y across.
+                    const std::vector<std::uint32_t>& vs = turn.vBackwards ? lookups.vx.mirrored : lookups.vx.forward;
+                    const std::uint32_t u = (turn.uBackwards ? lookups.uy.mirrored : lookups.uy.forward)[k];
+                    const std::uint8_t* column = base + std::size_t(u) * 4;
+                    for (long long px = a; px < b; ++px)
+                        put(row + std::size_t(px) * 4,
+                            column + std::size_t(vs[static_cast<std::size_t>(px - left)]) * texStride);
                 }
             }
         }
@@ -564,13 +669,13 @@ void SoftwareLevel::drawItem(const Item& item, sf::Vector2u size, const ViewPoin
         tileSpan(place.originY, place.stepY, item.size[1], rowFrom, rowTo, y0, y1);
         if (x0 >= x1 || y0 >= y1)
             return;
-        AxisTable ax, ay;
-        ax.make(static_cast<unsigned>(place.stepX), item.textureTile[0], 0.0);
-        ay.make(static_cast<unsigned>(place.stepY), item.textureTile[1], 0.0);
+        TileLookups lookups;
+        lookups.make(static_cast<unsigned>(place.stepX), static_cast<unsigned>(place.stepY), item.textureTile[0],
+                     item.textureTile[1], 0.0, 0.0, 0.0, 0.0, !item.flips.empty());
         const std::uint64_t step = std::uint64_t(item.textureTile[0]) + item.gap;
         const auto run = [&](auto mode) {
-            drawMapRows<decltype(mode)::value>(image, item.color, place, item.tiles, x0, x1, y0, y1, step, ax, ay,
-                                               rowFrom, rowTo, size.x, out, stride, firstRow);
+            drawMapRows<decltype(mode)::value>(image, item.color, place, item.tiles, item.flips, x0, x1, y0, y1, step,
+                                               lookups, rowFrom, rowTo, size.x, out, stride, firstRow);
         };
         switch (item.blend) {
         case BlendNone: run(std::integral_constant<int, BlendNone>()); break;

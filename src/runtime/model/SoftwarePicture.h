@@ -68,6 +68,7 @@ public:
 
 private:
     struct Item {
+        std::string name;
         bool tileMap = false;
         int layer = 0;
         int blend = 2; // BlendChoice
@@ -77,6 +78,7 @@ private:
         // Tile map.
         std::uint32_t gap = 0, textureTile[2] = {1, 1}, size[2] = {0, 0}, tile[2] = {1, 1};
         TileGrid tiles;
+        TileFlipGrid flips; // as TileMap::flips
         // Sprite.
         int rect[4] = {0, 0, 0, 0};
     };

@@ -6,9 +6,9 @@
 // sampling and without shaders, at a camera where every edge falls on a
 // pixel corner and every pixel centre samples well inside one texel.
 //
-// Reading: the project file's records (ProjectData.h) and the images its
-// drawn items use, decoded with the same checks and texture budget as the
-// level model; no sf::Texture, sf::Shader or window is made, so nothing asks
+// Reading: the project file's records (ProjectData.h), the turned tiles of
+// its section, and the images it names, decoded in the same order with the
+// same checks and texture budget as the level model; no sf::Texture, sf::Shader or window is made, so nothing asks
 // for a display. Anything the records do not settle the same way as the
 // model would (a note of the reader, a missing or smooth texture, a shader,
 // a visible particle system, a rotation, a texture rectangle reaching past

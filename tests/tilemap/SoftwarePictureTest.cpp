@@ -296,7 +296,7 @@ TEST(SoftwarePicture, LargePicturesInTilesMatchTheOpenGlFile) {
     ASSERT_TRUE(soft.load(level.project, root));
     for (const orn::ViewPoint camera : {orn::ViewPoint{{480.f, 480.f}, 1.f}, orn::ViewPoint{{470.5f, 333.f}, 0.5f}}) {
         const sf::Vector2u size(700, 650);
-        ASSERT_TRUE(orn::softwarePictureExact(soft, size, camera, 256));
+        ASSERT_TRUE(orn::softwarePictureExact(soft, size, camera, "x.png", 256));
         ASSERT_TRUE(orn::writeLevelPicture(gl, size, camera, level.dir.file("gl.png"), 256));
         ASSERT_TRUE(orn::writeSoftwarePicture(soft, size, camera, level.dir.file("cpu.png"), 256));
         sf::Image a, b;

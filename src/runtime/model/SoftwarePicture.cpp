@@ -734,8 +734,10 @@ sf::Image SoftwareLevel::render(sf::Vector2u size, const ViewPoint& camera) cons
     return image;
 }
 
-bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera, unsigned tileSide) {
-    tileSide = std::max(tileSide, 16u);
+namespace {
+
+// Whether each tile of a picture drawn in tiles (drawInBands) is exact.
+bool exactInTiles(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera, unsigned tileSide) {
     if (size.x == 0 || size.y == 0)
         return false;
     for (unsigned top = 0; top < size.y; top += tileSide)
@@ -745,6 +747,17 @@ bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const V
                 return false;
         }
     return true;
+}
+
+} // namespace
+
+bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera,
+                          const std::string& path, unsigned tileSide) {
+    tileSide = std::max(tileSide, 16u);
+    // As writeLevelPicture: a PNG in tiles, any other file drawn whole.
+    if (lowerTail(path, 4) != ".png")
+        return level.exactAt(size, camera);
+    return exactInTiles(level, size, camera, tileSide);
 }
 
 namespace {
@@ -832,7 +845,7 @@ bool writeSoftwareThumbnail(const SoftwareLevel& level, unsigned side, const std
             break;
         const sf::Vector2u big(static_cast<unsigned>(w), static_cast<unsigned>(h));
         const ViewPoint camera{sf::Vector2f(static_cast<float>(centreX), static_cast<float>(centreY)), z};
-        if (!softwarePictureExact(level, big, camera, DefaultPictureTile))
+        if (!exactInTiles(level, big, camera, DefaultPictureTile))
             continue;
         drawn = true;
         // Each thumbnail pixel: the average of the picture's pixels over it.
@@ -893,11 +906,8 @@ fileio::WriteResult writeSoftwarePicture(const SoftwareLevel& level, sf::Vector2
     tileSide = std::max(tileSide, 16u);
     if (size.x == 0 || size.y == 0)
         return failure("the picture is empty");
-    if (lowerTail(path, 4) != ".png") {
-        if (size.x > tileSide || size.y > tileSide)
-            return failure("pictures larger than " + std::to_string(tileSide) + " pixels are written as PNG only");
+    if (lowerTail(path, 4) != ".png")
         return fileio::saveImage(level.render(size, camera), path);
-    }
     fileio::PngEncoder png(size.x, size.y);
     drawInBands(level, size, camera, tileSide,
                 [&](const std::uint8_t* band, unsigned, unsigned rows) { return png.addRows(band, rows); });

@@ -97,11 +97,13 @@ private:
 // writeLevelPicture draws large pictures tile by tile.
 ViewPoint pictureTileCamera(const ViewPoint& camera, sf::Vector2u size, unsigned left, unsigned top, sf::Vector2u part);
 
-// The picture written as a PNG file (another extension: encoded whole),
-// drawn in the same tiles of `tileSide` pixels as writeLevelPicture so that
-// the pixels are the same, encoded a few rows at a time. The caller has
-// checked exactAt for each tile (softwarePictureExact).
-bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera, unsigned tileSide);
+// The picture written as writeLevelPicture writes it, with the same pixels:
+// a PNG file drawn in the same tiles of `tileSide` pixels (each with its own
+// camera) and encoded a few rows at a time; another extension drawn whole.
+// softwarePictureExact says whether it is the OpenGL picture for that path
+// (exactAt for each tile, or for the whole).
+bool softwarePictureExact(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera,
+                          const std::string& path, unsigned tileSide);
 fileio::WriteResult writeSoftwarePicture(const SoftwareLevel& level, sf::Vector2u size, const ViewPoint& camera,
                                          const std::string& path, unsigned tileSide);
 

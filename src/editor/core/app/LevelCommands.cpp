@@ -187,7 +187,7 @@ RenderOutcome renderWithoutGraphics(const RenderOptions& options, const std::str
     ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
     if (options.thumbnail > 0) {
         thumbnailOf(level.bounds(), options.thumbnail, size, camera);
-        if (!softwarePictureExact(level, size, camera, DefaultPictureTile)) {
+        if (!softwarePictureExact(level, size, camera, output, DefaultPictureTile)) {
             // A file manager's thumbnail need not be the OpenGL picture at
             // that zoom: the level drawn exactly at whole-pixel tiles and
             // averaged down is a truer small picture of it.
@@ -200,7 +200,7 @@ RenderOutcome renderWithoutGraphics(const RenderOptions& options, const std::str
             }
             return RenderOutcome::Written;
         }
-    } else if (!softwarePictureExact(level, size, camera, DefaultPictureTile)) {
+    } else if (!softwarePictureExact(level, size, camera, output, DefaultPictureTile)) {
         return RenderOutcome::NeedsDisplay;
     }
     drawn = true;

@@ -355,11 +355,13 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
         // the second line changes: left to it.
         if (!keys.insert(LevelModel::assetKey(stored, 65535)).second)
             return notDrawable("two assets share a name");
+        // A level with shaders, or with a texture that cannot be read, is
+        // left to the model, whose load reports their problems.
         if (line.kind != KindTexture)
-            continue;
+            return notDrawable("the level has shaders");
         const std::string path = underRoot(root, stored);
         if (!fileio::liesInside(path, root) && !fileio::outsideFilesAllowed())
-            continue;
+            return notDrawable("a texture lies outside the level's root folder");
         fileio::FileIdentity identity;
         const bool identified = fileio::fileIdentity(path, identity);
         if (identified) {
@@ -372,7 +374,7 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
         }
         sf::Image image;
         if (!fileio::loadImageChecked(path, image, nullptr, used < budget ? budget - used : 0))
-            continue;
+            return notDrawable("a texture cannot be read");
         used += std::uint64_t(image.getSize().x) * image.getSize().y * 4;
         slotImage[i] = static_cast<long>(images.size());
         if (identified)

@@ -10,9 +10,10 @@
 // its section, and the images it names, decoded in the same order with the
 // same checks and texture budget as the level model; no sf::Texture, sf::Shader or window is made, so nothing asks
 // for a display. Anything the records do not settle the same way as the
-// model would (a note of the reader, a missing or smooth texture, a shader,
-// a visible particle system, a rotation, a texture rectangle reaching past
-// its image) makes the level one this path does not draw: `drawable()` is
+// model would, and anything the model's load would report (a note of the
+// reader, a texture that cannot be read, a shader asset at all, a smooth
+// texture, a visible particle system, a rotation, a texture rectangle
+// reaching past its image) makes the level one this path does not draw: `drawable()` is
 // false and says why, and the caller draws with OpenGL.
 //
 // Drawing follows the model's order (layers -128 ... 126, file order within

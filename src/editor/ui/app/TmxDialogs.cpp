@@ -103,14 +103,14 @@ void drawImport(TmxDialogState& d, const Context& c) {
         }
         for (std::size_t i = 0; i < d.plan.objects.size(); ++i) {
             const orn::TmxObjectImport& object = d.plan.objects[i];
-            created.push_back(
-                (object.sprite ? "Sprite " : std::string("Marker ")) + d.objectNames[i] +
-                (object.sprite ? std::string() : std::string(" (") + orn::markerShapeName(object.shape) + ")") +
-                ", z layer " + std::to_string(std::min<std::size_t>(object.layer, 100)) +
-                (object.type.empty() ? std::string() : ", type " + object.type) +
-                (object.properties.list.empty()
-                     ? std::string()
-                     : ", " + std::to_string(object.properties.list.size()) + " properties"));
+            created.push_back((object.sprite ? "Sprite " : std::string("Marker ")) + d.objectNames[i] +
+                              (object.sprite ? std::string() : std::string(" (") + orn::markerShapeName(object.shape) + ")") +
+                              ", z layer " + std::to_string(std::min<std::size_t>(object.layer, 100)) +
+                              (object.type.empty() ? std::string() : ", type " + object.type) +
+                              (object.properties.list.empty()
+                                   ? std::string()
+                                   : ", " + std::to_string(object.properties.list.size()) +
+                                         (object.properties.list.size() == 1 ? " property" : " properties")));
         }
         if (!d.plan.properties.list.empty())
             created.push_back("Level properties: " + std::to_string(d.plan.properties.list.size()));

@@ -76,7 +76,7 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
     const char* names[] = {"spawn", "area", "wall", "path"};
     for (int shape = 0; shape < 4; ++shape) {
         h.editor->addItemKind = orn::MarkerChoice;
-        h.editor->addMarkerShape = shape;
+        h.editor->addMarkerShape = static_cast<orn::MarkerShape>(shape);
         h.editor->buffers.itemName.assign(256, '\0');
         h.editor->state = StateAddItem;
         h.frames(2);
@@ -89,10 +89,10 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
         EXPECT_EQ(scene.selectedName, names[shape]);
     }
     // And one placed by a click in the view.
-    h.editor->placeMarkerShape = static_cast<int>(orn::MarkerShape::Rectangle);
+    h.editor->placeMarkerShape = orn::MarkerShape::Rectangle;
     h.click(h.worldToWindow({-150.f, 90.f}).x, h.worldToWindow({-150.f, 90.f}).y);
     h.frames(2);
-    h.editor->placeMarkerShape = -1;
+    h.editor->placeMarkerShape.reset();
     ASSERT_TRUE(scene.items.contains("marker1"));
     EXPECT_NEAR(scene.items.at("marker1").marker->transform.getPosition().x, -150.f, 2.f);
     EXPECT_EQ(scene.selectedName, "marker1");

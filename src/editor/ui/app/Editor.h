@@ -239,7 +239,7 @@ public:
     sf::Image icon;
     std::unique_ptr<sf::Texture> background;
     int addItemKind = 0;
-    int addMarkerShape = 0;
+    orn::MarkerShape addMarkerShape = orn::MarkerShape::Point;
     struct TypesDialogState {
         std::string newType;                 // name for "Add type"
         std::string shown;                   // the type whose defaults are shown
@@ -247,10 +247,10 @@ public:
         std::string message;                 // what the last save or load did
     } typesDialog;                           // "Add item" with "Marker": the shape (orn::MarkerShape)
     // Markers in the Main view.
-    bool showMarkers = true;     // "Show markers": drawn (while "Grid" is on too)
-    int placeMarkerShape = -1;   // a click in the view adds a marker of this shape; -1 none
-    bool markerLeftHeld = false; // the left button was down last frame
-    bool placingRelease = false; // a click placed a marker: its release is not a pick
+    bool showMarkers = true;                          // "Show markers": drawn (while "Grid" is on too)
+    std::optional<orn::MarkerShape> placeMarkerShape; // a click in the view adds a marker of this shape
+    bool markerLeftHeld = false;                      // the left button was down last frame
+    bool placingRelease = false;                      // a click placed a marker: its release is not a pick
     struct HandleDrag {
         enum class Kind { None, Vertex, Size, Point } kind = Kind::None;
         std::string item;

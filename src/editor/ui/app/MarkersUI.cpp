@@ -70,11 +70,13 @@ void Editor::drawMarkerMenu() {
     ImGui::Separator();
     ImGui::MenuItem("Show markers", nullptr, &showMarkers);
     if (ImGui::BeginMenu("Place markers by clicking")) {
-        if (ImGui::MenuItem("Nothing", nullptr, placeMarkerShape < 0))
-            placeMarkerShape = -1;
-        for (int i = 0; i < 4; ++i)
-            if (ImGui::MenuItem(ShapeLabels[i], nullptr, placeMarkerShape == i))
-                placeMarkerShape = i;
+        if (ImGui::MenuItem("Nothing", nullptr, !placeMarkerShape))
+            placeMarkerShape.reset();
+        for (int i = 0; i < 4; ++i) {
+            const auto shape = static_cast<orn::MarkerShape>(i);
+            if (ImGui::MenuItem(ShapeLabels[i], nullptr, placeMarkerShape == shape))
+                placeMarkerShape = shape;
+        }
         ImGui::EndMenu();
     }
 }
@@ -137,9 +139,9 @@ bool Editor::useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld) {
         }
     }
     // "Place": the press adds a marker there, selected.
-    if (placeMarkerShape >= 0 && !input.controlDown()) {
+    if (placeMarkerShape && !input.controlDown()) {
         const std::string name = newMarkerName(scene);
-        if (scene.edits.addMarker(name, static_cast<orn::MarkerShape>(placeMarkerShape), cursorWorld)) {
+        if (scene.edits.addMarker(name, *placeMarkerShape, cursorWorld)) {
             scene.selectItems({name}, false);
             showMarkers = true;
             grid.enabled = true;

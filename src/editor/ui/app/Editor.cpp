@@ -23,6 +23,7 @@
 #include "app/Resources.h"
 #include "app/Termination.h"
 #include "app/TmxDialogs.h"
+#include "app/TypesDialog.h"
 #include "app/UiProbe.h"
 #include "appearance/Layouts.h"
 #include "appearance/LayoutsUI.h"
@@ -803,7 +804,7 @@ void Editor::drawDialogs() {
     case StateRecover: drawRecoverDialog(); break;
     case StateLevelInUse: drawLevelInUseDialog(); break;
     case StateDiskChanged: drawDiskChangedDialog(); break;
-    case StateTypes: drawTypesDialog(); break;
+    case StateTypes: typesdialog::draw(typesDialog, scene.edits, projectPath, *this); break;
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;

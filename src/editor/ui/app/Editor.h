@@ -39,6 +39,7 @@
 #include "app/Settings.h"
 #include "app/TmxDialogState.h"
 #include "app/TmxDialogs.h"
+#include "app/TypesDialog.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
 #include "particles/ParticlePreviewUI.h"
@@ -240,12 +241,7 @@ public:
     std::unique_ptr<sf::Texture> background;
     int addItemKind = 0;
     orn::MarkerShape addMarkerShape = orn::MarkerShape::Point;
-    struct TypesDialogState {
-        std::string newType;                 // name for "Add type"
-        std::string shown;                   // the type whose defaults are shown
-        std::string file = "types.orntypes"; // the types file, relative to the level folder
-        std::string message;                 // what the last save or load did
-    } typesDialog;                           // "Add item" with "Marker": the shape (orn::MarkerShape)
+    TypesDialogState typesDialog; // "Types" (TypesDialog.h)
     // Markers in the Main view.
     bool showMarkers = true;                          // "Show markers": drawn (while "Grid" is on too)
     std::optional<orn::MarkerShape> placeMarkerShape; // a click in the view adds a marker of this shape
@@ -379,7 +375,6 @@ private:
     void drawMarkerMenu();
     // "Types" (TypesDialog.cpp): the level's item types and their default
     // properties; the table saved to or loaded from a types file.
-    void drawTypesDialog();
     bool useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld);
     void drawMarkers(sf::RenderTarget& target);
     // Tile edit mode (TilePreviewUI.cpp): the cells the brush or the gesture

@@ -12,6 +12,7 @@
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
+#include "support/StreamProjectText.h"
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
 
@@ -58,6 +59,30 @@ void BM_SaveLargeLevel(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("Projects/big.orn"));
 }
 
+// Making the project text alone, as the writer does it (numbers through
+// std::to_chars into one buffer) and, as the peer of the same run, with every
+// number put through a std::ostringstream as the writer once did: the same
+// bytes (tests/runtime/ProjectWriterTest.cpp checks it), the ratio the speed-up.
+void BM_ProjectText(benchmark::State& state) {
+    Level level;
+    auto scene = level.scene();
+    level.build(*scene);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = scene->projectText().size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ProjectTextStreamPeer(benchmark::State& state) {
+    Level level;
+    auto scene = level.scene();
+    level.build(*scene);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = orntest::streamProjectText(*scene).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void BM_LoadLargeLevel(benchmark::State& state) {
     Level level;
     {
@@ -77,6 +102,8 @@ void BM_LoadLargeLevel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveLargeLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectTextStreamPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace

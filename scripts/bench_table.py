@@ -94,6 +94,13 @@ def main():
     else:
         missing("thumbnail Refresh (500 images 256^2)", "no wall frame above 20 ms")
 
+    text, streamed = r.get("BM_ProjectText"), r.get("BM_ProjectTextStreamPeer")
+    if text and streamed:
+        row("project text of the big level (the writer)", "%.2f ms" % ms(text),
+            "stream formatting %.2f ms" % ms(streamed), "%.1fx faster" % (ms(streamed) / ms(text)),
+            ">= 4x faster", ms(streamed) / ms(text) >= 4.0)
+    else:
+        missing("project text of the big level (the writer)", ">= 4x faster")
     save, frame = r.get("BM_SaveLargeLevel"), r.get("BM_FrameBigLevel")
     if save and frame:
         row("save on the big level (text + write, main thread)", "%.2f ms" % ms(save),

@@ -30,6 +30,7 @@
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
 #include "io/SafeWriter.h"
+#include "io/StreamNumbers.h"
 #include "model/LevelModel.h"
 #include "model/Naming.h"
 #include "model/ProjectData.h"
@@ -69,64 +70,83 @@ int assetIndex(const AssetLines& assets, EntryKind kind, const void* target, boo
     return -1;
 }
 
-void writeShaderBlock(std::ostream& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
+using textio::appendStreamField;
+using textio::appendStreamNumber;
+
+void appendText(std::string& out, const std::string& text) {
+    out += text;
+    out += ' ';
+}
+
+void writeShaderBlock(std::string& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
                       const std::vector<std::uint8_t>& values) {
     const int index = assetIndex(assets, kind, asset, false);
     if (index < 0) {
-        out << -1 << ' ';
+        out += "-1 ";
         return;
     }
-    out << index << ' ' << values.size() << ' ';
-    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size()));
-    out << ' ';
+    appendStreamField(out, index);
+    appendStreamField(out, values.size());
+    out.append(reinterpret_cast<const char*>(values.data()), values.size());
+    out += ' ';
 }
 
 // The data of each kind after the common fields; the reader's apply
 // functions below take them back in the same order.
-void writeTileMapData(std::ostream& out, const TileMap& map) {
-    out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
-        << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
-    // The grid is most of a big level's text: its numbers are formatted
-    // without the stream (the same digits) and written a column at a time.
-    std::string column;
+void writeTileMapData(std::string& out, const TileMap& map) {
+    for (std::uint32_t v : {map.textureGap, map.textureTileWidth, map.textureTileHeight, map.width, map.height,
+                            map.tileWidth, map.tileHeight})
+        appendStreamField(out, v);
+    // The grid is most of a big level's text: room for a column's numbers
+    // (at most five digits and a space each) is made once, then filled.
     for (std::uint32_t x = 0; x < map.width; ++x) {
-        column.resize(std::size_t(map.height) * 6);
-        char* at = column.data();
+        const std::size_t start = out.size();
+        out.resize(start + std::size_t(map.height) * 6);
+        char* at = out.data() + start;
+        char* const end = out.data() + out.size();
         for (std::uint32_t y = 0; y < map.height; ++y) {
-            at = std::to_chars(at, column.data() + column.size(), map.tiles[x][y]).ptr;
+            at = std::to_chars(at, end, map.tiles[x][y]).ptr;
             *at++ = ' ';
         }
-        out.write(column.data(), at - column.data());
+        out.resize(static_cast<std::size_t>(at - out.data()));
     }
 }
 
-void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
+void writeSpriteData(std::string& out, const sf::Sprite& sprite) {
     const sf::IntRect rect = sprite.getTextureRect();
-    out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
+    for (int v : {rect.left, rect.top, rect.width, rect.height})
+        appendStreamField(out, v);
 }
 
-bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& name, const Object& item) {
+// Whether the entry has an item line: a marker (no drawable) lives in the section.
+bool hasItemLine(const Object& item) { return item.transformable() && item.hasDrawable(); }
+
+void writeItem(std::string& out, const AssetLines& assets, const std::string& name, const Object& item) {
     const sf::Transformable* t = item.transformable();
-    if (!t || !item.hasDrawable())
-        return false; // an entry without a drawable has no item line (a marker lives in the section)
     // The kind written is the one whose data follows: what the drawable is.
-    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' '
-        << int(item.color.b) << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
-    out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
+    if (LevelModel::pathIsStorable(name))
+        appendText(out, name); // the usual case: nothing to replace
+    else
+        appendText(out, LevelModel::storableItemName(name));
+    for (int channel : {int(item.color.r), int(item.color.g), int(item.color.b), int(item.color.a)})
+        appendStreamField(out, channel);
+    appendStreamField(out, item.drawableKind());
+    appendStreamField(out, assetIndex(assets, KindTexture, item.texture, true));
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << int(blendChoiceOf(item.blendMode)) << ' ';
-    out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
-        << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
-        << ' ' << storable(t->getOrigin().y) << ' ';
+    appendStreamField(out, item.visible ? 1 : 0);
+    appendStreamField(out, int(item.layer));
+    appendStreamField(out, int(blendChoiceOf(item.blendMode)));
+    for (float v : {t->getPosition().x, t->getPosition().y, t->getRotation(), t->getScale().x, t->getScale().y,
+                    t->getOrigin().x, t->getOrigin().y})
+        appendStreamField(out, storable(v));
     if (item.tileMap)
         writeTileMapData(out, *item.tileMap);
     else if (item.sprite)
         writeSpriteData(out, *item.sprite);
     else if (item.particleSystem)
-        writeRecord(out, *item.particleSystem);
-    out << '\n';
-    return true;
+        appendRecord(out, *item.particleSystem);
+    out += '\n';
 }
 
 // Paths written on Windows use backslashes; this platform opens them with '/'.
@@ -141,32 +161,53 @@ std::string platformPath(std::string path) {
 
 namespace {
 
-// The text of a project file holding `assets` and the items `items` names.
+// The text of a project file holding `assets` and the items `items` names,
+// made in one buffer: numbers are formatted without a stream
+// (io/StreamNumbers.h, the same bytes as the stream's default form) and the
+// buffer is sized once for what a level's text usually takes.
 std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
-                         const std::string& section) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
+                         const LevelModel* sectionOf) {
+    std::size_t estimate = 64 + assets.size() * 64;
+    std::size_t written = 0;
+    for (const auto* entry : items) {
+        const Object& item = entry->second;
+        if (!hasItemLine(item))
+            continue;
+        ++written;
+        estimate += 160 + entry->first.size() + item.fragmentValues.size() + item.vertexValues.size();
+        if (item.tileMap)
+            estimate += std::size_t(item.tileMap->width) * item.tileMap->height * 6;
+    }
+    std::string out;
+    out.reserve(estimate);
+    out += orn::ProjectFileVersion;
+    out += "\n#texture_loc\n";
+    appendStreamNumber(out, assets.size());
+    out += '\n';
     for (const Asset* asset : assets) {
         if (!lineNamesAsset(*asset)) {
-            out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
+            out += "0  0 0\n"; // read back as no asset; the positions of the others stay
             continue;
         }
         const bool texture = asset->kind == KindTexture;
-        out << asset->kind << ' ' << asset->path << ' ' << (texture && asset->texture.isSmooth() ? 1 : 0) << ' '
-            << (texture && asset->texture.isRepeated() ? 1 : 0) << "\n";
+        appendStreamField(out, asset->kind);
+        appendText(out, asset->path);
+        out += texture && asset->texture.isSmooth() ? '1' : '0';
+        out += ' ';
+        out += texture && asset->texture.isRepeated() ? '1' : '0';
+        out += '\n';
     }
-    std::ostringstream lines;
-    lines.imbue(std::locale::classic());
-    std::size_t written = 0;
+    out += "#other_objects\n";
+    appendStreamNumber(out, written);
+    out += '\n';
     for (const auto* entry : items)
-        if (writeItem(lines, assets, entry->first, entry->second))
-            ++written;
-    out << "#other_objects\n" << written << "\n" << lines.str();
+        if (hasItemLine(entry->second))
+            writeItem(out, assets, entry->first, entry->second);
     // Custom properties, types and markers follow the announced items, where a
     // reader of the item lines alone has stopped.
-    out << section;
-    return out.str();
+    if (sectionOf)
+        projectfile::appendSectionText(out, *sectionOf);
+    return out;
 }
 
 } // namespace
@@ -180,7 +221,7 @@ std::string LevelModel::projectText() const {
     all.reserve(items.size());
     for (const auto& entry : items)
         all.push_back(&entry);
-    return writeProject(lines, all, projectfile::sectionText(*this));
+    return writeProject(lines, all, this);
 }
 
 std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
@@ -199,7 +240,7 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
         if (usedByOne)
             used.push_back(&asset);
     }
-    return writeProject(used, chosen, std::string());
+    return writeProject(used, chosen, nullptr);
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {

@@ -101,6 +101,14 @@ def main():
             ">= 4x faster", ms(streamed) / ms(text) >= 4.0)
     else:
         missing("project text of the big level (the writer)", ">= 4x faster")
+    frame = r.get("BM_FrameBigLevel")
+    if text and frame:
+        # An autosave makes the text on the main thread and writes it on its worker.
+        row("autosave on the big level (text made on the main thread)", "%.2f ms" % ms(text),
+            "baseline frame %.2f ms" % ms(frame), "+%.2f ms" % ms(text),
+            "frame <= baseline + 2 ms", ms(text) <= 2.0)
+    else:
+        missing("autosave on the big level", "frame <= baseline + 2 ms")
     save, frame = r.get("BM_SaveLargeLevel"), r.get("BM_FrameBigLevel")
     if save and frame:
         row("save on the big level (text + write, main thread)", "%.2f ms" % ms(save),

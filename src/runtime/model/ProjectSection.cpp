@@ -1,6 +1,7 @@
 // The project file's section after the item lines (layout: ProjectSection.h).
 #include "model/ProjectSection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -208,7 +209,9 @@ bool addProperty(orn::PropertyList& list, orn::Property p) {
 // lines naming them follow.
 struct ApplyState {
     std::map<std::string, std::string> renamed;
-    std::string entryName(const std::string& name) const {
+    const std::string& entryName(const std::string& name) const {
+        if (renamed.empty())
+            return name;
         const auto found = renamed.find(name);
         return found == renamed.end() ? name : found->second;
     }
@@ -457,14 +460,20 @@ void writeEntries(const LevelModel& level, Lines& lines) {
 }
 
 void readEntries(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    // An entry's lines come together: the entry of the line before is looked up once.
+    std::string record, name, lastName;
+    Object* lastItem = nullptr;
     for (std::size_t i = 0; i < block.lines.size(); ++i) {
         LineReader in(block.lines[i]);
-        std::string record, name;
         if (!in.word(record) || !in.text(name)) {
             noteLine(report, block, i, "could not be read");
             continue;
         }
-        Object* item = level.items.find(state.entryName(name));
+        if (!lastItem || name != lastName) {
+            lastItem = level.items.find(state.entryName(name));
+            lastName = name;
+        }
+        Object* item = lastItem;
         if (!item || !entryIsStored(*item)) {
             noteLine(report, block, i, "names no item \"" + name + "\"");
             continue;
@@ -672,14 +681,15 @@ std::string sectionText(const LevelModel& level) {
 bool splitSection(const std::string& text, std::size_t firstLine, std::vector<SectionBlock>& blocks,
                   LoadReport& report) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
-        const std::size_t stop = end == std::string::npos ? text.size() : end;
-        std::string line = text.substr(at, stop - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back(); // a file that went through a Windows editor
-        lines.push_back(std::move(line));
-        at = stop + 1;
+        std::size_t stop = end == std::string::npos ? text.size() : end;
+        const std::size_t next = stop + 1;
+        if (stop > at && text[stop - 1] == '\r')
+            --stop; // a file that went through a Windows editor
+        lines.emplace_back(text, at, stop - at);
+        at = next;
     }
     auto refuse = [&](std::size_t i, const std::string& why) {
         report.note(firstLine + i, why + "; the level data from here on was not read");

@@ -34,6 +34,7 @@
 #include "model/LevelModel.h"
 #include "model/Naming.h"
 #include "model/ProjectData.h"
+#include "model/ProjectSnapshot.h"
 #include "model/Version.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -78,74 +79,137 @@ void appendText(std::string& out, const std::string& text) {
     out += ' ';
 }
 
-void writeShaderBlock(std::string& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
-                      const std::vector<std::uint8_t>& values) {
-    const int index = assetIndex(assets, kind, asset, false);
-    if (index < 0) {
+// ---- the snapshot: what the text is made of, copied out of the level ---------
+
+ProjectSnapshot::ShaderRef shaderRef(const AssetLines& assets, EntryKind kind, const Asset* asset,
+                                     const std::vector<std::uint8_t>& values) {
+    ProjectSnapshot::ShaderRef ref;
+    ref.index = assetIndex(assets, kind, asset, false);
+    if (ref.index >= 0)
+        ref.values = values;
+    return ref;
+}
+
+// Whether the entry has an item line: a marker (no drawable) lives in the section.
+bool hasItemLine(const Object& item) { return item.transformable() && item.hasDrawable(); }
+
+ProjectSnapshot::ItemLine itemLine(const AssetLines& assets, const std::string& name, const Object& item) {
+    const sf::Transformable* t = item.transformable();
+    ProjectSnapshot::ItemLine line;
+    line.name = LevelModel::pathIsStorable(name) ? name : LevelModel::storableItemName(name);
+    line.color[0] = item.color.r;
+    line.color[1] = item.color.g;
+    line.color[2] = item.color.b;
+    line.color[3] = item.color.a;
+    // The kind written is the one whose data follows: what the drawable is.
+    line.kind = item.drawableKind();
+    line.texture = assetIndex(assets, KindTexture, item.texture, true);
+    line.fragment = shaderRef(assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
+    line.vertex = shaderRef(assets, KindVertexShader, item.vertexShader, item.vertexValues);
+    line.visible = item.visible ? 1 : 0;
+    line.layer = item.layer;
+    line.blend = int(blendChoiceOf(item.blendMode));
+    const float transform[7] = {t->getPosition().x, t->getPosition().y, t->getRotation(), t->getScale().x,
+                                t->getScale().y,    t->getOrigin().x,   t->getOrigin().y};
+    for (int i = 0; i < 7; ++i)
+        line.transform[i] = storable(transform[i]);
+    if (item.tileMap) {
+        const TileMap& map = *item.tileMap;
+        const std::uint32_t fields[7] = {map.textureGap, map.textureTileWidth, map.textureTileHeight, map.width,
+                                         map.height,     map.tileWidth,        map.tileHeight};
+        std::copy(std::begin(fields), std::end(fields), std::begin(line.map));
+        line.tiles = map.tiles;
+    } else if (item.sprite) {
+        const sf::IntRect rect = item.sprite->getTextureRect();
+        line.rect[0] = rect.left;
+        line.rect[1] = rect.top;
+        line.rect[2] = rect.width;
+        line.rect[3] = rect.height;
+    } else if (item.particleSystem) {
+        appendRecord(line.record, *item.particleSystem); // under the system's lock: its worker may be running
+    }
+    return line;
+}
+
+ProjectSnapshot snapshotOf(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
+                           const LevelModel* sectionOf) {
+    ProjectSnapshot snapshot;
+    snapshot.assets.reserve(assets.size());
+    for (const Asset* asset : assets) {
+        ProjectSnapshot::AssetLine line;
+        line.named = lineNamesAsset(*asset);
+        if (line.named) {
+            const bool texture = asset->kind == KindTexture;
+            line.kind = asset->kind;
+            line.path = asset->path;
+            line.smooth = texture && asset->texture.isSmooth();
+            line.repeated = texture && asset->texture.isRepeated();
+        }
+        snapshot.assets.push_back(std::move(line));
+    }
+    snapshot.items.reserve(items.size());
+    for (const auto* entry : items)
+        if (hasItemLine(entry->second))
+            snapshot.items.push_back(itemLine(assets, entry->first, entry->second));
+    if (sectionOf)
+        snapshot.section = projectfile::sectionText(*sectionOf);
+    return snapshot;
+}
+
+// ---- the text of a snapshot ------------------------------------------------------
+
+void writeShaderBlock(std::string& out, const ProjectSnapshot::ShaderRef& shader) {
+    if (shader.index < 0) {
         out += "-1 ";
         return;
     }
-    appendStreamField(out, index);
-    appendStreamField(out, values.size());
-    out.append(reinterpret_cast<const char*>(values.data()), values.size());
+    appendStreamField(out, shader.index);
+    appendStreamField(out, shader.values.size());
+    out.append(reinterpret_cast<const char*>(shader.values.data()), shader.values.size());
     out += ' ';
 }
 
 // The data of each kind after the common fields; the reader's apply
 // functions below take them back in the same order.
-void writeTileMapData(std::string& out, const TileMap& map) {
-    for (std::uint32_t v : {map.textureGap, map.textureTileWidth, map.textureTileHeight, map.width, map.height,
-                            map.tileWidth, map.tileHeight})
+void writeTileMapData(std::string& out, const ProjectSnapshot::ItemLine& line) {
+    for (std::uint32_t v : line.map)
         appendStreamField(out, v);
+    const std::uint32_t width = line.map[3], height = line.map[4];
     // The grid is most of a big level's text: room for a column's numbers
     // (at most five digits and a space each) is made once, then filled.
-    for (std::uint32_t x = 0; x < map.width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x) {
         const std::size_t start = out.size();
-        out.resize(start + std::size_t(map.height) * 6);
+        out.resize(start + std::size_t(height) * 6);
         char* at = out.data() + start;
         char* const end = out.data() + out.size();
-        for (std::uint32_t y = 0; y < map.height; ++y) {
-            at = std::to_chars(at, end, map.tiles[x][y]).ptr;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            at = std::to_chars(at, end, line.tiles[x][y]).ptr;
             *at++ = ' ';
         }
         out.resize(static_cast<std::size_t>(at - out.data()));
     }
 }
 
-void writeSpriteData(std::string& out, const sf::Sprite& sprite) {
-    const sf::IntRect rect = sprite.getTextureRect();
-    for (int v : {rect.left, rect.top, rect.width, rect.height})
-        appendStreamField(out, v);
-}
-
-// Whether the entry has an item line: a marker (no drawable) lives in the section.
-bool hasItemLine(const Object& item) { return item.transformable() && item.hasDrawable(); }
-
-void writeItem(std::string& out, const AssetLines& assets, const std::string& name, const Object& item) {
-    const sf::Transformable* t = item.transformable();
-    // The kind written is the one whose data follows: what the drawable is.
-    if (LevelModel::pathIsStorable(name))
-        appendText(out, name); // the usual case: nothing to replace
-    else
-        appendText(out, LevelModel::storableItemName(name));
-    for (int channel : {int(item.color.r), int(item.color.g), int(item.color.b), int(item.color.a)})
+void writeItem(std::string& out, const ProjectSnapshot::ItemLine& line) {
+    appendText(out, line.name);
+    for (int channel : line.color)
         appendStreamField(out, channel);
-    appendStreamField(out, item.drawableKind());
-    appendStreamField(out, assetIndex(assets, KindTexture, item.texture, true));
-    writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
-    writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    appendStreamField(out, item.visible ? 1 : 0);
-    appendStreamField(out, int(item.layer));
-    appendStreamField(out, int(blendChoiceOf(item.blendMode)));
-    for (float v : {t->getPosition().x, t->getPosition().y, t->getRotation(), t->getScale().x, t->getScale().y,
-                    t->getOrigin().x, t->getOrigin().y})
-        appendStreamField(out, storable(v));
-    if (item.tileMap)
-        writeTileMapData(out, *item.tileMap);
-    else if (item.sprite)
-        writeSpriteData(out, *item.sprite);
-    else if (item.particleSystem)
-        appendRecord(out, *item.particleSystem);
+    appendStreamField(out, line.kind);
+    appendStreamField(out, line.texture);
+    writeShaderBlock(out, line.fragment);
+    writeShaderBlock(out, line.vertex);
+    appendStreamField(out, line.visible);
+    appendStreamField(out, line.layer);
+    appendStreamField(out, line.blend);
+    for (float v : line.transform)
+        appendStreamField(out, v);
+    if (line.kind == KindTileMap)
+        writeTileMapData(out, line);
+    else if (line.kind == KindSprite)
+        for (int v : line.rect)
+            appendStreamField(out, v);
+    else
+        out += line.record;
     out += '\n';
 }
 
@@ -161,58 +225,53 @@ std::string platformPath(std::string path) {
 
 namespace {
 
-// The text of a project file holding `assets` and the items `items` names,
-// made in one buffer: numbers are formatted without a stream
-// (io/StreamNumbers.h, the same bytes as the stream's default form) and the
-// buffer is sized once for what a level's text usually takes.
-std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
-                         const LevelModel* sectionOf) {
-    std::size_t estimate = 64 + assets.size() * 64;
-    std::size_t written = 0;
-    for (const auto* entry : items) {
-        const Object& item = entry->second;
-        if (!hasItemLine(item))
-            continue;
-        ++written;
-        estimate += 160 + entry->first.size() + item.fragmentValues.size() + item.vertexValues.size();
-        if (item.tileMap)
-            estimate += std::size_t(item.tileMap->width) * item.tileMap->height * 6;
+// The text of a project file, made in one buffer: numbers are formatted
+// without a stream (io/StreamNumbers.h, the same bytes as the stream's
+// default form) and the buffer is sized once for what the text takes.
+std::string writeProject(const ProjectSnapshot& snapshot) {
+    std::size_t estimate = 64 + snapshot.assets.size() * 64 + snapshot.section.size();
+    for (const auto& line : snapshot.items) {
+        estimate += 160 + line.name.size() + line.fragment.values.size() + line.vertex.values.size() +
+                    line.record.size();
+        if (line.kind == KindTileMap)
+            estimate += std::size_t(line.map[3]) * line.map[4] * 6;
     }
     std::string out;
     out.reserve(estimate);
     out += orn::ProjectFileVersion;
     out += "\n#texture_loc\n";
-    appendStreamNumber(out, assets.size());
+    appendStreamNumber(out, snapshot.assets.size());
     out += '\n';
-    for (const Asset* asset : assets) {
-        if (!lineNamesAsset(*asset)) {
+    for (const auto& asset : snapshot.assets) {
+        if (!asset.named) {
             out += "0  0 0\n"; // read back as no asset; the positions of the others stay
             continue;
         }
-        const bool texture = asset->kind == KindTexture;
-        appendStreamField(out, asset->kind);
-        appendText(out, asset->path);
-        out += texture && asset->texture.isSmooth() ? '1' : '0';
+        appendStreamField(out, asset.kind);
+        appendText(out, asset.path);
+        out += asset.smooth ? '1' : '0';
         out += ' ';
-        out += texture && asset->texture.isRepeated() ? '1' : '0';
+        out += asset.repeated ? '1' : '0';
         out += '\n';
     }
     out += "#other_objects\n";
-    appendStreamNumber(out, written);
+    appendStreamNumber(out, snapshot.items.size());
     out += '\n';
-    for (const auto* entry : items)
-        if (hasItemLine(entry->second))
-            writeItem(out, assets, entry->first, entry->second);
+    for (const auto& line : snapshot.items)
+        writeItem(out, line);
     // Custom properties, types and markers follow the announced items, where a
     // reader of the item lines alone has stopped.
-    if (sectionOf)
-        projectfile::appendSectionText(out, *sectionOf);
+    out += snapshot.section;
     return out;
 }
 
 } // namespace
 
-std::string LevelModel::projectText() const {
+std::string LevelModel::projectText() const { return projectText(projectSnapshot()); }
+
+std::string LevelModel::projectText(const ProjectSnapshot& snapshot) { return writeProject(snapshot); }
+
+ProjectSnapshot LevelModel::projectSnapshot() const {
     AssetLines lines;
     lines.reserve(assets.size());
     for (const auto& entry : assets)
@@ -221,7 +280,7 @@ std::string LevelModel::projectText() const {
     all.reserve(items.size());
     for (const auto& entry : items)
         all.push_back(&entry);
-    return writeProject(lines, all, this);
+    return snapshotOf(lines, all, this);
 }
 
 std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
@@ -240,7 +299,7 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
         if (usedByOne)
             used.push_back(&asset);
     }
-    return writeProject(used, chosen, nullptr);
+    return writeProject(snapshotOf(used, chosen, nullptr));
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
+#include "model/ProjectSnapshot.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
@@ -83,6 +84,16 @@ void BM_ProjectTextStreamPeer(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// What an autosave does on the main thread: the snapshot the worker makes
+// the text from (copies of names, uniform bytes and grids; no formatting).
+void BM_ProjectSnapshot(benchmark::State& state) {
+    Level level;
+    auto scene = level.scene();
+    level.build(*scene);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene->projectSnapshot());
+}
+
 void BM_LoadLargeLevel(benchmark::State& state) {
     Level level;
     {
@@ -104,6 +115,7 @@ void BM_LoadLargeLevel(benchmark::State& state) {
 BENCHMARK(BM_SaveLargeLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectTextStreamPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -101,12 +101,12 @@ def main():
             ">= 4x faster", ms(streamed) / ms(text) >= 4.0)
     else:
         missing("project text of the big level (the writer)", ">= 4x faster")
-    frame = r.get("BM_FrameBigLevel")
-    if text and frame:
-        # An autosave makes the text on the main thread and writes it on its worker.
-        row("autosave on the big level (text made on the main thread)", "%.2f ms" % ms(text),
-            "baseline frame %.2f ms" % ms(frame), "+%.2f ms" % ms(text),
-            "frame <= baseline + 2 ms", ms(text) <= 2.0)
+    snapshot, frame = r.get("BM_ProjectSnapshot"), r.get("BM_FrameBigLevel")
+    if snapshot and frame:
+        # An autosave takes a snapshot on the main thread; its worker makes the text and writes it.
+        row("autosave on the big level (snapshot on the main thread)", "%.2f ms" % ms(snapshot),
+            "baseline frame %.2f ms" % ms(frame), "+%.2f ms" % ms(snapshot),
+            "frame <= baseline + 2 ms", ms(snapshot) <= 2.0)
     else:
         missing("autosave on the big level", "frame <= baseline + 2 ms")
     save, frame = r.get("BM_SaveLargeLevel"), r.get("BM_FrameBigLevel")

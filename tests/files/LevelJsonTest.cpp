@@ -236,8 +236,10 @@ TEST(LevelJson, MalformedJsonIsRefusedWithAReason) {
         {"particle record short", edited([&](auto& j) { firstOf(j, "particles")["particles"].erase(0); }),
          "does not hold 33"},
         {"asset path with a space", edited([](auto& j) { j["assets"][0]["path"] = "a b.png"; }), "assets[0].path"},
-        {"block line with a line feed", edited([](auto& j) { j["blocks"][0]["lines"][0] = "a\nb"; }), "line feed"},
+        {"block line with a line feed", edited([](auto& j) { j["blocks"].back()["lines"][0] = "a\nb"; }), "line feed"},
         {"block without a name", edited([](auto& j) { j["blocks"][0].erase("name"); }), "blocks[0]"},
+        {"typed block that holds lines too", edited([](auto& j) { j["blocks"][0]["lines"] = {"\"a\" int 1"}; }),
+         "blocks[0]: holds both \"lines\" and \"properties\""},
     };
     for (const Case& c : cases) {
         std::string text = "unchanged", reason;

@@ -35,10 +35,23 @@ bool insidePolygon(const std::vector<sf::Vector2f>& poly, sf::Vector2f p) {
 const char* propertyTypeName(PropertyType type) { return TypeNames[static_cast<int>(type)]; }
 
 std::optional<PropertyType> propertyTypeNamed(const std::string& name) {
-    for (int i = 0; i < 8; ++i)
-        if (name == TypeNames[i])
-            return static_cast<PropertyType>(i);
-    return std::nullopt;
+    // Every property line of a level names its type: the names differ in
+    // their first letter but for "file" and "float", so one comparison decides.
+    if (name.empty())
+        return std::nullopt;
+    int i = -1;
+    switch (name[0]) {
+    case 'b': i = 0; break;
+    case 'i': i = name.size() == 3 ? 1 : 7; break;
+    case 'f': i = name.size() == 5 ? 2 : 6; break;
+    case 's': i = 3; break;
+    case 'c': i = 4; break;
+    case 'p': i = 5; break;
+    default: return std::nullopt;
+    }
+    if (name != TypeNames[i])
+        return std::nullopt;
+    return static_cast<PropertyType>(i);
 }
 
 PropertyValue defaultValue(PropertyType type) {

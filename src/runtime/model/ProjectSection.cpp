@@ -681,7 +681,11 @@ std::string sectionText(const LevelModel& level) {
 bool splitSection(const std::string& text, std::size_t firstLine, std::vector<SectionBlock>& blocks,
                   LoadReport& report) {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t lineCount = 1;
+    for (const char* at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
+        ++lineCount;
+    lines.reserve(lineCount);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
         std::size_t stop = end == std::string::npos ? text.size() : end;

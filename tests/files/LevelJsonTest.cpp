@@ -376,8 +376,7 @@ TEST(LevelJson, LinesTheEditorWouldWriteOtherwiseStayLines) {
         "#block markers 1\n\"m\" 0 1 255 255 255 255 point 0 0 nan 1 1 0 0\n",
         "#block entries 2\nproperty \"x\" \"a\" int 1\ntype \"x\" \"Door\"\n",
         "#block tilemap_flips 1\n\"map\" 0 0 9\n",
-        "#block particle_designs 1\n\"p\" gradient 0 size 0 speed 0 rotation 0 emitter star 0 0 0 area bursts 0 "
-        "gravity 0 0 drag 0\n",
+        "#block particle_designs 1\n\"p\" gradient 0 size 0 speed 0 rotation 0 emitter star 0 0 0 area bursts 0 gravity 0 0 drag 0\n",
         "#block locks 1\nwall\n",
     };
     for (const char* blocks : sections) {

@@ -47,11 +47,12 @@ float floatOfBits(std::uint32_t bits) {
 // form are decided: halfway cases, powers of ten at both ends of the fixed
 // form, the largest, smallest and subnormal values, zeros, infinities, NaNs.
 std::vector<float> edgeFloats() {
-    std::vector<float> v = {0.f,         -0.f,        1.f,         -1.f,        0.5f,       1234.5678f, 1234.565f,
-                            999999.5f,   999999.4f,   1e6f,        999999.f,    1e-4f,      1e-5f,      0.0001f,
-                            0.00009999995f, 9.999995e-5f, 123456.5f, 0.1f,      1.f / 3.f,  2.f / 3.f,  1e38f,
-                            3.4028235e38f, 1.17549435e-38f, 1.4e-45f, 100000.f,   12345.65f,  0.125f,
-                            16777216.f,  16777217.f, -273.15f,    360.f,       45.00001f,  89.99999f};
+    std::vector<float> v = {
+        0.f,       -0.f,      1.f,       -1.f,       0.5f,       1234.5678f,    1234.565f,       999999.5f,
+        999999.4f, 1e6f,      999999.f,  1e-4f,      1e-5f,      0.0001f,       0.00009999995f,  9.999995e-5f,
+        123456.5f, 0.1f,      1.f / 3.f, 2.f / 3.f,  1e38f,      3.4028235e38f, 1.17549435e-38f, 1.4e-45f,
+        100000.f,  12345.65f, 0.125f,    16777216.f, 16777217.f, -273.15f,      360.f,           45.00001f,
+        89.99999f};
     v.push_back(std::numeric_limits<float>::infinity());
     v.push_back(-std::numeric_limits<float>::infinity());
     v.push_back(std::numeric_limits<float>::quiet_NaN());
@@ -111,14 +112,14 @@ TEST(ProjectWriter, LevelsAreWrittenAsTheStreamWritesThem) {
     const std::vector<float> edges = edgeFloats();
     std::mt19937 random(7);
     auto anyFloat = [&] {
-        return random() % 3 == 0 ? floatOfBits(static_cast<std::uint32_t>(random()))
-                                 : edges[random() % edges.size()];
+        return random() % 3 == 0 ? floatOfBits(static_cast<std::uint32_t>(random())) : edges[random() % edges.size()];
     };
     for (int round = 0; round < 20; ++round) {
         LevelModel level;
         Asset& shader = level.assets["Projects/l/a shader.frag"];
         shader.kind = KindFragmentShader;
-        shader.path = round % 2 ? "Projects/l/a.frag" : "Projects/l/a shader.frag"; // a path with a space names no asset
+        shader.path =
+            round % 2 ? "Projects/l/a.frag" : "Projects/l/a shader.frag"; // a path with a space names no asset
         Asset& texture = level.assets["Projects/l/t.png"];
         texture.kind = KindTexture;
         texture.path = "Projects/l/t.png";
@@ -143,10 +144,9 @@ TEST(ProjectWriter, LevelsAreWrittenAsTheStreamWritesThem) {
                 item.kind = KindParticleSystem;
                 ParticleSystem& s = *item.particleSystem;
                 for (float* v : {&s.constantForce.x, &s.constantForce.y, &s.endRotation, &s.endSize, &s.endSpeed,
-                                 &s.fading, &s.lifeTime, &s.fireAngle, &s.spawnDelay, &s.fireRotation,
-                                 &s.startForce.x, &s.startForce.y, &s.startRotation, &s.startSize, &s.startSpeed,
-                                 &s.spawnPosition.x, &s.spawnPosition.y, &s.minSpeedMultiplier,
-                                 &s.maxSpeedMultiplier})
+                                 &s.fading, &s.lifeTime, &s.fireAngle, &s.spawnDelay, &s.fireRotation, &s.startForce.x,
+                                 &s.startForce.y, &s.startRotation, &s.startSize, &s.startSpeed, &s.spawnPosition.x,
+                                 &s.spawnPosition.y, &s.minSpeedMultiplier, &s.maxSpeedMultiplier})
                     *v = anyFloat();
                 s.spawnCount = static_cast<std::int32_t>(random());
                 s.endColor = sf::Color(static_cast<sf::Uint8>(random()), 0, 255, 7);

@@ -231,8 +231,8 @@ namespace {
 std::string writeProject(const ProjectSnapshot& snapshot) {
     std::size_t estimate = 64 + snapshot.assets.size() * 64 + snapshot.section.size();
     for (const auto& line : snapshot.items) {
-        estimate += 160 + line.name.size() + line.fragment.values.size() + line.vertex.values.size() +
-                    line.record.size();
+        estimate +=
+            160 + line.name.size() + line.fragment.values.size() + line.vertex.values.size() + line.record.size();
         if (line.kind == KindTileMap)
             estimate += std::size_t(line.map[3]) * line.map[4] * 6;
     }

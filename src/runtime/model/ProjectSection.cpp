@@ -682,7 +682,7 @@ bool splitSection(const std::string& text, std::size_t firstLine, std::vector<Se
                   LoadReport& report) {
     std::vector<std::string> lines;
     std::size_t lineCount = 1;
-    for (const char* at = text.data(), *end = text.data() + text.size();
+    for (const char *at = text.data(), *end = text.data() + text.size();
          (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
         ++lineCount;
     lines.reserve(lineCount);

@@ -94,37 +94,36 @@ ProjectSnapshot::ShaderRef shaderRef(const AssetLines& assets, EntryKind kind, c
 bool hasItemLine(const Object& item) { return item.transformable() && item.hasDrawable(); }
 
 ProjectSnapshot::ItemLine itemLine(const AssetLines& assets, const std::string& name, const Object& item) {
-    const sf::Transformable* t = item.transformable();
+    const ItemValues values = valuesOf(item);
     ProjectSnapshot::ItemLine line;
     line.name = LevelModel::pathIsStorable(name) ? name : LevelModel::storableItemName(name);
-    line.color[0] = item.color.r;
-    line.color[1] = item.color.g;
-    line.color[2] = item.color.b;
-    line.color[3] = item.color.a;
+    line.color[0] = values.color.r;
+    line.color[1] = values.color.g;
+    line.color[2] = values.color.b;
+    line.color[3] = values.color.a;
     // The kind written is the one whose data follows: what the drawable is.
     line.kind = item.drawableKind();
     line.texture = assetIndex(assets, KindTexture, item.texture, true);
     line.fragment = shaderRef(assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     line.vertex = shaderRef(assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    line.visible = item.visible ? 1 : 0;
-    line.layer = item.layer;
-    line.blend = int(blendChoiceOf(item.blendMode));
-    const float transform[7] = {t->getPosition().x, t->getPosition().y, t->getRotation(), t->getScale().x,
-                                t->getScale().y,    t->getOrigin().x,   t->getOrigin().y};
+    line.visible = values.visible ? 1 : 0;
+    line.layer = values.layer;
+    line.blend = int(values.blend);
+    const float transform[7] = {values.position.x, values.position.y, values.rotation, values.scale.x,
+                                values.scale.y,    values.origin.x,   values.origin.y};
     for (int i = 0; i < 7; ++i)
         line.transform[i] = storable(transform[i]);
     if (item.tileMap) {
-        const TileMap& map = *item.tileMap;
-        const std::uint32_t fields[7] = {map.textureGap, map.textureTileWidth, map.textureTileHeight, map.width,
-                                         map.height,     map.tileWidth,        map.tileHeight};
+        const std::uint32_t fields[7] = {values.gap,       values.textureTileSize.x, values.textureTileSize.y,
+                                         values.mapSize.x, values.mapSize.y,         values.tileSize.x,
+                                         values.tileSize.y};
         std::copy(std::begin(fields), std::end(fields), std::begin(line.map));
-        line.tiles = map.tiles;
+        line.tiles = item.tileMap->tiles;
     } else if (item.sprite) {
-        const sf::IntRect rect = item.sprite->getTextureRect();
-        line.rect[0] = rect.left;
-        line.rect[1] = rect.top;
-        line.rect[2] = rect.width;
-        line.rect[3] = rect.height;
+        line.rect[0] = values.textureRect.left;
+        line.rect[1] = values.textureRect.top;
+        line.rect[2] = values.textureRect.width;
+        line.rect[3] = values.textureRect.height;
     } else if (item.particleSystem) {
         appendRecord(line.record, *item.particleSystem); // under the system's lock: its worker may be running
     }
@@ -440,13 +439,14 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
 
 void applyTileMapData(Object& item, projectfile::ItemLine& line) {
     TileMap& map = *item.tileMap;
-    map.textureGap = line.gap;
-    map.textureTileWidth = line.textureTile[0];
-    map.textureTileHeight = line.textureTile[1];
-    map.tileWidth = line.tile[0];
-    map.tileHeight = line.tile[1];
-    map.width = line.size[0];
-    map.height = line.size[1];
+    const ItemValues& values = line.values;
+    map.textureGap = values.gap;
+    map.textureTileWidth = values.textureTileSize.x;
+    map.textureTileHeight = values.textureTileSize.y;
+    map.tileWidth = values.tileSize.x;
+    map.tileHeight = values.tileSize.y;
+    map.width = values.mapSize.x;
+    map.height = values.mapSize.y;
     map.tiles = std::move(line.tiles);
     map.color = item.color;
     map.needsRebuild = true;
@@ -456,7 +456,7 @@ void applyTileMapData(Object& item, projectfile::ItemLine& line) {
 
 void applySpriteData(Object& item, const projectfile::ItemLine& line) {
     item.sprite->setColor(item.color);
-    item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
+    item.sprite->setTextureRect(line.values.textureRect);
     if (item.texture)
         item.sprite->setTexture(*item.texture, false);
 }
@@ -535,8 +535,8 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     };
     const std::string itemName = "item \"" + line.name + "\": ";
     Object& item = scene.items[line.name];
-    item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
-                           static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
+    const ItemValues& values = line.values;
+    item.color = values.color;
     item.kind = line.kind;
     if (line.kind == KindTileMap)
         item.makeTileMap();
@@ -574,20 +574,20 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     std::string messages;
     loadItemShader(messages, item);
     shaderMessages += messages;
-    item.visible = line.visible;
-    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
-    if (line.layer < -128 || line.layer > 127)
-        notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
+    item.visible = values.visible;
+    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(values.layer & 0xff));
+    if (values.layer < -128 || values.layer > 127)
+        notes.note(line.line, itemName + "the layer " + std::to_string(values.layer) + " is outside -128 ... 127; " +
                                   std::to_string(item.layer) + " is used");
-    item.blendMode = blendModeAt(static_cast<BlendChoice>(line.blend));
-    if (line.blend < 0 || line.blend > 3)
-        notes.note(line.line,
-                   itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
+    item.blendMode = blendModeAt(values.blend);
+    if (!isBlendChoice(values.blend))
+        notes.note(line.line, itemName + "the blend mode " + std::to_string(int(values.blend)) +
+                                  " is unknown; alpha blending is used");
     if (sf::Transformable* t = item.transformable()) {
-        t->setPosition(line.transform[0], line.transform[1]);
-        t->setRotation(line.transform[2]);
-        t->setScale(line.transform[3], line.transform[4]);
-        t->setOrigin(line.transform[5], line.transform[6]);
+        t->setPosition(values.position);
+        t->setRotation(values.rotation);
+        t->setScale(values.scale);
+        t->setOrigin(values.origin);
     }
     if (item.tileMap && line.kind == KindTileMap)
         applyTileMapData(item, line);

@@ -29,6 +29,16 @@ bool fileExists(const std::string& path) {
     return fs::exists(path, ec) || ec;
 }
 
+// Whether the image file at `path` holds exactly `image`'s pixels.
+bool holdsImage(const std::string& path, const sf::Image& image) {
+    sf::Image existing;
+    if (!fileio::loadImageChecked(path, existing) || existing.getSize() != image.getSize())
+        return false;
+    const sf::Vector2u size = image.getSize();
+    return std::equal(image.getPixelsPtr(), image.getPixelsPtr() + std::size_t(size.x) * size.y * 4,
+                      existing.getPixelsPtr());
+}
+
 } // namespace
 
 std::string stripFileName(const std::string& tilesetName, const std::function<bool(const std::string&)>& taken) {
@@ -82,8 +92,11 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
         stripFiles.push_back(*files
                                   .insert(stripFileName(strip.tilesetName,
                                                         [&](const std::string& name) {
+                                                            // A file holding this very strip (the map imported
+                                                            // before) is used again, never rewritten.
                                                             return files.count(name) != 0 ||
-                                                                   fileExists(levelFolder + "/" + name);
+                                                                   (fileExists(levelFolder + "/" + name) &&
+                                                                    !holdsImage(levelFolder + "/" + name, strip.image));
                                                         }))
                                   .first);
     std::set<std::string> names;
@@ -181,6 +194,10 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         if (!used)
             continue;
         stripPaths[i] = levelFolder + "/" + stripFiles[i];
+        if (fileExists(stripPaths[i]) && holdsImage(stripPaths[i], plan.strips[i].image)) {
+            result.stripFiles.push_back(stripPaths[i]);
+            continue;
+        }
         if (!saveImageWhole(plan.strips[i].image, stripPaths[i])) {
             reason = "the strip \"" + stripPaths[i] + "\" could not be written";
             return false;

@@ -405,6 +405,7 @@ protected:
         crate.sprite->setPosition(40.f, 60.f);
         crate.sprite->setOrigin(10.f, 20.f);
         crate.sprite->setScale(-2.f, 1.f);
+        crate.sprite->setColor(sf::Color(255, 255, 255, 128));
         ASSERT_TRUE(scene.edits.addMarker("spawn", orn::MarkerShape::Point, {100.f, 50.f}));
         ASSERT_TRUE(scene.edits.addMarker("zone", orn::MarkerShape::Rectangle, {10.f, 20.f}));
         ASSERT_TRUE(scene.edits.setMarkerSize("zone", {30.f, 40.f}));
@@ -519,6 +520,7 @@ TEST_F(TmxGameDataExport, TiledReadsTheExportedGameData) {
     EXPECT_FLOAT_EQ((*crate)["y"].get<float>(), bounds.top + bounds.height);
     EXPECT_EQ((*crate)["width"], 20);
     EXPECT_EQ((*tiledProperty(*crate, "target"))["value"], (*route)["id"]);
+    EXPECT_TRUE(mentions(notes, "Entry \"crate\" is tinted or translucent")) << joined(notes);
 
     // Layers by z: the tile map, then the markers' layer, then the sprite's.
     std::vector<std::string> layers;

@@ -361,6 +361,7 @@ TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder) {
         } else if (item.sprite) {
             object.kind = TmxExportObject::Kind::Sprite;
             object.rect = item.sprite->getTextureRect();
+            object.color = item.sprite->getColor();
             if (item.texture) {
                 const std::string asset = scene.textureAssetName(item.texture);
                 if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {

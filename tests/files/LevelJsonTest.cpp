@@ -237,8 +237,10 @@ TEST(LevelJson, MalformedJsonIsRefusedWithAReason) {
         {"particle record short", edited([&](auto& j) { firstOf(j, "particles")["particles"].erase(0); }),
          "does not hold 33"},
         {"asset path with a space", edited([](auto& j) { j["assets"][0]["path"] = "a b.png"; }), "assets[0].path"},
-        {"block line with a line feed", edited([](auto& j) { j["blocks"][0]["lines"][0] = "a\nb"; }), "line feed"},
+        {"block line with a line feed", edited([](auto& j) { j["blocks"].back()["lines"][0] = "a\nb"; }), "line feed"},
         {"block without a name", edited([](auto& j) { j["blocks"][0].erase("name"); }), "blocks[0]"},
+        {"typed block that holds lines too", edited([](auto& j) { j["blocks"][0]["lines"] = {"\"a\" int 1"}; }),
+         "blocks[0]: holds both \"lines\" and \"properties\""},
     };
     for (const Case& c : cases) {
         std::string text = "unchanged", reason;
@@ -378,8 +380,8 @@ TEST(LevelJson, LinesTheEditorWouldWriteOtherwiseStayLines) {
         "#block markers 1\n\"m\" 0 1 255 255 255 255 point 0 0 nan 1 1 0 0\n",
         "#block entries 2\nproperty \"x\" \"a\" int 1\ntype \"x\" \"Door\"\n",
         "#block tilemap_flips 1\n\"map\" 0 0 9\n",
-        "#block particle_designs 1\n\"p\" gradient 0 size 0 speed 0 rotation 0 emitter star 0 0 0 area bursts 0 "
-        "gravity 0 0 drag 0\n",
+        // an emitter shape this editor does not know
+        "#block particle_designs 1\n\"p\" gradient 0 size 0 speed 0 rotation 0 emitter star 0 0 0 area bursts 0\n",
         "#block locks 1\nwall\n",
     };
     for (const char* blocks : sections) {

@@ -641,7 +641,9 @@ projectfile::SectionBlock blockFromJson(const json& value, const std::string& wh
     if (block.name.empty())
         fail(where + ".name", "is empty or holds white space");
     const TypedBlock* kind = typedBlock(block.name);
-    if (kind && value.contains(kind->member) && !value.contains("lines")) {
+    if (kind && value.contains(kind->member) && value.contains("lines"))
+        fail(where, std::string("holds both \"lines\" and \"") + kind->member + "\"");
+    if (kind && value.contains(kind->member)) {
         const std::string w = where + "." + kind->member;
         block.lines = kind->write(array(value[kind->member], w), w);
         // What the values give must read back as values: a field the

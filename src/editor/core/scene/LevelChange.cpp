@@ -48,6 +48,13 @@ std::size_t gridBytes(const TileGrid& grid) {
     return bytes;
 }
 
+std::size_t flipBytes(const TileFlipGrid& grid) {
+    std::size_t bytes = grid.capacity() * sizeof(std::vector<std::uint8_t>);
+    for (const auto& column : grid)
+        bytes += column.capacity();
+    return bytes;
+}
+
 } // namespace
 
 namespace orn {
@@ -69,8 +76,9 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 
 std::size_t ItemSnapshot::bytes() const {
     return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) + type.capacity() +
-           properties.capacity() * sizeof(orn::Property) + markerPoints.capacity() * sizeof(sf::Vector2f);
+           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) + flipBytes(flips) : 0) +
+           type.capacity() + properties.capacity() * sizeof(orn::Property) +
+           markerPoints.capacity() * sizeof(sf::Vector2f);
 }
 
 std::size_t LevelDataSnapshot::bytes() const {
@@ -86,9 +94,10 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend &&
            position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
-           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
-           particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
-           markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
+           std::equal(size, size + 2, o.size) && sheetColumns == o.sheetColumns && hasTiles == o.hasTiles &&
+           tiles == o.tiles && flips == o.flips && rect == o.rect && particles == o.particles && design == o.design &&
+           type == o.type && properties == o.properties && markerShape == o.markerShape && markerSize == o.markerSize &&
+           markerPoints == o.markerPoints;
 }
 
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
@@ -119,9 +128,11 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
         s.tile[1] = map.tileHeight;
         s.size[0] = map.width;
         s.size[1] = map.height;
+        s.sheetColumns = map.sheetColumns;
         if (withTiles) {
             s.hasTiles = true;
             s.tiles = map.tiles;
+            s.flips = map.flips;
         }
     } else if (item.sprite) {
         s.rect = item.sprite->getTextureRect();
@@ -183,10 +194,12 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         map.textureTileHeight = s.textureTile[1];
         map.tileWidth = s.tile[0];
         map.tileHeight = s.tile[1];
+        map.sheetColumns = s.sheetColumns;
         if (s.hasTiles) {
             map.width = s.size[0];
             map.height = s.size[1];
             map.tiles = s.tiles;
+            map.flips = s.flips;
         } else if (map.width != s.size[0] || map.height != s.size[1]) {
             map.resize(sf::Vector2u(s.size[0], s.size[1]));
         }

@@ -57,8 +57,10 @@ struct ItemSnapshot {
     float rotation = 0.f;
     // Tile map.
     std::uint32_t gap = 0, textureTile[2] = {1, 1}, tile[2] = {1, 1}, size[2] = {1, 1};
+    std::uint32_t sheetColumns = 0; // the palette's columns (a sheet kept whole), 0: none
     bool hasTiles = false;
     TileGrid tiles;
+    TileFlipGrid flips; // with the tiles: how each cell is turned (empty: none is)
     // Sprite.
     sf::IntRect rect;
     // Particle system.

@@ -23,12 +23,15 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/Window/Event.hpp>
 #include <array>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/BackgroundWork.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
 #include "app/FramePacer.h"
@@ -104,6 +107,8 @@ public:
     bool saveProject(bool overwrite = false);
     // Leaves the open level (the window is closing): its lock goes.
     void leaveLevel();
+    // Gives up the lock taken for the level at `path` that was not opened after all.
+    void releaseLockOf(const std::string& path);
     // The selected items to the system clipboard as a level fragment (and,
     // with `cut`, deleted as one step). False when no item is selected.
     bool copySelection(bool cut);
@@ -128,7 +133,26 @@ public:
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
     // refused (nothing opened; back in the Setup dialog, which says why).
+    // A project file of `backgroundReadBytes` or more is read on a thread of
+    // its own while "Opening level" shows how far it has come; the level then
+    // opens as it would have (the return value is then true: being opened).
     bool loadLevel(const std::string& fileName, const std::string& path, bool recovered);
+    // Files at least this large (a project file, a TMX map) are read on a
+    // thread of their own, with their progress shown, instead of in one frame.
+    std::uint64_t backgroundReadBytes = std::uint64_t(4) << 20;
+    // Called on the worker thread before a background read begins, with the
+    // work's stop request (tests hold the work there to look at the window
+    // while it runs); none in the program.
+    std::function<void(const std::atomic<bool>& stop)> beforeBackgroundRead;
+    // The level being read on its thread ("Opening level"), and what opens when it is done.
+    struct LevelLoading {
+        orn::BackgroundWork<LevelModel::ReadFile, projectfile::ParseProgress> work;
+        std::string fileName, path;
+        bool recovered = false;
+    } levelLoading;
+    // Shown by "Recover level" once the level being read has opened: its
+    // recovery file could not be read.
+    std::string recoveryNote;
     // Chooses `resourceFolder` when none is set (app/Resources.h), telling
     // on standard error what was missing where. False when no folder has them all.
     bool findResources();
@@ -415,6 +439,13 @@ private:
     void drawSaveDialog();
     void drawRecoverDialog();
     void drawLevelInUseDialog();
+    // "Opening level": the progress of a level read on its thread; Cancel (Escape) stops it.
+    void drawOpeningLevelDialog();
+    // The level read (in this frame, or on its thread) opened as loadLevel describes.
+    bool finishLoading(LevelModel::ReadFile read, const std::string& fileName, const std::string& path, bool recovered,
+                       bool inBackground);
+    // Takes a level read on its thread once it is done.
+    void pollLevelLoading();
     void drawDiskChangedDialog();
     // Goes on opening the level at `path` once its lock is settled: offers
     // unsaved work of a recovery file, else reads the project file.

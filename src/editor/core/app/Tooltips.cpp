@@ -51,6 +51,17 @@ constexpr std::pair<std::string_view, const char*> Tooltips[] = {
     {"Import tilemap", "Read a .tmap file into this map (or drop one on this button)"},
     {"Export TMX", "Write this map as a Tiled map (.tmx)"},
     {"Export all tile maps", "Write every tile map of the level as one Tiled map, one layer each"},
+    {"Stamp", "Stamp brush (B): paint the brush while the left button is held; Shift + drag marks cells for Ctrl+C"},
+    {"Line", "Line (L): drag from one cell to another, the line is painted at the release"},
+    {"Rectangle", "Rectangle fill (U): drag over a rectangle of cells, it is filled at the release"},
+    {"Bucket", "Bucket fill (K): fill the cells joined to the clicked one that hold its tile; Shift: every cell "
+               "of that tile"},
+    {"Eraser", "Eraser (O): paint cells empty"},
+    {"Picker", "Picker (I): the clicked cell's tile and flips become the brush (Alt + click with any tool)"},
+    {"Random", "Random mode (M): each cell gets a random tile of the brush"},
+    {"Flip X", "Flip the brush horizontally (X)"},
+    {"Flip Y", "Flip the brush vertically (Y)"},
+    {"Rotate Z", "Rotate the brush a quarter turn clockwise (Z; Shift + Z: anticlockwise)"},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Editor's lifecycle: start-up, the frame loop, the dialog dispatch and
 // shutdown. The per-frame parts and the dialogs live in their own files.
 #include "app/Editor.h"
+#include "properties/PanelLayoutUI.h"
 
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/VideoMode.hpp>
@@ -299,8 +300,13 @@ bool Editor::pass() {
         camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     // Ctrl+C, Ctrl+X and Ctrl+V take their releases first: the clipboard.
     clipboardKeys();
+    // In tile edit mode Ctrl+C takes the marked cells into the brush.
+    if (scene.properties.editMode && orn::levelKeysActive(state) && input.controlDown() &&
+        input.consumeRelease(sf::Keyboard::C))
+        scene.copyTilesToBrush();
     // C re-centres the camera, unless the key is being typed into a text field.
-    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
+    if (!ImGui::GetIO().WantTextInput && !input.controlDown() && input.consumeRelease(sf::Keyboard::C) &&
+        mainViewHovered)
         camera.centreOn(sf::Vector2f(0.f, 0.f));
 
     ImGui::SFML::Update(*this, frameTime);

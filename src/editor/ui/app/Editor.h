@@ -399,6 +399,11 @@ private:
     void drawTypesDialog();
     bool useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld);
     void drawMarkers(sf::RenderTarget& target);
+    // Tile edit mode (TilePreviewUI.cpp): the cells the brush or the gesture
+    // under way would paint, drawn lightly over the map, with outlines of the
+    // cell under the cursor and of the region marked for Ctrl+C.
+    void drawTilePreview(sf::RenderTarget& target);
+    std::unique_ptr<TileMap> tilePreviewMap;
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);

@@ -27,6 +27,7 @@ struct TmxDialogState {
         std::string reason;
     };
     orn::BackgroundWork<Reading, orn::WorkProgress> reading;
+    std::vector<std::string> objectNames; // markers and sprites it makes, one per object
 
     // "Export TMX": the file name (a 256-character buffer) and, after a
     // written export, what a TMX reader shows differently.

@@ -225,6 +225,8 @@ bool Editor::pass() {
     bool eventsArrived = false;
     sf::Event event;
     while (pollEvent(event)) {
+        if (!followWindowFocus && (event.type == sf::Event::LostFocus || event.type == sf::Event::GainedFocus))
+            continue;
         processEvent(event);
         eventsArrived = true;
     }

@@ -75,6 +75,11 @@ public:
     void processEvent(const sf::Event& event);
     // Queues a synthetic event for the next pass (tests drive the editor so).
     void injectEvent(const sf::Event& event) { injectedEvents.push_back(event); }
+    // Whether the window's own focus events count (always in the program). A
+    // test that drives the editor by injected events alone turns this off: on
+    // a display shared with other programs' windows the focus moves at
+    // random, and an editor without focus draws nothing.
+    bool followWindowFocus = true;
 
     // ---- settings ("sett.txt") ----
     void loadSettings();

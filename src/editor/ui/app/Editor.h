@@ -394,6 +394,11 @@ private:
 
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
+    // The gizmo's tools as buttons of the toolbar, and the tooltip of the handle under the resting mouse.
+    void drawGizmoToolButtons();
+    void gizmoHandleTooltip(bool gizmoHovered);
+    int restingHandle = -1; // the gizmo handle the mouse rests on, -1 none
+    sf::Time handleRest;    // how long it has rested there
     // Markers in the Main view (MarkersUI.cpp): "Show markers" and the shape
     // "Place markers by clicking" puts down (in the "Add item" menu); handles of the selected entry's vertices and
     // point properties, dragged with the left button, and a click placing a marker (true while either takes the mouse);

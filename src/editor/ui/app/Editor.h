@@ -279,6 +279,18 @@ public:
         std::size_t vertex = 0; // Vertex: its index
         std::string property;   // Point: the property's name
     } handleDrag;
+    // The vertex of a polygon or polyline marker last pressed (Delete removes
+    // it while its marker is the one selected entry); empty item: none.
+    struct ChosenVertex {
+        std::string item;
+        std::size_t vertex = 0;
+    } chosenVertex;
+    // Delete removes the chosen vertex (a polygon keeps 3, a polyline 2).
+    void vertexKeys(bool levelKeys);
+    // The edge of the selected polygon or polyline marker within reach of
+    // `cursorWorld` (a double-click there inserts a vertex): its index (from
+    // vertex `edge` to the next) and the point on it nearest the cursor.
+    bool edgeUnder(sf::Vector2f cursorWorld, std::size_t& edge, sf::Vector2f& on) const;
     int addExternalItemKind = 0;
 
     // Update check: the server (host and path kept scrambled until used) and its answer.

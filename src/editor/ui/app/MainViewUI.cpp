@@ -37,6 +37,7 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         camera.windowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)));
     selectionKeys(levelKeys);
     nudgeKeys(levelKeys);
+    vertexKeys(levelKeys);
     // A dragged marker vertex or point handle takes the mouse from the gizmo.
     const bool handleTaken = useMarkerHandles(windowHovered, cursorWorld);
     const bool gizmoShown = useGizmo(windowHovered && !handleTaken, levelKeys, cursorWorld);

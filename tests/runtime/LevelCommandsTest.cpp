@@ -230,6 +230,92 @@ TEST(LevelCommands, ConvertALevelToJsonAndBack) {
     EXPECT_FALSE(fs::exists(dir.file("bad.orn")));
 }
 
+// A Tiled map made a whole level, as a batch conversion runs it: Tiled's own
+// example with properties and objects, read back by the runtime as a game
+// reads it; then the statuses of what cannot be converted.
+TEST(LevelCommands, ConvertATiledMapIntoALevel) {
+    orntest::TempDir dir;
+    // The map in the game's root, beside its "Projects" folder, and a copy outside it.
+    for (const char* folder : {"game/tiled", "maps"}) {
+        fs::create_directories(dir.file(folder));
+        const std::string unpack = "gzip -dc /usr/share/doc/tiled/examples/orthogonal-outside.tmx.gz > " +
+                                   quoted(dir.file(std::string(folder) + "/outside.tmx"));
+        ASSERT_EQ(std::system(unpack.c_str()), 0);
+        fs::copy_file("/usr/share/doc/tiled/examples/buch-outdoor.png",
+                      dir.file(std::string(folder) + "/buch-outdoor.png"));
+    }
+    const std::string map = dir.file("game/tiled/outside.tmx");
+    const std::string level = dir.file("game/Projects/outside.orn");
+    fs::create_directories(dir.file("game/Projects"));
+    const Ran ran = runOrn(dir, "convert " + quoted(map) + " " + quoted(level));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("1 ellipse is imported as a rectangle marker"), std::string::npos) << ran.err;
+    EXPECT_TRUE(fs::exists(dir.file("game/Projects/outside/outdoor.png"))) << "the tile layers' strip";
+
+    orn::Level game;
+    const orn::LoadResult loaded = game.loadFromFile(level);
+    ASSERT_TRUE(loaded.clean()) << loaded.text();
+    EXPECT_EQ(game.levelProperty("enemyTint", sf::Color::White), sf::Color(0xa3, 0x36, 0x36));
+    const std::vector<orn::Entry> maps = game.entries({orn::ItemKind::TileMap, "", std::nullopt, ""});
+    EXPECT_EQ(maps.size(), 2u);
+    const std::vector<orn::Entry> locations = game.entries({orn::ItemKind::Marker, "location", std::nullopt, ""});
+    ASSERT_EQ(locations.size(), 1u);
+    EXPECT_EQ(locations[0].name, "maggots");
+    EXPECT_EQ(locations[0].property("spawncount", 0), 5);
+    EXPECT_EQ(locations[0].property("spawntype", std::string()), "maggot");
+    EXPECT_TRUE(locations[0].contains({500.f, 100.f}));
+    EXPECT_FALSE(locations[0].contains({400.f, 100.f}));
+    const std::vector<orn::Entry> guards = game.entries({orn::ItemKind::Marker, "NPC", std::nullopt, ""});
+    EXPECT_EQ(guards.size(), 2u);
+    // Objects are on the z layer above the two tile layers; the tile objects are sprites.
+    EXPECT_EQ(locations[0].layer, 2);
+    EXPECT_GT(game.entries({orn::ItemKind::Sprite, "", 2, ""}).size(), 20u);
+    // The chest's script is a file of the map's folder, named from the level folder.
+    const std::vector<orn::Entry> chest = game.entries({orn::ItemKind::Marker, "trigger", std::nullopt, ""});
+    ASSERT_EQ(chest.size(), 1u);
+    EXPECT_EQ(chest[0].property("script", orn::FilePath{}).path, "../../tiled/chest-discovered.lua");
+
+    // From outside the level's root, the tile objects' images cannot be named: no sprites, and the report says so.
+    const Ran outside = runOrn(dir, "convert " + quoted(dir.file("maps/outside.tmx")) + " " +
+                                        quoted(dir.file("game/Projects/far.orn")));
+    ASSERT_EQ(outside.status, 0) << outside.err;
+    EXPECT_NE(outside.err.find("tile objects left out: the image"), std::string::npos) << outside.err;
+    orn::Level far;
+    ASSERT_TRUE(far.loadFromFile(dir.file("game/Projects/far.orn")).clean());
+    EXPECT_EQ(far.entries({orn::ItemKind::Sprite, "", std::nullopt, ""}).size(), 0u);
+    EXPECT_EQ(far.entries({orn::ItemKind::TileMap, "", std::nullopt, ""}).size(), 2u);
+
+    // Converted again into the same level: the level is written anew.
+    const Ran again = runOrn(dir, "convert " + quoted(map) + " " + quoted(level));
+    EXPECT_EQ(again.status, 0) << again.err;
+
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"convert " + quoted(dir.file("absent.tmx")) + " " + quoted(level), 1, "cannot read"},
+        {"convert " + quoted(dir.file("maps/buch-outdoor.png")) + " " + quoted(level), 2, "converts .tmx to"},
+    };
+    for (const Case& c : cases) {
+        const Ran failed = runOrn(dir, c.arguments);
+        EXPECT_EQ(failed.status, c.status) << c.arguments << failed.err;
+        EXPECT_NE(failed.err.find(c.says), std::string::npos) << failed.err;
+    }
+    // A map that is no map is a failed conversion that writes nothing.
+    orntest::writeFile(dir.file("maps/broken.tmx"), "<map width=");
+    const Ran broken = runOrn(dir, "convert " + quoted(dir.file("maps/broken.tmx")) + " " +
+                                       quoted(dir.file("game/Projects/broken.orn")));
+    EXPECT_EQ(broken.status, 1) << broken.err;
+    EXPECT_FALSE(fs::exists(dir.file("game/Projects/broken.orn")));
+    // Without a display nothing is made.
+    const Ran bare = runOrn(dir, "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " convert " +
+                                     quoted(map) + " " + quoted(dir.file("game/Projects/bare.orn")),
+                            true);
+    EXPECT_EQ(bare.status, 3) << bare.err;
+    EXPECT_FALSE(fs::exists(dir.file("game/Projects/bare.orn")));
+}
+
 namespace {
 
 struct Problem {
@@ -386,4 +472,95 @@ TEST(LevelCommands, CheckWithAndWithoutDisplayRefusesFilesOutsideTheRoot) {
         ASSERT_EQ(opened["levels"][0]["problems"].size(), 1u) << display << allowed.out;
         EXPECT_EQ(opened["levels"][0]["problems"][0].at("kind"), "shader-error") << display << allowed.out;
     }
+}
+
+namespace {
+
+// A level of one tile map (40 x 40 cells of 16 px from a four-tile strip with
+// translucent borders) that `orn render` draws without OpenGL.
+std::string writeTileLevel(const orntest::TempDir& dir) {
+    fs::create_directories(dir.path() / "Projects" / "tiles");
+    sf::Image strip;
+    strip.create(64, 16);
+    const sf::Color colours[4] = {{200, 60, 40}, {40, 180, 90}, {50, 90, 220}, {230, 200, 40}};
+    for (unsigned x = 0; x < 64; ++x)
+        for (unsigned y = 0; y < 16; ++y)
+            strip.setPixel(x, y, x % 16 == 0 || y == 0 ? sf::Color(255, 255, 255, 180) : colours[x / 16]);
+    EXPECT_TRUE(strip.saveToFile(dir.file("Projects/tiles/strip.png")));
+    std::string cells;
+    for (unsigned x = 0; x < 40; ++x)
+        for (unsigned y = 0; y < 40; ++y)
+            cells += std::to_string((x * 7 + y * 3 + (x * y) % 5) % 4) + ' ';
+    const std::string project = dir.file("Projects/tiles.orn");
+    orntest::writeFile(project, "#1.3\n#texture_loc\n1\n3 Projects/tiles/strip.png 0 0\n#other_objects\n1\n"
+                                "ground 255 255 255 255 1 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 16 16 40 40 16 16 " +
+                                    cells + "\n");
+    return project;
+}
+
+} // namespace
+
+// Without a display (a CI runner, a file manager's sandboxed thumbnailer), a
+// level of tile maps is still drawn: the very pixels the runtime draws with
+// OpenGL, and a thumbnail close to the level's picture at that size. A level
+// with shaders still needs the display, and says so; with several levels,
+// those that can be drawn are.
+TEST(LevelCommands, RenderAndThumbnailWithoutADisplay) {
+    orntest::TempDir dir;
+    const std::string project = writeTileLevel(dir);
+    const std::string orn = "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn");
+    const Ran ran = runOrn(dir,
+                           orn + " render " + quoted(project) + " -o " + quoted(dir.file("out.png")) +
+                               " --size 300x200 --center 200.5,150 --zoom 2",
+                           true);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    sf::Image written;
+    ASSERT_TRUE(written.loadFromFile(dir.file("out.png")));
+    sf::Context context;
+    orn::Level level;
+    ASSERT_TRUE(level.loadFromFile(project).clean());
+    const sf::Image expected = level.render({300, 200}, {{200.5f, 150.f}, 2.f});
+    ASSERT_EQ(written.getSize(), expected.getSize());
+    std::size_t differing = 0;
+    for (unsigned x = 0; x < 300; ++x)
+        for (unsigned y = 0; y < 200; ++y)
+            differing += written.getPixel(x, y) != expected.getPixel(x, y);
+    EXPECT_EQ(differing, 0u);
+
+    // The thumbnail: the whole level (640 px a side) in 64, each pixel near
+    // the average of the level's pixels it covers.
+    const Ran thumb = runOrn(
+        dir, orn + " render " + quoted(project) + " -o " + quoted(dir.file("thumb.png")) + " --thumbnail 64", true);
+    ASSERT_EQ(thumb.status, 0) << thumb.err;
+    sf::Image small;
+    ASSERT_TRUE(small.loadFromFile(dir.file("thumb.png")));
+    ASSERT_EQ(small.getSize(), sf::Vector2u(64, 64));
+    const sf::Image whole = level.render({640, 640}, {{320.f, 320.f}, 1.f});
+    double difference = 0;
+    for (unsigned x = 0; x < 64; ++x)
+        for (unsigned y = 0; y < 64; ++y) {
+            double average[3] = {0, 0, 0};
+            for (unsigned i = 0; i < 10; ++i)
+                for (unsigned j = 0; j < 10; ++j) {
+                    const sf::Color c = whole.getPixel(x * 10 + i, y * 10 + j);
+                    average[0] += c.r / 100.0;
+                    average[1] += c.g / 100.0;
+                    average[2] += c.b / 100.0;
+                }
+            const sf::Color t = small.getPixel(x, y);
+            difference += std::abs(t.r - average[0]) + std::abs(t.g - average[1]) + std::abs(t.b - average[2]);
+        }
+    EXPECT_LT(difference / (64 * 64 * 3), 12.0); // of 255: the same colours in the same places
+
+    // A level with shaders needs OpenGL; the tile level beside it is drawn.
+    const std::string shaded = orntest::writeFixtureLevel(dir.path());
+    fs::create_directory(dir.file("shots"));
+    const Ran both = runOrn(dir,
+                            orn + " render " + quoted(project) + " " + quoted(shaded) + " -o " +
+                                quoted(dir.file("shots")) + " --size 64x48",
+                            true);
+    EXPECT_EQ(both.status, 3) << both.err;
+    EXPECT_NE(both.err.find("fixture.orn: no display"), std::string::npos) << both.err;
+    EXPECT_TRUE(fs::exists(dir.file("shots/tiles.png")));
+    EXPECT_FALSE(fs::exists(dir.file("shots/fixture.png")));
 }

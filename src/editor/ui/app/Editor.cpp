@@ -23,6 +23,7 @@
 #include "app/RecentLevels.h"
 #include "app/Resources.h"
 #include "app/Termination.h"
+#include "app/TmxDialogs.h"
 #include "app/UiProbe.h"
 #include "appearance/Layouts.h"
 #include "appearance/LayoutsUI.h"
@@ -59,13 +60,6 @@ bool popupShowing() {
 int& themeIndex() {
     static int index = 0;
     return index;
-}
-
-std::string bufferText(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }
-
-void setBuffer(std::string& buffer, const std::string& text) {
-    buffer.assign(256, '\0');
-    buffer.replace(0, std::min<std::size_t>(text.size(), 255), text.substr(0, 255));
 }
 
 Editor::Editor()
@@ -328,6 +322,8 @@ bool Editor::pass() {
     files.draw(settings.uiScale, state);
     openShaderEditorOnRequest();
     shaderEditor.draw(scene, settings.uiScale, timeSource.now().asSeconds());
+    openParticlePreviewOnRequest();
+    particlePreview.draw(scene, settings.uiScale, frameTime);
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
     drawDialogs();
@@ -400,7 +396,7 @@ bool Editor::animating() const {
     // A progress bar moves while a file is read on its thread.
     if (levelLoading.work.running() || tmxDialogs.reading.running())
         return true;
-    return scene.animatesPicture();
+    return scene.animatesPicture() || particlePreview.animating();
 }
 
 void Editor::shutDown() {
@@ -556,6 +552,7 @@ void Editor::releaseLockOf(const std::string& path) {
 
 void Editor::enterLevel(const std::string& path) {
     shaderEditor.close();
+    particlePreview.close();
     projectPath = path;
     scene.properties.levelFolder = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
@@ -587,6 +584,13 @@ void Editor::openShaderEditorOnRequest() {
     std::string why;
     if (!shaderEditor.open(scene, asset, why))
         std::cerr << "cannot edit shader " << asset << ": " << why << std::endl;
+}
+
+void Editor::openParticlePreviewOnRequest() {
+    std::string item;
+    std::swap(item, scene.properties.particleToPreview);
+    if (!item.empty() && !particlePreview.open(scene, item))
+        std::cerr << "cannot preview " << item << ": it is not a particle system of the level" << std::endl;
 }
 
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
@@ -773,6 +777,12 @@ void Editor::rebuildFont() {
 
 // ---- dialogs ------------------------------------------------------------------------
 
+tmxdialogs::Context Editor::tmxContext() {
+    return {*this, scene, files, projectPath, dropPosition, backgroundReadBytes, beforeBackgroundRead};
+}
+
+void Editor::closeDialog() { state = StateNone; }
+
 void Editor::setDialogMessage(const std::string& text) {
     buffers.message = text;
     buffers.messageState = state;
@@ -888,9 +898,9 @@ void Editor::drawDialogs() {
     case StateAddExternal: drawAddExternalDialog(); break;
     case StateUpdate: drawUpdateDialog(); break;
     case StateLoadReport: drawLoadReportDialog(); break;
-    case StateImportTmx: drawImportTmxDialog(); break;
+    case StateImportTmx: tmxdialogs::drawImport(tmxDialogs, tmxContext()); break;
     case StateExportTmx:
-    case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateExportAllTmx: tmxdialogs::drawExport(tmxDialogs, tmxContext()); break;
     case StateRecover: drawRecoverDialog(); break;
     case StateLevelInUse: drawLevelInUseDialog(); break;
     case StateDiskChanged: drawDiskChangedDialog(); break;

@@ -472,7 +472,10 @@ void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
 
 sf::Transform TileMap::pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform) {
     const sf::View& view = target.getView();
-    const sf::IntRect viewport = target.getViewport(view);
+    return pixelAligned(view, target.getViewport(view), transform);
+}
+
+sf::Transform TileMap::pixelAligned(const sf::View& view, const sf::IntRect& viewport, const sf::Transform& transform) {
     if (view.getRotation() != 0.f || viewport.width <= 0 || viewport.height <= 0)
         return transform;
     // Where the map's origin lands, in pixels of the target, worked out in

@@ -162,6 +162,8 @@ public:
     // the same picture as at a whole-pixel camera, shifted by a pixel, with
     // no half-covered pixels along the tile borders. draw() applies it.
     static sf::Transform pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform);
+    // The same for a view shown in `viewport` (pixels of the target).
+    static sf::Transform pixelAligned(const sf::View& view, const sf::IntRect& viewport, const sf::Transform& transform);
 
     // What the geometry has done, for tests and benchmarks.
     struct GeometryStats {

@@ -43,6 +43,8 @@ constexpr std::pair<std::string_view, const char*> Tooltips[] = {
     {"Create particles on update", "Spawn particles while the system runs"},
     {"Keep up with frame rate", "Spawn as many particles as the time since the last update asks for"},
     {"Use new, separate thread", "Update this system on a thread of its own"},
+    {"Preview effect", "Play this system on its own: play, pause, restart, and a time to go to"},
+    {"Space", "local: the particles follow the item when it moves; world: they stay where they were made"},
     // The tile tools.
     {"Edit mode", "Paint the map's tiles with the left mouse button; 1 ... 9 choose palette entries"},
     {"Clear [Double click]", "A double click fills the whole map with the selected tile"},

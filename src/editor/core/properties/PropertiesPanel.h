@@ -97,6 +97,9 @@ public:
     // button, a double-click in the Scene assets tree); the editor opens its
     // window and clears the request.
     std::string shaderToEdit;
+    // A particle-system item the user asked to see in the "Particle preview"
+    // window; the editor opens it and clears the request.
+    std::string particleToPreview;
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;

@@ -325,6 +325,8 @@ bool Editor::pass() {
     files.draw(settings.uiScale, state);
     openShaderEditorOnRequest();
     shaderEditor.draw(scene, settings.uiScale, timeSource.now().asSeconds());
+    openParticlePreviewOnRequest();
+    particlePreview.draw(scene, settings.uiScale, frameTime);
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
     drawDialogs();
@@ -390,7 +392,7 @@ bool Editor::animating() const {
     for (bool down : input.keyDown)
         if (down)
             return true;
-    return scene.animatesPicture();
+    return scene.animatesPicture() || particlePreview.animating();
 }
 
 void Editor::shutDown() {
@@ -538,6 +540,7 @@ void Editor::leaveLevel() {
 
 void Editor::enterLevel(const std::string& path) {
     shaderEditor.close();
+    particlePreview.close();
     projectPath = path;
     scene.properties.levelFolder = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
@@ -569,6 +572,13 @@ void Editor::openShaderEditorOnRequest() {
     std::string why;
     if (!shaderEditor.open(scene, asset, why))
         std::cerr << "cannot edit shader " << asset << ": " << why << std::endl;
+}
+
+void Editor::openParticlePreviewOnRequest() {
+    std::string item;
+    std::swap(item, scene.properties.particleToPreview);
+    if (!item.empty() && !particlePreview.open(scene, item))
+        std::cerr << "cannot preview " << item << ": it is not a particle system of the level" << std::endl;
 }
 
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {

@@ -37,6 +37,7 @@
 #include "app/TmxDialogs.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
+#include "particles/ParticlePreviewUI.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
@@ -124,6 +125,7 @@ public:
     void enterLevel(const std::string& path);
     // Opens the shader editor on a request of the panels (see Editor.cpp).
     void openShaderEditorOnRequest();
+    void openParticlePreviewOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
@@ -191,6 +193,7 @@ public:
     FilesPanel files;
     // The "Shader editor" window (one shader of the level at a time).
     ShaderEditorWindow shaderEditor;
+    ParticlePreviewWindow particlePreview;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;

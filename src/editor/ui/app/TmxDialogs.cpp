@@ -102,7 +102,8 @@ void Editor::drawImportTmxDialog() {
                               (object.type.empty() ? std::string() : ", type " + object.type) +
                               (object.properties.list.empty()
                                    ? std::string()
-                                   : ", " + std::to_string(object.properties.list.size()) + " properties"));
+                                   : ", " + std::to_string(object.properties.list.size()) +
+                                         (object.properties.list.size() == 1 ? " property" : " properties")));
         }
         if (!d.plan.properties.list.empty())
             created.push_back("Level properties: " + std::to_string(d.plan.properties.list.size()));

@@ -1,9 +1,9 @@
 // Painting costs the same per cell on a small and a large map, with every
 // tool: gestures through the level's edits (each a step of the history, as in
-// the editor), each followed by a frame that draws the painted part of the
-// map (as the Main view does), on a 100 x 100 and a 2000 x 2000 map. For each
-// tool the time per painted cell of the large map is printed as a ratio of
-// the small one's (1.0: independent of the map's size).
+// the editor) on a 100 x 100 and a 2000 x 2000 map, alone and each followed by
+// a frame that draws the painted part of the map (as the Main view does). For
+// each tool the time per painted cell of the large map is printed as a ratio
+// of the small one's (1.0: independent of the map's size).
 //
 //   stamp       strokes of a 2 x 2 stamp along 64 cells (256 cells)
 //   turned      the same with a turned brush (the map keeps flags)
@@ -42,6 +42,7 @@ struct Level {
     Scene scene{&gizmo, &flags[0], &flags[1], &flags[2]};
     TileMap* map = nullptr;
     sf::RenderTexture frame;
+    bool drawFrames = true;
 
     explicit Level(unsigned side) {
         scene.edits.addItem("map", KindTileMap, "", TileMapShape{});
@@ -54,6 +55,8 @@ struct Level {
 
     // The Main view's frame after a gesture: the painted part drawn.
     void draw(sf::Vector2i cell) {
+        if (!drawFrames)
+            return;
         frame.setView(
             sf::View(sf::Vector2f(float(cell.x * int(Cell)), float(cell.y * int(Cell))), sf::Vector2f(1024.f, 1024.f)));
         frame.clear();
@@ -70,13 +73,14 @@ std::map<std::string, std::map<unsigned, double>>& secondsPerCell() {
 // One gesture on `level`, numbered `n`; returns the cells it painted.
 using Gesture = std::function<std::int64_t(Level& level, int n)>;
 
-void run(benchmark::State& state, unsigned side, const Gesture& gesture,
+void run(benchmark::State& state, unsigned side, bool frames, const Gesture& gesture,
          const std::function<void(Level&)>& prepare = nullptr) {
     static sf::Context context;
     Level level(side);
     if (prepare)
         prepare(level);
-    level.draw({50, 50});
+    level.draw({50, 50}); // the map is built once in either case
+    level.drawFrames = frames;
     std::int64_t cells = 0;
     int n = 0;
     for (auto _ : state) {
@@ -134,7 +138,10 @@ const struct Tool {
     {"stamp", [](Level& l, int n) { return stroke(l, n, square(tileOf(n))); }, nullptr},
     {"turned", [](Level& l, int n) { return stroke(l, n, square(tileOf(n), static_cast<std::uint8_t>(n % 7 + 1))); },
      nullptr},
-    {"eraser", [](Level& l, int n) { return stroke(l, n, TileStamp::single(TileMap::EmptyTile)); }, nullptr},
+    // Every other stroke paints the cells the eraser empties next.
+    {"eraser",
+     [](Level& l, int n) { return stroke(l, n / 2, TileStamp::single(n % 2 ? TileMap::EmptyTile : tileOf(n))); },
+     nullptr},
     {"line",
      [](Level& l, int n) {
          return gestureStep(l,
@@ -150,7 +157,9 @@ const struct Tool {
     {"random",
      [](Level& l, int n) {
          TileRandom random(static_cast<std::uint64_t>(n) + 1);
-         return gestureStep(l, rectangleCells(*l.map, square(1, 0), {n % 90, 20}, {n % 90 + 7, 27}, &random));
+         TileStamp brush = square(tileOf(n));
+         brush.cells[1] = TileCell(tileOf(n + 3));
+         return gestureStep(l, rectangleCells(*l.map, brush, {n % 90, 20}, {n % 90 + 7, 27}, &random));
      },
      nullptr},
     {"bucket",
@@ -178,10 +187,13 @@ public:
                 continue;
             const double seconds =
                 run.GetAdjustedRealTime() * double(run.iterations) / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // "BM_Paint[AndDraw]/<tool>/<side>"
             const std::string name = run.benchmark_name();
-            const unsigned side = name.find("/2000") != std::string::npos ? 2000u : 100u;
-            const std::string tool = name.substr(std::string("BM_Paint/").size(), name.find('/', 9) - 9);
-            secondsPerCell()[tool][side] = seconds / cells->second.value;
+            const std::size_t first = name.find('/'), second = name.find('/', first + 1);
+            const unsigned side = name.substr(second + 1).find("2000") == 0 ? 2000u : 100u;
+            const std::string key = name.substr(first + 1, second - first - 1) +
+                                    (name.compare(0, first, "BM_PaintAndDraw") == 0 ? " + frame" : "");
+            secondsPerCell()[key][side] = seconds / cells->second.value;
         }
     }
 };
@@ -189,19 +201,25 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const Tool& tool : Tools)
-        for (unsigned side : {100u, 2000u})
-            benchmark::RegisterBenchmark(
-                ("BM_Paint/" + std::string(tool.name) + "/" + std::to_string(side)).c_str(),
-                [&tool, side](benchmark::State& state) { run(state, side, tool.gesture, tool.prepare); })
-                ->Unit(benchmark::kMicrosecond);
+    // Each tool's edits alone, and with the frame the Main view draws after
+    // each gesture.
+    for (const bool frames : {false, true})
+        for (const Tool& tool : Tools)
+            for (unsigned side : {100u, 2000u})
+                benchmark::RegisterBenchmark(
+                    (std::string(frames ? "BM_PaintAndDraw/" : "BM_Paint/") + tool.name + "/" + std::to_string(side))
+                        .c_str(),
+                    [&tool, side, frames](benchmark::State& state) {
+                        run(state, side, frames, tool.gesture, tool.prepare);
+                    })
+                    ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\npainting per cell, 2000 x 2000 map / 100 x 100 map (1.0: the same cost per cell)\n");
     for (const auto& [tool, sides] : secondsPerCell())
         if (sides.count(100) && sides.count(2000))
-            std::printf("  %-11s %8.3f us/cell at 100^2  %8.3f us/cell at 2000^2  ratio %.2f\n", tool.c_str(),
+            std::printf("  %-20s %8.3f us/cell at 100^2  %8.3f us/cell at 2000^2  ratio %.2f\n", tool.c_str(),
                         sides.at(100) * 1e6, sides.at(2000) * 1e6, sides.at(2000) / sides.at(100));
     return 0;
 }

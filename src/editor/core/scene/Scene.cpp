@@ -260,13 +260,6 @@ void Scene::selectAllItems() {
     selectItems(names, false);
 }
 
-sf::FloatRect Scene::worldBounds(const Object& item) {
-    if (item.marker && !item.hasDrawable())
-        return item.marker->bounds();
-    item.updateOutline();
-    return item.drawableTransform().transformRect(sf::FloatRect(sf::Vector2f(0.f, 0.f), item.outline.getSize()));
-}
-
 sf::FloatRect Scene::selectionBounds() const {
     bool any = false;
     float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;

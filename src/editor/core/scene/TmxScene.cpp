@@ -13,7 +13,7 @@
 #include "io/Paths.h"
 #include "model/EntryKind.h"
 #include "model/Naming.h"
-#include "scene/Scene.h"
+#include "scene/EditableLevel.h"
 #include "tilemap/TileMap.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +51,7 @@ std::string stripFileName(const std::string& tilesetName, const std::function<bo
     return name;
 }
 
-std::string layerItemName(const Scene& scene, const std::string& layerName) {
+std::string layerItemName(const EditableLevel& scene, const std::string& layerName) {
     std::string name = layerName.empty() ? std::string("Layer") : layerName;
     naming::replaceSpaces(name);
     for (char& c : name)
@@ -65,13 +65,13 @@ std::string layerItemName(const Scene& scene, const std::string& layerName) {
     return numbered ? *numbered : name + "_";
 }
 
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames) {
     std::vector<std::string> objectNames;
     plannedNames(scene, plan, levelFolder, stripFiles, itemNames, objectNames);
 }
 
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames,
                   std::vector<std::string>& objectNames) {
     objectNames.clear();
@@ -158,13 +158,13 @@ void mergeInto(orn::PropertyList& list, const orn::PropertyList& incoming) {
 
 bool saveImageWhole(const sf::Image& image, const std::string& path) { return fileio::saveImage(image, path).written; }
 
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason) {
     std::vector<std::string> notes;
     return importTmx(scene, plan, levelFolder, origin, result, reason, notes);
 }
 
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason, std::vector<std::string>& notes) {
     result = TmxImportResult();
     std::vector<std::string> stripFiles, itemNames, objectNames;
@@ -289,7 +289,7 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
     return true;
 }
 
-std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName) {
+std::vector<TmxExportLayer> tmxExportLayers(EditableLevel& scene, const std::string& itemName) {
     std::vector<std::pair<int, TmxExportLayer>> found;
     for (auto& [name, item] : scene.items) {
         if (!item.tileMap || (!itemName.empty() && name != itemName))
@@ -317,7 +317,7 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
     return layers;
 }
 
-TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder) {
+TmxGameData tmxGameData(EditableLevel& scene, const std::string& levelFolder) {
     TmxGameData data;
     data.levelFolder = levelFolder;
     data.levelProperties = scene.levelProperties;

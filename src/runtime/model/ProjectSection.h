@@ -61,6 +61,9 @@ struct SectionBlock {
 
 // The section's text for `level` (empty when it has nothing to keep).
 std::string sectionText(const LevelModel& level);
+// The same text appended to `out` (the project file's writer makes the whole
+// file in one buffer).
+void appendSectionText(std::string& out, const LevelModel& level);
 
 // Splits the section (starting at its marker, `firstLine` the file's line it
 // is on) into blocks. False when it is not a section this editor reads (an

@@ -427,8 +427,7 @@ std::optional<json> flipsJson(const Lines& lines) {
         std::string name;
         std::uint32_t x = 0, y = 0;
         int bits = 0;
-        if (!in.text(name) || !in.number(x) || !in.number(y) || !in.number(bits) || !in.atEnd() || bits < 1 ||
-            bits > 7)
+        if (!in.text(name) || !in.number(x) || !in.number(y) || !in.number(bits) || !in.atEnd() || bits < 1 || bits > 7)
             return std::nullopt;
         json flip = {{"tileMap", name}, {"cell", json::array({x, y})}};
         for (int b = 0; b < 3; ++b)
@@ -475,7 +474,8 @@ std::vector<CurvePoint> curveOf(const json& points, const std::string& where) {
         fail(where, "holds more than " + std::to_string(MaxEffectPoints) + " points");
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::string w = at(where, i);
-        curve.push_back({number(member(points[i], "t", w), w + ".t"), number(member(points[i], "value", w), w + ".value")});
+        curve.push_back(
+            {number(member(points[i], "t", w), w + ".t"), number(member(points[i], "value", w), w + ".value")});
     }
     return curve;
 }
@@ -493,7 +493,8 @@ std::optional<json> designsJson(const Lines& lines) {
             gradient.push_back(json{{"t", floatJson(s.t)}, {"color", colorJson(s.color)}});
         json bursts = json::array();
         for (const Burst& b : d.bursts)
-            bursts.push_back(json{{"time", floatJson(b.time)}, {"count", b.count}, {"interval", floatJson(b.interval)}});
+            bursts.push_back(
+                json{{"time", floatJson(b.time)}, {"count", b.count}, {"interval", floatJson(b.interval)}});
         designs.push_back(json{{"system", name},
                                {"gradient", gradient},
                                {"size", curveJson(d.sizeCurve)},
@@ -522,8 +523,8 @@ Lines designsLines(const json& designs, const std::string& where) {
             fail(w + ".gradient", "holds more than " + std::to_string(MaxEffectPoints) + " stops");
         for (std::size_t k = 0; k < gradient.size(); ++k) {
             const std::string g = at(w + ".gradient", k);
-            d.gradient.push_back(
-                {number(member(gradient[k], "t", g), g + ".t"), colorOf(member(gradient[k], "color", g), g + ".color")});
+            d.gradient.push_back({number(member(gradient[k], "t", g), g + ".t"),
+                                  colorOf(member(gradient[k], "color", g), g + ".color")});
         }
         d.sizeCurve = curveOf(list(j, "size", w), w + ".size");
         d.speedCurve = curveOf(list(j, "speed", w), w + ".speed");
@@ -547,8 +548,8 @@ Lines designsLines(const json& designs, const std::string& where) {
         for (std::size_t k = 0; k < bursts.size(); ++k) {
             const std::string b = at(w + ".bursts", k);
             d.bursts.push_back({number(member(bursts[k], "time", b), b + ".time"),
-                                static_cast<std::int32_t>(
-                                    integer(member(bursts[k], "count", b), b + ".count", -2147483647LL - 1, 2147483647LL)),
+                                static_cast<std::int32_t>(integer(member(bursts[k], "count", b), b + ".count",
+                                                                  -2147483647LL - 1, 2147483647LL)),
                                 number(member(bursts[k], "interval", b), b + ".interval")});
         }
         d.gravity = pointOf(member(j, "gravity", w), w + ".gravity");
@@ -612,7 +613,9 @@ projectfile::SectionBlock blockFromJson(const json& value, const std::string& wh
     if (block.name.empty())
         fail(where + ".name", "is empty or holds white space");
     const TypedBlock* kind = typedBlock(block.name);
-    if (kind && value.contains(kind->member) && !value.contains("lines")) {
+    if (kind && value.contains(kind->member) && value.contains("lines"))
+        fail(where, std::string("holds both \"lines\" and \"") + kind->member + "\"");
+    if (kind && value.contains(kind->member)) {
         const std::string w = where + "." + kind->member;
         block.lines = kind->write(array(value[kind->member], w), w);
         // What the values give must read back as values: a field the

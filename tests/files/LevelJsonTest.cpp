@@ -126,6 +126,8 @@ std::string editorLevelWithAllGameData(const orntest::TempDir& dir) {
             design.bursts = {{0.5f, 30, 2.f}};
             design.gravity = {0.f, 98.1f};
             design.drag = 0.3f;
+            design.ranges = {0.25f, 0.5f, 0.125f, 45.f, 1.f};
+            design.space = ParticleSpace::World;
             item.particleSystem->setDesign(design);
         }
     }
@@ -324,6 +326,9 @@ TEST(LevelJson, GameDataIsTypedJsonAndComesBackByteIdentical) {
     EXPECT_EQ(design.at("gradient")[1].at("t"), 0.7);
     EXPECT_EQ(design.at("bursts")[0].at("count"), 30);
     EXPECT_EQ(design.at("gravity"), (nlohmann::json{0, 98.1}));
+    EXPECT_EQ(design.at("ranges"),
+              (nlohmann::json{{"life", 0.25}, {"size", 0.5}, {"speed", 0.125}, {"rotation", 45}, {"gravity", 1}}));
+    EXPECT_EQ(design.at("space"), "world");
 }
 
 // A game's tool edits the typed values: the level read back holds the edits.

@@ -328,9 +328,13 @@ TEST(LevelCommands, ConvertATiledMapIntoALevel) {
     EXPECT_EQ(far.entries({orn::ItemKind::Sprite, "", std::nullopt, ""}).size(), 0u);
     EXPECT_EQ(far.entries({orn::ItemKind::TileMap, "", std::nullopt, ""}).size(), 2u);
 
-    // Converted again into the same level: the level is written anew.
+    // Converted again into the same level: the level is written anew on the
+    // strip it has (no second copy), and reads the same.
+    const std::string first = orntest::readFile(level);
     const Ran again = runOrn(dir, "convert " + quoted(map) + " " + quoted(level));
     EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(dir.file("game/Projects/outside/outdoor_2.png")));
+    EXPECT_EQ(orntest::readFile(level), first);
 
     struct Case {
         std::string arguments;

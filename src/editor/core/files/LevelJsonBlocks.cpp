@@ -495,19 +495,29 @@ std::optional<json> designsJson(const Lines& lines) {
         for (const Burst& b : d.bursts)
             bursts.push_back(
                 json{{"time", floatJson(b.time)}, {"count", b.count}, {"interval", floatJson(b.interval)}});
-        designs.push_back(json{{"system", name},
-                               {"gradient", gradient},
-                               {"size", curveJson(d.sizeCurve)},
-                               {"speed", curveJson(d.speedCurve)},
-                               {"rotationSpeed", floatJson(d.rotationSpeed)},
-                               {"emitter",
-                                {{"shape", EmitterShapeNames[static_cast<int>(d.shape)]},
-                                 {"size", pointJson(d.size)},
-                                 {"inner", floatJson(d.inner)},
-                                 {"fromEdge", d.fromEdge}}},
-                               {"bursts", bursts},
-                               {"gravity", pointJson(d.gravity)},
-                               {"drag", floatJson(d.drag)}});
+        json design{{"system", name},
+                    {"gradient", gradient},
+                    {"size", curveJson(d.sizeCurve)},
+                    {"speed", curveJson(d.speedCurve)},
+                    {"rotationSpeed", floatJson(d.rotationSpeed)},
+                    {"emitter",
+                     {{"shape", EmitterShapeNames[static_cast<int>(d.shape)]},
+                      {"size", pointJson(d.size)},
+                      {"inner", floatJson(d.inner)},
+                      {"fromEdge", d.fromEdge}}},
+                    {"bursts", bursts},
+                    {"gravity", pointJson(d.gravity)},
+                    {"drag", floatJson(d.drag)}};
+        // As in the text form: only when they differ from their defaults.
+        if (d.ranges.any())
+            design["ranges"] = json{{"life", floatJson(d.ranges.life)},
+                                    {"size", floatJson(d.ranges.size)},
+                                    {"speed", floatJson(d.ranges.speed)},
+                                    {"rotation", floatJson(d.ranges.rotation)},
+                                    {"gravity", floatJson(d.ranges.gravity)}};
+        if (d.space != ParticleSpace::Local)
+            design["space"] = ParticleSpaceNames[static_cast<int>(d.space)];
+        designs.push_back(std::move(design));
     }
     return designs;
 }
@@ -554,6 +564,24 @@ Lines designsLines(const json& designs, const std::string& where) {
         }
         d.gravity = pointOf(member(j, "gravity", w), w + ".gravity");
         d.drag = number(member(j, "drag", w), w + ".drag");
+        if (j.contains("ranges")) {
+            const json& r = member(j, "ranges", w);
+            const std::string rw = w + ".ranges";
+            d.ranges.life = number(member(r, "life", rw), rw + ".life");
+            d.ranges.size = number(member(r, "size", rw), rw + ".size");
+            d.ranges.speed = number(member(r, "speed", rw), rw + ".speed");
+            d.ranges.rotation = number(member(r, "rotation", rw), rw + ".rotation");
+            d.ranges.gravity = number(member(r, "gravity", rw), rw + ".gravity");
+        }
+        if (j.contains("space")) {
+            const std::string space = text(member(j, "space", w), w + ".space");
+            if (space == ParticleSpaceNames[0])
+                d.space = ParticleSpace::Local;
+            else if (space == ParticleSpaceNames[1])
+                d.space = ParticleSpace::World;
+            else
+                fail(w + ".space", "is neither local nor world");
+        }
         d.normalise();
         lines.push_back(orn::quoted(text(member(j, "system", w), w + ".system")) + ' ' + effectText(d));
     }

@@ -509,8 +509,6 @@ protected:
 
 private:
     LoadResult load(const std::string& projectFile, const std::string& root, const std::string* text);
-    // Writes `size` bytes of a value of `type` into the item's buffer for the uniform and sends it.
-    UniformResult setUniformBytes(const std::string& item, const std::string& uniform, int type, const void* bytes);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

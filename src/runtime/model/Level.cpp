@@ -397,9 +397,13 @@ sf::IntRect Level::textureRectOf(const std::string& name) const {
     return item && item->sprite ? item->sprite->getTextureRect() : sf::IntRect();
 }
 
-UniformResult Level::setUniformBytes(const std::string& itemName, const std::string& uniform, int type,
-                                     const void* bytes) {
-    Object* item = impl->model.items.find(itemName);
+namespace {
+
+// Sets `uniform` of item `itemName` from `bytes` when the item's shaders
+// declare it with `type`.
+UniformResult setUniformBytes(LevelModel& model, const std::string& itemName, const std::string& uniform,
+                              UniformType type, const void* bytes) {
+    Object* item = model.items.find(itemName);
     if (!item)
         return UniformResult::NoSuchItem;
     UniformResult result = UniformResult::NoSuchUniform;
@@ -412,7 +416,7 @@ UniformResult Level::setUniformBytes(const std::string& itemName, const std::str
         for (std::size_t i = 0; i < asset->uniformNames.size(); ++i) {
             if (asset->uniformNames[i] != uniform)
                 continue;
-            if (static_cast<int>(asset->uniformTypes[i]) != type) {
+            if (asset->uniformTypes[i] != type) {
                 if (result != UniformResult::Set)
                     result = UniformResult::WrongType;
                 continue;
@@ -429,48 +433,50 @@ UniformResult Level::setUniformBytes(const std::string& itemName, const std::str
     return result;
 }
 
+} // namespace
+
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, float value) {
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Float), &value);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Float, &value);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, int value) {
     const std::int32_t stored = value;
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Int), &stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Int, &stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, bool value) {
     const std::uint8_t stored = value ? 1 : 0;
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Bool), &stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Bool, &stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Vec2 value) {
     const float stored[2] = {value.x, value.y};
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Vec2), stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Vec2, stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Vec3 value) {
     const float stored[3] = {value.x, value.y, value.z};
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Vec3), stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Vec3, stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Vec4 value) {
     const float stored[4] = {value.x, value.y, value.z, value.w};
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Vec4), stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Vec4, stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec2 value) {
     const std::int32_t stored[2] = {value.x, value.y};
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Ivec2), stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Ivec2, stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec3 value) {
     const std::int32_t stored[3] = {value.x, value.y, value.z};
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Ivec3), stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Ivec3, stored);
 }
 
 UniformResult Level::setUniform(const std::string& item, const std::string& uniform, sf::Glsl::Ivec4 value) {
     const std::int32_t stored[4] = {value.x, value.y, value.z, value.w};
-    return setUniformBytes(item, uniform, static_cast<int>(UniformType::Ivec4), stored);
+    return setUniformBytes(impl->model, item, uniform, UniformType::Ivec4, stored);
 }
 
 } // namespace orn

@@ -20,7 +20,8 @@ cd "$SANITIZE_DIR"
 with_display env LD_PRELOAD="$(mesa_software_driver)" ctest --output-on-failure -j2 --timeout 900 -LE '^test_install$'
 
 # ---- The threaded tests (particle systems and their workers, the Files
-# panel's thumbnail worker, and the editor tests of both) with ThreadSanitizer.
+# panel's thumbnail worker, the reading of large levels and maps on a worker,
+# and the editor tests of them) with ThreadSanitizer.
 TSAN_DIR="${ORN_ROOT}/build-tsan"
 cmake -S "$ORN_ROOT" -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DORN_SANITIZE=thread -DORN_BUILD_TESTS=ON -DORN_BUILD_BENCH=OFF >/dev/null
@@ -29,7 +30,7 @@ cd "$TSAN_DIR"
 with_display env LD_PRELOAD="$(mesa_software_driver)" \
     ctest --output-on-failure -j2 --timeout 900 -L '^(test_particles|test_files)$'
 with_display env LD_PRELOAD="$(mesa_software_driver)" \
-    ctest --output-on-failure -j2 --timeout 900 -L '^test_app$' -R '^(Particles/)?Particle|^Files'
+    ctest --output-on-failure -j2 --timeout 900 -L '^test_app$' -R '^(Particles/)?Particle|^Files|^LongWork'
 
 # ---- Every fuzz target for about a minute, with a fixed seed.
 "${ORN_ROOT}/scripts/fuzz.sh" "$SANITIZE_DIR" 60

@@ -61,6 +61,11 @@ struct SectionBlock {
 
 // The section's text for `level` (empty when it has nothing to keep).
 std::string sectionText(const LevelModel& level);
+// The section of a level fragment holding the entries `entryNames` (items
+// and markers by registry name): their markers, types, properties and the
+// rest of their data, and the types they use; not the level's own
+// properties, locks or blocks this editor does not know.
+std::string sectionText(const LevelModel& level, const std::vector<std::string>& entryNames);
 
 // Splits the section (starting at its marker, `firstLine` the file's line it
 // is on) into blocks. False when it is not a section this editor reads (an

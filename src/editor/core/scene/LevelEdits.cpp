@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <unordered_set>
 
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
@@ -648,7 +650,7 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
         return refused(result, "the text is not a piece of a level");
     std::vector<const Registry<Object>::Entry*> pasted;
     for (const auto& entry : fragment.items)
-        if (entry.second.hasDrawable())
+        if (entry.second.holdsEntry())
             pasted.push_back(&entry);
     if (pasted.empty())
         return refused(result, "the text holds no items");
@@ -666,12 +668,32 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
             any = true;
         }
         offset = *at - sf::Vector2f((left + right) / 2.f, (top + bottom) / 2.f);
-        if (const sf::Transformable* first = pasted.front()->second.transformable())
-            offset = Snapping::round(first->getPosition() + offset, step) - first->getPosition();
+        // With snapping, one item's position lands on the grid; several keep
+        // their places among each other and their bounds' corner lands on it
+        // (as a moved selection's does), whichever item the fragment lists first.
+        const sf::Transformable* first = pasted.front()->second.transformable();
+        const sf::Vector2f reference =
+            pasted.size() == 1 && first ? first->getPosition() : sf::Vector2f(left, top);
+        offset = Snapping::round(reference + offset, step) - reference;
+    }
+
+    // Each entry's name here: its own, or the next free one where it is taken
+    // (by the level or by an entry pasted before it).
+    std::map<std::string, std::string> names;
+    {
+        std::unordered_set<std::string> planned;
+        const auto taken = [&](const std::string& n) { return scene.items.contains(n) || planned.count(n) != 0; };
+        for (const auto* entry : pasted) {
+            const std::string name = taken(entry->first) ? naming::freeName(entry->first, taken) : entry->first;
+            planned.insert(name);
+            names[entry->first] = name;
+        }
     }
 
     LevelChange::Recorder recorder(scene);
     recorder.watchNewEntries();
+    if (!fragment.types.empty())
+        recorder.levelData();
     // Assets: the level's own where it has one of that name, else the fragment's.
     for (const auto& [name, asset] : fragment.assets)
         if (asset.kind != KindNone && !scene.assets.contains(name)) {
@@ -679,13 +701,39 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
             added = asset;
             added.selected = false;
         }
+    // Types: the level's own where it has one of that name, with the defaults
+    // it lacks added. Where both have a default of the same name with another
+    // value, the pasted entries that took the fragment's default get it as
+    // their own value, so each shows what it showed where it was copied.
+    std::map<std::string, orn::PropertyList> keptDefaults; // type -> fragment defaults the level's type overrides
+    for (const orn::ItemType& type : fragment.types) {
+        orn::ItemType* own = orn::findType(scene.types, type.name);
+        if (!own) {
+            scene.types.push_back(type);
+            continue;
+        }
+        for (const orn::Property& p : type.defaults) {
+            const orn::Property* mine = orn::findProperty(own->defaults, p.name);
+            if (!mine)
+                own->defaults.push_back(p);
+            else if (!(mine->value == p.value))
+                keptDefaults[type.name].push_back(p);
+        }
+    }
     for (const auto* entry : pasted) {
-        const std::string name =
-            scene.items.contains(entry->first)
-                ? naming::freeName(entry->first, [this](const std::string& n) { return scene.items.contains(n); })
-                : entry->first;
+        const std::string& name = names[entry->first];
         ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
         snapshot.position += offset;
+        snapshot.locked = false; // pasted to be placed
+        if (const auto kept = keptDefaults.find(snapshot.type); kept != keptDefaults.end())
+            for (const orn::Property& p : kept->second)
+                if (!orn::findProperty(snapshot.properties, p.name))
+                    snapshot.properties.push_back(p);
+        // References between pasted entries follow their new names; others keep theirs.
+        for (orn::Property& p : snapshot.properties)
+            if (auto* ref = std::get_if<orn::ItemRef>(&p.value))
+                if (const auto renamed = names.find(ref->name); renamed != names.end())
+                    ref->name = renamed->second;
         restoreItem(scene, scene.items[name], snapshot);
         result.affected.push_back(name);
     }

@@ -309,6 +309,69 @@ TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroug
     EXPECT_EQ(scene().projectText(), fragment);
 }
 
+// The saved project file's text.
+std::string savedText(const std::string& path) {
+    std::ifstream saved(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAndAnother) {
+    LevelEdits& edits = scene().edits;
+    ASSERT_TRUE(edits.addType("Door"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::type("Door"), "key", std::string("red")));
+    ASSERT_TRUE(edits.addMarker("exit", orn::MarkerShape::Rectangle, {60.f, 60.f}));
+    ASSERT_TRUE(edits.setMarkerSize("exit", {16.f, 8.f}));
+    ASSERT_TRUE(edits.setItemType("a", "Door"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::item("a"), "leads to", orn::ItemRef{"exit"}));
+    history().clear();
+    h.frames(1);
+
+    // Click a, Shift+click the marker, Ctrl+C.
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({68.f, 64.f});
+    ASSERT_EQ(selected(), (Names{"a", "exit"}));
+    h.tap(sf::Keyboard::C, true);
+    const std::string fragment = sf::Clipboard::getString().toAnsiString();
+    EXPECT_NE(fragment.find("#block markers 1\n\"exit\" "), std::string::npos) << fragment;
+
+    // Ctrl+V into the same level, saved: the copies are a Door and a marker,
+    // the door's reference pointing at the new marker.
+    h.tap(sf::Keyboard::S, true);
+    const std::string before = savedText("Projects/lvl.orn");
+    h.tap(sf::Keyboard::V, true);
+    EXPECT_EQ(selected(), (Names{"a2", "exit2"}));
+    ASSERT_EQ(history().size(), 1u);
+    h.tap(sf::Keyboard::S, true);
+    const std::string after = savedText("Projects/lvl.orn");
+    EXPECT_NE(after.find("\"exit2\" 0 1 "), std::string::npos) << after;
+    EXPECT_NE(after.find("type \"a2\" \"Door\"\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("property \"a2\" \"leads to\" item \"exit2\"\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("#block types 2\ntype \"Door\"\ndefault \"Door\" \"key\" string \"red\"\n#block"),
+              std::string::npos)
+        << "one Door with its default: " << after;
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(savedText("Projects/lvl.orn"), before);
+    h.tap(sf::Keyboard::Y, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(savedText("Projects/lvl.orn"), after);
+
+    // Another editor, a new level without types: pasted in place, the saved
+    // level is the fragment (type, default, marker and reference included).
+    ASSERT_TRUE(h.restart());
+    h.frames(1);
+    h.openNewLevel("two");
+    h.frames(2);
+    h.tap(sf::Keyboard::S, true);
+    const std::string empty = savedText("Projects/two.orn");
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(savedText("Projects/two.orn"), fragment);
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(savedText("Projects/two.orn"), empty) << "the type came with the one step";
+}
+
 TEST_F(MultiSelectUI, TextThatIsNoLevelIsIgnoredWithANoticeAndCutDeletes) {
     sf::Clipboard::setString("shopping list: apples");
     const std::string before = scene().projectText();

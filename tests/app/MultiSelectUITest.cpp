@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Window/Clipboard.hpp>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -276,6 +277,18 @@ TEST_F(MultiSelectUI, PropertiesSetAFieldOnEveryItemAndShowWhichValuesDiffer) {
     EXPECT_EQ(scene().projectText(), before);
 }
 
+// The text with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroughTheClipboard) {
     clickWorld({10.f, 10.f});
     shiftClickWorld({110.f, 10.f});
@@ -284,35 +297,65 @@ TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroug
     EXPECT_EQ(sf::Clipboard::getString().toAnsiString(), fragment);
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f));
 
-    // A new editor, another level: in place, the level is what was copied.
+    // A new editor, another level, whose folder has a different "a.png".
     ASSERT_TRUE(h.restart());
     h.frames(1);
     h.openNewLevel("two");
     h.frames(2);
+    sf::Image other;
+    other.create(8, 8, sf::Color::Red);
+    ASSERT_TRUE(other.saveToFile("Projects/two/a.png"));
+    const std::string otherBytes = fileBytes("Projects/two/a.png");
+    const std::string empty = scene().projectText();
+
+    // The images lie in the first level's folder: the paste asks first, and
+    // "Cancel" pastes nothing and copies nothing.
     controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
-    EXPECT_EQ(scene().projectText(), fragment);
+    ASSERT_EQ(h.editor->state, StateCopyFiles);
+    ASSERT_TRUE(h.clickWidget("Copy files into level", "Cancel"));
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(scene().projectText(), empty);
+    EXPECT_EQ(history().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists("Projects/two/b.png"));
+
+    // "Copy into level": b.png keeps its name, a.png becomes a_2.png beside
+    // the other a.png, which stays as it was; in place, the level is what
+    // was copied with the copies named.
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    ASSERT_EQ(h.editor->state, StateCopyFiles);
+    ASSERT_TRUE(h.clickWidget("Copy files into level", "Copy into level"));
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(fileBytes("Projects/two/a_2.png"), fileBytes("Projects/lvl/a.png"));
+    EXPECT_EQ(fileBytes("Projects/two/b.png"), fileBytes("Projects/lvl/b.png"));
+    EXPECT_EQ(fileBytes("Projects/two/a.png"), otherBytes) << "a different file is never replaced";
+    const std::string expected =
+        replaced(replaced(fragment, "Projects/lvl/a.png", "Projects/two/a_2.png"), "Projects/lvl/", "Projects/two/");
+    EXPECT_EQ(scene().projectText(), expected);
     EXPECT_EQ(selected(), (Names{"a", "b"})) << "what was pasted is selected";
     ASSERT_EQ(history().size(), 1u);
 
-    // At the mouse: a and b span (0, 0) to (140, 40); their centre goes there.
+    // At the mouse: the level has the images now and nothing is asked.
+    // a and b span (0, 0) to (140, 40); their centre goes there.
     const sf::Vector2i mouse = h.worldToWindow({300.f, 200.f});
     h.mouseMove(mouse.x, mouse.y);
     h.frames(2);
     const sf::Vector2f world = h.editor->camera.windowToWorld(sf::Vector2f(mouse));
     h.tap(sf::Keyboard::V, true);
+    EXPECT_EQ(h.editor->state, StateNone);
     ASSERT_TRUE(scene().items.contains("a2"));
     EXPECT_NEAR(position("a2").x, world.x - 70.f, 1e-3f);
     EXPECT_NEAR(position("b2").y, world.y - 20.f, 1e-3f);
     EXPECT_EQ(selected(), (Names{"a2", "b2"}));
+    std::vector<std::string> assetNames;
+    for (const auto& entry : scene().assets)
+        assetNames.push_back(entry.first + "=" + entry.second.path);
+    EXPECT_EQ(assetNames, (Names{"two/a_2.png=Projects/two/a_2.png", "two/b.png=Projects/two/b.png"}))
+        << "the copies are used again";
     EXPECT_TRUE(scene().items["a"].visible) << "Ctrl+V toggles no visibility";
     h.tap(sf::Keyboard::Z, true);
-    EXPECT_EQ(scene().projectText(), fragment);
-}
-
-// The saved project file's text.
-std::string savedText(const std::string& path) {
-    std::ifstream saved(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(scene().projectText(), expected);
 }
 
 TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAndAnother) {
@@ -337,12 +380,12 @@ TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAn
     // Ctrl+V into the same level, saved: the copies are a Door and a marker,
     // the door's reference pointing at the new marker.
     h.tap(sf::Keyboard::S, true);
-    const std::string before = savedText("Projects/lvl.orn");
+    const std::string before = fileBytes("Projects/lvl.orn");
     h.tap(sf::Keyboard::V, true);
     EXPECT_EQ(selected(), (Names{"a2", "exit2"}));
     ASSERT_EQ(history().size(), 1u);
     h.tap(sf::Keyboard::S, true);
-    const std::string after = savedText("Projects/lvl.orn");
+    const std::string after = fileBytes("Projects/lvl.orn");
     EXPECT_NE(after.find("\"exit2\" 0 1 "), std::string::npos) << after;
     EXPECT_NE(after.find("type \"a2\" \"Door\"\n"), std::string::npos) << after;
     EXPECT_NE(after.find("property \"a2\" \"leads to\" item \"exit2\"\n"), std::string::npos) << after;
@@ -351,10 +394,10 @@ TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAn
         << "one Door with its default: " << after;
     h.tap(sf::Keyboard::Z, true);
     h.tap(sf::Keyboard::S, true);
-    EXPECT_EQ(savedText("Projects/lvl.orn"), before);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), before);
     h.tap(sf::Keyboard::Y, true);
     h.tap(sf::Keyboard::S, true);
-    EXPECT_EQ(savedText("Projects/lvl.orn"), after);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), after);
 
     // Another editor, a new level without types: pasted in place, the saved
     // level is the fragment (type, default, marker and reference included).
@@ -363,13 +406,15 @@ TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAn
     h.openNewLevel("two");
     h.frames(2);
     h.tap(sf::Keyboard::S, true);
-    const std::string empty = savedText("Projects/two.orn");
+    const std::string empty = fileBytes("Projects/two.orn");
     controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    ASSERT_TRUE(h.clickWidget("Copy files into level", "Copy into level"));
+    h.frames(1);
     h.tap(sf::Keyboard::S, true);
-    EXPECT_EQ(savedText("Projects/two.orn"), fragment);
+    EXPECT_EQ(fileBytes("Projects/two.orn"), replaced(fragment, "lvl/", "two/"));
     h.tap(sf::Keyboard::Z, true);
     h.tap(sf::Keyboard::S, true);
-    EXPECT_EQ(savedText("Projects/two.orn"), empty) << "the type came with the one step";
+    EXPECT_EQ(fileBytes("Projects/two.orn"), empty) << "the type came with the one step";
 }
 
 TEST_F(MultiSelectUI, TextThatIsNoLevelIsIgnoredWithANoticeAndCutDeletes) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "scene/FragmentFiles.h"
 #include "scene/LevelEdits.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
@@ -273,6 +274,52 @@ TEST_F(MultiEdits, AFragmentCarriesMarkersTypesAndPropertiesAndItsReferencesFoll
     Scene empty{&emptyGizmo, &autoUpdate, &quiet, &multiple};
     ASSERT_TRUE(empty.edits.pasteFragment(fragment, nullptr));
     EXPECT_EQ(empty.projectText(), fragment);
+}
+
+TEST_F(MultiEdits, FilesOutsideTheLevelFolderAreCopiedUnderFreeNamesAndOutsideTheRootNeverRead) {
+    namespace ff = fragmentfiles;
+    std::filesystem::create_directories("Projects/two");
+    const std::string fragment = edits.fragmentText({"a"});
+    TransformType otherGizmo;
+    Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
+    EXPECT_TRUE(ff::filesToCopy(scene, fragment, "Projects/lvl").empty()) << "the level's own file";
+    const std::vector<std::string> files = ff::filesToCopy(other, fragment, "Projects/two");
+    ASSERT_EQ(files, (std::vector<std::string>{"Projects/lvl/box.png"}));
+
+    // A different box.png is in the way: the copy is box_2.png, and a second
+    // copy finds it there and writes nothing.
+    sf::Image red;
+    red.create(4, 4, sf::Color::Red);
+    ASSERT_TRUE(red.saveToFile("Projects/two/box.png"));
+    const auto size = std::filesystem::file_size("Projects/two/box.png");
+    std::map<std::string, std::string> placed;
+    std::string reason;
+    ASSERT_TRUE(ff::copyIntoFolder(files, "Projects/two", placed, reason)) << reason;
+    EXPECT_EQ(placed.at("Projects/lvl/box.png"), "Projects/two/box_2.png");
+    EXPECT_EQ(std::filesystem::file_size("Projects/two/box.png"), size);
+    EXPECT_EQ(std::filesystem::file_size("Projects/two/box_2.png"), std::filesystem::file_size("Projects/lvl/box.png"));
+    EXPECT_TRUE(ff::filesToWrite(files, ff::plannedPlaces(files, "Projects/two")).empty());
+    // Two files of one name from different folders take different names.
+    std::filesystem::create_directories("Projects/three");
+    std::filesystem::copy_file("Projects/two/box.png", "Projects/three/box.png");
+    const auto both = ff::plannedPlaces({"Projects/three/box.png", "Projects/lvl/box.png"}, "Projects/four");
+    EXPECT_EQ(both.at("Projects/three/box.png"), "Projects/four/box.png");
+    EXPECT_EQ(both.at("Projects/lvl/box.png"), "Projects/four/box_2.png");
+
+    // The paste names the copy.
+    ASSERT_TRUE(other.edits.pasteFragment(fragment, nullptr, {}, placed));
+    ASSERT_TRUE(other.assets.contains("two/box_2.png"));
+    EXPECT_EQ(other.assets["two/box_2.png"].path, "Projects/two/box_2.png");
+    EXPECT_EQ(other.items["a"].texture, &other.assets["two/box_2.png"].texture);
+    EXPECT_EQ(other.assets.size(), 1u);
+
+    // A fragment naming a file outside the level root: never offered for copying.
+    orntest::TempDir elsewhere;
+    const std::string outside = elsewhere.file("secret.png");
+    red.saveToFile(outside);
+    std::string pointingOut = fragment;
+    pointingOut.replace(pointingOut.find("Projects/lvl/box.png"), std::string("Projects/lvl/box.png").size(), outside);
+    EXPECT_TRUE(ff::filesToCopy(other, pointingOut, "Projects/two").empty());
 }
 
 TEST_F(MultiEdits, TextThatIsNoFragmentIsRefusedAndChangesNothing) {

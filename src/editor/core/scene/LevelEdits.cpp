@@ -640,7 +640,8 @@ EditResult LevelEdits::distributeItems(const std::vector<std::string>& names, Di
 
 std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const { return scene.projectText(names); }
 
-EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step) {
+EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step,
+                                     const std::map<std::string, std::string>& placed) {
     EditResult result = started(EditKind::Paste, std::string());
     // The fragment is read into a level of its own first: text that is not a
     // fragment changes nothing here.
@@ -672,8 +673,7 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
         // their places among each other and their bounds' corner lands on it
         // (as a moved selection's does), whichever item the fragment lists first.
         const sf::Transformable* first = pasted.front()->second.transformable();
-        const sf::Vector2f reference =
-            pasted.size() == 1 && first ? first->getPosition() : sf::Vector2f(left, top);
+        const sf::Vector2f reference = pasted.size() == 1 && first ? first->getPosition() : sf::Vector2f(left, top);
         offset = Snapping::round(reference + offset, step) - reference;
     }
 
@@ -694,13 +694,29 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
     recorder.watchNewEntries();
     if (!fragment.types.empty())
         recorder.levelData();
-    // Assets: the level's own where it has one of that name, else the fragment's.
-    for (const auto& [name, asset] : fragment.assets)
-        if (asset.kind != KindNone && !scene.assets.contains(name)) {
-            Asset& added = scene.assets[name];
+    // Assets: the level's own where it has one of that name, else the
+    // fragment's; an asset whose file was copied into the level names the copy.
+    std::map<std::string, std::string> assetNames; // the fragment's asset name -> the level's
+    for (const auto& [name, asset] : fragment.assets) {
+        if (asset.kind == KindNone)
+            continue;
+        std::string key = name, path = asset.path;
+        if (const auto copy = placed.find(asset.path); copy != placed.end()) {
+            path = copy->second;
+            key = LevelModel::assetKey(path, 65535);
+        }
+        assetNames[name] = key;
+        if (!scene.assets.contains(key)) {
+            Asset& added = scene.assets[key];
             added = asset;
+            added.path = path;
             added.selected = false;
         }
+    }
+    const auto levelAsset = [&](std::string& name) {
+        if (const auto found = assetNames.find(name); found != assetNames.end())
+            name = found->second;
+    };
     // Types: the level's own where it has one of that name, with the defaults
     // it lacks added. Where both have a default of the same name with another
     // value, the pasted entries that took the fragment's default get it as
@@ -725,6 +741,9 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
         ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
         snapshot.position += offset;
         snapshot.locked = false; // pasted to be placed
+        levelAsset(snapshot.texture);
+        levelAsset(snapshot.fragmentShader);
+        levelAsset(snapshot.vertexShader);
         if (const auto kept = keptDefaults.find(snapshot.type); kept != keptDefaults.end())
             for (const orn::Property& p : kept->second)
                 if (!orn::findProperty(snapshot.properties, p.name))

@@ -38,6 +38,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -312,7 +313,10 @@ public:
     // when `text` is not a fragment holding items.
     // With a `step` (snapping), one item's position lands on it, or the
     // top-left corner of several items' bounds.
-    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
+    // `placed` maps asset files of the fragment to the copies made of them in
+    // the level's folder (scene/FragmentFiles.h): those assets name the copies.
+    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {},
+                             const std::map<std::string, std::string>& placed = {});
     // Every item locked (or unlocked): the editor's gestures pass a locked
     // item by; the Properties panel still edits it.
     EditResult setItemsLocked(const std::vector<std::string>& names, bool locked);

@@ -794,6 +794,7 @@ void Editor::drawDialogs() {
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;
     case StateAddFiles: drawAddFilesDialog(); break;
+    case StateCopyFiles: drawCopyFilesDialog(); break;
     default: break; // "Open": only the common frame
     }
 

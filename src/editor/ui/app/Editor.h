@@ -25,6 +25,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,6 +112,18 @@ public:
     // middle when the mouse is elsewhere), or where the items were with
     // `inPlace`; the pasted items are selected. Other text is ignored with a notice.
     bool pasteClipboard(bool inPlace);
+    // A paste waiting for the answer to "Copy files into level": the
+    // fragment, where it goes, and the files outside the level's folder it
+    // names with the places their copies would take.
+    struct PendingPaste {
+        std::string text;
+        bool inPlace = false;
+        sf::Vector2f at;
+        std::vector<std::string> files;
+        std::map<std::string, std::string> places;
+    } pendingPaste;
+    // Pastes pendingPaste, its files' copies named by `placed`.
+    bool finishPaste(const std::map<std::string, std::string>& placed);
     // A line the menu bar shows for a few seconds ("Copied 2 items").
     void showNotice(const std::string& text);
     std::string notice;
@@ -403,6 +416,7 @@ private:
     void drawHelpMenu();
     void drawShortcutsDialog();
     void drawAddFilesDialog();
+    void drawCopyFilesDialog();
     void levelKeys();
     void drawAddItemDialog();
     void drawAddExternalDialog();

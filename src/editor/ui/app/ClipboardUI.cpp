@@ -163,5 +163,9 @@ void Editor::drawCopyFilesDialog() {
 
 void Editor::showNotice(const std::string& text) {
     notice = text;
-    noticeAge = sf::Time::Zero;
+    noticeSince = timeSource.now();
+}
+
+std::string Editor::shownNotice() const {
+    return timeSource.now() - noticeSince < sf::seconds(NoticeSeconds) ? notice : std::string();
 }

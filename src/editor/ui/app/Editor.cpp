@@ -341,7 +341,8 @@ bool Editor::ShownState::operator==(const ShownState& o) const {
            fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
            loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
            autosaveWriting == o.autosaveWriting && autosaveFailure == o.autosaveFailure &&
-           saveFailure == o.saveFailure && readOnly == o.readOnly && selectedItems == o.selectedItems;
+           saveFailure == o.saveFailure && readOnly == o.readOnly && selectedItems == o.selectedItems &&
+           notice == o.notice;
 }
 
 Editor::ShownState Editor::currentShownState() const {
@@ -366,6 +367,7 @@ Editor::ShownState Editor::currentShownState() const {
     s.saveFailure = lastSaveFailed ? lastSaveReason : std::string();
     s.readOnly = readOnly;
     s.selectedItems = scene.selectedItemCount();
+    s.notice = shownNotice();
     return s;
 }
 

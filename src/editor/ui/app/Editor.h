@@ -24,8 +24,8 @@
 #include <SFML/Window/Event.hpp>
 #include <array>
 #include <deque>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -124,10 +124,14 @@ public:
     } pendingPaste;
     // Pastes pendingPaste, its files' copies named by `placed`.
     bool finishPaste(const std::map<std::string, std::string>& placed);
-    // A line the menu bar shows for a few seconds ("Copied 2 items").
+    // A line the menu bar shows for NoticeDuration of editor time ("Copied 2
+    // items"); its end wakes an idle frame loop, so it goes even without input.
     void showNotice(const std::string& text);
+    // The notice while it shows, empty otherwise.
+    std::string shownNotice() const;
+    static constexpr float NoticeSeconds = 3.f;
     std::string notice;
-    sf::Time noticeAge = sf::seconds(60.f);
+    sf::Time noticeSince; // editor time it was shown at
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
     // A newer recovery file is offered first ("Recover level"). A project file
     // that is not read completely opens with its report (StateLoadReport); one
@@ -365,6 +369,7 @@ private:
         std::string autosaveFailure, saveFailure;
         bool readOnly = false;
         std::size_t selectedItems = 0; // Shift+click and the band change the selection's size
+        std::string notice;            // the menu bar's notice comes and goes
         bool operator==(const ShownState& o) const;
     } shown;
     ShownState currentShownState() const;

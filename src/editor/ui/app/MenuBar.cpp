@@ -185,10 +185,8 @@ void Editor::drawMenuBar() {
     const sf::Time measured = menuClock.restart();
     ImGui::TextUnformatted(orn::fpsText(measured.asSeconds()).c_str());
     timeSinceSave += measured;
-    // A notice stays for three seconds.
-    noticeAge += measured;
-    if (!notice.empty() && noticeAge < sf::seconds(3.f)) {
-        ImGui::TextUnformatted(notice.c_str());
+    if (const std::string shownText = shownNotice(); !shownText.empty()) {
+        ImGui::TextUnformatted(shownText.c_str());
         uiprobe::note("notice");
     }
 

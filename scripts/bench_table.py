@@ -83,7 +83,16 @@ def main():
         else:
             missing(label, "<= %.1f x the copy" % goal_ratio)
 
-    missing("thumbnail Refresh (500 images 256^2)", "no wall frame above 20 ms", "not built: no benchmark")
+    thumbs = r.get("BM_ThumbnailsOfImages")
+    if thumbs and "max_frame_ms" in thumbs and "idle_frame_ms" in thumbs:
+        # Wall times of whole frames (poll, drawing, display) of files_bench's 60 Hz loop.
+        worst, idle = thumbs["max_frame_ms"], thumbs["idle_frame_ms"]
+        row("thumbnail Refresh (500 images 256^2), longest wall frame",
+            "%.1f ms (panel's own work %.2f ms)" % (worst, thumbs.get("max_poll_ms", -1)),
+            "same loop without a job %.1f ms" % idle, "%.2f x" % (worst / idle if idle > 0 else 0),
+            "no wall frame above 20 ms", worst <= 20.0)
+    else:
+        missing("thumbnail Refresh (500 images 256^2)", "no wall frame above 20 ms")
 
     save, frame = r.get("BM_SaveLargeLevel"), r.get("BM_FrameBigLevel")
     if save and frame:

@@ -4,7 +4,10 @@
 #include "support/Eventually.h"
 #include "support/TempDir.h"
 
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,4 +358,99 @@ TEST_F(FilesPanel, DestroyingThePanelStopsARunningJob) {
     panel->stop();
     EXPECT_FALSE(panel->busy());
     EXPECT_EQ(panel->progress, 0.f);
+}
+
+TEST_F(FilesPanel, PicturesBecomeTexturesAFewPerFrame) {
+    // With no time left in a frame's budget, each frame still takes one
+    // picture, and only one: a folder of many images never makes one long frame.
+    for (int i = 0; i < 8; ++i)
+        writeImage(level.file("p" + std::to_string(i) + ".png"), sf::Color::Red, sf::Color::Blue, 128);
+    files.currentFolder = level.path().string();
+    files.showImages = true;
+    ASSERT_TRUE(files.refresh());
+    std::size_t shown = 0;
+    int frames = 0;
+    ASSERT_TRUE(orntest::eventually([&] {
+        files.poll(0.f);
+        ++frames;
+        const auto made = static_cast<std::size_t>(std::count_if(
+            files.thumbnails.begin(), files.thumbnails.end(), [](const sf::Texture& t) { return t.getSize().x > 0; }));
+        EXPECT_LE(made, shown + 1) << "frame " << frames;
+        shown = made;
+        return !files.busy();
+    }));
+    EXPECT_EQ(shown, 8u);
+    EXPECT_GE(frames, 8);
+    EXPECT_TRUE(near(probe("p3.png", 35, 8), sf::Color::Red, 4));
+}
+
+TEST(ThumbnailPixels, ScalingShrinksByTheMeanAndGrowsSmoothly) {
+    // A 4 x 2 picture: left half black, right half white, over two rows.
+    sf::Image source;
+    source.create(4, 2, sf::Color::Black);
+    for (unsigned y = 0; y < 2; ++y)
+        for (unsigned x = 2; x < 4; ++x)
+            source.setPixel(x, y, sf::Color::White);
+    struct Case {
+        sf::IntRect area;
+        unsigned side;
+        unsigned x, y;
+        int expected; // red channel
+    };
+    const Case cases[] = {
+        {{0, 0, 4, 2}, 1, 0, 0, 128},   // all of it in one pixel: the mean
+        {{0, 0, 4, 2}, 2, 0, 0, 0},     // halves stay pure
+        {{0, 0, 4, 2}, 2, 1, 1, 255},
+        {{1, 0, 2, 2}, 1, 0, 0, 128},   // an area of one black and one white column
+        {{1, 0, 3, 2}, 2, 0, 0, 85},    // 1.5 columns per pixel: one black, half a white one
+        {{1, 0, 2, 2}, 4, 0, 0, 0},     // growing: the edges keep their colour...
+        {{1, 0, 2, 2}, 4, 3, 0, 255},
+        {{1, 0, 2, 2}, 4, 1, 0, 64},    // ...and between them it blends
+        {{0, 0, 0, 0}, 3, 1, 1, 0},     // nothing to scale: black
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.area.left << "," << c.area.width << " -> " << c.side << " at " << c.x);
+        const sf::Image out = fileentries::scalePicture(source, c.area, c.side);
+        ASSERT_EQ(out.getSize(), sf::Vector2u(c.side, c.side));
+        EXPECT_NEAR(out.getPixel(c.x, c.y).r, c.expected, 1);
+        EXPECT_EQ(out.getPixel(c.x, c.y).a, 255);
+    }
+}
+
+TEST(ThumbnailPixels, LabelsLookAsTextDrawnByTheGraphicsCard) {
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile(std::string(ORN_SOURCE_DIR) + "/Res/Montserrat.ttf"));
+    const unsigned side = fileentries::ThumbnailSize;
+    for (const char* name : {"tree.png", "a very long file name.png", "Ä.glsl"}) {
+        SCOPED_TRACE(name);
+        // What the labels were drawn as before: sf::Text in a render texture.
+        sf::Text text(fileentries::labelText(name), font, 24);
+        text.setFillColor(sf::Color::White);
+        const sf::FloatRect bounds = text.getLocalBounds();
+        text.setOrigin(0.f, bounds.height / 2.f);
+        text.setPosition(5.f, 50.f);
+        if (bounds.width > static_cast<float>(side))
+            text.setScale(static_cast<float>(side) / (bounds.width + 10.f), 1.f);
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(side, side));
+        target.clear(sf::Color::Black);
+        target.draw(text);
+        target.display();
+        const sf::Image drawn = target.getTexture().copyToImage();
+
+        const fileentries::Label label = fileentries::layOutLabel(font, 24, fileentries::labelText(name));
+        sf::Image written;
+        written.create(side, side, sf::Color::Black);
+        fileentries::writeLabel(written, font.getTexture(24).copyToImage(), label, sf::Color::White);
+
+        int inked = 0, differing = 0;
+        for (unsigned y = 0; y < side; ++y)
+            for (unsigned x = 0; x < side; ++x) {
+                const int a = drawn.getPixel(x, y).r, b = written.getPixel(x, y).r;
+                inked += a > 128;
+                differing += std::abs(a - b) > 8;
+            }
+        EXPECT_GT(inked, 40);
+        EXPECT_LE(differing, inked / 50) << "of " << inked << " inked pixels";
+    }
 }

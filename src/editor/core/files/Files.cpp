@@ -3,9 +3,6 @@
 #include "app/Names.h"
 #include "files/NaturalOrder.h"
 
-#include <SFML/Graphics/RectangleShape.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/Window/Context.hpp>
 
 #include "io/ImageLoading.h"
 
@@ -235,8 +232,10 @@ struct Files::Job {
     std::vector<std::string> names;
     std::vector<FileKind> kinds;
     bool showImages = false;
-    sf::Image atlas; // copy of the icon atlas pixels
-    sf::Text label;  // copy of the "fileunder" text
+    sf::Image atlas;            // copy of the icon atlas pixels
+    sf::Image glyphs;           // copy of the label font's glyph page
+    std::vector<fileentries::Label> labels; // each entry's label, laid out on the main thread
+    sf::Color labelColour;
 };
 
 Files::Files(TextureRegistry& textureRegistry, TextRegistry& textRegistry, FontRegistry& fontRegistry)
@@ -304,6 +303,7 @@ bool Files::refresh() {
         std::lock_guard<std::mutex> lock(resultsMutex);
         results.clear();
     }
+    composing.clear();
     refreshPending = false;
     progress = 0.f;
     jobCount = names.size();
@@ -317,7 +317,16 @@ bool Files::refresh() {
     job->kinds = kinds;
     job->showImages = showImages;
     job->atlas = iconAtlas().copyToImage();
-    job->label = label;
+    job->labelColour = labelColour;
+    if (label.getFont()) {
+        // Laying the names out loads their glyphs into the font's page; the
+        // page is copied after the last one, for the worker to draw from.
+        job->labels.reserve(names.size());
+        for (const std::string& name : names)
+            job->labels.push_back(fileentries::layOutLabel(fonts["default"], label.getCharacterSize(),
+                                                           fileentries::labelText(name)));
+        job->glyphs = fonts["default"].getTexture(label.getCharacterSize()).copyToImage();
+    }
 
     cancel = false;
     workerDone = false;
@@ -371,27 +380,34 @@ bool Files::poll(float budgetMilliseconds) {
         std::lock_guard<std::mutex> lock(resultsMutex);
         arrived.swap(results);
     }
+    bool changed = false;
     if (refreshPending) {
-        // Pictures of a listing that is gone; freed with the other replaced ones.
-        retired.emplace_back();
-        retired.back().reserve(arrived.size()); // sf::Texture has no move: never let the vector grow
-        for (Finished& finished : arrived)
-            if (finished.picture) {
-                retired.back().emplace_back();
-                retired.back().back().swap(*finished.picture);
-            }
+        // Pictures of a listing that is gone.
+        composing.clear();
     } else {
-        for (Finished& finished : arrived) {
-            if (finished.index >= thumbnails.size() || !finished.picture)
-                continue;
-            thumbnails[finished.index].swap(*finished.picture);
+        for (Finished& finished : arrived)
+            if (finished.index < thumbnails.size() && finished.picture)
+                composing.push_back(std::move(finished));
+        // Pictures become textures a few at a time, so that a folder of many
+        // images never takes one long frame; at least one per frame.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        const auto budget = std::chrono::duration<float, std::milli>(budgetMilliseconds);
+        std::size_t used = 0;
+        while (!composing.empty() && (used == 0 || Clock::now() - start < budget)) {
+            composeThumbnail(composing.front().index, *composing.front().picture); // a failure leaves the icon
+            composing.pop_front();
+            ++used;
             ++jobDone;
         }
+        changed = used > 0;
         progress = jobCount ? static_cast<float>(jobDone) / static_cast<float>(jobCount) : 0.f;
     }
-    if (done)
+    if (done && composing.empty()) {
         finishJob();
-    return done || !arrived.empty();
+        return true;
+    }
+    return changed;
 }
 
 void Files::finishJob() {
@@ -415,6 +431,7 @@ void Files::stop() {
         std::lock_guard<std::mutex> lock(resultsMutex);
         results.clear();
     }
+    composing.clear();
     refreshPending = false;
     progress = 0.f;
     idle = true;
@@ -493,69 +510,268 @@ std::string Files::beginDrag(std::size_t index) {
 
 // ---- the worker -------------------------------------------------------------
 
-void Files::makeThumbnails(Job& work) {
-    // The worker's own GL context, active for the whole job. Without one,
-    // SFML borrows its shared context for every GL call, under a global lock
-    // that the main thread's resource handling takes as well.
-    sf::Context context;
-    const unsigned size = fileentries::ThumbnailSize;
-    const float side = static_cast<float>(size);
-    sf::RenderTexture target;
-    if (!target.create(size, size)) {
-        workerDone = true; // no GL: entries keep their icons
-        return;
-    }
-    sf::Texture atlas;
-    if (work.atlas.getSize().x > 0 && atlas.loadFromImage(work.atlas))
-        atlas.setSmooth(true);
-    const unsigned atlasHeight = atlas.getSize().y;
+namespace {
 
-    sf::RectangleShape shape(sf::Vector2f(side, side));
-    sf::Texture picture;
+// One output pixel's sources along one axis: the first source index and the
+// weights of it and the ones after it (summing to 1).
+struct Taps {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+// How `from` source pixels map onto `to` output pixels along one axis: a box
+// (the mean of the source pixels each output pixel covers, partial pixels
+// weighted) when shrinking, linear interpolation between the two nearest
+// source pixels when growing, as a smooth texture would show it.
+std::vector<Taps> axisTaps(unsigned from, unsigned to) {
+    std::vector<Taps> taps(to);
+    const double scale = static_cast<double>(from) / static_cast<double>(to);
+    for (unsigned o = 0; o < to; ++o) {
+        Taps& t = taps[o];
+        if (scale >= 1.0) {
+            const double begin = o * scale, end = (o + 1) * scale;
+            t.first = static_cast<int>(begin);
+            const int last = std::min(static_cast<int>(std::ceil(end)) - 1, static_cast<int>(from) - 1);
+            for (int i = t.first; i <= last; ++i) {
+                const double covered = std::min(end, i + 1.0) - std::max(begin, static_cast<double>(i));
+                t.weights.push_back(static_cast<float>(covered / scale));
+            }
+        } else {
+            const double centre = std::clamp((o + 0.5) * scale - 0.5, 0.0, static_cast<double>(from - 1));
+            t.first = static_cast<int>(centre);
+            const float frac = static_cast<float>(centre - t.first);
+            t.weights.push_back(1.f - frac);
+            if (t.first + 1 < static_cast<int>(from))
+                t.weights.push_back(frac);
+        }
+    }
+    return taps;
+}
+
+} // namespace
+
+fileentries::Label fileentries::layOutLabel(const sf::Font& font, unsigned characterSize, const sf::String& text) {
+    // The layout sf::Text gives one line of text, placed as the thumbnails
+    // always placed their names: the left edge 5 pixels in, the middle of the
+    // text's height at y = 50, squeezed horizontally to fit the square.
+    Label label;
+    float x = 0.f;
+    const float y = static_cast<float>(characterSize);
+    float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
+    bool any = false;
+    sf::Uint32 previous = 0;
+    const float whitespace = font.getGlyph(U' ', characterSize, false).advance;
+    for (std::size_t i = 0; i < text.getSize(); ++i) {
+        const sf::Uint32 c = text[i];
+        x += font.getKerning(previous, c, characterSize);
+        previous = c;
+        if (c == U' ' || c == U'\t') {
+            const float advance = c == U' ' ? whitespace : whitespace * 4.f;
+            if (!any) {
+                minX = minY = maxX = maxY = 0.f;
+                any = true;
+            }
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x + advance);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            x += advance;
+            continue;
+        }
+        const sf::Glyph& glyph = font.getGlyph(c, characterSize, false);
+        GlyphQuad quad;
+        // sf::Text pads each quad by one pixel of the glyph's page.
+        const float padding = 1.f;
+        quad.left = x + glyph.bounds.left - padding;
+        quad.top = y + glyph.bounds.top - padding;
+        quad.right = x + glyph.bounds.left + glyph.bounds.width + padding;
+        quad.bottom = y + glyph.bounds.top + glyph.bounds.height + padding;
+        quad.u0 = static_cast<float>(glyph.textureRect.left) - padding;
+        quad.v0 = static_cast<float>(glyph.textureRect.top) - padding;
+        quad.u1 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + padding;
+        quad.v1 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + padding;
+        label.quads.push_back(quad);
+        const float left = glyph.bounds.left, top = glyph.bounds.top;
+        const float right = glyph.bounds.left + glyph.bounds.width, bottom = glyph.bounds.top + glyph.bounds.height;
+        if (!any) {
+            minX = x + left;
+            maxX = x + right;
+            minY = y + top;
+            maxY = y + bottom;
+            any = true;
+        }
+        minX = std::min(minX, x + left);
+        maxX = std::max(maxX, x + right);
+        minY = std::min(minY, y + top);
+        maxY = std::max(maxY, y + bottom);
+        x += glyph.advance;
+    }
+    const float width = maxX - minX, height = maxY - minY;
+    const float side = static_cast<float>(ThumbnailSize);
+    label.scaleX = width > side ? side / (width + 10.f) : 1.f;
+    label.originY = height / 2.f;
+    return label;
+}
+
+void fileentries::writeLabel(sf::Image& picture, const sf::Image& glyphs, const Label& label, sf::Color colour) {
+    // The picture first lies on black, as the square is shown opaque.
+    const sf::Vector2u size = picture.getSize();
+    std::vector<sf::Uint8> pixels(picture.getPixelsPtr(), picture.getPixelsPtr() + size.x * size.y * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        for (int c = 0; c < 3; ++c)
+            pixels[i + c] = static_cast<sf::Uint8>((pixels[i + c] * a + 127) / 255);
+        pixels[i + 3] = 255;
+    }
+    const sf::Vector2u page = glyphs.getSize();
+    const sf::Uint8* glyphPixels = glyphs.getPixelsPtr();
+    // The glyph page's coverage at (u, v), between texel centres as a smooth
+    // texture samples it; 0 outside the page.
+    auto coverage = [&](float u, float v) {
+        const float fx = u - 0.5f, fy = v - 0.5f;
+        const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+        auto at = [&](int x, int y) -> float {
+            if (x < 0 || y < 0 || x >= static_cast<int>(page.x) || y >= static_cast<int>(page.y))
+                return 0.f;
+            return glyphPixels[(static_cast<std::size_t>(y) * page.x + static_cast<std::size_t>(x)) * 4 + 3];
+        };
+        const float top = at(x0, y0) * (1.f - tx) + at(x0 + 1, y0) * tx;
+        const float bottom = at(x0, y0 + 1) * (1.f - tx) + at(x0 + 1, y0 + 1) * tx;
+        return (top * (1.f - ty) + bottom * ty) / 255.f;
+    };
+    if (glyphPixels && page.x > 0 && page.y > 0 && label.scaleX > 0.f)
+        for (const GlyphQuad& quad : label.quads) {
+            // The quad's place in the square: x' = 5 + x * scale, y' = 50 + y - originY.
+            const float left = 5.f + quad.left * label.scaleX, right = 5.f + quad.right * label.scaleX;
+            const float top = 50.f + quad.top - label.originY, bottom = 50.f + quad.bottom - label.originY;
+            const int x0 = std::max(0, static_cast<int>(std::floor(left)));
+            const int x1 = std::min(static_cast<int>(size.x), static_cast<int>(std::ceil(right)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(top)));
+            const int y1 = std::min(static_cast<int>(size.y), static_cast<int>(std::ceil(bottom)));
+            for (int py = y0; py < y1; ++py) {
+                const float cy = static_cast<float>(py) + 0.5f;
+                if (cy < top || cy >= bottom)
+                    continue;
+                const float v = quad.v0 + (cy - top) / (bottom - top) * (quad.v1 - quad.v0);
+                for (int px = x0; px < x1; ++px) {
+                    const float cx = static_cast<float>(px) + 0.5f;
+                    if (cx < left || cx >= right)
+                        continue;
+                    const float u = quad.u0 + (cx - left) / (right - left) * (quad.u1 - quad.u0);
+                    const float a = coverage(u, v) * static_cast<float>(colour.a) / 255.f;
+                    if (a <= 0.f)
+                        continue;
+                    sf::Uint8* out = &pixels[(static_cast<std::size_t>(py) * size.x + static_cast<std::size_t>(px)) * 4];
+                    const sf::Uint8 ink[3] = {colour.r, colour.g, colour.b};
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = static_cast<sf::Uint8>(
+                            std::lround(static_cast<float>(out[c]) * (1.f - a) + static_cast<float>(ink[c]) * a));
+                }
+            }
+        }
+    picture.create(size.x, size.y, pixels.data());
+}
+
+sf::Image fileentries::scalePicture(const sf::Image& source, sf::IntRect area, unsigned side) {
+    sf::Image out;
+    out.create(side, side, sf::Color::Black);
+    if (area.width <= 0 || area.height <= 0)
+        return out;
+    const std::vector<Taps> columns = axisTaps(static_cast<unsigned>(area.width), side);
+    const std::vector<Taps> rows = axisTaps(static_cast<unsigned>(area.height), side);
+    const sf::Vector2u size = source.getSize();
+    const sf::Uint8* pixels = source.getPixelsPtr();
+    // Rows of the area first, into floats, then columns of that.
+    std::vector<float> horizontal(static_cast<std::size_t>(area.height) * side * 4, 0.f);
+    for (int y = 0; y < area.height; ++y) {
+        const sf::Uint8* line = pixels + (static_cast<std::size_t>(area.top + y) * size.x + area.left) * 4;
+        float* target = &horizontal[static_cast<std::size_t>(y) * side * 4];
+        for (unsigned x = 0; x < side; ++x) {
+            const Taps& t = columns[x];
+            float sum[4] = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < t.weights.size(); ++k) {
+                const sf::Uint8* px = line + (static_cast<std::size_t>(t.first) + k) * 4;
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += t.weights[k] * px[c];
+            }
+            for (int c = 0; c < 4; ++c)
+                target[x * 4 + c] = sum[c];
+        }
+    }
+    std::vector<sf::Uint8> result(static_cast<std::size_t>(side) * side * 4);
+    for (unsigned y = 0; y < side; ++y) {
+        const Taps& t = rows[y];
+        for (unsigned x = 0; x < side; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (std::size_t k = 0; k < t.weights.size(); ++k) {
+                const float* px = &horizontal[((static_cast<std::size_t>(t.first) + k) * side + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += t.weights[k] * px[c];
+            }
+            for (int c = 0; c < 4; ++c)
+                result[(static_cast<std::size_t>(y) * side + x) * 4 + c] =
+                    static_cast<sf::Uint8>(std::clamp(std::lround(sum[c]), 0L, 255L));
+        }
+    }
+    out.create(side, side, result.data());
+    return out;
+}
+
+void Files::makeThumbnails(Job& work) {
+    // Everything happens here on the CPU: decoding, scaling and writing the
+    // label. A GL context on this thread made the driver serialise its work
+    // with the main thread's drawing (frames of over 100 ms) and, in Mesa's
+    // software renderer, could crash while mipmaps were made. The main thread
+    // only uploads the finished squares in poll(), a few per frame.
+    const unsigned side = fileentries::ThumbnailSize;
+    const sf::Vector2u atlasSize = work.atlas.getSize();
+    std::unordered_map<int, sf::Image> icons; // scaled atlas cells, made once per job
     for (std::size_t n = 0; n < work.names.size() && !cancel.load(); ++n) {
         const std::string& name = work.names[n];
         const bool isFolder = work.kinds[n] == FileKind::Folder;
         const int extension = isFolder ? -1 : fileentries::matchExtension(name);
 
-        shape.setTexture(&atlas);
-        shape.setTextureRect(fileentries::atlasCellRect(fileentries::iconCell(name, isFolder), atlasHeight));
+        Finished finished{n, std::make_unique<sf::Image>()};
+        bool made = false;
         if (!isFolder && work.showImages && fileentries::isImageExtension(extension)) {
             // The whole picture is stretched into the square; a file that
             // cannot be decoded keeps its extension's icon.
             sf::Image decoded;
-            if (fileio::loadImageChecked(work.folder + "/" + name, decoded) && picture.loadFromImage(decoded)) {
-                picture.setSmooth(true);
-                picture.generateMipmap();
-                shape.setTexture(&picture);
-                const sf::Vector2u pictureSize = picture.getSize();
-                shape.setTextureRect(
-                    sf::IntRect(0, 0, static_cast<int>(pictureSize.x), static_cast<int>(pictureSize.y)));
+            if (fileio::loadImageChecked(work.folder + "/" + name, decoded) && decoded.getSize().x > 0 &&
+                decoded.getSize().y > 0) {
+                const sf::Vector2u size = decoded.getSize();
+                *finished.picture = fileentries::scalePicture(
+                    decoded, sf::IntRect(0, 0, static_cast<int>(size.x), static_cast<int>(size.y)), side);
+                made = true;
             }
         }
-        target.clear(sf::Color::Black);
-        target.draw(shape);
-
-        // The name across the lower part; names wider than the square are
-        // squeezed horizontally to fit.
-        sf::Text& label = work.label;
-        label.setString(fileentries::labelText(name));
-        const sf::FloatRect bounds = label.getLocalBounds();
-        label.setOrigin(0.f, bounds.height / 2.f);
-        label.setPosition(5.f, 50.f);
-        label.setScale(1.f, 1.f);
-        if (bounds.width > side)
-            label.setScale(side / (bounds.width + 10.f), 1.f);
-        target.draw(label);
-        target.display();
-
-        // A texture of its own for the main thread; a render texture's own
-        // texture cannot leave this object.
-        auto picture = std::make_unique<sf::Texture>();
-        if (picture->loadFromImage(target.getTexture().copyToImage()))
-            picture->setSmooth(true);
-        Finished finished{n, std::move(picture)};
+        if (!made) {
+            const int cell = fileentries::iconCell(name, isFolder);
+            auto icon = icons.find(cell);
+            if (icon == icons.end()) {
+                sf::IntRect rect = fileentries::atlasCellRect(cell, atlasSize.y);
+                // A cell beyond the atlas's width (or no atlas) shows black.
+                if (rect.left + rect.width > static_cast<int>(atlasSize.x))
+                    rect = sf::IntRect();
+                icon = icons.emplace(cell, fileentries::scalePicture(work.atlas, rect, side)).first;
+            }
+            *finished.picture = icon->second;
+        }
+        fileentries::writeLabel(*finished.picture, work.glyphs, n < work.labels.size() ? work.labels[n] : fileentries::Label(),
+                                work.labelColour);
         std::lock_guard<std::mutex> lock(resultsMutex);
         results.push_back(std::move(finished));
     }
     workerDone = true;
+}
+
+bool Files::composeThumbnail(std::size_t index, const sf::Image& picture) {
+    // One small upload: the picture was made whole by the worker.
+    sf::Texture made;
+    if (!made.loadFromImage(picture))
+        return false;
+    made.setSmooth(true);
+    thumbnails[index].swap(made);
+    return true;
 }

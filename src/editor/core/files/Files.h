@@ -11,19 +11,22 @@
 //     worker reads into a Job it alone owns: the names and kinds, the folder
 //     path, its own copy of the icon atlas pixels and its own copy of the label
 //     text object. The main thread never changes what the worker reads.
-//   - The worker renders into its own sf::RenderTexture under its own GL
-//     context, copies each finished picture into a new texture (textures are
-//     shared between SFML's contexts) and publishes it under `resultsMutex`.
-//   - poll() (main thread, once per frame) swaps those textures into
-//     `thumbnails` (no GL work on the main thread), updates `progress`, and
-//     when the worker has ended joins it and sets `idle`. Only the main thread
-//     writes `thumbnails`, `progress` and `idle`.
+//     refresh() also lays out every entry's label (loading the glyphs into
+//     the font's page) and copies the glyph page into the Job.
+//   - The worker does no GL work: it decodes each image (or takes its icon
+//     from the atlas copy), scales it to the thumbnail's square, writes the
+//     label from the glyph page copy, all on the CPU, and publishes the
+//     pixels under `resultsMutex`.
+//   - poll() (main thread, once per frame) uploads those pixels into the
+//     entries' textures within a time budget per frame, updates `progress`,
+//     and when the worker has ended and every picture is uploaded joins it and
+//     sets `idle`. Only the main thread writes `thumbnails`, `progress` and
+//     `idle`.
 //   - Navigation while a job runs cancels the job and lists the new folder as
 //     soon as the worker has stopped, so the grid never shows one folder's
 //     entries under another folder's path.
-// The worker draws labels with the font "default" of the font registry; that
-// font is used by nothing else, and the Editor must stop the panel (stop(), or
-// the destructor) before its registries are destroyed.
+// Labels are laid out on the main thread with the font "default" of the
+// font registry.
 //
 // Index:
 //   FileKind, fileentries:: (extension matching, kinds, atlas cells, listing)
@@ -41,6 +44,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,6 +116,32 @@ sf::String labelText(const std::string& name);
 // fit in `availableWidth` (the grid's visible width, without its scrollbar),
 // and at least one.
 int extraColumns(float availableWidth, float entryWidth, float spacing);
+
+// One glyph of a label: its quad in the text's own coordinates and its
+// rectangle in the font's glyph page (pixels).
+struct GlyphQuad {
+    float left, top, right, bottom;
+    float u0, v0, u1, v1;
+};
+// A thumbnail's label laid out as sf::Text lays out one line, with the
+// horizontal squeeze that fits it into the square and half its height.
+struct Label {
+    std::vector<GlyphQuad> quads;
+    float scaleX = 1.f;
+    float originY = 0.f;
+};
+// Lays `text` out in `font` at `characterSize` (main thread: it loads glyphs
+// into the font's page).
+Label layOutLabel(const sf::Font& font, unsigned characterSize, const sf::String& text);
+// Lays `picture` on black and writes `label` across it in `colour`, sampling
+// the glyphs from `glyphs` (a copy of the font's page) as a smooth texture
+// would. Any thread.
+void writeLabel(sf::Image& picture, const sf::Image& glyphs, const Label& label, sf::Color colour);
+
+// The pixels of `area` of `source` scaled into a `side` x `side` square: the
+// mean of the covered source pixels when shrinking, linear interpolation when
+// growing. An empty area gives a black square.
+sf::Image scalePicture(const sf::Image& source, sf::IntRect area, unsigned side);
 
 } // namespace fileentries
 
@@ -193,12 +223,13 @@ private:
     struct Job;
     struct Finished {
         std::size_t index;
-        std::unique_ptr<sf::Texture> picture; // made by the worker, swapped into thumbnails
+        std::unique_ptr<sf::Image> picture; // the finished square
     };
 
     void makeThumbnails(Job& job); // worker thread
     void finishJob();
     void retireThumbnails();
+    bool composeThumbnail(std::size_t index, const sf::Image& picture); // main thread
     void releaseRetired(float budgetMilliseconds);
 
     TextureRegistry& textures;
@@ -211,6 +242,7 @@ private:
     std::atomic<bool> workerDone{false};
     std::mutex resultsMutex;
     std::vector<Finished> results; // guarded by resultsMutex
+    std::deque<Finished> composing; // arrived, not yet uploaded (main thread)
     std::size_t jobCount = 0;      // entries of the running job
     std::size_t jobDone = 0;       // thumbnails uploaded for it
     bool refreshPending = false;

@@ -471,17 +471,23 @@ TEST_F(MultiSelectUI, SnapPutsDragsOnTheGridAndWithoutItMovesLandOnWholeUnits) {
 }
 
 TEST_F(MultiSelectUI, AltArrowsNudgeTheSelectionByUnitsTenUnitsOrGridSteps) {
+    // b, the item the panel shows, sits off the grid by 5 from a: steps are
+    // measured on the selection's bounds (a's corner), not on b.
+    ASSERT_TRUE(scene().edits.moveItems({"b"}, {5.f, 3.f}));
+    history().clear();
     clickWorld({10.f, 10.f});
-    shiftClickWorld({110.f, 10.f});
+    shiftClickWorld({115.f, 10.f});
+    ASSERT_EQ(scene().selectedName, "b");
     const struct Case {
         bool shift, snap;
         sf::Keyboard::Key key;
         sf::Vector2f a;
     } cases[] = {
-        {false, false, sf::Keyboard::Right, {1.f, 0.f}},
-        {true, false, sf::Keyboard::Down, {1.f, 10.f}},
-        {false, true, sf::Keyboard::Left, {-9.f, 10.f}},
-        {true, true, sf::Keyboard::Up, {-9.f, -90.f}},
+        {false, false, sf::Keyboard::Right, {1.f, 0.f}},  {true, false, sf::Keyboard::Down, {1.f, 10.f}},
+        {false, true, sf::Keyboard::Left, {0.f, 10.f}},   // to the grid line left of x = 1
+        {false, true, sf::Keyboard::Left, {-10.f, 10.f}}, // on a line: the next one
+        {true, true, sf::Keyboard::Up, {-10.f, -90.f}},   // ten lines up
+        {false, false, sf::Keyboard::Up, {-10.f, -91.f}}, {true, true, sf::Keyboard::Down, {-10.f, 0.f}},
     };
     for (const Case& c : cases) {
         scene().snapping.enabled = c.snap;
@@ -496,10 +502,38 @@ TEST_F(MultiSelectUI, AltArrowsNudgeTheSelectionByUnitsTenUnitsOrGridSteps) {
             letGo(sf::Keyboard::LShift);
         letGo(sf::Keyboard::LAlt);
         EXPECT_EQ(position("a"), c.a);
-        EXPECT_EQ(position("b") - position("a"), sf::Vector2f(100.f, 0.f));
+        EXPECT_EQ(position("b") - position("a"), sf::Vector2f(105.f, 3.f));
     }
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f)) << "Alt + arrows do not pan";
-    EXPECT_EQ(history().size(), 4u) << "one step per press";
+    EXPECT_EQ(history().size(), std::size(cases)) << "one step per press";
+
+    // A snapped Control drag of both: a's corner lands on the grid, b keeps its offset.
+    scene().snapping.enabled = true;
+    hold(sf::Keyboard::LControl);
+    dragWorld({120.f, 10.f}, {153.f, 27.f});
+    letGo(sf::Keyboard::LControl);
+    EXPECT_EQ(position("a"), sf::Vector2f(20.f, 20.f)) << "(-10, 0) moved by (33, 17), on the grid";
+    EXPECT_EQ(position("b") - position("a"), sf::Vector2f(105.f, 3.f));
+}
+
+TEST_F(MultiSelectUI, ASnappedPasteOfSeveralItemsPutsTheirBoundsCornerOnTheGrid) {
+    ASSERT_TRUE(scene().edits.moveItems({"b"}, {5.f, 3.f}));
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({115.f, 10.f});
+    h.tap(sf::Keyboard::C, true);
+    scene().snapping.enabled = true;
+    const sf::Vector2i mouse = h.worldToWindow({263.f, 171.f});
+    h.mouseMove(mouse.x, mouse.y);
+    h.frames(2);
+    h.tap(sf::Keyboard::V, true);
+    ASSERT_EQ(selected(), (Names{"a2", "b2"}));
+    EXPECT_EQ(std::fmod(position("a2").x, 10.f), 0.f) << position("a2").x;
+    EXPECT_EQ(std::fmod(position("a2").y, 10.f), 0.f) << position("a2").y;
+    EXPECT_EQ(position("b2") - position("a2"), sf::Vector2f(105.f, 3.f));
+    // Near the mouse: the pasted bounds' centre is within a grid step of it.
+    const sf::Vector2f world = h.editor->camera.windowToWorld(sf::Vector2f(mouse));
+    EXPECT_NEAR(position("a2").x + 72.5f, world.x, 10.f);
+    EXPECT_NEAR(position("a2").y + 21.5f, world.y, 10.f);
 }
 
 TEST_F(MultiSelectUI, ShiftSnapsAGizmoRotationToFifteenDegrees) {

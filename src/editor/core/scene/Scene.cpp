@@ -267,6 +267,26 @@ sf::FloatRect Scene::worldBounds(const Object& item) {
     return item.drawableTransform().transformRect(sf::FloatRect(sf::Vector2f(0.f, 0.f), item.outline.getSize()));
 }
 
+sf::Vector2f Scene::moveReference(const std::vector<std::string>& names) const {
+    if (names.size() == 1) {
+        const Object* item = items.find(names.front());
+        const sf::Transformable* t = item ? item->transformable() : nullptr;
+        return t ? t->getPosition() : sf::Vector2f();
+    }
+    bool any = false;
+    float left = 0.f, top = 0.f;
+    for (const std::string& name : names) {
+        const Object* item = items.find(name);
+        if (!item || !item->holdsEntry())
+            continue;
+        const sf::FloatRect b = worldBounds(*item);
+        left = any ? std::min(left, b.left) : b.left;
+        top = any ? std::min(top, b.top) : b.top;
+        any = true;
+    }
+    return sf::Vector2f(left, top);
+}
+
 sf::FloatRect Scene::selectionBounds() const {
     bool any = false;
     float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;

@@ -131,6 +131,10 @@ public:
     std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
     // World bounds of an item: its pick outline under its drawable transform.
     static sf::FloatRect worldBounds(const Object& item);
+    // The point snapped moves, pastes and nudges of items `names` measure
+    // from: one item's position, or the top-left corner of several items'
+    // bounds (whichever item the panel shows).
+    sf::Vector2f moveReference(const std::vector<std::string>& names) const;
 
     // Where moves, drops, pastes and band edges land (the Main view's "Snap").
     Snapping snapping;

@@ -148,13 +148,12 @@ void Editor::nudgeKeys(bool levelKeys) {
         direction.y += 1.f;
     if (direction == sf::Vector2f(0.f, 0.f))
         return;
-    const sf::Vector2f unit = scene.snapping.enabled ? scene.snapping.step : sf::Vector2f(1.f, 1.f);
     const float times = input.shiftDown() ? 10.f : 1.f;
     std::vector<std::string> names = scene.gestureItemNames();
     if (names.empty())
         return;                 // locked items are not nudged
     scene.edits.history.seal(); // each press is a step of its own
-    scene.edits.moveItems(names, sf::Vector2f(direction.x * unit.x * times, direction.y * unit.y * times));
+    scene.edits.moveItems(names, scene.snapping.nudge(scene.moveReference(names), direction, times));
     scene.edits.history.seal();
     scene.refreshProperties();
 }
@@ -214,12 +213,13 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
         if (names.empty() && !scene.selectedItem().locked && scene.selectedItemCount() == 0)
             names.push_back(scene.selectedName);
         // Each result is applied and shown in the Properties panel in turn.
-        // Steps are measured on the item the panel shows; the others keep
-        // their offsets from it. Shift snaps rotation and scale.
+        // Moves are measured on one item's position or several items' bounds
+        // corner; rotation and scale steps (Shift) on the item the panel
+        // shows. The others keep their offsets.
         const bool fineSteps = InputState::get().shiftDown();
         if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
-            const sf::Vector2f delta =
-                gizmoSnap.move(gizmo.moveDelta, transformable->getPosition(), scene.snapping.moveStep(camera.zoom));
+            const sf::Vector2f delta = gizmoSnap.moveFrom(
+                gizmo.moveDelta, [&] { return scene.moveReference(names); }, scene.snapping.moveStep(camera.zoom));
             if (delta != sf::Vector2f(0.f, 0.f))
                 scene.edits.moveItems(names, delta);
             scene.refreshProperties();

@@ -193,13 +193,14 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
-            // The item the panel shows lands on the step; the others keep their offsets.
-            const sf::Transformable* reference = selectedItem().transformable();
+            // One item's position lands on the step, or several items' bounds
+            // corner; they keep their offsets from each other.
+            const std::vector<std::string> names = gestureItemNames();
             const sf::Vector2f raw = (mouse - lastMouse) * camera.zoom;
-            const sf::Vector2f delta =
-                reference ? dragSnap.move(raw, reference->getPosition(), snapping.moveStep(camera.zoom)) : raw;
+            const sf::Vector2f delta = dragSnap.moveFrom(
+                raw, [&] { return moveReference(names); }, snapping.moveStep(camera.zoom));
             if (delta != sf::Vector2f(0.f, 0.f))
-                edits.moveItems(gestureItemNames(), delta);
+                edits.moveItems(names, delta);
             refreshProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.

@@ -417,6 +417,64 @@ TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAn
     EXPECT_EQ(fileBytes("Projects/two.orn"), empty) << "the type came with the one step";
 }
 
+// Whether the item line of `name` in a saved project file places it at (x, y).
+bool savedAt(const std::string& text, const std::string& name, float x, float y) {
+    std::istringstream lines(text);
+    std::ostringstream place;
+    place << " 2 " << x << ' ' << y << " 0 1 1 0 0 ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + " ", 0) == 0)
+            return line.find(place.str()) != std::string::npos;
+    return false;
+}
+
+TEST_F(MultiSelectUI, AlignAndDistributeFromTheEditMenuAreOneStepEach) {
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::A); // Select all
+    ASSERT_EQ(selected(), (Names{"a", "b", "c"}));
+    h.tap(sf::Keyboard::S, true);
+    const std::string before = fileBytes("Projects/lvl.orn");
+    const auto choose = [&](const char* menu, const char* entry) {
+        ASSERT_TRUE(h.clickWidget("##MainMenuBar", "Edit"));
+        h.frames(1);
+        ASSERT_TRUE(h.clickWidget("##Menu_00", menu));
+        ASSERT_TRUE(h.clickWidget("##Menu_00", entry) || h.clickWidget("##Menu_01", entry)) << entry;
+        h.frames(1);
+    };
+
+    // Right edges on b's (140): every item at x = 100.
+    choose("Align", "Right");
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().undoText(), "Align 3 items");
+    h.tap(sf::Keyboard::S, true);
+    const std::string aligned = fileBytes("Projects/lvl.orn");
+    EXPECT_TRUE(savedAt(aligned, "a", 100.f, 0.f)) << aligned;
+    EXPECT_TRUE(savedAt(aligned, "b", 100.f, 0.f)) << aligned;
+    EXPECT_TRUE(savedAt(aligned, "c", 100.f, 100.f)) << aligned;
+
+    // From 0 to 140, three items of 40: gaps of 10, a and b in registry order.
+    choose("Distribute", "Vertically (equal spacing)");
+    ASSERT_EQ(history().size(), 2u);
+    h.tap(sf::Keyboard::S, true);
+    const std::string spread = fileBytes("Projects/lvl.orn");
+    EXPECT_TRUE(savedAt(spread, "a", 100.f, 0.f)) << spread;
+    EXPECT_TRUE(savedAt(spread, "b", 100.f, 50.f)) << spread;
+    EXPECT_TRUE(savedAt(spread, "c", 100.f, 100.f)) << spread;
+
+    const sf::Vector2i view = h.viewCentre();
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), aligned);
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), before);
+    h.tap(sf::Keyboard::Y, true);
+    h.tap(sf::Keyboard::Y, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), spread);
+}
+
 TEST_F(MultiSelectUI, TextThatIsNoLevelIsIgnoredWithANoticeAndCutDeletes) {
     sf::Clipboard::setString("shopping list: apples");
     const std::string before = scene().projectText();

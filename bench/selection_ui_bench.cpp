@@ -53,6 +53,7 @@ public:
             return false;
         editor.setFramerateLimit(0);
         editor.setVerticalSyncEnabled(false);
+        editor.pacer.drawEveryPass = true;
         editor.openLevel("Projects/bench", false);
         sf::Image image;
         image.create(32, 32, sf::Color(200, 120, 60));

@@ -127,6 +127,10 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
     for (const DrawEntry& entry : drawOrder)
         selectedSprites += entry.item->selected && entry.item->sprite && !entry.item->hasShader() && drawn(*entry.item);
     const bool batchSelected = selectedSprites > ThickHighlightLimit;
+    // Beyond ThinHighlightLimit even thin frames cost more than the sprites
+    // (four lines each): the selected sprites are drawn tinted in the
+    // highlight colour instead, at no cost beyond their own drawing.
+    const bool tintSelected = selectedSprites > ThinHighlightLimit;
     highlights.clear();
     spriteBatch.begin(target);
     for (const DrawEntry& entry : drawOrder) {
@@ -143,9 +147,12 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
         if (item->sprite && !item->hasShader() && (batchSelected || !item->selected)) {
             // Picking reads the outline of what was drawn; a sprite outside
             // the view cannot be clicked before it is drawn again.
-            if (spriteBatch.add(target, *item->sprite, states.transform, item->blendMode) || item->selected)
+            const bool tinted = tintSelected && item->selected;
+            const sf::Color tint = tinted ? highlightTint(*item) : sf::Color();
+            if (spriteBatch.add(target, *item->sprite, states.transform, item->blendMode, tinted ? &tint : nullptr) ||
+                item->selected)
                 item->updateOutline();
-            if (item->selected)
+            if (item->selected && !tinted)
                 addHighlight(*item, states.transform);
             continue;
         }
@@ -157,6 +164,13 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
     spriteBatch.flush(target);
     if (highlights.getVertexCount() > 0)
         target.draw(highlights, sf::RenderStates(sf::BlendAlpha));
+}
+
+sf::Color LevelModel::highlightTint(const Object& item) {
+    // Halfway between the sprite's colour and its highlight's, in the sprite's opacity.
+    const sf::Color own = item.sprite->getColor(), mark = item.outline.getOutlineColor();
+    const auto half = [](sf::Uint8 a, sf::Uint8 b) { return static_cast<sf::Uint8>((int(a) + int(b) + 1) / 2); };
+    return sf::Color(half(own.r, mark.r), half(own.g, mark.g), half(own.b, mark.b), own.a);
 }
 
 void LevelModel::addHighlight(const Object& item, const sf::Transform& transform) const {

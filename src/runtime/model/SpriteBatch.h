@@ -59,7 +59,7 @@ private:
     const sf::Sprite* first = nullptr; // the run's first sprite, drawn by itself when it stays alone
     sf::Transform firstParent;
     Corners firstCorners;
-    bool firstTinted = false; // the first sprite's colour is not its own: drawn from its corners
+    bool firstTinted = false;         // the first sprite's colour is not its own: drawn from its corners
     Corners scratch;                  // the corners of the sprite being added
     std::size_t count = 0;            // sprites in the run
     std::vector<sf::Vertex> vertices; // six per sprite once the run has two; storage kept

@@ -435,15 +435,26 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
         auto* step = dynamic_cast<TransformItems*>(&newest);
         if (!step || step->mergeKey != mergeKey || step->items.size() != names.size())
             return false;
-        std::vector<sf::Transformable*> targets;
-        targets.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            Object* item = step->items[i].name == names[i] ? scene.items.find(names[i]) : nullptr;
-            sf::Transformable* t = item ? item->transformable() : nullptr;
-            if (!t)
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (step->items[i].name != names[i])
                 return false;
-            targets.push_back(t);
+        std::vector<sf::Transformable*>& targets = step->targets;
+        if (step->targetsRevision != scene.items.revision() || targets.size() != names.size()) {
+            targets.clear();
+            targets.reserve(names.size());
+            for (const std::string& name : names) {
+                Object* item = scene.items.find(name);
+                sf::Transformable* t = item ? item->transformable() : nullptr;
+                if (!t) {
+                    targets.clear();
+                    step->targetsRevision = ~0ull;
+                    return false;
+                }
+                targets.push_back(t);
+            }
+            step->targetsRevision = scene.items.revision();
         }
+        result.affected.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
             const TransformItems::Pose before = poseOf(*targets[i]);
             change(*targets[i]);

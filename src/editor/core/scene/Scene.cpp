@@ -325,6 +325,20 @@ void Scene::refreshProperties() {
         loadPanelFrom(*item, selectedName);
 }
 
+void Scene::refreshMovedProperties() {
+    if (isAssetKind(selectedKind))
+        return;
+    Object* item = items.find(selectedName);
+    if (!item)
+        return;
+    const std::size_t count = properties.sharedCount;
+    const std::uint32_t mixed = properties.mixedFields;
+    properties.loadFrom(*item, selectedName, textureAssetName(item->texture), shaderAssetName(item->fragmentShader),
+                        shaderAssetName(item->vertexShader));
+    properties.sharedCount = count;
+    properties.mixedFields = mixed;
+}
+
 void Scene::setOrigin(const sf::Vector2f& point) {
     if (isAssetKind(selectedKind))
         return;
@@ -505,6 +519,7 @@ void Scene::clearLevel() {
     selectedName.clear();
     selectedKind = KindNone;
     draggingItem = false;
+    dragNames.clear();
     strokeActive = false;
     pressInView = false;
     bandActive = false;

@@ -219,6 +219,10 @@ public:
     bool gridSizeEditTaken = false;
     GestureSnap gizmoSnap;       // the gizmo drag under way, snapped
     sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
+    // The items a gizmo drag under way moves, taken when it starts: the
+    // selection does not change during a drag, and walking every item for
+    // it each frame of a drag of thousands is what made the frames slow.
+    std::vector<std::string> gizmoNames;
     std::string projectPath;
     // The folder the editor started in (absolute): the Setup dialog lists its
     // "Projects". A level elsewhere makes its root the working folder while it is open.

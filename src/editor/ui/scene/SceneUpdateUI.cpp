@@ -195,13 +195,15 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
             // One item's position lands on the step, or several items' bounds
             // corner; they keep their offsets from each other.
-            const std::vector<std::string> names = gestureItemNames();
+            // The items are taken once per drag: the selection stays as it is while it lasts.
+            if (dragNames.empty())
+                dragNames = gestureItemNames();
             const sf::Vector2f raw = (mouse - lastMouse) * camera.zoom;
             const sf::Vector2f delta = dragSnap.moveFrom(
-                raw, [&] { return moveReference(names); }, snapping.moveStep(camera.zoom));
+                raw, [&] { return moveReference(dragNames); }, snapping.moveStep(camera.zoom));
             if (delta != sf::Vector2f(0.f, 0.f))
-                edits.moveItems(names, delta);
-            refreshProperties();
+                edits.moveItems(dragNames, delta);
+            refreshMovedProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
         const bool gizmoFree = (!gizmo || !gizmo->dragging()) && !handleDragging;
@@ -263,6 +265,7 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     // (on a slider, a button) would move the item as well.
     if (leftReleased) {
         draggingItem = false;
+        dragNames.clear();
         dragSnap.reset();
     }
 }

@@ -1,6 +1,7 @@
 #include "model/LevelModel.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <algorithm>
 #include <cctype>
 
 #include "particles/ParticleSystem.h"
@@ -132,6 +133,10 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
     // highlight colour instead, at no cost beyond their own drawing.
     const bool tintSelected = selectedSprites > ThinHighlightLimit;
     highlights.clear();
+    // Around the tinted ones together: one frame showing where they are.
+    sf::FloatRect tintedArea;
+    sf::Color tintedMark;
+    bool anyTinted = false;
     spriteBatch.begin(target);
     for (const DrawEntry& entry : drawOrder) {
         Object* item = entry.item;
@@ -154,6 +159,22 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
                 item->updateOutline();
             if (item->selected && !tinted)
                 addHighlight(*item, states.transform);
+            if (tinted) {
+                const sf::FloatRect b = (states.transform * item->drawableTransform())
+                                            .transformRect(sf::FloatRect(sf::Vector2f(), item->outline.getSize()));
+                if (!anyTinted) {
+                    tintedArea = b;
+                    tintedMark = item->outline.getOutlineColor();
+                    anyTinted = true;
+                } else {
+                    const float right = std::max(tintedArea.left + tintedArea.width, b.left + b.width);
+                    const float bottom = std::max(tintedArea.top + tintedArea.height, b.top + b.height);
+                    tintedArea.left = std::min(tintedArea.left, b.left);
+                    tintedArea.top = std::min(tintedArea.top, b.top);
+                    tintedArea.width = right - tintedArea.left;
+                    tintedArea.height = bottom - tintedArea.top;
+                }
+            }
             continue;
         }
         spriteBatch.flush(target);
@@ -162,6 +183,17 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
         target.draw(*item, itemStates);
     }
     spriteBatch.flush(target);
+    if (anyTinted) {
+        const sf::Color mark = tintedMark;
+        const sf::Vector2f corners[4] = {{tintedArea.left, tintedArea.top},
+                                         {tintedArea.left + tintedArea.width, tintedArea.top},
+                                         {tintedArea.left + tintedArea.width, tintedArea.top + tintedArea.height},
+                                         {tintedArea.left, tintedArea.top + tintedArea.height}};
+        for (int i = 0; i < 4; ++i) {
+            highlights.append(sf::Vertex(corners[i], mark));
+            highlights.append(sf::Vertex(corners[(i + 1) % 4], mark));
+        }
+    }
     if (highlights.getVertexCount() > 0)
         target.draw(highlights, sf::RenderStates(sf::BlendAlpha));
 }

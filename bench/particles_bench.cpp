@@ -13,6 +13,8 @@
 //                 speed curves, rotation speed, gravity, drag) against its
 //                 plain twin, alternating in one loop: counter "ratio" is
 //                 the designed update's time over the plain one's
+//   BM_DesignRanged the same with random ranges of life, size, speed,
+//                 rotation speed and gravity (each particle its own values)
 //   BM_CopyBound  the peer: memcpy of as many bytes as the system's vertices
 //                 take, in the same run (one core's copy bound)
 //
@@ -110,7 +112,7 @@ void BM_Update(benchmark::State& state) {
     report(state, *ps);
 }
 
-void BM_Design(benchmark::State& state) {
+void designAgainstPlain(benchmark::State& state, bool ranged) {
     ParticleSystem::setVertexBuffersEnabled(false);
     const auto type = static_cast<ParticleSystem::Type>(state.range(0));
     const int live = static_cast<int>(state.range(1));
@@ -125,6 +127,8 @@ void BM_Design(benchmark::State& state) {
     d.rotationSpeed = 90.f;
     d.gravity = {0.f, -40.f};
     d.drag = 0.5f;
+    if (ranged)
+        d.ranges = {0.3f, 0.5f, 0.5f, 45.f, 0.5f};
     designed->setDesign(d);
     for (int i = 0; i < 70; ++i)
         designed->simulate(FrameTime);
@@ -146,6 +150,9 @@ void BM_Design(benchmark::State& state) {
                                   ? static_cast<double>(designedTime.count()) / static_cast<double>(plainTime.count())
                                   : 0.0;
 }
+
+void BM_Design(benchmark::State& state) { designAgainstPlain(state, false); }
+void BM_DesignRanged(benchmark::State& state) { designAgainstPlain(state, true); }
 
 void BM_CopyBound(benchmark::State& state) {
     auto ps = steadySystem(static_cast<ParticleSystem::Type>(state.range(0)), static_cast<int>(state.range(1)),
@@ -180,6 +187,7 @@ BENCHMARK(BM_Simulate)->Apply(Sizes);
 BENCHMARK(BM_Upload)->Apply(Sizes);
 BENCHMARK(BM_Update)->Apply(Sizes);
 BENCHMARK(BM_Design)->Apply(Sizes);
+BENCHMARK(BM_DesignRanged)->Apply(Sizes);
 BENCHMARK(BM_CopyBound)->Apply(Sizes);
 
 } // namespace

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # `orn render` against Tiled's tmxrasterizer on the same map at the same size,
 # measured side by side in one run: wall time and peak memory of each as a
-# whole process (start-up included), best of RUNS, and the ratios.
-#   bench/render_vs_tmxrasterizer.sh [BUILD_DIR] [MAP_SIDE] [IMAGE_SIDE] [RUNS]
-# Defaults: build, a 500 x 500 map of 16 px tiles, a 2000 px image, 5 runs.
-# Needs tmxrasterizer (Debian's tiled), /usr/bin/time and a display (or Xvfb,
-# started here through scripts/common.sh's with_display).
+# whole process (start-up included), best of RUNS, and the ratios, as a
+# table: one row per image side, and the start-up row (a 16 px image of the
+# whole map).
+#   bench/render_vs_tmxrasterizer.sh [BUILD_DIR] [MAP_SIDE] [IMAGE_SIDES] [RUNS]
+# Defaults: build, a 500 x 500 map of 16 px tiles, images of 2000 and 8000
+# px (IMAGE_SIDES is a comma-separated list), 5 runs.
+# Needs tmxrasterizer (Debian's tiled) and /usr/bin/time. orn render draws
+# this map on the CPU wherever that gives the OpenGL picture exactly (whole
+# pixels per tile); the 16 px image (tiles of a thirtieth of a pixel) is
+# drawn with OpenGL, under a display or an Xvfb started here through
+# scripts/common.sh's with_display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
 SIDE="${2:-500}"
-SIZE="${3:-2000}"
+SIZES="${3:-2000,8000}"
 RUNS="${4:-5}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
@@ -47,7 +53,6 @@ with open(f"{work}/Projects/map.orn", "w") as f:
 PY
 
 WORLD=$((SIDE * 16))
-ZOOM=$(python3 -c "print($WORLD / $SIZE)")
 CENTER="$((WORLD / 2)),$((WORLD / 2))"
 
 # Best wall time and the peak memory of that run: "seconds KiB".
@@ -64,30 +69,39 @@ measure() {
     echo "$best"
 }
 
-run_both() {
-    local orn tmx
-    tmx="$(QT_QPA_PLATFORM=offscreen measure tmxrasterizer --size "$SIZE" "$WORK/map.tmx" "$WORK/tmx.png")"
-    orn="$(measure "$BUILD/orn" render "$WORK/Projects/map.orn" -o "$WORK/orn.png" --size "${SIZE}x${SIZE}" \
-        --zoom "$ZOOM" --center "$CENTER")"
-    local tiny
-    tiny="$(measure "$BUILD/orn" render "$WORK/Projects/map.orn" -o "$WORK/tiny.png" --size 16x16 --zoom 500 \
-        --center "$CENTER")"
-    local tmxTiny
-    tmxTiny="$(QT_QPA_PLATFORM=offscreen measure tmxrasterizer --size 16 "$WORK/map.tmx" "$WORK/tmx-tiny.png")"
-    python3 - "$tmx" "$orn" "$tiny" "$tmxTiny" "$SIDE" "$SIZE" <<'PY'
+# One row: "side tmx-seconds tmx-KiB orn-seconds orn-KiB".
+row() {
+    local size="$1" zoom tmx orn
+    zoom=$(python3 -c "print($WORLD / $size)")
+    tmx="$(QT_QPA_PLATFORM=offscreen measure tmxrasterizer --size "$size" "$WORK/map.tmx" "$WORK/tmx.png")"
+    orn="$(measure "$BUILD/orn" render "$WORK/Projects/map.orn" -o "$WORK/orn.png" --size "${size}x${size}" \
+        --zoom "$zoom" --center "$CENTER")"
+    echo "$size $tmx $orn"
+}
+
+run_all() {
+    local rows=()
+    for size in ${SIZES//,/ } 16; do
+        rows+=("$(row "$size")")
+    done
+    python3 - "$SIDE" "${rows[@]}" <<'PY'
 import sys
-(tt, tm), (ot, om), (st, sm), (ut, um) = (map(float, a.split()) for a in sys.argv[1:5])
-side, size = sys.argv[5], sys.argv[6]
-print(f"map {side}x{side} tiles, image {size}x{size} px (best of runs, whole process)")
-print(f"  tmxrasterizer  {tt:6.2f} s  {tm / 1024:7.1f} MiB   (16 px image: {ut:5.2f} s, {um / 1024:6.1f} MiB)")
-print(f"  orn render     {ot:6.2f} s  {om / 1024:7.1f} MiB   (16 px image: {st:5.2f} s, {sm / 1024:6.1f} MiB)")
-print(f"  orn / tmxrasterizer: time {ot / tt:4.2f}, memory {om / tm:4.2f}")
+side = sys.argv[1]
+print(f"map {side}x{side} tiles of 16 px; best of runs, whole processes (start-up included)")
+print("| image | tmxrasterizer | orn render | orn / tmxrasterizer (time, memory) |")
+print("|---|---|---|---|")
+for line in sys.argv[2:]:
+    size, tt, tm, ot, om = line.split()
+    tt, tm, ot, om = float(tt), float(tm), float(ot), float(om)
+    label = f"{size} px" if size != "16" else "start-up (16 px)"
+    print(f"| {label} | {tt:.2f} s, {tm / 1024:.0f} MiB | {ot:.2f} s, {om / 1024:.0f} MiB | "
+          f"{ot / max(tt, 0.005):.2f}, {om / tm:.2f} |")
 PY
 }
 
 if [ -n "${DISPLAY:-}" ]; then
-    run_both
+    run_all
 else
     source "$ROOT/scripts/common.sh"
-    with_display bash -c "$(declare -f measure run_both); WORK='$WORK' BUILD='$BUILD' SIZE='$SIZE' SIDE='$SIDE' RUNS='$RUNS' ZOOM='$ZOOM' CENTER='$CENTER' run_both"
+    with_display bash -c "$(declare -f measure row run_all); WORK='$WORK' BUILD='$BUILD' SIZES='$SIZES' SIDE='$SIDE' RUNS='$RUNS' WORLD='$WORLD' CENTER='$CENTER' run_all"
 fi

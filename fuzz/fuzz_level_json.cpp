@@ -1,6 +1,7 @@
 // The JSON level reader: any text either is refused with a reason or gives
 // project text that reads back whole, and converting that text to JSON and
-// back gives the same project text again.
+// back gives the same project text again (the game data's typed blocks and
+// the blocks kept as lines alike; the seeds hold both).
 #include <cstddef>
 #include <cstdint>
 #include <string>

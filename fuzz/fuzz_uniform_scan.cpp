@@ -1,5 +1,6 @@
-// The uniform scan of a shader source (scanUniforms), and the value-buffer
-// layout built on what it finds, as a project file's stored values meet it.
+// The uniform scan of a shader source as an asset gets it (discoverUniforms:
+// the lists and the slot offsets), and the value-buffer layout built on what
+// it finds, as a project file's stored values meet it.
 // (An Asset holds a texture, an OpenGL resource: one asset serves the whole
 // run, and a display must be there.)
 #include <cstddef>
@@ -22,31 +23,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string source(reinterpret_cast<const char*>(data), size);
-    const UniformScan scan = scanUniforms(source);
-    ORN_FUZZ_CHECK(scan.types.size() == scan.names.size());
-    ORN_FUZZ_CHECK(scan.types.size() <= static_cast<std::size_t>(MaxScanIterations));
+    // As a loaded or reloaded shader asset gets its uniforms: the scan, the
+    // lists and the slot offsets made once from it.
+    ORN_FUZZ_CHECK(discoverUniforms(*asset, source));
+    const std::vector<UniformType>& types = asset->uniformTypes;
+    ORN_FUZZ_CHECK(types.size() == asset->uniformNames.size());
+    ORN_FUZZ_CHECK(types.size() == asset->uniformOffsets.size());
+    ORN_FUZZ_CHECK(types.size() <= static_cast<std::size_t>(MaxScanIterations));
 
-    std::uint64_t bytes = 0;
-    for (UniformType type : scan.types)
-        bytes += uniformTypeSize(type);
-    ORN_FUZZ_CHECK(bytes == scan.bytes);
-
-    asset->uniformTypes = scan.types;
-    asset->uniformNames = scan.names;
-    asset->uniformBytes = scan.bytes;
     // A stored buffer of any length (here: as long as the source, so shorter
-    // and longer ones both occur) never gives a slot that reaches past it.
+    // and longer ones both occur) never gives a slot that reaches past it,
+    // and each slot starts where the sizes before it end (summed as we go:
+    // the walk stays linear however many uniforms there are).
     std::vector<std::uint8_t> values(data, data + size);
-    const int count = static_cast<int>(scan.types.size());
-    for (int i = -1; i <= count; ++i) {
+    const int count = static_cast<int>(types.size());
+    ORN_FUZZ_CHECK(uniformSlot(values, *asset, -1) == nullptr);
+    ORN_FUZZ_CHECK(uniformSlot(values, *asset, count) == nullptr);
+    std::uint64_t expected = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned bytes = uniformTypeSize(types[static_cast<std::size_t>(i)]);
         const std::uint8_t* slot = uniformSlot(values, *asset, i);
-        if (!slot)
-            continue;
-        const std::size_t offset = static_cast<std::size_t>(slot - values.data());
-        ORN_FUZZ_CHECK(offset == static_cast<std::size_t>(uniformOffset(scan.types, i)));
-        ORN_FUZZ_CHECK(offset + uniformTypeSize(scan.types[static_cast<std::size_t>(i)]) <= values.size());
+        if (bytes == 0 || expected + bytes > values.size())
+            ORN_FUZZ_CHECK(slot == nullptr);
+        else
+            ORN_FUZZ_CHECK(slot == values.data() + expected);
+        expected += bytes;
     }
-    resizeValues(values, scan.bytes);
-    ORN_FUZZ_CHECK(values.size() == scan.bytes);
+    ORN_FUZZ_CHECK(expected == asset->uniformBytes);
+    resizeValues(values, asset->uniformBytes);
+    ORN_FUZZ_CHECK(values.size() == asset->uniformBytes);
     return 0;
 }

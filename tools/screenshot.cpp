@@ -25,10 +25,14 @@
 #include <string>
 #include <unistd.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "app/Editor.h"
 #include "app/Names.h"
 #include "app/UiProbe.h"
 #include "appearance/Themes.h"
+#include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
@@ -484,6 +488,28 @@ int guideShots(const fs::path& folder) {
         selectItem(scene, "sparks");
         scene.properties.openSections = 1u << PropertiesPanel::ParticleSection;
         ok &= shoot(editor, folder, "particles.png", 60);
+
+        // 5a. The particle designer: the sparks given the "magic" preset with
+        // random ranges, the Properties panel scrolled to the design, and the
+        // "Particle preview" window sent to 1.5 s of the effect.
+        {
+            ParticleDesign magic = effectPreset(5);
+            magic.ranges = {0.3f, 0.4f, 0.3f, 60.f, 0.f};
+            scene.edits.setParticleDesign("sparks", magic);
+            editor.particlePreview.open(scene, "sparks");
+            editor.particlePreview.preview.scrub(system, 1.5f);
+            for (int i = 0; i < 3; ++i)
+                step(editor);
+            if (ImGuiWindow* properties = ImGui::FindWindowByName("Properties"))
+                ImGui::SetScrollY(properties, properties->ScrollMax.y);
+            ok &= shoot(editor, folder, "particle-designer.png", 2);
+            editor.particlePreview.close();
+            scene.edits.setParticleDesign("sparks", ParticleDesign{});
+            for (int i = 0; i < 3; ++i)
+                step(editor);
+            if (ImGuiWindow* properties = ImGui::FindWindowByName("Properties"))
+                ImGui::SetScrollY(properties, 0.f);
+        }
 
         // 5b. The three trees selected together with a rubber band, the move
         // tool at their centre, the Properties panel showing what they share.

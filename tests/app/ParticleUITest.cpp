@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/UiProbe.h"
 #include "files/Files.h"
 #include "model/EntryKind.h"
 #include "particles/ParticleDesign.h"
@@ -324,6 +325,109 @@ TEST_F(ParticleUIFixture, DesignWidgetsChangeTheSystemOneStepEach) {
         h.frames(1);
     }
     EXPECT_FALSE(ps.hasDesign());
+}
+
+// The random ranges and the space in the panel: a dragged range and the
+// space picked from its combo are a step each, saved in the level's design
+// block and read back with it.
+TEST_F(ParticleUIFixture, RangesAndSpaceAreEditedSavedAndReadBack) {
+    ParticleSystem& ps = makeSystem("fx");
+    h.frames(2);
+    History& history = scene().edits.history;
+    const std::size_t before = history.size();
+
+    ImRect rect;
+    ASSERT_TRUE(locateInGroup("ranges", "Size", rect));
+    const sf::Vector2i from(static_cast<int>(rect.GetCenter().x), static_cast<int>(rect.GetCenter().y));
+    h.drag(from, from + sf::Vector2i(60, 0));
+    h.frames(2);
+    const float size = ps.design().ranges.size;
+    EXPECT_GT(size, 0.1f);
+    EXPECT_LE(size, 1.f);
+    EXPECT_EQ(history.size(), before + 1);
+
+    ASSERT_TRUE(clickInSection("Space"));
+    ASSERT_TRUE(clickComboEntry("world"));
+    h.frames(1);
+    EXPECT_EQ(ps.design().space, ParticleSpace::World);
+    EXPECT_EQ(history.size(), before + 2);
+
+    const ParticleDesign saved = ps.design();
+    ASSERT_TRUE(scene().save("Projects/lvl"));
+    h.editor->closeLevel();
+    h.editor->openLevel("Projects/lvl", true);
+    h.frames(1);
+    ASSERT_NE(scene().items.find("fx"), nullptr);
+    EXPECT_EQ(scene().items["fx"].particleSystem->design(), saved);
+}
+
+// The "Particle preview" window with the mouse: "Preview effect" opens it
+// playing, "Pause" holds its time, the "Time" scrubber sends it to a time,
+// "Restart" takes it back to 0. At the same scrubber place the count and the
+// picture are the same, however it got there; the level's system is left alone.
+TEST_F(ParticleUIFixture, PreviewPlaysPausesRestartsAndScrubsDeterministically) {
+    ParticleSystem& ps = makeSystem("fx");
+    ps.maxParticles = 400;
+    ps.lifeTime = 1.5f;
+    ps.startSpeed = ps.endSpeed = 40.f;
+    ps.spawnCount = 3;
+    ps.setDesign(effectPreset(5)); // magic: a ring with repeating bursts
+    scene().updateParticles = false;
+    h.frames(2);
+    ASSERT_TRUE(clickInSection("Preview effect"));
+    h.frames(2);
+    ParticlePreviewWindow& window = h.editor->particlePreview;
+    ASSERT_TRUE(window.visible());
+    EXPECT_EQ(window.preview.itemName(), "fx");
+    EXPECT_EQ(window.preview.state(), PreviewState::Playing);
+    h.frames(30);
+    EXPECT_GT(window.preview.seconds(), 0.3f);
+    EXPECT_GT(window.preview.liveCount(), 0u);
+
+    ASSERT_TRUE(h.clickWidget("Particle preview", "Pause"));
+    h.frames(1);
+    EXPECT_EQ(window.preview.state(), PreviewState::Paused);
+    const float held = window.preview.seconds();
+    h.frames(20);
+    EXPECT_EQ(window.preview.seconds(), held);
+
+    // A click at 30 % of the scrubber's width.
+    ImVec2 min, max;
+    ASSERT_TRUE(uiprobe::rect("Particle preview", "Time", min, max));
+    const int x = static_cast<int>(min.x + (max.x - min.x) * 0.3f), y = static_cast<int>((min.y + max.y) / 2.f);
+    auto scrubAndLook = [&](std::size_t& count, sf::Image& picture) {
+        h.click(x, y);
+        h.frames(2);
+        count = window.preview.liveCount();
+        picture = window.target.getTexture().copyToImage();
+        return window.preview.seconds();
+    };
+    std::size_t firstCount = 0, secondCount = 0;
+    sf::Image firstPicture, secondPicture;
+    const float at = scrubAndLook(firstCount, firstPicture);
+    EXPECT_EQ(window.preview.state(), PreviewState::Paused);
+    EXPECT_GT(at, 2.5f);
+    EXPECT_LT(at, 3.5f);
+    EXPECT_GT(firstCount, 10u);
+
+    ASSERT_TRUE(h.clickWidget("Particle preview", "Restart"));
+    h.frames(1);
+    EXPECT_LT(window.preview.seconds(), 0.1f);
+    ASSERT_TRUE(h.clickWidget("Particle preview", "Play"));
+    h.frames(25);
+    EXPECT_EQ(window.preview.state(), PreviewState::Playing);
+    EXPECT_EQ(scrubAndLook(secondCount, secondPicture), at);
+    EXPECT_EQ(secondCount, firstCount);
+    ASSERT_EQ(secondPicture.getSize(), firstPicture.getSize());
+    std::size_t differing = 0, lit = 0;
+    for (unsigned px = 0; px < firstPicture.getSize().x; ++px)
+        for (unsigned py = 0; py < firstPicture.getSize().y; ++py) {
+            differing += firstPicture.getPixel(px, py) != secondPicture.getPixel(px, py);
+            lit += firstPicture.getPixel(px, py) != firstPicture.getPixel(0, 0);
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 20u) << "the particles are in the picture";
+    EXPECT_EQ(ps.liveParticleCount(), 0u) << "the level's system did not run";
 }
 
 TEST_F(ParticleUIFixture, FrameUpdatesAgeSystemsByEditorTime) {

@@ -28,10 +28,12 @@ struct Shot {
 
 } // namespace
 
-// The fixture as written, and the fixture whose particle system was given a
+// The fixture as written, the fixture whose particle system was given a
 // design (a gradient with alpha, a size curve, a ring emitter and a repeating
-// burst) in the editor, saved and opened again: each drawn by the runtime from
-// its file exactly as the Main view shows it.
+// burst) in the editor, saved and opened again, and the same design with
+// random ranges in world space, its item moved halfway through the steps (the
+// particles born before stay behind): each drawn by the runtime from its file
+// exactly as the Main view shows it.
 TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
     EditorHarness h;
     ASSERT_TRUE(h.start());
@@ -46,26 +48,35 @@ TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
     design.inner = 22.f;
     design.bursts = {{0.1f, 25, 0.3f}};
 
+    ParticleDesign ranged = design;
+    ranged.ranges = {0.4f, 0.6f, 0.5f, 90.f, 0.5f};
+    ranged.gravity = {0.f, 30.f};
+    ranged.space = ParticleSpace::World;
+    const sf::Vector2f movedBy(-60.f, 25.f);
+
     const struct {
         const char* level;
-        bool designed;
-    } cases[] = {{"fixture", false}, {"designed", true}};
-    sf::Image firstShot[2];
+        const ParticleDesign* design;
+    } cases[] = {{"fixture", nullptr}, {"designed", &design}, {"ranged", &ranged}};
+    sf::Image firstShot[3];
+    int caseIndex = -1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
+        ++caseIndex;
+        const bool designed = c.design != nullptr;
         Scene& scene = h.editor->scene;
         h.editor->closeLevel();
         h.editor->openLevel("Projects/fixture", true);
-        if (c.designed) {
+        if (designed) {
             ASSERT_NE(scene.items.find("fire"), nullptr);
-            scene.items["fire"].particleSystem->setDesign(design);
-            ASSERT_TRUE(scene.save("Projects/designed"));
+            scene.items["fire"].particleSystem->setDesign(*c.design);
+            ASSERT_TRUE(scene.save(std::string("Projects/") + c.level));
             h.editor->closeLevel();
-            h.editor->openLevel("Projects/designed", true);
-            ASSERT_EQ(scene.items["fire"].particleSystem->design(), design);
+            h.editor->openLevel(std::string("Projects/") + c.level, true);
+            ASSERT_EQ(scene.items["fire"].particleSystem->design(), *c.design);
         }
         const std::string project = (h.dir.path() / "Projects" / (std::string(c.level) + ".orn")).string();
-        ASSERT_TRUE(c.designed || project == fixture);
+        ASSERT_TRUE(designed || project == fixture);
         // The Main view as a picture of the level alone: no grid, nothing selected
         // (no gizmo), particles moved only by the steps below.
         h.editor->grid.enabled = false;
@@ -77,12 +88,21 @@ TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
         orn::Level level;
         ASSERT_TRUE(level.loadFromFile(project).clean());
 
+        const bool moves = c.design == &ranged;
         std::srand(ParticleSeed);
-        for (int i = 0; i < ParticleSteps; ++i)
+        for (int i = 0; i < ParticleSteps; ++i) {
+            if (moves && i == ParticleSteps / 2)
+                scene.items["fire"].particleSystem->move(movedBy);
             scene.stepParticleSystems(ParticleStep, true);
+        }
         std::srand(ParticleSeed);
-        for (int i = 0; i < ParticleSteps; ++i)
+        for (int i = 0; i < ParticleSteps; ++i) {
+            if (moves && i == ParticleSteps / 2) {
+                ASSERT_NE(level.transformOf("fire"), nullptr);
+                level.transformOf("fire")->move(movedBy);
+            }
             level.update(ParticleStep);
+        }
 
         const Shot cameras[] = {{orntest::FixtureCenterX, orntest::FixtureCenterY, orntest::FixtureZoom, 0.f},
                                 {0.f, 0.f, 1.f, 0.7f},
@@ -109,14 +129,16 @@ TEST(RuntimeMatchesMainView, SamePixelsForTheSameLevelAndCamera) {
             EXPECT_EQ(differing, 0u) << "camera " << cam.x << "," << cam.y << " zoom " << cam.zoom;
             EXPECT_LT(background, std::size_t(shown.getSize().x) * shown.getSize().y) << "the level is in view";
             if (&cam == &cameras[0])
-                firstShot[c.designed] = drawn;
+                firstShot[caseIndex] = drawn;
         }
     }
-    // The design shows: the two levels differ where the particles are.
-    ASSERT_EQ(firstShot[0].getSize(), firstShot[1].getSize());
-    std::size_t changed = 0;
-    for (unsigned x = 0; x < firstShot[0].getSize().x; ++x)
-        for (unsigned y = 0; y < firstShot[0].getSize().y; ++y)
-            changed += firstShot[0].getPixel(x, y) != firstShot[1].getPixel(x, y);
-    EXPECT_GT(changed, 100u);
+    // Each design shows: the levels differ where the particles are.
+    for (int other : {1, 2}) {
+        ASSERT_EQ(firstShot[other - 1].getSize(), firstShot[other].getSize());
+        std::size_t changed = 0;
+        for (unsigned x = 0; x < firstShot[0].getSize().x; ++x)
+            for (unsigned y = 0; y < firstShot[0].getSize().y; ++y)
+                changed += firstShot[other - 1].getPixel(x, y) != firstShot[other].getPixel(x, y);
+        EXPECT_GT(changed, 100u) << other;
+    }
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <SFML/Graphics/Image.hpp>
+
 #include "app/UiProbe.h"
 #include "support/EditorHarnessUI.h"
 
@@ -125,6 +127,46 @@ TEST_F(ShaderEditorUI, AutoApplyChecksAfterAPauseWithoutSaving) {
     ASSERT_TRUE(h.clickWidget("Shader editor", "Undo"));
     h.frames(2);
     EXPECT_FALSE(e().shaderEditor.document.dirty());
+}
+
+// Beside the code: the widgets of the uniforms of the item using the shader,
+// bound to its values (a drag is one step of the level's history and the
+// item gets the value), and the preview on a quad filling it, drawn with
+// those values.
+TEST_F(ShaderEditorUI, UniformWidgetsEditTheItemsValuesAndThePreviewShowsThem) {
+    openFromTree();
+    ASSERT_TRUE(h.clickWidget("Shader editor", "Preview on"));
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("##Combo_00", "Full-screen quad"));
+    h.frames(2);
+    ASSERT_EQ(e().shaderEditor.previewSource, PreviewSource::FullQuad);
+    auto previewRed = [&] {
+        const sf::Image picture = e().shaderEditor.previewTarget.getTexture().copyToImage();
+        return static_cast<int>(picture.getPixel(picture.getSize().x / 2, picture.getSize().y / 2).r);
+    };
+    EXPECT_EQ(previewRed(), 0) << "gain starts at 0";
+
+    Object& item = scene().items["s"];
+    History& history = scene().edits.history;
+    const std::size_t before = history.size();
+    ImVec2 min, max;
+    ASSERT_TRUE(uiprobe::rect("Shader editor", "gain", min, max)) << "the widget of the item's uniform";
+    const sf::Vector2i from(static_cast<int>((min.x + max.x) / 2.f), static_cast<int>((min.y + max.y) / 2.f));
+    h.drag(from, from + sf::Vector2i(50, 0));
+    h.frames(2);
+    ASSERT_EQ(item.fragmentValues.size(), 4u);
+    float gain = 0.f;
+    std::memcpy(&gain, item.fragmentValues.data(), 4);
+    EXPECT_GT(gain, 0.2f);
+    EXPECT_LE(gain, 1.f);
+    EXPECT_EQ(history.size(), before + 1);
+    EXPECT_NEAR(previewRed(), static_cast<int>(gain * 255.f), 2) << gain;
+
+    h.tap(sf::Keyboard::Z, true); // the level's undo takes the value back
+    h.frames(2);
+    std::memcpy(&gain, item.fragmentValues.data(), 4);
+    EXPECT_EQ(gain, 0.f);
+    EXPECT_EQ(previewRed(), 0);
 }
 
 } // namespace

@@ -92,6 +92,47 @@ protected:
     }
 
     std::uint16_t tile(unsigned x, unsigned y) const { return map->tiles[x][y]; }
+
+    // A press on cell `from`, a move to `to` in one frame each, the release there.
+    void dragCells(sf::Vector2i from, sf::Vector2i to) {
+        h.mouseMove(cell(from.x, from.y).x, cell(from.x, from.y).y);
+        h.frames(1);
+        h.mouseDown(cell(from.x, from.y).x, cell(from.x, from.y).y);
+        h.frames(1);
+        h.mouseMove(cell(to.x, to.y).x, cell(to.x, to.y).y);
+        h.frames(1);
+        h.mouseUp(cell(to.x, to.y).x, cell(to.x, to.y).y);
+        h.frames(2);
+    }
+    void clickCell(int x, int y) { dragCells({x, y}, {x, y}); }
+
+    // The saved text of the level now.
+    std::string saved() { return scene().projectText(); }
+
+    // The gesture just made is one step: undo gives back `before`, redo `after`.
+    void expectOneStep(const std::string& before, const std::string& what) {
+        const std::string after = saved();
+        EXPECT_NE(after, before) << what;
+        ASSERT_TRUE(scene().undo()) << what;
+        EXPECT_EQ(saved(), before) << what << ": undo";
+        ASSERT_TRUE(scene().redo()) << what;
+        EXPECT_EQ(saved(), after) << what << ": redo";
+    }
+
+    // Every cell of the map as "tile" or "tile/flags".
+    std::string cells() const {
+        std::string out;
+        for (unsigned y = 0; y < map->height; ++y) {
+            for (unsigned x = 0; x < map->width; ++x) {
+                const TileCell c = map->cell(x, y);
+                out += (x ? " " : "") + (c.tile == TileMap::EmptyTile ? std::string("-") : std::to_string(c.tile));
+                if (c.flip)
+                    out += "/" + std::to_string(c.flip);
+            }
+            out += "\n";
+        }
+        return out;
+    }
 };
 
 // An imported map of 1000 x 1000 (beyond the "Map size" field's range) shown
@@ -610,6 +651,262 @@ TEST_F(TileEditingUI, ExportToAnUnwritableNameKeepsTheDialogOpen) {
     ASSERT_TRUE(h.clickWidget("Properties", "Export tilemap"));
     EXPECT_EQ(h.editor->state, StateExport);
     EXPECT_TRUE(h.editor->buffers.message.empty());
+}
+
+// X, Y and Z flip and turn the brush as Tiled does (Z: diagonal and
+// horizontal, a quarter turn clockwise; Shift+Z the other way); the flags
+// are painted with the tile, saved, and undone with it.
+TEST_F(TileEditingUI, BrushFlipKeysPaintTurnedTilesAndUndoRestoresTheText) {
+    constexpr std::uint8_t H = TileMap::FlipHorizontal, V = TileMap::FlipVertical, D = TileMap::FlipDiagonal;
+    const struct {
+        const char* what;
+        std::vector<sf::Keyboard::Key> keys;
+        bool shift;
+        std::uint8_t flags;
+    } cases[] = {
+        {"X", {sf::Keyboard::X}, false, H},
+        {"Y", {sf::Keyboard::Y}, false, V},
+        {"Z", {sf::Keyboard::Z}, false, D | H},
+        {"Z Z", {sf::Keyboard::Z, sf::Keyboard::Z}, false, H | V},
+        {"Z Z Z Z", {sf::Keyboard::Z, sf::Keyboard::Z, sf::Keyboard::Z, sf::Keyboard::Z}, false, 0},
+        {"X X", {sf::Keyboard::X, sf::Keyboard::X}, false, 0},
+        {"Shift+Z", {sf::Keyboard::Z}, true, D | V},
+        {"Z X", {sf::Keyboard::Z, sf::Keyboard::X}, false, D},
+    };
+    enterEditMode();
+    int column = 0;
+    for (const auto& c : cases) {
+        h.tap(sf::Keyboard::Num3); // tile 2, unturned
+        ASSERT_EQ(panel().selectedTile, 2) << c.what;
+        if (c.shift)
+            h.keyDown(sf::Keyboard::LShift);
+        for (sf::Keyboard::Key key : c.keys)
+            h.tap(key);
+        if (c.shift)
+            h.keyUp(sf::Keyboard::LShift);
+        EXPECT_EQ(panel().brushFlip, c.flags) << c.what;
+        const std::string before = saved();
+        clickCell(column % 6, column / 6);
+        EXPECT_EQ(map->cell(static_cast<unsigned>(column % 6), static_cast<unsigned>(column / 6)), TileCell(2, c.flags))
+            << c.what;
+        expectOneStep(before, c.what);
+        ++column;
+    }
+    // Painting an unturned tile over a turned one takes its flags away; undo gives them back.
+    h.tap(sf::Keyboard::Num3);
+    const std::string before = saved();
+    clickCell(0, 0);
+    EXPECT_EQ(map->cell(0, 0), TileCell(2, 0));
+    expectOneStep(before, "unturned over turned");
+    EXPECT_NE(before.find("tilemap_flips"), std::string::npos);
+}
+
+// A rectangle dragged over the palette is the brush: a click paints it held
+// by its middle cell, one step; the preview shows it under the cursor
+// before, and the tool bar's keys choose the tools.
+TEST_F(TileEditingUI, APaletteRectangleIsAStampWithAPreview) {
+    panel().iconsPerRow = 4; // rows 0 1 2 3 / 4 5 6 7 / 8 9 10 11
+    enterEditMode();
+    sf::Vector2i from, to;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Tile 1", from));
+    ASSERT_TRUE(h.widgetCentre("Properties", "Tile 6", to));
+    h.drag(from, to);
+    h.frames(1);
+    const TileStamp brush = panel().brush();
+    ASSERT_EQ(brush.width, 2u);
+    ASSERT_EQ(brush.height, 2u);
+    EXPECT_EQ(brush.cells, std::vector<TileCell>({1, 5, 2, 6}));
+
+    // Hovering shows what a click would paint, and paints nothing.
+    const std::string before = saved();
+    h.mouseMove(cell(3, 2).x, cell(3, 2).y);
+    h.frames(2);
+    EXPECT_EQ(h.editor->scene.tilePreview, std::vector<CellValue>({{2, 1, 1}, {2, 2, 5}, {3, 1, 2}, {3, 2, 6}}));
+    EXPECT_EQ(saved(), before);
+    clickCell(3, 2);
+    EXPECT_EQ(cells(), "0 0 0 0 0 0\n0 0 1 2 0 0\n0 0 5 6 0 0\n0 0 0 0 0 0\n");
+    EXPECT_EQ(scene().edits.history.undoText(), "Paint ground");
+    expectOneStep(before, "stamp");
+
+    // Rotated a quarter turn (Z): rows "1 2 / 5 6" become "5 1 / 6 2", each
+    // tile turned with them (diagonal + horizontal).
+    h.tap(sf::Keyboard::Z);
+    EXPECT_EQ(panel().brush().cells,
+              std::vector<TileCell>({TileCell(5, 5), TileCell(6, 5), TileCell(1, 5), TileCell(2, 5)}));
+    clickCell(1, 1);
+    EXPECT_EQ(cells(), "5/5 1/5 0 0 0 0\n6/5 2/5 1 2 0 0\n0 0 5 6 0 0\n0 0 0 0 0 0\n");
+    // At the map's corner only the part inside is painted.
+    clickCell(5, 0);
+    EXPECT_EQ(map->cell(4, 0), TileCell(6, 5));
+    EXPECT_EQ(map->cell(5, 0), TileCell(2, 5));
+    EXPECT_EQ(map->cell(5, 1), TileCell(0));
+}
+
+// Shift + drag with the stamp brush marks cells; Ctrl+C makes them the
+// brush; a click elsewhere pastes them, flags and empty cells included.
+TEST_F(TileEditingUI, ControlCCopiesMarkedCellsIntoTheBrush) {
+    map->tiles[0][0] = 3;
+    map->tiles[1][0] = TileMap::EmptyTile;
+    map->tiles[0][1] = 7;
+    map->tiles[1][1] = 8;
+    map->flips.assign(6, std::vector<std::uint8_t>(4, 0));
+    map->flips[1][1] = TileMap::FlipVertical;
+    map->needsRebuild = true;
+    enterEditMode();
+    const sf::Vector2f centre = h.editor->camera.center();
+    h.keyDown(sf::Keyboard::LShift);
+    dragCells({0, 0}, {1, 1});
+    h.keyUp(sf::Keyboard::LShift);
+    EXPECT_TRUE(h.editor->scene.tileRegionShown);
+    EXPECT_EQ(h.editor->scene.tileRegion, sf::IntRect(0, 0, 2, 2));
+    const std::string before = saved(); // marking changes nothing
+    h.mouseMove(cell(4, 2).x, cell(4, 2).y);
+    h.frames(1);
+    h.tap(sf::Keyboard::C, true);
+    EXPECT_EQ(h.editor->camera.center(), centre); // Ctrl+C is not C
+    EXPECT_FALSE(h.editor->scene.tileRegionShown);
+    EXPECT_EQ(panel().brush().width, 2u);
+    clickCell(4, 2); // held by its middle: cells (3 ... 4, 1 ... 2)
+    EXPECT_EQ(cells(), "3 - 0 0 0 0\n7 8/2 0 3 - 0\n0 0 0 7 8/2 0\n0 0 0 0 0 0\n");
+    expectOneStep(before, "copied stamp");
+}
+
+// Line and rectangle show what they will paint while dragged, paint it at
+// the release as one step, and leave the map alone until then.
+TEST_F(TileEditingUI, LineAndRectanglePaintAtTheRelease) {
+    enterEditMode();
+    h.tap(sf::Keyboard::Num5); // tile 4
+    h.tap(sf::Keyboard::L);
+    EXPECT_EQ(panel().tileTool, TileTool::Line);
+    std::string before = saved();
+    h.mouseMove(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseDown(cell(0, 0).x, cell(0, 0).y);
+    h.frames(1);
+    h.mouseMove(cell(5, 2).x, cell(5, 2).y);
+    h.frames(2);
+    EXPECT_EQ(h.editor->scene.tilePreview.size(), 6u); // (0,0) (1,0) (2,1) (3,1) (4,2) (5,2)
+    EXPECT_EQ(saved(), before);
+    h.mouseUp(cell(5, 2).x, cell(5, 2).y);
+    h.frames(2);
+    EXPECT_EQ(cells(), "4 4 0 0 0 0\n0 0 4 4 0 0\n0 0 0 0 4 4\n0 0 0 0 0 0\n");
+    EXPECT_EQ(scene().edits.history.undoText(), "Line on ground");
+    expectOneStep(before, "line");
+
+    h.tap(sf::Keyboard::U);
+    EXPECT_EQ(panel().tileTool, TileTool::Rectangle);
+    h.tap(sf::Keyboard::Num2);                        // tile 1
+    EXPECT_EQ(panel().tileTool, TileTool::Rectangle); // choosing a tile keeps the tool
+    before = saved();
+    dragCells({4, 3}, {1, 1}); // from any corner
+    EXPECT_EQ(cells(), "4 4 0 0 0 0\n0 1 1 1 1 0\n0 1 1 1 1 4\n0 1 1 1 1 0\n");
+    EXPECT_EQ(scene().edits.history.undoText(), "Rectangle on ground");
+    expectOneStep(before, "rectangle");
+}
+
+// The bucket fills the region of the clicked cell's tile joined by edges;
+// with Shift every cell of that tile. Each fill is one step.
+TEST_F(TileEditingUI, BucketFillsTheRegionOrEveryCellOfTheTile) {
+    // 1 1 0 0 2 2
+    // 1 0 0 1 1 2
+    // 1 1 1 1 0 0
+    // 0 0 0 0 1 1
+    const char* rows[] = {"110022", "100112", "111100", "000011"};
+    for (unsigned y = 0; y < 4; ++y)
+        for (unsigned x = 0; x < 6; ++x)
+            map->tiles[x][y] = static_cast<std::uint16_t>(rows[y][x] - '0');
+    map->needsRebuild = true;
+    enterEditMode();
+    h.tap(sf::Keyboard::Num6); // tile 5
+    h.tap(sf::Keyboard::K);
+    EXPECT_EQ(panel().tileTool, TileTool::Bucket);
+    std::string before = saved();
+    clickCell(0, 0);
+    EXPECT_EQ(cells(), "5 5 0 0 2 2\n5 0 0 5 5 2\n5 5 5 5 0 0\n0 0 0 0 1 1\n");
+    EXPECT_EQ(scene().edits.history.undoText(), "Fill area of ground");
+    expectOneStep(before, "contiguous");
+
+    h.tap(sf::Keyboard::Num8); // tile 7
+    before = saved();
+    h.keyDown(sf::Keyboard::LShift);
+    clickCell(2, 0); // a 0: every 0 of the map
+    h.keyUp(sf::Keyboard::LShift);
+    EXPECT_EQ(cells(), "5 5 7 7 2 2\n5 7 7 5 5 2\n5 5 5 5 7 7\n7 7 7 7 1 1\n");
+    expectOneStep(before, "every cell of the tile");
+
+    // A fill of a cell with its own tile changes nothing and makes no step.
+    const std::size_t steps = scene().edits.history.size();
+    clickCell(2, 0);
+    EXPECT_EQ(scene().edits.history.size(), steps);
+}
+
+// Alt + click with any tool, or the picker, takes the cell's tile and flags
+// into the brush; the next click paints them.
+TEST_F(TileEditingUI, PickerTakesTheCellsTileAndFlags) {
+    map->tiles[2][1] = 9;
+    map->flips.assign(6, std::vector<std::uint8_t>(4, 0));
+    map->flips[2][1] = TileMap::FlipDiagonal | TileMap::FlipHorizontal;
+    map->tiles[5][3] = 4;
+    map->needsRebuild = true;
+    enterEditMode();
+    const std::string before = saved();
+    h.keyDown(sf::Keyboard::LAlt);
+    clickCell(2, 1);
+    h.keyUp(sf::Keyboard::LAlt);
+    EXPECT_EQ(saved(), before); // picking paints nothing
+    EXPECT_EQ(panel().brush().cells, std::vector<TileCell>({TileCell(9, 5)}));
+    EXPECT_EQ(panel().selectedTile, 9);
+    clickCell(0, 3);
+    EXPECT_EQ(map->cell(0, 3), TileCell(9, 5));
+
+    h.tap(sf::Keyboard::I);
+    EXPECT_EQ(panel().tileTool, TileTool::Picker);
+    clickCell(5, 3);
+    EXPECT_EQ(panel().brush().cells, std::vector<TileCell>({TileCell(4)}));
+    EXPECT_EQ(panel().tileTool, TileTool::Stamp); // back to painting
+    clickCell(1, 0);
+    EXPECT_EQ(map->cell(1, 0), TileCell(4));
+    // The eraser by its key; a tile chosen afterwards paints again.
+    h.tap(sf::Keyboard::O);
+    EXPECT_EQ(panel().tileTool, TileTool::Eraser);
+    clickCell(1, 0);
+    EXPECT_EQ(tile(1, 0), TileMap::EmptyTile);
+}
+
+// Random mode paints each cell with a random tile of the brush; the same
+// seed paints the same cells.
+TEST_F(TileEditingUI, RandomModePaintsTheBrushsTilesBySeed) {
+    panel().iconsPerRow = 4;
+    enterEditMode();
+    sf::Vector2i from, to;
+    ASSERT_TRUE(h.widgetCentre("Properties", "Tile 1", from));
+    ASSERT_TRUE(h.widgetCentre("Properties", "Tile 3", to));
+    h.drag(from, to); // tiles 1, 2, 3
+    h.frames(1);
+    h.tap(sf::Keyboard::M);
+    EXPECT_TRUE(panel().randomMode);
+    h.tap(sf::Keyboard::U);
+    const std::string before = saved();
+    panel().tileRandom = TileRandom(42);
+    dragCells({0, 0}, {5, 3});
+    const std::string first = cells();
+    const std::string after = saved();
+    std::size_t seen[4] = {0, 0, 0, 0};
+    for (unsigned x = 0; x < 6; ++x)
+        for (unsigned y = 0; y < 4; ++y) {
+            ASSERT_GE(tile(x, y), 1);
+            ASSERT_LE(tile(x, y), 3);
+            ++seen[tile(x, y)];
+        }
+    EXPECT_GT(seen[1], 0u);
+    EXPECT_GT(seen[2], 0u);
+    EXPECT_GT(seen[3], 0u);
+    ASSERT_TRUE(scene().undo());
+    EXPECT_EQ(saved(), before);
+    panel().tileRandom = TileRandom(42);
+    dragCells({0, 0}, {5, 3});
+    EXPECT_EQ(cells(), first);
+    EXPECT_EQ(saved(), after);
 }
 
 } // namespace

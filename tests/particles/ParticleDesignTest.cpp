@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -247,6 +250,107 @@ TEST_P(DesignUpdateLayouts, ColourSizeRotationSpeedGravityAndDragFollowTheAge) {
 INSTANTIATE_TEST_SUITE_P(Both, DesignUpdateLayouts, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "list" : "pool"); });
 
+// ------------------------------------------------ random ranges and space
+
+// Every particle's size, life and rotation speed vary within their ranges,
+// spread over them, and the same std::srand seed plays the same again.
+TEST(DesignRanges, EachParticleItsOwnValuesWithinTheRangesAndRepeatableBySeed) {
+    ParticleDesign d;
+    d.ranges = {0.5f, 0.5f, 0.5f, 60.f, 0.f};
+    d.rotationSpeed = 120.f;
+    auto run = [&](unsigned seed) {
+        auto ps = manualSystem(false);
+        ps->lifeTime = 2.f;
+        ps->startSize = ps->endSize = 4.f;
+        ps->randomStartRotation = true; // rotation then only turns by the rotation speed
+        ps->spawnCount = 300;
+        ps->setDesign(d);
+        std::srand(seed);
+        EXPECT_EQ(ps->spawn(), 300);
+        ps->update(sf::seconds(0.5f));
+        return ps;
+    };
+    auto ps = run(7);
+    float smallest = 1e9f, largest = 0.f;
+    for (const Particle& p : ps->particles) {
+        if (!p.alive)
+            continue;
+        ASSERT_GE(p.size, 2.f - 1e-4f);
+        ASSERT_LE(p.size, 6.f + 1e-4f);
+        smallest = std::min(smallest, p.size);
+        largest = std::max(largest, p.size);
+    }
+    EXPECT_LT(smallest, 2.5f);
+    EXPECT_GT(largest, 5.5f);
+    // Lives of 1 to 3 s: after 1.5 s about a quarter have gone, not all, not none.
+    ps->update(sf::seconds(1.f));
+    const std::size_t live = ps->liveParticleCount();
+    EXPECT_GT(live, 150u);
+    EXPECT_LT(live, 290u);
+    ps->update(sf::seconds(1.6f));
+    EXPECT_EQ(ps->liveParticleCount(), 0u);
+
+    auto a = run(11), b = run(11), c = run(12);
+    EXPECT_TRUE(sameVertices(a->vertices, b->vertices));
+    EXPECT_FALSE(sameVertices(a->vertices, c->vertices));
+}
+
+// In local space the particles follow the item; in world space they stay
+// where they were born, and the next ones are born where the item is now,
+// on the layout and in the picture.
+class DesignSpace : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DesignSpace, LocalParticlesFollowTheItemWorldParticlesStayWhereTheyWereBorn) {
+    const bool world = GetParam();
+    auto ps = manualSystem();
+    ps->particleType = ParticleSystem::Points;
+    ps->setParticleType(ParticleSystem::Points);
+    ps->startSpeed = ps->endSpeed = 0.f;
+    ps->setPosition(10.f, 12.f);
+    ps->setRotation(90.f);
+    ParticleDesign d;
+    d.gradient = {{0.f, sf::Color::Red}, {1.f, sf::Color::Red}};
+    d.space = world ? ParticleSpace::World : ParticleSpace::Local;
+    ps->spawnPosition = {4.f, 0.f}; // local: rotated to (0, 4) from the item
+    ps->setDesign(d);
+    ASSERT_EQ(ps->spawn(), 1);
+    ps->update(sf::seconds(0.1f));
+    const sf::Vector2f born = world ? sf::Vector2f(10.f, 16.f) : sf::Vector2f(4.f, 0.f);
+    EXPECT_NEAR(ps->particles[0].position.x, born.x, 1e-4f);
+    EXPECT_NEAR(ps->particles[0].position.y, born.y, 1e-4f);
+
+    ps->setPosition(30.f, 22.f);
+    ps->update(sf::seconds(0.1f));
+    ASSERT_EQ(ps->spawn(), 1);
+    ps->update(sf::seconds(0.1f));
+    EXPECT_NEAR(ps->particles[0].position.x, born.x, 1e-4f); // the first did not move
+    EXPECT_NEAR(ps->particles[0].position.y, born.y, 1e-4f);
+    const sf::Vector2f second = world ? sf::Vector2f(30.f, 26.f) : sf::Vector2f(4.f, 0.f);
+    EXPECT_NEAR(ps->particles[1].position.x, second.x, 1e-4f);
+    EXPECT_NEAR(ps->particles[1].position.y, second.y, 1e-4f);
+
+    // Drawn: the first particle at (10, 16) in world space, at the moved
+    // item's (30, 26) in local space.
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(48, 48));
+    target.clear(sf::Color::Black);
+    target.draw(*ps);
+    target.display();
+    const sf::Image shot = target.getTexture().copyToImage();
+    auto redNear = [&](int x, int y) { // a point at a pixel corner lights one of the four around it
+        for (int dx = -1; dx <= 0; ++dx)
+            for (int dy = -1; dy <= 0; ++dy)
+                if (shot.getPixel(unsigned(x + dx), unsigned(y + dy)) == sf::Color::Red)
+                    return true;
+        return false;
+    };
+    EXPECT_EQ(redNear(10, 16), world);
+    EXPECT_TRUE(redNear(30, 26));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, DesignSpace, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "world" : "local"); });
+
 // -------------------------------------------------------------- text form
 
 TEST(DesignText, EveryPresetAndAFullDesignRoundTripExactly) {
@@ -262,7 +366,11 @@ TEST(DesignText, EveryPresetAndAFullDesignRoundTripExactly) {
     full.bursts = {{0.f, 1, 0.f}, {2.5f, 100, 0.125f}};
     full.gravity = {-1.f, 9.81f};
     full.drag = 0.01f;
-    std::vector<ParticleDesign> designs = {full};
+    ParticleDesign ranged = full;
+    ranged.ranges = {0.25f, 0.5f, 1.f, 33.5f, 0.125f};
+    ParticleDesign world;
+    world.space = ParticleSpace::World;
+    std::vector<ParticleDesign> designs = {full, ranged, world};
     for (int i = 0; i < EffectPresetCount; ++i) {
         designs.push_back(effectPreset(i));
         EXPECT_TRUE(designs.back().active()) << EffectPresetNames[i];
@@ -273,6 +381,12 @@ TEST(DesignText, EveryPresetAndAFullDesignRoundTripExactly) {
         EXPECT_EQ(back, d) << effectText(d);
         EXPECT_EQ(effectText(back), effectText(d));
     }
+    // Ranges and space are written only when they differ from their
+    // defaults, so a design without them keeps the text it always had.
+    EXPECT_EQ(effectText(full).find("ranges"), std::string::npos);
+    EXPECT_EQ(effectText(full).find("space"), std::string::npos);
+    EXPECT_NE(effectText(ranged).find(" ranges 0.25 0.5 1 33.5 0.125"), std::string::npos);
+    EXPECT_EQ(effectText(world).substr(effectText(world).size() - 12), " space world");
 }
 
 TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged) {
@@ -287,6 +401,12 @@ TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged) {
         "gradient 0 size 0 speed 0 rotation 0 emitter point 0 0 0 inside bursts 0 gravity 0 0 drag 0",
         "gradient 999999999999 size 0 speed 0 rotation 0 emitter point 0 0 0 area bursts 0 gravity 0 0 drag 0",
         "gradient 0 size 0 speed 0 rotation 0 emitter point 0 0 0 area bursts 1 0 -x 0 gravity 0 0 drag 0",
+        good + " ranges 0.1 0.2",
+        good + " ranges 0.1 0.2 0.3 0.4 inf",
+        good + " space sideways",
+        good + " space",
+        good + " space world ranges 0 0 0 0 0.1", // out of order
+        good + " spin 3",
     };
     for (const std::string& text : texts) {
         ParticleDesign d = effectPreset(5);
@@ -301,6 +421,9 @@ TEST(DesignText, UnreadableTextLeavesTheDesignUnchanged) {
     ASSERT_EQ(d.gradient.size(), 2u);
     EXPECT_EQ(d.gradient[0], (GradientStop{0.f, {9, 9, 9, 9}}));
     EXPECT_EQ(d.gradient[1], (GradientStop{1.f, {0, 0, 0, 0}}));
+    // Ranges beyond their bounds are brought within them.
+    ASSERT_TRUE(readEffectText(good + " ranges 5 -1 2 -30 0.5", d));
+    EXPECT_EQ(d.ranges, (DesignRanges{0.9f, 0.f, 1.f, 30.f, 0.5f}));
 }
 
 // -------------------------------------------------- ".part" and its companion

@@ -387,3 +387,94 @@ TEST(LevelCommands, CheckWithAndWithoutDisplayRefusesFilesOutsideTheRoot) {
         EXPECT_EQ(opened["levels"][0]["problems"][0].at("kind"), "shader-error") << display << allowed.out;
     }
 }
+
+namespace {
+
+// A level of one tile map (40 x 40 cells of 16 px from a four-tile strip with
+// translucent borders) that `orn render` draws without OpenGL.
+std::string writeTileLevel(const orntest::TempDir& dir) {
+    fs::create_directories(dir.path() / "Projects" / "tiles");
+    sf::Image strip;
+    strip.create(64, 16);
+    const sf::Color colours[4] = {{200, 60, 40}, {40, 180, 90}, {50, 90, 220}, {230, 200, 40}};
+    for (unsigned x = 0; x < 64; ++x)
+        for (unsigned y = 0; y < 16; ++y)
+            strip.setPixel(x, y, x % 16 == 0 || y == 0 ? sf::Color(255, 255, 255, 180) : colours[x / 16]);
+    EXPECT_TRUE(strip.saveToFile(dir.file("Projects/tiles/strip.png")));
+    std::string cells;
+    for (unsigned x = 0; x < 40; ++x)
+        for (unsigned y = 0; y < 40; ++y)
+            cells += std::to_string((x * 7 + y * 3 + (x * y) % 5) % 4) + ' ';
+    const std::string project = dir.file("Projects/tiles.orn");
+    orntest::writeFile(project, "#1.3\n#texture_loc\n1\n3 Projects/tiles/strip.png 0 0\n#other_objects\n1\n"
+                                "ground 255 255 255 255 1 0 -1 -1 1 0 2 0 0 0 1 1 0 0 0 16 16 40 40 16 16 " +
+                                    cells + "\n");
+    return project;
+}
+
+} // namespace
+
+// Without a display (a CI runner, a file manager's sandboxed thumbnailer), a
+// level of tile maps is still drawn: the very pixels the runtime draws with
+// OpenGL, and a thumbnail close to the level's picture at that size. A level
+// with shaders still needs the display, and says so; with several levels,
+// those that can be drawn are.
+TEST(LevelCommands, RenderAndThumbnailWithoutADisplay) {
+    orntest::TempDir dir;
+    const std::string project = writeTileLevel(dir);
+    const std::string orn = "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn");
+    const Ran ran = runOrn(dir,
+                           orn + " render " + quoted(project) + " -o " + quoted(dir.file("out.png")) +
+                               " --size 300x200 --center 200.5,150 --zoom 2",
+                           true);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    sf::Image written;
+    ASSERT_TRUE(written.loadFromFile(dir.file("out.png")));
+    sf::Context context;
+    orn::Level level;
+    ASSERT_TRUE(level.loadFromFile(project).clean());
+    const sf::Image expected = level.render({300, 200}, {{200.5f, 150.f}, 2.f});
+    ASSERT_EQ(written.getSize(), expected.getSize());
+    std::size_t differing = 0;
+    for (unsigned x = 0; x < 300; ++x)
+        for (unsigned y = 0; y < 200; ++y)
+            differing += written.getPixel(x, y) != expected.getPixel(x, y);
+    EXPECT_EQ(differing, 0u);
+
+    // The thumbnail: the whole level (640 px a side) in 64, each pixel near
+    // the average of the level's pixels it covers.
+    const Ran thumb = runOrn(
+        dir, orn + " render " + quoted(project) + " -o " + quoted(dir.file("thumb.png")) + " --thumbnail 64", true);
+    ASSERT_EQ(thumb.status, 0) << thumb.err;
+    sf::Image small;
+    ASSERT_TRUE(small.loadFromFile(dir.file("thumb.png")));
+    ASSERT_EQ(small.getSize(), sf::Vector2u(64, 64));
+    const sf::Image whole = level.render({640, 640}, {{320.f, 320.f}, 1.f});
+    double difference = 0;
+    for (unsigned x = 0; x < 64; ++x)
+        for (unsigned y = 0; y < 64; ++y) {
+            double average[3] = {0, 0, 0};
+            for (unsigned i = 0; i < 10; ++i)
+                for (unsigned j = 0; j < 10; ++j) {
+                    const sf::Color c = whole.getPixel(x * 10 + i, y * 10 + j);
+                    average[0] += c.r / 100.0;
+                    average[1] += c.g / 100.0;
+                    average[2] += c.b / 100.0;
+                }
+            const sf::Color t = small.getPixel(x, y);
+            difference += std::abs(t.r - average[0]) + std::abs(t.g - average[1]) + std::abs(t.b - average[2]);
+        }
+    EXPECT_LT(difference / (64 * 64 * 3), 12.0); // of 255: the same colours in the same places
+
+    // A level with shaders needs OpenGL; the tile level beside it is drawn.
+    const std::string shaded = orntest::writeFixtureLevel(dir.path());
+    fs::create_directory(dir.file("shots"));
+    const Ran both = runOrn(dir,
+                            orn + " render " + quoted(project) + " " + quoted(shaded) + " -o " +
+                                quoted(dir.file("shots")) + " --size 64x48",
+                            true);
+    EXPECT_EQ(both.status, 3) << both.err;
+    EXPECT_NE(both.err.find("fixture.orn: no display"), std::string::npos) << both.err;
+    EXPECT_TRUE(fs::exists(dir.file("shots/tiles.png")));
+    EXPECT_FALSE(fs::exists(dir.file("shots/fixture.png")));
+}

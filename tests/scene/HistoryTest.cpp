@@ -210,6 +210,80 @@ TEST_F(LevelHistory, EveryKindOfEditUndoesToTheSavedTextBeforeAndRedoesToTheText
     }
 }
 
+// Turned cells: a cell's flags are part of what every tile edit changes and
+// what its undo puts back, so undo gives back the saved text of before (the
+// flags' block included) and redo that of after.
+TEST_F(LevelHistory, TileEditsUndoTheCellsFlagsWithTheirTiles) {
+    constexpr std::uint8_t H = TileMap::FlipHorizontal, V = TileMap::FlipVertical, D = TileMap::FlipDiagonal;
+    // patch.tmap's companion turns its cell (2, 1).
+    orntest::writeBytes("Projects/lvl/patch.tmap.flags", {3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, H | V});
+    const auto centre = [](unsigned x, unsigned y) { return sf::Vector2f(8.f * x + 4.f, 8.f * y + 4.f); };
+    using Edit = std::function<EditResult(LevelEdits&)>;
+    const struct {
+        const char* what;
+        Edit edit;
+    } cases[] = {
+        {"paint an unturned tile over turned cells",
+         [&](LevelEdits& e) {
+             e.paintTile("ground", centre(0, 0), 2); // the same tile: only the flags change
+             e.paintTile("ground", centre(1, 0), 3);
+             return e.endStroke("ground");
+         }},
+        {"paint a turned tile",
+         [&](LevelEdits& e) {
+             e.paintLine("ground", centre(2, 3), centre(6, 3), TileCell(4, H | V));
+             return e.endStroke("ground");
+         }},
+        {"paint most of the map (kept whole)",
+         [&](LevelEdits& e) {
+             for (unsigned x = 0; x < 20; ++x)
+                 for (unsigned y = 0; y < 8; ++y)
+                     e.paintTile("ground", centre(x, y), TileCell(2, static_cast<std::uint8_t>((x + y) % 8)));
+             return e.endStroke("ground");
+         }},
+        {"fill turned", [](LevelEdits& e) { return e.fillTiles("ground", TileCell(5, D)); }},
+        {"fill unturned with the same tile", [](LevelEdits& e) { return e.fillTiles("ground", 2); }},
+        {"replace", [](LevelEdits& e) { return e.replaceTiles("ground", 2, TileCell(6, H)); }},
+        {"shift", [](LevelEdits& e) { return e.shiftTiles("ground", TileShift::Right); }},
+        {"resize",
+         [](LevelEdits& e) {
+             return e.resizeTileMap("ground", {1, 40});
+         }},
+        {"import with flags", [](LevelEdits& e) { return e.importTileMap("ground", "Projects/lvl/patch.tmap"); }},
+        {"delete", [](LevelEdits& e) { return e.deleteItem("ground"); }},
+    };
+    for (const auto& c : cases) {
+        makeLevel();
+        TileMap& map = *scene->items["ground"].tileMap;
+        ASSERT_EQ(map.width, 20u);
+        map.flips.assign(20, std::vector<std::uint8_t>(10, 0));
+        map.flips[0][0] = H;
+        map.flips[1][0] = V | D;
+        map.flips[5][5] = D;
+        map.needsRebuild = true;
+        const std::string before = text();
+        ASSERT_NE(before.find("tilemap_flips"), std::string::npos);
+        const EditResult result = c.edit(*edits);
+        ASSERT_TRUE(result) << c.what << ": " << result.refusal;
+        const std::string after = text();
+        ASSERT_NE(after, before) << c.what;
+        ASSERT_EQ(edits->history.size(), 1u) << c.what;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(edits->undo()) << c.what;
+            EXPECT_EQ(text(), before) << c.what << ": undo";
+            EXPECT_TRUE(edits->redo()) << c.what;
+            EXPECT_EQ(text(), after) << c.what << ": redo";
+        }
+    }
+    // What the cases did to the flags, spot-checked on the level as it ends
+    // each one: the import took the companion's flags.
+    makeLevel();
+    ASSERT_TRUE(edits->importTileMap("ground", "Projects/lvl/patch.tmap"));
+    EXPECT_EQ(scene->items["ground"].tileMap->flipAt(2, 1), H | V);
+    ASSERT_TRUE(edits->fillTiles("ground", TileCell(5, D)));
+    EXPECT_EQ(scene->items["ground"].tileMap->cell(1, 1), TileCell(5, D));
+}
+
 TEST_F(LevelHistory, UndoneDeletionsGiveEveryReferenceBack) {
     const Object& tree = scene->items["tree"];
     const std::vector<std::uint8_t> values = tree.fragmentValues;

@@ -167,3 +167,62 @@ TEST(TileMapFile, ExportReportsAFileThatCannotBeWritten) {
     EXPECT_FALSE(map.exportFile(dir.file("no/such/folder/a.tmap")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
 }
+
+// Turned cells: the tile-map file stays exactly as before (a reader of it
+// sees the tiles only), the flags go to its companion and come back with it.
+TEST(TileMapFile, FlagsTravelInTheCompanionBesideAnUnchangedFile) {
+    orntest::TempDir dir;
+    const std::string path = dir.file("a.tmap");
+    TileMap map;
+    setGrid(map, {{1, 2}, {3, 4}, {5, 6}});
+    map.flips = {{TileMap::FlipHorizontal, 0}, {0, TileMap::FlipDiagonal | TileMap::FlipVertical}, {0, 0}};
+    ASSERT_TRUE(map.exportFile(path));
+    EXPECT_EQ(readBytes(path), ThreeByTwo);
+    EXPECT_EQ(readBytes(TileMap::flagsFile(path)), Bytes({3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 6, 0, 0}));
+
+    TileMap back;
+    setGrid(back, {{9}});
+    back.flips = {{TileMap::FlipVertical}};
+    ASSERT_TRUE(back.importFile(path));
+    EXPECT_EQ(back.tiles, map.tiles);
+    EXPECT_EQ(back.flips, map.flips);
+
+    // The same map without flags takes the companion away: the pair reads
+    // back without flags, as it was written.
+    map.flips.clear();
+    ASSERT_TRUE(map.exportFile(path));
+    EXPECT_FALSE(std::filesystem::exists(TileMap::flagsFile(path)));
+    ASSERT_TRUE(back.importFile(path));
+    EXPECT_TRUE(back.flips.empty());
+    EXPECT_EQ(back.flipAt(0, 0), 0);
+}
+
+// A companion that is missing, of another grid or cut short means no flags;
+// the tiles are read all the same.
+TEST(TileMapFile, ACompanionThatDoesNotMatchGivesNoFlags) {
+    orntest::TempDir dir;
+    const std::string path = dir.file("a.tmap");
+    writeBytes(path, ThreeByTwo);
+    const struct {
+        const char* what;
+        Bytes companion;
+    } cases[] = {
+        {"another width", {2, 0, 0, 0, 2, 0, 0, 0, 1, 1, 1, 1}},
+        {"short", {3, 0, 0, 0, 2, 0, 0, 0, 1, 1, 1}},
+        {"long", {3, 0, 0, 0, 2, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
+        {"header only", {3, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        writeBytes(TileMap::flagsFile(path), c.companion);
+        TileMap map;
+        map.flips = {{TileMap::FlipHorizontal}};
+        ASSERT_TRUE(map.importFile(path)) << c.what;
+        EXPECT_EQ(map.tiles, TileGrid({{1, 2}, {3, 4}, {5, 6}})) << c.what;
+        EXPECT_TRUE(map.flips.empty()) << c.what;
+    }
+    // Bits beyond the three flags are not kept.
+    writeBytes(TileMap::flagsFile(path), {3, 0, 0, 0, 2, 0, 0, 0, 0xF9, 0, 0, 0, 0, 0});
+    TileMap map;
+    ASSERT_TRUE(map.importFile(path));
+    EXPECT_EQ(map.flipAt(0, 0), TileMap::FlipHorizontal);
+}

@@ -43,6 +43,15 @@ TEST(TileMap, ResizeKeepsOverlapAndZeroesNewCells) {
     EXPECT_EQ(map.tiles, TileGrid({{1}, {4}, {0}}));
     map.resize(sf::Vector2u(0, 0));
     EXPECT_TRUE(map.tiles.empty());
+
+    // Flags go with their cells: a cell dropped and grown back is unturned.
+    setGrid(map, {{1, 2}, {3, 4}});
+    map.flips = {{0, TileMap::FlipHorizontal}, {TileMap::FlipVertical, 0}};
+    map.resize(sf::Vector2u(2, 1));
+    EXPECT_EQ(map.flips, TileFlipGrid({{0}, {TileMap::FlipVertical}}));
+    map.resize(sf::Vector2u(2, 2));
+    EXPECT_EQ(map.flipAt(0, 1), 0);
+    EXPECT_EQ(map.flipAt(1, 0), TileMap::FlipVertical);
 }
 
 TEST(TileMap, SetTileRejectsCellsOutsideTheGrid) {
@@ -364,6 +373,55 @@ TEST_F(TileChunks, OnlyWhatChangedIsRewritten) {
         }
         EXPECT_EQ(differingPixels(drawn, picture(map, whole, true)), 0u);
     }
+}
+
+// Cells whose flags change through setCell: in a chunk that is current the
+// cell's own vertices are rewritten, in one that may differ (marked) the
+// chunk is rebuilt; either way the picture is that of a map drawn afresh.
+TEST_F(TileChunks, TurnedCellsMatchAFreshDrawing) {
+    // Tiles whose four corners differ, so that every flip shows.
+    static sf::Texture corners = [] {
+        sf::Image image;
+        image.create(16, 4);
+        for (unsigned x = 0; x < 16; ++x)
+            for (unsigned y = 0; y < 4; ++y)
+                image.setPixel(x, y,
+                               sf::Color(static_cast<sf::Uint8>(60 * (x % 4)), static_cast<sf::Uint8>(60 * y),
+                                         static_cast<sf::Uint8>(50 * (x / 4) + 40)));
+        sf::Texture t;
+        t.loadFromImage(image);
+        return t;
+    }();
+    // The picture of a map built afresh from the same cells.
+    const auto fresh = [](const TileMap& map, const sf::View& v) {
+        TileMap copy;
+        copy.copyFrom(map);
+        return picture(copy, v, false);
+    };
+    TileMap map;
+    fill(map, {200, 200});
+    map.texture = &corners;
+    // A texel a pixel around each turned cell.
+    const sf::View views[] = {view({48, 32}), view({600, 36}), view({760, 770})};
+    for (const sf::View& v : views)
+        picture(map, v, false);
+    const std::uint64_t written = map.geometryStats().tilesWritten;
+    ASSERT_TRUE(map.setCell(3, 4, {2, TileMap::FlipHorizontal}));
+    ASSERT_TRUE(map.setCell(150, 9, {1, TileMap::FlipDiagonal | TileMap::FlipVertical}));
+    EXPECT_FALSE(map.needsRebuild);
+    EXPECT_EQ(map.geometryStats().tilesWritten, written + 2);
+    for (const sf::View& v : views)
+        EXPECT_EQ(differingPixels(picture(map, v, false), fresh(map, v)), 0u);
+    // Marked (another cell changed behind the map's back), then turned back.
+    map.tiles[0][0] = 3;
+    map.needsRebuild = true;
+    ASSERT_TRUE(map.setCell(3, 4, {2, 0}));
+    ASSERT_TRUE(map.setCell(199, 199, {0, TileMap::FlipVertical}));
+    EXPECT_EQ(map.cell(3, 4), TileCell(2, 0));
+    EXPECT_EQ(map.cell(199, 199), TileCell(0, TileMap::FlipVertical));
+    for (const sf::View& v : views)
+        EXPECT_EQ(differingPixels(picture(map, v, false), fresh(map, v)), 0u);
+    EXPECT_FALSE(map.setCell(200, 0, {1, TileMap::FlipVertical}));
 }
 
 // A grid cut short behind the map's back (nobody marked it) must not be read

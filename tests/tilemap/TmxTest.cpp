@@ -401,7 +401,13 @@ TEST(TmxImport, ImportsWhatItCanAndReportsWhatWasLeftOut) {
     EXPECT_FALSE(mentions(plan.leftOut, "flipped")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile of other tilesets than \"terrain\"")) << report;
     EXPECT_TRUE(mentions(plan.leftOut, "Layer \"Mixed\": 1 tile with ids no tileset holds")) << report;
-    EXPECT_TRUE(mentions(plan.leftOut, "Object layer \"Spawns\"")) << report;
+    EXPECT_FALSE(mentions(plan.leftOut, "Object layer \"Spawns\"")) << report;
+    // Its one object, a rectangle of no size, is a marker on the layer above the first map.
+    ASSERT_EQ(plan.objects.size(), 1u);
+    EXPECT_EQ(plan.objects[0].shape, orn::MarkerShape::Rectangle);
+    EXPECT_EQ(plan.objects[0].position, sf::Vector2f(3.f, 4.f));
+    EXPECT_EQ(plan.objects[0].layer, 1u);
+    EXPECT_EQ(plan.layers[1].layer, 2u);
     EXPECT_TRUE(mentions(plan.leftOut, "Image layer \"Sky\"")) << report;
     EXPECT_FALSE(mentions(plan.leftOut, "Plain")) << report;
 }

@@ -735,6 +735,16 @@ void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, Lo
         }
 }
 
+void appendPropertyText(std::string& out, const orn::Property& property) { appendProperty(out, property); }
+
+bool readPropertyText(const std::string& line, std::size_t at, orn::Property& property) {
+    if (at > line.size())
+        return false;
+    const std::string rest = line.substr(at);
+    LineReader in(rest);
+    return readProperty(in, property);
+}
+
 std::string typesFileText(const orn::TypeTable& types) {
     std::vector<std::string> lines;
     writeTypes(types, lines);

@@ -83,6 +83,14 @@ bool splitSection(const std::string& text, std::size_t firstLine, std::vector<Se
 void applySection(LevelModel& level, const std::vector<SectionBlock>& blocks, LoadReport& report,
                   const std::map<std::string, std::string>& renamedItems = {});
 
+// One property as the section's lines hold it: "name" type value.
+// readPropertyText reads one from `at` to the end of `line` (false when the
+// rest of the line is not exactly one property); tools that turn the
+// section's lines into other forms (the JSON of a level) read and write the
+// values through these, so the text stays the section's own.
+void appendPropertyText(std::string& out, const orn::Property& property);
+bool readPropertyText(const std::string& line, std::size_t at, orn::Property& property);
+
 // A types file (shared by the levels of a game): "#orn_types 1\n" and the
 // lines of a types block. Reading replaces `types` only when the whole file
 // reads; otherwise false with the reason.

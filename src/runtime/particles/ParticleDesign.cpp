@@ -100,7 +100,8 @@ void appendCurve(std::string& out, const char* name, const std::vector<CurvePoin
 bool ParticleDesign::operator==(const ParticleDesign& o) const {
     return gradient == o.gradient && sizeCurve == o.sizeCurve && speedCurve == o.speedCurve &&
            rotationSpeed == o.rotationSpeed && shape == o.shape && size == o.size && inner == o.inner &&
-           fromEdge == o.fromEdge && bursts == o.bursts && gravity == o.gravity && drag == o.drag;
+           fromEdge == o.fromEdge && bursts == o.bursts && gravity == o.gravity && drag == o.drag &&
+           ranges == o.ranges && space == o.space;
 }
 
 bool ParticleDesign::active() const { return *this != ParticleDesign{}; }
@@ -203,6 +204,12 @@ int ParticleDesign::burstCountBetween(float from, float to) const {
 }
 
 void ParticleDesign::normalise() {
+    auto bound = [](float& v, float hi) { v = v >= 0.f ? (v <= hi ? v : hi) : 0.f; }; // NaN gives 0
+    bound(ranges.life, 0.9f);
+    bound(ranges.size, 1.f);
+    bound(ranges.speed, 1.f);
+    bound(ranges.gravity, 1.f);
+    ranges.rotation = std::isfinite(ranges.rotation) ? std::fabs(ranges.rotation) : 0.f;
     for (GradientStop& s : gradient)
         s.t = clampUnit(s.t);
     for (auto* curve : {&sizeCurve, &speedCurve})
@@ -247,6 +254,15 @@ std::string effectText(const ParticleDesign& e) {
     appendNumber(out, e.gravity.y);
     out += " drag";
     appendNumber(out, e.drag);
+    if (e.ranges.any()) {
+        out += " ranges";
+        for (float v : {e.ranges.life, e.ranges.size, e.ranges.speed, e.ranges.rotation, e.ranges.gravity})
+            appendNumber(out, v);
+    }
+    if (e.space != ParticleSpace::Local) {
+        out += " space ";
+        out += ParticleSpaceNames[static_cast<int>(e.space)];
+    }
     return out;
 }
 
@@ -281,7 +297,34 @@ bool readEffectText(const std::string& text, ParticleDesign& effect) {
         if (!in.number(b.time) || !in.number(b.count) || !in.number(b.interval))
             return false;
     if (!in.expect("gravity") || !in.number(e.gravity.x) || !in.number(e.gravity.y) || !in.expect("drag") ||
-        !in.number(e.drag) || !in.atEnd())
+        !in.number(e.drag))
+        return false;
+    // The optional parts, in their order.
+    std::string word;
+    const bool more = !in.atEnd();
+    if (more && !in.word(word))
+        return false;
+    if (word == "ranges") {
+        if (!in.number(e.ranges.life) || !in.number(e.ranges.size) || !in.number(e.ranges.speed) ||
+            !in.number(e.ranges.rotation) || !in.number(e.ranges.gravity))
+            return false;
+        word.clear();
+        if (!in.atEnd() && !in.word(word))
+            return false;
+    }
+    if (word == "space") {
+        std::string space;
+        if (!in.word(space))
+            return false;
+        if (space == ParticleSpaceNames[0])
+            e.space = ParticleSpace::Local;
+        else if (space == ParticleSpaceNames[1])
+            e.space = ParticleSpace::World;
+        else
+            return false;
+        word.clear();
+    }
+    if (!word.empty() || !in.atEnd())
         return false;
     e.normalise();
     effect = std::move(e);
@@ -376,6 +419,50 @@ ParticleDesign effectPreset(int index) {
     return e;
 }
 
+// ------------------------------------------------------------------ tables
+
+void ParticleDesignTables::build(const ParticleDesign& e, float systemLifeTime) {
+    lifeTime = systemLifeTime;
+    colours = !e.gradient.empty();
+    sizes = !e.sizeCurve.empty();
+    speeds = !e.speedCurve.empty();
+    drags = e.drag != 0.f;
+    falls = e.gravity != sf::Vector2f(0.f, 0.f);
+    rotationSpeed = e.rotationSpeed;
+    turns = e.rotationSpeed != 0.f || e.ranges.rotation != 0.f;
+    ranges = e.ranges;
+    ranged = e.ranges.any();
+    world = e.space == ParticleSpace::World;
+    gravity = e.gravity;
+    // The ages: up to the longest life a particle may have.
+    const float longest =
+        std::isfinite(systemLifeTime) && systemLifeTime > 0.f ? systemLifeTime * (1.f + e.ranges.life) : 1.f;
+    ageScale = float(Steps) / longest;
+    for (int i = 0; i <= Steps; ++i) {
+        const float age = static_cast<float>(i) * longest / float(Steps);
+        const float d = drags ? std::exp(-e.drag * age) : 1.f;
+        drag[i] = d;
+        fall[i] = drags ? (1.f - d) / e.drag : age;
+    }
+    drag[Steps + 1] = drag[Steps];
+    fall[Steps + 1] = fall[Steps];
+    // Every particle living the system's lifetime: its age is t times that
+    // lifetime, at the same table positions, so the life-fraction entries
+    // take the drag and the gravity factor too.
+    const bool sameLives = !ranged;
+    for (int i = 0; i <= Steps; ++i) {
+        const float t = static_cast<float>(i) / float(Steps);
+        Entry& entry = byLife[i];
+        entry.speed = ParticleDesign::curveAt(e.speedCurve, t) * (sameLives ? drag[i] : 1.f);
+        entry.size = ParticleDesign::curveAt(e.sizeCurve, t);
+        entry.fall = fall[i];
+        entry.colour = e.colorAt(t);
+    }
+    byLife[Steps + 1] = byLife[Steps];
+    if (sameLives && drags)
+        speeds = true;
+}
+
 // ------------------------------------------------- the system's effect hooks
 
 void ParticleSystem::setDesign(const ParticleDesign& effect) {
@@ -385,12 +472,16 @@ void ParticleSystem::setDesign(const ParticleDesign& effect) {
     effectTime_ = sf::Time::Zero;
     if (!sorted.active()) {
         effect_.reset();
+        tables_.reset();
         return;
     }
     if (effect_)
         *effect_ = std::move(sorted);
     else
         effect_ = std::make_unique<ParticleDesign>(std::move(sorted));
+    if (!tables_)
+        tables_ = std::make_unique<ParticleDesignTables>();
+    tables_->build(*effect_, lifeTime);
 }
 
 void ParticleSystem::restartEffectClock() {
@@ -418,39 +509,4 @@ void ParticleSystem::runEffectBursts(sf::Time dt) {
     for (int i = 0; i < count; ++i)
         if (!spawnOne())
             break;
-}
-
-void ParticleSystem::applyEffect(sf::Time dt) {
-    const ParticleDesign& e = *effect_;
-    const float seconds = dt.asSeconds();
-    const bool colours = !e.gradient.empty(), sizes = !e.sizeCurve.empty();
-    const bool moves = !e.speedCurve.empty() || e.drag != 0.f || e.gravity != sf::Vector2f(0.f, 0.f);
-    const bool turns = e.rotationSpeed != 0.f;
-    const bool pool = !drawNewestOnTop;
-    for (std::size_t i = 0; i < particles.size(); ++i) {
-        Particle& p = particles[i];
-        if (pool && !p.alive)
-            continue;
-        const float remaining = static_cast<float>(p.life) / 1000000.f;
-        const float age = lifeTime - remaining;
-        const float t = age / lifeTime;
-        if (moves) {
-            // The plain update has moved the particle by its plain step; the
-            // effect scales that step and adds the gravity velocity.
-            const float plainSpeed = startSpeed + (endSpeed - startSpeed) * t;
-            const sf::Vector2f plainStep = plainSpeed * seconds * (p.force + p.direction);
-            const float dragFactor = e.drag != 0.f ? std::exp(-e.drag * age) : 1.f;
-            const float factor = ParticleDesign::curveAt(e.speedCurve, t) * dragFactor;
-            const sf::Vector2f gravityVelocity =
-                e.drag != 0.f ? e.gravity * ((1.f - dragFactor) / e.drag) : e.gravity * age;
-            p.position += plainStep * (factor - 1.f) + gravityVelocity * seconds;
-        }
-        if (turns)
-            p.setRotation(p.rotation + e.rotationSpeed * (randomStartRotation ? seconds : age));
-        if (sizes)
-            p.size *= ParticleDesign::curveAt(e.sizeCurve, t);
-        if (colours)
-            p.color = e.colorAt(t);
-        computeVertices(i);
-    }
 }

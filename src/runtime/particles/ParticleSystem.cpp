@@ -188,9 +188,39 @@ struct Motion {
     float fading;
     bool interpolateRotation;
     bool fades;
+    const ParticleDesignTables* design; // set when the system has a design
+    // The design's values, copied here so that the walk keeps them in
+    // registers (stores to particles could alias the tables' fields).
+    bool colours, sizes, speeds, ageDrag, falls, turns, ranged;
+    float rotationSpeed, ageScale;
+    sf::Vector2f gravity;
+    DesignRanges ranges;
 };
 
-inline void advance(Particle& p, const Motion& m) {
+inline float clampSteps(float x) {
+    // maxss / minss: NaN gives 0.
+    return std::min(std::max(0.f, x), float(ParticleDesignTables::Steps));
+}
+
+// A table at position x (in steps), linear between entries.
+inline float tableAt(const float* values, float x) {
+    x = clampSteps(x);
+    const int i = static_cast<int>(x);
+    const float f = x - static_cast<float>(i);
+    return values[i] + (values[i + 1] - values[i]) * f;
+}
+
+// The plain colour: start to end colour over the life, alpha fading out
+// after `fading`.
+inline void plainColour(Particle& p, const Motion& m, float t) {
+    if (m.fades && t > m.fading)
+        p.color.a = toByte(255.f - (t - m.fading) / (1.f - m.fading) * 255.f);
+    p.color.r = toByte(p.startColor.r + (p.endColor.r - p.startColor.r) * t);
+    p.color.g = toByte(p.startColor.g + (p.endColor.g - p.startColor.g) * t);
+    p.color.b = toByte(p.startColor.b + (p.endColor.b - p.startColor.b) * t);
+}
+
+__attribute__((always_inline)) inline void advancePlain(Particle& p, const Motion& m) {
     const float remaining = static_cast<float>(p.life) / 1000000.f; // sf::Time::asSeconds
     const float t = (m.lifeTime - remaining) / m.lifeTime;
     p.force.x += m.forceStep.x;
@@ -202,11 +232,86 @@ inline void advance(Particle& p, const Motion& m) {
     if (m.interpolateRotation)
         p.setRotation(m.startRotation + m.rotationRange * t);
     p.size = m.startSize + m.sizeRange * t;
-    if (m.fades && t > m.fading)
-        p.color.a = toByte(255.f - (t - m.fading) / (1.f - m.fading) * 255.f);
-    p.color.r = toByte(p.startColor.r + (p.endColor.r - p.startColor.r) * t);
-    p.color.g = toByte(p.startColor.g + (p.endColor.g - p.startColor.g) * t);
-    p.color.b = toByte(p.startColor.b + (p.endColor.b - p.startColor.b) * t);
+    plainColour(p, m, t);
+}
+
+// The plain update with the design folded in (ParticleDesign.h): the step
+// scaled by the speed curve and drag, the gravity velocity added, rotation
+// speed, the size curve and the gradient, each from the tables; with random
+// ranges, the particle's own life, size, rotation speed and gravity.
+// Degrees one turn beyond [0, 360) brought into it, exactly as
+// Particle::setRotation's fmod would (the difference is exact there), so the
+// common case needs no fmod; others are left to setRotation.
+inline float wrapOnce(float degrees) {
+    if (degrees >= 360.f && degrees < 720.f)
+        return degrees - 360.f;
+    if (degrees < 0.f && degrees >= -360.f)
+        return degrees + 360.f;
+    return degrees;
+}
+
+__attribute__((always_inline)) inline void advanceDesigned(Particle& p, const Motion& m) {
+    const ParticleDesignTables& d = *m.design;
+    const float remaining = static_cast<float>(p.life) / 1000000.f;
+    float life = m.lifeTime, sizeFactor = 1.f, gravityFactor = 1.f, turn = m.rotationSpeed;
+    if (m.ranged) {
+        const std::uint32_t bits = particleVariationBits(p.seed, 0);
+        life *= 1.f + m.ranges.life * particleVariation(bits, 0);
+        sizeFactor = 1.f + m.ranges.size * particleVariation(bits, 1);
+        turn += m.ranges.rotation * particleVariation(bits, 2);
+        gravityFactor = 1.f + m.ranges.gravity * particleVariation(bits, 3);
+    }
+    const float age = life - remaining;
+    const float t = age / life;
+    // The two table entries around t and the fraction between them.
+    const float x = clampSteps(t * float(ParticleDesignTables::Steps));
+    const int i = static_cast<int>(x);
+    const float f = x - static_cast<float>(i);
+    const ParticleDesignTables::Entry& a = d.byLife[i];
+    const ParticleDesignTables::Entry& b = d.byLife[i + 1];
+    p.force.x += m.forceStep.x;
+    p.force.y += m.forceStep.y;
+    float step = (m.startSpeed + m.speedRange * t) * m.seconds;
+    if (m.speeds)
+        step *= a.speed + (b.speed - a.speed) * f; // with drag folded in when every life is the same
+    if (m.ranged && m.ageDrag)
+        step *= tableAt(d.drag, age * m.ageScale);
+    p.position.x += step * (p.force.x + p.direction.x);
+    p.position.y += step * (p.force.y + p.direction.y);
+    if (m.falls) {
+        const float factor = m.ranged ? tableAt(d.fall, age * m.ageScale) : a.fall + (b.fall - a.fall) * f;
+        const float fall = factor * gravityFactor * m.seconds;
+        p.position.x += m.gravity.x * fall;
+        p.position.y += m.gravity.y * fall;
+    }
+    if (m.interpolateRotation || m.turns) {
+        const float r = wrapOnce(m.interpolateRotation ? m.startRotation + m.rotationRange * t + turn * age
+                                                       : p.rotation + turn * m.seconds);
+        if (r >= 0.f && r < 360.f)
+            p.rotation = r; // what setRotation keeps, without the call
+        else
+            p.setRotation(r);
+    }
+    float size = (m.startSize + m.sizeRange * t) * sizeFactor;
+    if (m.sizes)
+        size *= a.size + (b.size - a.size) * f;
+    p.size = size;
+    if (m.colours)
+        p.color = f < 0.5f ? a.colour : b.colour; // the nearest entry
+    else
+        plainColour(p, m, t);
+    // A particle of a shorter life that has run out behind one still living
+    // (the growing list drops from the front only) is not seen.
+    if (m.ranged && remaining <= 0.f)
+        p.color.a = 0;
+}
+
+template <bool Designed>
+__attribute__((always_inline)) inline void advance(Particle& p, const Motion& m) {
+    if (Designed)
+        advanceDesigned(p, m);
+    else
+        advancePlain(p, m);
 }
 
 // Growing list: one pass that ages every particle, drops the expired run at
@@ -214,8 +319,10 @@ inline void advance(Particle& p, const Motion& m) {
 // in their slots; their vertices, all rewritten anyway, are written that run's
 // length further forward, so the vertex array always begins with the first
 // live particle. Returns how many were dropped.
-template <int N>
-std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& m) {
+template <int N, bool Designed>
+std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt,
+                        const Motion& motion) {
+    const Motion m = motion; // a local copy: nothing the loop stores can alias it
     const UnitShape& unit = unitShape(N);
     const std::size_t count = particles.size();
     sf::Vertex* verts = vertices.data();
@@ -235,7 +342,7 @@ std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertic
             Particle& p = run[k];
             if (index != first)
                 p.life -= dt;
-            advance(p, m);
+            advance<Designed>(p, m);
             // Read before written: the target lies `dropped` particles back.
             placeVertices<N>(p, unit, verts + index * N, verts + (index - dropped) * N);
         }
@@ -247,9 +354,10 @@ std::size_t advanceList(ParticleList& particles, std::vector<sf::Vertex>& vertic
 // Pool: ages live particles, marks the expired ones dead (their vertices keep
 // their last state), moves the others and places their vertices. Returns the
 // number that died and the lowest index among them.
-template <int N>
-std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& m,
+template <int N, bool Designed>
+std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertices, sf::Int64 dt, const Motion& motion,
                         std::size_t& lowestDead) {
+    const Motion m = motion; // a local copy: nothing the loop stores can alias it
     const UnitShape& unit = unitShape(N);
     sf::Vertex* verts = vertices.data();
     std::size_t died = 0;
@@ -265,7 +373,7 @@ std::size_t advancePool(ParticleList& particles, std::vector<sf::Vertex>& vertic
                     lowestDead = index;
                 continue;
             }
-            advance(p, m);
+            advance<Designed>(p, m);
             placeVertices<N>(p, unit, verts + index * N);
         }
     });
@@ -286,15 +394,17 @@ std::size_t dispatchByVertexCount(int n, Args&&... args) {
 template <int N>
 struct ListPass {
     template <typename... A>
-    static std::size_t run(A&&... a) {
-        return advanceList<N>(std::forward<A>(a)...);
+    static std::size_t run(const Motion& m, A&&... a) {
+        return m.design ? advanceList<N, true>(std::forward<A>(a)..., m)
+                        : advanceList<N, false>(std::forward<A>(a)..., m);
     }
 };
 template <int N>
 struct PoolPass {
     template <typename... A>
-    static std::size_t run(A&&... a) {
-        return advancePool<N>(std::forward<A>(a)...);
+    static std::size_t run(const Motion& m, std::size_t& lowestDead, A&&... a) {
+        return m.design ? advancePool<N, true>(std::forward<A>(a)..., m, lowestDead)
+                        : advancePool<N, false>(std::forward<A>(a)..., m, lowestDead);
     }
 };
 
@@ -305,6 +415,10 @@ std::atomic<std::size_t> totalShares{0};
 // Whether vertex buffers are used: the process-wide switch, and once known,
 // whether the OpenGL driver offers them.
 std::atomic<bool> buffersEnabled{true};
+
+// Whether this thread is a system's worker (which must not read the
+// Transformable: the main thread may be changing it).
+thread_local bool inParticleWorker = false;
 std::mutex availabilityMutex;
 int availability = -1; // -1 unknown, 0 no, 1 yes
 
@@ -497,6 +611,7 @@ void ParticleSystem::copyParametersFrom(const ParticleSystem& other) {
         useThread = other.useThread.load();
         updateEnabled = other.updateEnabled.load();
         effect_ = other.effect_ ? std::make_unique<ParticleDesign>(*other.effect_) : nullptr;
+        tables_ = other.tables_ ? std::make_unique<ParticleDesignTables>(*other.tables_) : nullptr;
         effectTime_ = sf::Time::Zero;
         spawnTimer = sf::Time::Zero;
         createForTimer = sf::Time::Zero;
@@ -570,7 +685,25 @@ bool ParticleSystem::spawnOne() {
 
     if (list && texture)
         applyTexCoords(index);
-    p.position = effect_ ? spawnPosition + effectSpawnOffset() : spawnPosition;
+    if (effect_) {
+        p.position = spawnPosition + effectSpawnOffset();
+        const ParticleDesignTables& d = *tables_;
+        if (d.ranged) {
+            p.seed = static_cast<std::uint16_t>(std::rand() & 0xFFFF);
+            const std::uint32_t bits = particleVariationBits(p.seed, 0);
+            p.life = secondsToTime(lifeTime * (1.f + d.ranges.life * particleVariation(bits, 0))).asMicroseconds();
+            p.direction *= 1.f + d.ranges.speed * particleVariation(particleVariationBits(p.seed, 1), 0);
+        }
+        if (d.world) {
+            // Born where the emitter is now, moving in its direction; from
+            // then on in the coordinates of what the item is drawn in.
+            const float* a = emitterTransform_.getMatrix();
+            p.position = emitterTransform_.transformPoint(p.position);
+            p.direction = {a[0] * p.direction.x + a[4] * p.direction.y, a[1] * p.direction.x + a[5] * p.direction.y};
+        }
+    } else {
+        p.position = spawnPosition;
+    }
     ++activeCount;
     computeVertices(index);
     return true;
@@ -578,6 +711,8 @@ bool ParticleSystem::spawnOne() {
 
 int ParticleSystem::spawn() {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
+    if (!inParticleWorker)
+        emitterTransform_ = getTransform();
     matchVertexCount();
     int created = 0;
     for (std::int32_t i = 0; i < spawnCount; ++i) {
@@ -614,6 +749,8 @@ void ParticleSystem::update(sf::Time dt) {
 
 void ParticleSystem::simulate(sf::Time dt) {
     std::lock_guard<std::recursive_mutex> lock(updateMutex);
+    if (!inParticleWorker)
+        emitterTransform_ = getTransform();
 
     if (createOnUpdate) {
         spawnTimer -= dt;
@@ -647,7 +784,7 @@ void ParticleSystem::simulate(sf::Time dt) {
         runEffectBursts(dt);
 
     const sf::Int64 dtUs = dt.asMicroseconds();
-    Motion m;
+    Motion m{};
     m.lifeTime = lifeTime;
     m.seconds = dt.asSeconds();
     m.forceStep = m.seconds * constantForce;
@@ -660,25 +797,41 @@ void ParticleSystem::simulate(sf::Time dt) {
     m.fading = fading;
     m.interpolateRotation = !randomStartRotation;
     m.fades = fading < 1.f;
+    m.design = nullptr;
+    if (effect_) {
+        if (tables_->lifeTime != lifeTime)
+            tables_->build(*effect_, lifeTime);
+        const ParticleDesignTables& d = *tables_;
+        m.design = &d;
+        m.colours = d.colours;
+        m.sizes = d.sizes;
+        m.speeds = d.speeds;
+        m.ageDrag = d.drags && d.ranged;
+        m.falls = d.falls;
+        m.turns = d.turns;
+        m.ranged = d.ranged;
+        m.rotationSpeed = d.rotationSpeed;
+        m.ageScale = d.ageScale;
+        m.gravity = d.gravity;
+        m.ranges = d.ranges;
+    }
 
     const int n = verticesPerParticle();
     matchVertexCount();
     if (drawNewestOnTop) {
-        const std::size_t dropped = dispatchByVertexCount<ListPass>(n, particles, vertices, dtUs, m);
+        const std::size_t dropped = dispatchByVertexCount<ListPass>(n, m, particles, vertices, dtUs);
         if (dropped != 0) {
             vertices.resize(particles.size() * static_cast<std::size_t>(n));
             activeCount -= static_cast<std::uint32_t>(std::min<std::size_t>(dropped, activeCount));
         }
     } else {
         std::size_t lowestDead = 0;
-        const std::size_t died = dispatchByVertexCount<PoolPass>(n, particles, vertices, dtUs, m, lowestDead);
+        const std::size_t died = dispatchByVertexCount<PoolPass>(n, m, lowestDead, particles, vertices, dtUs);
         if (died != 0) {
             activeCount -= static_cast<std::uint32_t>(std::min<std::size_t>(died, activeCount));
             firstFreeHint_ = std::min(firstFreeHint_, lowestDead);
         }
     }
-    if (effect_)
-        applyEffect(dt);
 }
 
 void ParticleSystem::uploadVertices() {
@@ -766,9 +919,11 @@ void ParticleSystem::setTexture(const sf::Texture* tex) {
 // ---------------------------------------------------------------- drawing
 
 void ParticleSystem::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    states.transform *= getTransform();
     std::lock_guard<std::recursive_mutex> drawLock(drawMutex);
     std::lock_guard<std::recursive_mutex> updateLock(updateMutex);
+    // World-space particles carry the item's transform from their birth.
+    if (!tables_ || !tables_->world)
+        states.transform *= getTransform();
     states.texture = texture;
     if (vertices.empty())
         return;
@@ -783,6 +938,7 @@ void ParticleSystem::draw(sf::RenderTarget& target, sf::RenderStates states) con
 // ---------------------------------------------------------------- thread
 
 void ParticleSystem::threadLoop() {
+    inParticleWorker = true;
     threadStopped = false;
     sf::Clock sinceLast;
     for (;;) {

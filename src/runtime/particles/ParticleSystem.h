@@ -53,6 +53,7 @@ class RenderTarget;
 } // namespace sf
 
 struct ParticleDesign;
+struct ParticleDesignTables;
 
 // One particle. Its transform is (position, rotation, scale = size in both
 // axes), kept as plain values so that a system of hundreds of thousands of
@@ -73,6 +74,9 @@ public:
     sf::Vector2f force;     // accumulated force
     float size = 1.f;       // scale in both axes
     bool alive = false;
+    // Drawn at birth when the system's design has random ranges: the
+    // particle's own variations come from it (particleVariation).
+    std::uint16_t seed = 0;
 
     sf::Time remainingLife() const { return sf::microseconds(life); }
     const sf::Vector2f& getPosition() const { return position; }
@@ -373,9 +377,14 @@ private:
     // Effect hooks (under updateMutex, only while effect_ is set).
     sf::Vector2f effectSpawnOffset() const;
     void runEffectBursts(sf::Time dt);
-    void applyEffect(sf::Time dt);
     std::unique_ptr<ParticleDesign> effect_;
-    sf::Time effectTime_;    // effect clock: time since it started
+    std::unique_ptr<ParticleDesignTables> tables_; // made from effect_ (set together)
+    sf::Time effectTime_;                          // effect clock: time since it started
+    // The item's transform as the main thread last saw it (under
+    // updateMutex): where a world-space design's particles are born. The
+    // worker never reads the Transformable itself, whose cache is not
+    // guarded.
+    sf::Transform emitterTransform_;
     void matchVertexCount(); // vertices.size() == particles.size() x verticesPerParticle()
     void computeVertices(std::size_t index);
     void applyTexCoords(std::size_t index);

@@ -345,6 +345,59 @@ void TileMap::resize(sf::Vector2u size) {
     tiles.resize(width);
     for (auto& column : tiles)
         column.resize(height, 0);
+    // The flags follow the cells: those of dropped cells go with them, so a
+    // map grown again has its new cells unturned.
+    if (!flips.empty()) {
+        flips.resize(width);
+        for (auto& column : flips)
+            column.resize(height, 0);
+    }
+}
+
+bool TileMap::setCell(std::uint32_t x, std::uint32_t y, TileCell value) {
+    if (x >= width || y >= height || x >= tiles.size() || y >= tiles[x].size())
+        return false;
+    const std::uint8_t oldFlip = flipAt(x, y);
+    if (oldFlip == value.flip)
+        return setTile(x, y, value.tile);
+    // The flags change: the grid of flags is made whole where it was not
+    // (and so is the record of the built ones when neither had a flag).
+    const bool noFlagsYet = flips.empty() && builtFlips.empty();
+    if (flips.size() != width || flips[x].size() != height) {
+        flips.resize(width);
+        for (auto& column : flips)
+            column.resize(height, 0);
+    }
+    if (noFlagsYet)
+        builtFlips = flips;
+    // The built chunks keep track of the flags they show: when they are
+    // current, the geometry follows this cell alone; otherwise the next draw
+    // (seeing flags other than it built) rewrites what it shows.
+    const bool current = !needsRebuild && !chunks.empty() && hasConsistentGrid() && built == currentLayout() &&
+                         builtFlips.size() == flips.size() && builtFlips[x].size() == flips[x].size();
+    flips[x][y] = value.flip;
+    if (!current) {
+        tiles[x][y] = value.tile;
+        needsRebuild = true;
+        return true;
+    }
+    builtFlips[x][y] = value.flip;
+    tiles[x][y] = value.tile;
+    Chunk& chunk = *chunks[x / columnsPerChunk];
+    if (chunk.state != Chunk::State::Current) {
+        chunk.state = Chunk::State::Unbuilt; // its check compares tiles only
+        return true;
+    }
+    sf::Vertex vertices[VerticesPerTile];
+    writeColumn(x, y, y + 1, vertices);
+    const std::size_t tileIndex = std::size_t(x - chunk.firstColumn) * height + y;
+    if (store(chunk, vertices, VerticesPerTile, tileIndex * VerticesPerTile)) {
+        chunk.shown[tileIndex] = value.tile;
+        ++stats.tilesWritten;
+    } else {
+        chunk.state = Chunk::State::Unbuilt;
+    }
+    return true;
 }
 
 bool TileMap::setTile(std::uint32_t x, std::uint32_t y, std::uint16_t tile) {
@@ -419,7 +472,10 @@ void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
 
 sf::Transform TileMap::pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform) {
     const sf::View& view = target.getView();
-    const sf::IntRect viewport = target.getViewport(view);
+    return pixelAligned(view, target.getViewport(view), transform);
+}
+
+sf::Transform TileMap::pixelAligned(const sf::View& view, const sf::IntRect& viewport, const sf::Transform& transform) {
     if (view.getRotation() != 0.f || viewport.width <= 0 || viewport.height <= 0)
         return transform;
     // Where the map's origin lands, in pixels of the target, worked out in
@@ -545,7 +601,40 @@ bool TileMap::exportFile(const std::string& path, std::string* reason) const {
             out += 2;
         }
     const fileio::WriteResult written = fileio::writeFileSafely(path, bytes);
-    return written ? true : fail(written.reason);
+    if (!written)
+        return fail(written.reason);
+
+    // The flags go to the companion; without any, an old companion goes.
+    const std::string companion = flagsFile(path);
+    bool turned = false;
+    for (std::uint32_t x = 0; x < width && x < flips.size() && !turned; ++x)
+        for (std::uint32_t y = 0; y < height && y < flips[x].size() && !turned; ++y)
+            turned = flips[x][y] != 0;
+    if (!turned) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(companion, error)) &&
+            !std::filesystem::remove(companion, error))
+            return fail(companion + " (flags of an earlier export) cannot be removed: " + error.message());
+        return true;
+    }
+    std::string flagBytes;
+    try {
+        flagBytes.assign(HeaderBytes + std::uint64_t(width) * height, '\0');
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory for the flags");
+    } catch (const std::length_error&) {
+        return fail("not enough memory for the flags");
+    }
+    putU32(&flagBytes[0], width);
+    putU32(&flagBytes[4], height);
+    std::size_t at = HeaderBytes;
+    for (std::uint32_t x = 0; x < width; ++x)
+        for (std::uint32_t y = 0; y < height; ++y)
+            flagBytes[at++] = static_cast<char>(flipAt(x, y));
+    const fileio::WriteResult flagsWritten = fileio::writeFileSafely(companion, flagBytes);
+    return flagsWritten
+               ? true
+               : fail("the tiles were written, their flags not (" + companion + ": " + flagsWritten.reason + ")");
 }
 
 bool TileMap::importFile(const std::string& path, std::string* reason) {
@@ -586,9 +675,31 @@ bool TileMap::importFile(const std::string& path, std::string* reason) {
         for (std::uint32_t y = 0; y < newHeight; ++y, in += 2)
             tilesOfColumn[y] = getU16(in);
 
+    // The flags' companion counts only when it is whole and of this grid.
+    TileFlipGrid newFlips;
+    std::string flagBytes;
+    const std::uint64_t flagSize = HeaderBytes + std::uint64_t(newWidth) * newHeight;
+    if (flagSize <= MaxTileMapFileBytes &&
+        fileio::readFileBounded(flagsFile(path), static_cast<std::size_t>(flagSize), flagBytes) &&
+        flagBytes.size() == flagSize && getU32(flagBytes.data()) == newWidth &&
+        getU32(flagBytes.data() + 4) == newHeight) {
+        try {
+            newFlips.assign(newWidth, std::vector<std::uint8_t>(newHeight, 0));
+        } catch (const std::bad_alloc&) {
+            return fail("not enough memory for the flags");
+        } catch (const std::length_error&) {
+            return fail("not enough memory for the flags");
+        }
+        const char* flag = flagBytes.data() + HeaderBytes;
+        for (auto& column : newFlips)
+            for (std::uint32_t y = 0; y < newHeight; ++y, ++flag)
+                column[y] = static_cast<std::uint8_t>(*flag) & (FlipHorizontal | FlipVertical | FlipDiagonal);
+    }
+
     width = newWidth;
     height = newHeight;
     tiles.swap(grid);
+    flips.swap(newFlips);
     needsRebuild = true;
     return true;
 }

@@ -52,6 +52,20 @@ using TileGrid = std::vector<std::vector<std::uint16_t>>;
 // other two makes the rotations).
 using TileFlipGrid = std::vector<std::vector<std::uint8_t>>;
 
+// What one cell holds: its tile index and how the tile is turned (the
+// TileMap::Flip bits). Edits and the history work on these, so a cell's flags
+// go wherever its tile goes.
+struct TileCell {
+    constexpr TileCell() = default;
+    constexpr TileCell(std::uint16_t tile, std::uint8_t flip = 0)
+        : tile(tile),
+          flip(flip) {} // NOLINT: a tile is a cell
+    std::uint16_t tile = 0;
+    std::uint8_t flip = 0;
+    bool operator==(const TileCell& other) const { return tile == other.tile && flip == other.flip; }
+    bool operator!=(const TileCell& other) const { return !(*this == other); }
+};
+
 class TileMap : public sf::Transformable, public sf::Drawable {
 public:
     TileMap();
@@ -96,8 +110,8 @@ public:
     void rebuild() const;
 
     // Sets width and height and reshapes the grid: cells inside both the old and
-    // the new rectangle keep their index, new cells get 0. The caller marks the
-    // map for rebuild.
+    // the new rectangle keep their index (and flags), new cells get 0 unturned.
+    // The caller marks the map for rebuild.
     void resize(sf::Vector2u size);
 
     // Sets tiles[x][y] to `tile`. Returns false (and does nothing) when (x, y)
@@ -105,6 +119,14 @@ public:
     // that tile's six vertices are rewritten; otherwise the chunk catches up
     // when it is next drawn.
     bool setTile(std::uint32_t x, std::uint32_t y, std::uint16_t tile);
+
+    // The tile and flags of cell (x, y); a cell outside the grid holds tile 0.
+    TileCell cell(std::uint32_t x, std::uint32_t y) const {
+        return x < tiles.size() && y < tiles[x].size() ? TileCell{tiles[x][y], flipAt(x, y)} : TileCell{};
+    }
+    // Sets cell (x, y) to `value`, its flags included, patching the cell's
+    // geometry as setTile() does. False (nothing done) outside the grid.
+    bool setCell(std::uint32_t x, std::uint32_t y, TileCell value);
 
     // Whether `tiles` holds exactly width columns of exactly height entries.
     bool hasConsistentGrid() const;
@@ -140,6 +162,8 @@ public:
     // the same picture as at a whole-pixel camera, shifted by a pixel, with
     // no half-covered pixels along the tile borders. draw() applies it.
     static sf::Transform pixelAligned(const sf::RenderTarget& target, const sf::Transform& transform);
+    // The same for a view shown in `viewport` (pixels of the target).
+    static sf::Transform pixelAligned(const sf::View& view, const sf::IntRect& viewport, const sf::Transform& transform);
 
     // What the geometry has done, for tests and benchmarks.
     struct GeometryStats {
@@ -163,14 +187,26 @@ public:
     // 32 bits, then every tile as 16 bits, column by column) with the safe
     // writer. Returns false, with the reason, when the file cannot be written;
     // an existing file is then left as it was.
+    //
+    // The tile-map file has no room for the cells' flags: a map with turned
+    // cells also writes the companion flagsFile(path) beside it (the same
+    // header, then one byte of flags per cell in the same order), which
+    // readers of tile-map files never open. A map without turned cells
+    // removes a companion left there by an earlier export, so the pair
+    // always reads back as written.
     bool exportFile(const std::string& path, std::string* reason = nullptr) const;
 
     // Replaces width, height and the grid with those of a tile-map file; tile
-    // sizes, gap, colour and texture stay. Returns false (with the reason) and
+    // sizes, gap, colour and texture stay. The cells' flags come from the
+    // companion flagsFile(path) when it is there and matches the grid's size
+    // (8 + width * height bytes, the same width and height); otherwise no
+    // cell is turned. Returns false (with the reason) and
     // leaves the map unchanged when the file is no regular file, cannot be
     // read, is larger than MaxTileMapFileBytes, is shorter than its header
     // says (see gridBackedBy), or its grid cannot be allocated.
     bool importFile(const std::string& path, std::string* reason = nullptr);
+    // The companion of tile-map file `path` that holds its cells' flags.
+    static std::string flagsFile(const std::string& path) { return path + ".flags"; }
     // The largest tile-map file read: a grid of 8192 x 8192 tiles.
     static constexpr std::size_t MaxTileMapFileBytes = 8 + std::size_t(2) * 8192 * 8192;
 

@@ -139,7 +139,9 @@ struct Parser {
                          "the whole level fitted into SIZE x SIZE pixels at most, for file managers "
                          "(replaces --size, --center and --zoom)")
             ->type_name("SIZE");
-        render->footer("render needs an OpenGL context: a display, or a virtual one (xvfb-run -a orn render ...).\n\n" +
+        render->footer("Levels of tile maps and plain sprites are drawn on the CPU when that gives the OpenGL picture\n"
+                       "exactly, with no display; the others need an OpenGL context: a display, or a virtual one\n"
+                       "(xvfb-run -a orn render ...).\n\n" +
                        std::string(ExitStatusText));
 
         check = app.add_subcommand("check", "read levels and every file they name; one line per problem");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "io/SafeWriter.h"
 #include "model/LevelCheck.h"
 #include "model/ProjectData.h"
+#include "model/SoftwarePicture.h"
 #include "model/TiledPicture.h"
 #include "tilemap/TileMap.h"
 #include "tilemap/TmxExport.h"
@@ -131,24 +133,6 @@ nlohmann::json problemsJson(const LoadResult& result) {
     return problems;
 }
 
-// The camera and size that show the whole level at most `side` pixels wide
-// and high (its aspect kept), for a file manager's thumbnail; a level that
-// shows nothing gives an empty square.
-void thumbnailView(const Level& level, unsigned side, sf::Vector2u& size, ViewPoint& camera) {
-    const sf::FloatRect bounds = level.bounds();
-    if (!(bounds.width > 0.f && bounds.height > 0.f)) {
-        size = sf::Vector2u(side, side);
-        camera = ViewPoint{};
-        return;
-    }
-    camera.zoom = std::max(bounds.width, bounds.height) / static_cast<float>(side);
-    camera.center = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
-    const auto pixels = [&](float extent) {
-        return std::clamp(static_cast<unsigned>(std::ceil(extent / camera.zoom - 0.001f)), 1u, side);
-    };
-    size = sf::Vector2u(pixels(bounds.width), pixels(bounds.height));
-}
-
 } // namespace
 
 bool openGlAvailable() {
@@ -164,12 +148,100 @@ bool openGlAvailable() {
     return true;
 }
 
-int runRenderCommand(const RenderOptions& options) {
-    if (!openGlAvailable()) {
-        std::cerr << "orn render: no display: drawing needs an OpenGL context (run it under a display, or with "
-                     "xvfb-run -a)\n";
-        return ExitEnvironment;
+namespace {
+
+// The camera and size of a thumbnail of `bounds` at most `side` pixels a side
+// (the level's aspect kept); an empty square for a level that shows nothing.
+void thumbnailOf(const sf::FloatRect& bounds, unsigned side, sf::Vector2u& size, ViewPoint& camera) {
+    if (!(bounds.width > 0.f && bounds.height > 0.f)) {
+        size = sf::Vector2u(side, side);
+        camera = ViewPoint{};
+        return;
     }
+    camera.zoom = std::max(bounds.width, bounds.height) / static_cast<float>(side);
+    camera.center = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
+    const auto pixels = [&](float extent) {
+        return std::clamp(static_cast<unsigned>(std::ceil(extent / camera.zoom - 0.001f)), 1u, side);
+    };
+    size = sf::Vector2u(pixels(bounds.width), pixels(bounds.height));
+}
+
+void thumbnailView(const Level& level, unsigned side, sf::Vector2u& size, ViewPoint& camera) {
+    thumbnailOf(level.bounds(), side, size, camera);
+}
+
+// What drawing one level came to.
+enum class RenderOutcome { Written, Failed, NeedsDisplay };
+
+// The picture drawn on the CPU when that gives the OpenGL picture exactly
+// (SoftwarePicture.h), which needs no display and a fraction of the time and
+// memory; `drawn` false when the level needs OpenGL.
+RenderOutcome renderWithoutGraphics(const RenderOptions& options, const std::string& levelFile,
+                                    const std::string& output, bool& drawn) {
+    drawn = false;
+    SoftwareLevel level;
+    std::string why;
+    if (!level.load(levelFile, options.root, &why) || !level.drawable())
+        return RenderOutcome::NeedsDisplay;
+    sf::Vector2u size(options.width, options.height);
+    ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
+    if (options.thumbnail > 0) {
+        thumbnailOf(level.bounds(), options.thumbnail, size, camera);
+        if (!softwarePictureExact(level, size, camera, output, DefaultPictureTile)) {
+            // A file manager's thumbnail need not be the OpenGL picture at
+            // that zoom: the level drawn exactly at whole-pixel tiles and
+            // averaged down is a truer small picture of it.
+            const bool written = writeSoftwareThumbnail(level, options.thumbnail, output, why, drawn);
+            if (!drawn)
+                return RenderOutcome::NeedsDisplay;
+            if (!written) {
+                std::cerr << "orn render: could not write " << output << ": " << why << "\n";
+                return RenderOutcome::Failed;
+            }
+            return RenderOutcome::Written;
+        }
+    } else if (!softwarePictureExact(level, size, camera, output, DefaultPictureTile)) {
+        return RenderOutcome::NeedsDisplay;
+    }
+    drawn = true;
+    if (const fileio::WriteResult written = writeSoftwarePicture(level, size, camera, output, DefaultPictureTile);
+        !written) {
+        std::cerr << "orn render: could not write " << output << ": " << written.reason << "\n";
+        return RenderOutcome::Failed;
+    }
+    return RenderOutcome::Written;
+}
+
+RenderOutcome renderWithOpenGl(const RenderOptions& options, const std::string& levelFile, const std::string& output) {
+    Level level;
+    const LoadResult result = level.loadFromFile(levelFile, options.root);
+    if (!result) {
+        std::cerr << "orn render: cannot read the level: " << result.text();
+        return RenderOutcome::Failed;
+    }
+    std::cerr << result.text(); // what is missing is drawn without it, as in the editor
+    // The picture at --time: shaders see that time, particle systems have
+    // run that long in 60 Hz steps.
+    level.setShaderTime(options.time);
+    const sf::Time step = sf::microseconds(16667);
+    for (float t = 0.f; t + step.asSeconds() * 0.5f < options.time; t += step.asSeconds())
+        level.update(step);
+    sf::Vector2u size(options.width, options.height);
+    ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
+    if (options.thumbnail > 0)
+        thumbnailView(level, options.thumbnail, size, camera);
+    // Written safely (a failed write leaves no cut-off image and keeps an
+    // older one), large pictures drawn and encoded in tiles.
+    if (const fileio::WriteResult written = writeLevelPicture(level, size, camera, output); !written) {
+        std::cerr << "orn render: could not write " << output << ": " << written.reason << "\n";
+        return RenderOutcome::Failed;
+    }
+    return RenderOutcome::Written;
+}
+
+} // namespace
+
+int runRenderCommand(const RenderOptions& options) {
     const bool several = options.levels.size() > 1;
     if (several) {
         std::error_code ec;
@@ -180,36 +252,31 @@ int runRenderCommand(const RenderOptions& options) {
         }
     }
     int status = ExitClean;
+    bool needsDisplay = false;
+    std::optional<bool> openGl;
     for (const std::string& levelFile : options.levels) {
         const std::string output =
             several
                 ? (std::filesystem::path(options.output) / std::filesystem::path(levelFile).stem()).string() + ".png"
                 : options.output;
-        Level level;
-        const LoadResult result = level.loadFromFile(levelFile, options.root);
-        if (!result) {
-            std::cerr << "orn render: cannot read the level: " << result.text();
-            status = ExitFailed;
-            continue;
+        bool drawn = false;
+        RenderOutcome outcome = renderWithoutGraphics(options, levelFile, output, drawn);
+        if (!drawn) {
+            if (!openGl)
+                openGl = openGlAvailable();
+            outcome = *openGl ? renderWithOpenGl(options, levelFile, output) : RenderOutcome::NeedsDisplay;
         }
-        std::cerr << result.text(); // what is missing is drawn without it, as in the editor
-        // The picture at --time: shaders see that time, particle systems have
-        // run that long in 60 Hz steps.
-        level.setShaderTime(options.time);
-        const sf::Time step = sf::microseconds(16667);
-        for (float t = 0.f; t + step.asSeconds() * 0.5f < options.time; t += step.asSeconds())
-            level.update(step);
-        sf::Vector2u size(options.width, options.height);
-        ViewPoint camera{{options.centerX, options.centerY}, options.zoom};
-        if (options.thumbnail > 0)
-            thumbnailView(level, options.thumbnail, size, camera);
-        // Written safely (a failed write leaves no cut-off image and keeps an
-        // older one), large pictures drawn and encoded in tiles.
-        if (const fileio::WriteResult written = writeLevelPicture(level, size, camera, output); !written) {
-            std::cerr << "orn render: could not write " << output << ": " << written.reason << "\n";
+        if (outcome == RenderOutcome::Failed)
             status = ExitFailed;
+        if (outcome == RenderOutcome::NeedsDisplay) {
+            std::cerr << "orn render: " << levelFile
+                      << ": no display: this level's drawing needs an OpenGL context (run it under a display, or "
+                         "with xvfb-run -a)\n";
+            needsDisplay = true;
         }
     }
+    if (status == ExitClean && needsDisplay)
+        return ExitEnvironment;
     return status;
 }
 

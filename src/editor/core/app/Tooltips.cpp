@@ -43,6 +43,8 @@ constexpr std::pair<std::string_view, const char*> Tooltips[] = {
     {"Create particles on update", "Spawn particles while the system runs"},
     {"Keep up with frame rate", "Spawn as many particles as the time since the last update asks for"},
     {"Use new, separate thread", "Update this system on a thread of its own"},
+    {"Preview effect", "Play this system on its own: play, pause, restart, and a time to go to"},
+    {"Space", "local: the particles follow the item when it moves; world: they stay where they were made"},
     // The tile tools.
     {"Edit mode", "Paint the map's tiles with the left mouse button; 1 ... 9 choose palette entries"},
     {"Clear [Double click]", "A double click fills the whole map with the selected tile"},
@@ -51,6 +53,17 @@ constexpr std::pair<std::string_view, const char*> Tooltips[] = {
     {"Import tilemap", "Read a .tmap file into this map (or drop one on this button)"},
     {"Export TMX", "Write this map as a Tiled map (.tmx)"},
     {"Export all tile maps", "Write every tile map of the level as one Tiled map, one layer each"},
+    {"Stamp", "Stamp brush (B): paint the brush while the left button is held; Shift + drag marks cells for Ctrl+C"},
+    {"Line", "Line (L): drag from one cell to another, the line is painted at the release"},
+    {"Rectangle", "Rectangle fill (U): drag over a rectangle of cells, it is filled at the release"},
+    {"Bucket", "Bucket fill (K): fill the cells joined to the clicked one that hold its tile; Shift: every cell "
+               "of that tile"},
+    {"Eraser", "Eraser (O): paint cells empty"},
+    {"Picker", "Picker (I): the clicked cell's tile and flips become the brush (Alt + click with any tool)"},
+    {"Random", "Random mode (M): each cell gets a random tile of the brush"},
+    {"Flip X", "Flip the brush horizontally (X)"},
+    {"Flip Y", "Flip the brush vertically (Y)"},
+    {"Rotate Z", "Rotate the brush a quarter turn clockwise (Z; Shift + Z: anticlockwise)"},
 };
 
 } // namespace

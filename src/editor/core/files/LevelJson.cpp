@@ -2,6 +2,8 @@
 // model/ProjectData.h field for field; writing the project text back follows
 // the project file's layout (model/ProjectFile.cpp) token for token.
 #include "files/LevelJson.h"
+#include "files/JsonFields.h"
+#include "files/LevelJsonBlocks.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,8 +11,6 @@
 #include <locale>
 #include <sstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "model/EntryKind.h"
 #include "model/LoadReport.h"
@@ -22,7 +22,7 @@ namespace levelfile {
 
 namespace {
 
-using json = nlohmann::ordered_json; // members in the order written: format, version, assets, items, blocks
+using namespace jsonfield; // json: members in the order written (format, version, assets, items, blocks)
 
 // Deeper nesting than a level has is refused before parsing.
 constexpr int MaxDepth = 16;
@@ -65,67 +65,6 @@ bool isToken(const std::string& text) {
 }
 
 // ---- reading: every field checked, with the place it is at ------------------
-
-struct Invalid {
-    std::string reason;
-};
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) { throw Invalid{where + ": " + what}; }
-
-const json& member(const json& object, const char* name, const std::string& where) {
-    if (!object.is_object())
-        fail(where, "is not an object");
-    const auto it = object.find(name);
-    if (it == object.end())
-        fail(where, std::string("has no \"") + name + "\"");
-    return *it;
-}
-
-long long integer(const json& value, const std::string& where, long long low, long long high) {
-    if (!value.is_number_integer())
-        fail(where, "is not an integer");
-    long long n = 0;
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<unsigned long long>();
-        if (u > static_cast<unsigned long long>(high))
-            fail(where, "is out of range");
-        n = static_cast<long long>(u);
-    } else {
-        n = value.get<long long>();
-    }
-    if (n < low || n > high)
-        fail(where, "is out of range");
-    return n;
-}
-
-float number(const json& value, const std::string& where) {
-    if (!value.is_number())
-        fail(where, "is not a number");
-    const double d = value.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 3.4e38)
-        fail(where, "is out of range");
-    return static_cast<float>(d);
-}
-
-bool boolean(const json& value, const std::string& where) {
-    if (!value.is_boolean())
-        fail(where, "is not true or false");
-    return value.get<bool>();
-}
-
-std::string text(const json& value, const std::string& where) {
-    if (!value.is_string())
-        fail(where, "is not a string");
-    return value.get<std::string>();
-}
-
-const json& array(const json& value, const std::string& where, std::size_t size = std::size_t(-1)) {
-    if (!value.is_array())
-        fail(where, "is not an array");
-    if (size != std::size_t(-1) && value.size() != size)
-        fail(where, "does not hold " + std::to_string(size) + " values");
-    return value;
-}
 
 int depthOf(const std::string& text) {
     int depth = 0, deepest = 0;
@@ -301,10 +240,16 @@ bool projectToJson(const std::string& projectText, std::string& out, std::string
             return false;
         }
         for (const auto& block : read)
-            blocks.push_back({{"name", block.name}, {"lines", block.lines}});
+            blocks.push_back(blockJson(block));
     }
     level["blocks"] = blocks;
-    out = level.dump(1, '\t') + "\n";
+    try {
+        out = level.dump(1, '\t') + "\n";
+    } catch (const json::exception&) {
+        // JSON text is UTF-8: a name, path or value of other bytes has no JSON form.
+        reason = "the level holds text that is not UTF-8, which JSON cannot hold";
+        return false;
+    }
     return true;
 }
 
@@ -358,21 +303,8 @@ bool jsonToProject(const std::string& source, std::string& projectText, std::str
         const json& blocks = array(member(level, "blocks", "the level"), "blocks");
         if (!blocks.empty()) {
             std::vector<projectfile::SectionBlock> section;
-            for (std::size_t i = 0; i < blocks.size(); ++i) {
-                const std::string where = "blocks[" + std::to_string(i) + "]";
-                projectfile::SectionBlock block;
-                block.name = text(member(blocks[i], "name", where), where + ".name");
-                if (!isToken(block.name))
-                    fail(where + ".name", "is empty or holds white space");
-                const json& lines = array(member(blocks[i], "lines", where), where + ".lines");
-                for (std::size_t l = 0; l < lines.size(); ++l) {
-                    std::string line = text(lines[l], where + ".lines[" + std::to_string(l) + "]");
-                    if (line.find('\n') != std::string::npos)
-                        fail(where + ".lines[" + std::to_string(l) + "]", "holds a line feed");
-                    block.lines.push_back(std::move(line));
-                }
-                section.push_back(std::move(block));
-            }
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                section.push_back(blockFromJson(blocks[i], "blocks[" + std::to_string(i) + "]"));
             out << sectionOf(section);
         }
         projectText = out.str();

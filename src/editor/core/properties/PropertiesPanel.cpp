@@ -297,3 +297,47 @@ void PropertiesPanel::forgetAsset(Asset& asset) {
         vertexShaderName = "None";
     }
 }
+
+TileStamp PropertiesPanel::brush() const {
+    if (tileTool == TileTool::Eraser)
+        return TileStamp::single(TileCell(TileMap::EmptyTile));
+    if (stamp.width * stamp.height > 1 && stamp.cells.size() == std::size_t(stamp.width) * stamp.height)
+        return stamp;
+    return TileStamp::single(TileCell(static_cast<std::uint16_t>(selectedTile), brushFlip));
+}
+
+void PropertiesPanel::setBrush(const TileStamp& brush) {
+    if (brush.cells.empty() || brush.cells.size() != std::size_t(brush.width) * brush.height)
+        return;
+    selectedTile = brush.cells[0].tile;
+    if (brush.cells.size() == 1) {
+        brushFlip = brush.cells[0].flip;
+        stamp = TileStamp();
+    } else {
+        brushFlip = 0;
+        stamp = brush;
+    }
+    if (tileTool == TileTool::Eraser || tileTool == TileTool::Picker)
+        tileTool = TileTool::Stamp;
+}
+
+void PropertiesPanel::chooseTileTool(TileTool tool) {
+    tileTool = tool;
+    if (tool == TileTool::Eraser) {
+        selectedTile = TileMap::EmptyTile;
+        stamp = TileStamp();
+        brushFlip = 0;
+        if (replaceState == ReplaceState::WaitingForSecondTile)
+            replaceState = ReplaceState::Ready;
+    }
+}
+
+void PropertiesPanel::chooseTile(std::int32_t index) {
+    selectedTile = index;
+    brushFlip = 0;
+    stamp = TileStamp();
+    if (tileTool == TileTool::Eraser || tileTool == TileTool::Picker)
+        tileTool = TileTool::Stamp;
+    if (replaceState == ReplaceState::WaitingForSecondTile)
+        replaceState = ReplaceState::Ready;
+}

@@ -27,6 +27,7 @@
 #include "model/Registry.h"
 #include "scene/LevelEdits.h"
 #include "tilemap/TileEditing.h"
+#include "tilemap/TileTools.h"
 
 class Object;
 class TileMap;
@@ -96,12 +97,34 @@ public:
     // button, a double-click in the Scene assets tree); the editor opens its
     // window and clears the request.
     std::string shaderToEdit;
+    // A particle-system item the user asked to see in the "Particle preview"
+    // window; the editor opens it and clears the request.
+    std::string particleToPreview;
     // Tile editing.
     bool editMode = false;
     std::int32_t iconSize = 50;
     std::int32_t iconsPerRow = 4;                       // 1 ... MaxIconsPerRow, for strips that are no grid sheet
     static constexpr std::int32_t MaxIconsPerRow = 256; // a row as wide as a large sheet's
     std::int32_t selectedTile = 0;
+    // The brush of tile edit mode (tilemap/TileTools.h). A brush of one cell
+    // is `selectedTile` turned by `brushFlip`; a larger one (a rectangle
+    // dragged over the palette, or copied from the map with Ctrl+C) is
+    // `stamp`, whose first cell's tile is then `selectedTile`.
+    TileTool tileTool = TileTool::Stamp;
+    std::uint8_t brushFlip = 0;
+    TileStamp stamp;
+    bool randomMode = false; // paint a random cell of the brush into each cell
+    TileRandom tileRandom{1};
+    // The brush as a stamp, whatever its size (the eraser's: one empty cell).
+    TileStamp brush() const;
+    // Makes `stamp` the brush (one cell: the selected tile and its flags).
+    void setBrush(const TileStamp& stamp);
+    // The tool `tool` (the eraser also chooses the empty tile, so that fill
+    // and replace empty cells too).
+    void chooseTileTool(TileTool tool);
+    // Palette entry `index` (or the empty tile) as a brush of one unturned
+    // cell; the eraser and picker give way to the stamp brush.
+    void chooseTile(std::int32_t index);
     bool clearRequested = false;
     ReplaceState replaceState = ReplaceState::Idle;
     std::int32_t replaceFrom = 0;

@@ -41,6 +41,13 @@ bool makeDrawableOfKind(Object& item, EntryKind kind) {
     }
 }
 
+std::size_t flipBytes(const TileFlipGrid& grid) {
+    std::size_t bytes = grid.capacity() * sizeof(std::vector<std::uint8_t>);
+    for (const auto& column : grid)
+        bytes += column.capacity();
+    return bytes;
+}
+
 std::size_t gridBytes(const TileGrid& grid) {
     std::size_t bytes = grid.capacity() * sizeof(std::vector<std::uint16_t>);
     for (const auto& column : grid)
@@ -69,8 +76,9 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 
 std::size_t ItemSnapshot::bytes() const {
     return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) : 0) + type.capacity() +
-           properties.capacity() * sizeof(orn::Property) + markerPoints.capacity() * sizeof(sf::Vector2f);
+           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) + flipBytes(flips) : 0) +
+           type.capacity() + properties.capacity() * sizeof(orn::Property) +
+           markerPoints.capacity() * sizeof(sf::Vector2f);
 }
 
 std::size_t LevelDataSnapshot::bytes() const {
@@ -86,9 +94,10 @@ bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
            visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend &&
            position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
            std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
-           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && rect == o.rect &&
-           particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
-           markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
+           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && flips == o.flips &&
+           sheetColumns == o.sheetColumns && rect == o.rect && particles == o.particles && design == o.design &&
+           type == o.type && properties == o.properties && markerShape == o.markerShape &&
+           markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
@@ -119,9 +128,11 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
         s.tile[1] = map.tileHeight;
         s.size[0] = map.width;
         s.size[1] = map.height;
+        s.sheetColumns = map.sheetColumns;
         if (withTiles) {
             s.hasTiles = true;
             s.tiles = map.tiles;
+            s.flips = map.flips;
         }
     } else if (item.sprite) {
         s.rect = item.sprite->getTextureRect();
@@ -183,10 +194,12 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         map.textureTileHeight = s.textureTile[1];
         map.tileWidth = s.tile[0];
         map.tileHeight = s.tile[1];
+        map.sheetColumns = s.sheetColumns;
         if (s.hasTiles) {
             map.width = s.size[0];
             map.height = s.size[1];
             map.tiles = s.tiles;
+            map.flips = s.flips;
         } else if (map.width != s.size[0] || map.height != s.size[1]) {
             map.resize(sf::Vector2u(s.size[0], s.size[1]));
         }
@@ -415,21 +428,63 @@ bool wholeIsSmaller(std::size_t changed, std::size_t total) { return changed * 2
 
 } // namespace
 
-std::unique_ptr<TileCells> TileCells::between(const std::string& mapName, const TileGrid& before, const TileMap& map,
+namespace {
+
+// The cells of column x as they are now.
+void appendColumn(std::vector<TileCell>& out, const TileMap& map, std::uint32_t x) {
+    for (std::uint32_t y = 0; y < map.height; ++y)
+        out.push_back(map.cell(x, y));
+}
+
+std::uint8_t flipIn(const TileFlipGrid& flips, std::uint32_t x, std::uint32_t y) {
+    return x < flips.size() && y < flips[x].size() ? flips[x][y] : 0;
+}
+
+} // namespace
+
+void TileCells::keep(const std::vector<TileCell>& before, const std::vector<TileCell>& after) {
+    const auto turned = [](const TileCell& c) { return c.flip != 0; };
+    const bool flags =
+        std::any_of(before.begin(), before.end(), turned) || std::any_of(after.begin(), after.end(), turned);
+    oldTiles.reserve(before.size());
+    newTiles.reserve(after.size());
+    for (const TileCell& c : before)
+        oldTiles.push_back(c.tile);
+    for (const TileCell& c : after)
+        newTiles.push_back(c.tile);
+    if (!flags)
+        return;
+    oldFlags.reserve(before.size());
+    newFlags.reserve(after.size());
+    for (const TileCell& c : before)
+        oldFlags.push_back(c.flip);
+    for (const TileCell& c : after)
+        newFlags.push_back(c.flip);
+}
+
+TileCell TileCells::value(std::size_t i, bool forward) const {
+    const std::vector<std::uint8_t>& flags = forward ? newFlags : oldFlags;
+    return TileCell((forward ? newTiles : oldTiles)[i], flags.empty() ? std::uint8_t(0) : flags[i]);
+}
+
+std::unique_ptr<TileCells> TileCells::between(const std::string& mapName, const TileGrid& before,
+                                              const TileFlipGrid& beforeFlips, const TileMap& map,
                                               const std::string& text) {
     if (before.size() != map.tiles.size())
         return nullptr;
     std::vector<std::uint32_t> changed;
     const std::uint32_t height = map.height;
+    // Flags are compared only where either side has any.
+    const bool flags = !beforeFlips.empty() || !map.flips.empty();
     for (std::uint32_t x = 0; x < before.size(); ++x) {
         const auto& a = before[x];
         const auto& b = map.tiles[x];
         if (a.size() != b.size() || b.size() != height)
             return nullptr;
-        if (a == b)
+        if (a == b && (!flags || (x < beforeFlips.size() && x < map.flips.size() && beforeFlips[x] == map.flips[x])))
             continue;
         for (std::uint32_t y = 0; y < height; ++y)
-            if (a[y] != b[y])
+            if (a[y] != b[y] || (flags && flipIn(beforeFlips, x, y) != map.flipAt(x, y)))
                 changed.push_back(x * height + y);
     }
     if (changed.empty())
@@ -439,70 +494,76 @@ std::unique_ptr<TileCells> TileCells::between(const std::string& mapName, const 
     cells->label = text;
     cells->width = map.width;
     cells->height = height;
+    auto old = [&](std::uint32_t x, std::uint32_t y) { return TileCell{before[x][y], flipIn(beforeFlips, x, y)}; };
+    std::vector<TileCell> oldValues, newValues;
     const std::size_t total = static_cast<std::size_t>(map.width) * height;
     if (wholeIsSmaller(changed.size(), total)) {
         cells->whole = true;
-        cells->oldCells.reserve(total);
-        cells->newCells.reserve(total);
+        oldValues.reserve(total);
+        newValues.reserve(total);
         for (std::uint32_t x = 0; x < map.width; ++x) {
-            cells->oldCells.insert(cells->oldCells.end(), before[x].begin(), before[x].end());
-            cells->newCells.insert(cells->newCells.end(), map.tiles[x].begin(), map.tiles[x].end());
+            for (std::uint32_t y = 0; y < height; ++y)
+                oldValues.push_back(old(x, y));
+            appendColumn(newValues, map, x);
         }
     } else {
         cells->cells = std::move(changed);
-        cells->oldCells.reserve(cells->cells.size());
-        cells->newCells.reserve(cells->cells.size());
+        oldValues.reserve(cells->cells.size());
+        newValues.reserve(cells->cells.size());
         for (std::uint32_t cell : cells->cells) {
-            cells->oldCells.push_back(before[cell / height][cell % height]);
-            cells->newCells.push_back(map.tiles[cell / height][cell % height]);
+            oldValues.push_back(old(cell / height, cell % height));
+            newValues.push_back(map.cell(cell / height, cell % height));
         }
     }
+    cells->keep(oldValues, newValues);
     return cells;
 }
 
 std::unique_ptr<TileCells> TileCells::fromStroke(const std::string& mapName,
-                                                 const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
+                                                 const std::vector<std::pair<std::uint32_t, TileCell>>& oldValues,
                                                  const TileMap& map, const std::string& text) {
     auto cells = std::make_unique<TileCells>();
     cells->map = mapName;
     cells->label = text;
     cells->width = map.width;
     cells->height = map.height;
+    std::vector<TileCell> before, after;
     cells->cells.reserve(oldValues.size());
-    cells->oldCells.reserve(oldValues.size());
-    cells->newCells.reserve(oldValues.size());
+    before.reserve(oldValues.size());
+    after.reserve(oldValues.size());
     for (const auto& [cell, old] : oldValues) {
         const std::uint32_t x = cell / map.height, y = cell % map.height;
-        if (x >= map.width || y >= map.height || map.tiles[x][y] == old)
+        if (x >= map.width || y >= map.height || map.cell(x, y) == old)
             continue;
         cells->cells.push_back(cell);
-        cells->oldCells.push_back(old);
-        cells->newCells.push_back(map.tiles[x][y]);
+        before.push_back(old);
+        after.push_back(map.cell(x, y));
     }
     if (cells->cells.empty())
         return nullptr;
     const std::size_t total = static_cast<std::size_t>(map.width) * map.height;
     if (wholeIsSmaller(cells->cells.size(), total)) {
         // Most of the map: the grids before and after cost less.
-        std::vector<std::uint16_t> before, after;
-        before.reserve(total);
-        after.reserve(total);
+        std::vector<TileCell> wholeBefore, wholeAfter;
+        wholeAfter.reserve(total);
         for (std::uint32_t x = 0; x < map.width; ++x)
-            after.insert(after.end(), map.tiles[x].begin(), map.tiles[x].end());
-        before = after;
+            appendColumn(wholeAfter, map, x);
+        wholeBefore = wholeAfter;
         for (std::size_t i = 0; i < cells->cells.size(); ++i)
-            before[cells->cells[i]] = cells->oldCells[i];
+            wholeBefore[cells->cells[i]] = before[i];
         cells->whole = true;
         cells->cells = std::vector<std::uint32_t>();
-        cells->oldCells = std::move(before);
-        cells->newCells = std::move(after);
+        cells->keep(wholeBefore, wholeAfter);
+    } else {
+        cells->keep(before, after);
     }
     return cells;
 }
 
 std::size_t TileCells::bytes() const {
     return sizeof(*this) + map.capacity() + label.capacity() + cells.capacity() * sizeof(std::uint32_t) +
-           (oldCells.capacity() + newCells.capacity()) * sizeof(std::uint16_t);
+           (oldTiles.capacity() + newTiles.capacity()) * sizeof(std::uint16_t) + oldFlags.capacity() +
+           newFlags.capacity();
 }
 
 void TileCells::apply(Scene& scene, bool forward) {
@@ -512,21 +573,43 @@ void TileCells::apply(Scene& scene, bool forward) {
     TileMap& tiles = *item->tileMap;
     if (tiles.width != width || tiles.height != height || !tiles.hasConsistentGrid())
         return; // the map is not the one this step changed
-    const std::vector<std::uint16_t>& values = forward ? newCells : oldCells;
+    const bool anyFlags = !(forward ? newFlags : oldFlags).empty();
+    // A whole grid of flags where a value needs one or the map has one.
+    auto makeFlags = [&] {
+        if (tiles.flips.size() == width && std::all_of(tiles.flips.begin(), tiles.flips.end(),
+                                                       [&](const auto& column) { return column.size() == height; }))
+            return;
+        tiles.flips.resize(width);
+        for (auto& column : tiles.flips)
+            column.resize(height, 0);
+    };
     if (whole) {
+        if (anyFlags || !tiles.flips.empty())
+            makeFlags();
         for (std::uint32_t x = 0; x < width; ++x)
-            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(x) * height, height, tiles.tiles[x].begin());
+            for (std::uint32_t y = 0; y < height; ++y) {
+                const TileCell cell = value(static_cast<std::size_t>(x) * height + y, forward);
+                tiles.tiles[x][y] = cell.tile;
+                if (!tiles.flips.empty())
+                    tiles.flips[x][y] = cell.flip;
+            }
         tiles.needsRebuild = true;
         return;
     }
     // A few cells patch their own vertices; many are cheaper as one rebuild.
     const bool patch = cells.size() <= 1024 && !tiles.needsRebuild;
+    if (!patch && (anyFlags || !tiles.flips.empty()))
+        makeFlags();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::uint32_t x = cells[i] / height, y = cells[i] % height;
-        if (patch)
-            tiles.setTile(x, y, values[i]);
-        else
-            tiles.tiles[x][y] = values[i];
+        const TileCell cell = value(i, forward);
+        if (patch) {
+            tiles.setCell(x, y, cell);
+        } else {
+            tiles.tiles[x][y] = cell.tile;
+            if (!tiles.flips.empty())
+                tiles.flips[x][y] = cell.flip;
+        }
     }
     if (!patch)
         tiles.needsRebuild = true;

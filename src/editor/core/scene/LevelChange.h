@@ -59,6 +59,8 @@ struct ItemSnapshot {
     std::uint32_t gap = 0, textureTile[2] = {1, 1}, tile[2] = {1, 1}, size[2] = {1, 1};
     bool hasTiles = false;
     TileGrid tiles;
+    TileFlipGrid flips;            // with the tiles: how each cell is turned
+    std::uint32_t sheetColumns = 0; // the palette's columns
     // Sprite.
     sf::IntRect rect;
     // Particle system.
@@ -159,14 +161,15 @@ private:
 
 class TileCells : public Command {
 public:
-    // The change from `before` to the map's grid now (same size); null when no
-    // cell differs.
-    static std::unique_ptr<TileCells> between(const std::string& mapName, const TileGrid& before, const TileMap& map,
+    // The change from `before` (tiles and flags) to the map's cells now (same
+    // size); null when no cell differs.
+    static std::unique_ptr<TileCells> between(const std::string& mapName, const TileGrid& before,
+                                              const TileFlipGrid& beforeFlips, const TileMap& map,
                                               const std::string& text);
     // A stroke: `oldValues` holds each touched cell (x * height + y) with the
-    // index it had before the stroke.
+    // tile and flags it had before the stroke.
     static std::unique_ptr<TileCells> fromStroke(const std::string& mapName,
-                                                 const std::vector<std::pair<std::uint32_t, std::uint16_t>>& oldValues,
+                                                 const std::vector<std::pair<std::uint32_t, TileCell>>& oldValues,
                                                  const TileMap& map, const std::string& text);
 
     void undo(Scene& scene) override { apply(scene, false); }
@@ -175,16 +178,23 @@ public:
     std::size_t bytes() const override;
     std::string focus(bool) const override { return map; }
     std::string tileMap() const override { return map; }
-    std::size_t cellCount() const { return whole ? oldCells.size() : cells.size(); }
+    std::size_t cellCount() const { return whole ? oldTiles.size() : cells.size(); }
 
 private:
     void apply(Scene& scene, bool forward);
+    // Keeps `before` and `after` (one value per entry of `cells`, or per cell
+    // of the map when whole): the tiles always, the flags only when a value
+    // of either side is turned, so a step on unturned cells costs no more
+    // than their tiles.
+    void keep(const std::vector<TileCell>& before, const std::vector<TileCell>& after);
+    TileCell value(std::size_t i, bool forward) const;
 
     std::string map, label;
     std::uint32_t width = 0, height = 0;
     bool whole = false;               // old and new grids whole (most cells changed)
     std::vector<std::uint32_t> cells; // sparse: cell index x * height + y
-    std::vector<std::uint16_t> oldCells, newCells;
+    std::vector<std::uint16_t> oldTiles, newTiles;
+    std::vector<std::uint8_t> oldFlags, newFlags; // empty: no value of the step is turned
 };
 
 // "Smooth texture" and "Repeat texture" of one texture asset.

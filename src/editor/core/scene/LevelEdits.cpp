@@ -1178,7 +1178,7 @@ TileMap* tileMapOf(Registry<Object>& items, const std::string& name, EditResult&
 
 } // namespace
 
-TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile) {
+TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worldPoint, TileCell tile) {
     Object* item = scene.items.find(name);
     if (!item || !item->tileMap)
         return TilePaintResult{};
@@ -1196,7 +1196,7 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     const sf::Vector2f point = map.getInverseTransform().transformPoint(worldPoint);
     sf::Vector2u cell;
     const bool inside = tileAtPoint(map, point, cell) && cell.x < map.tiles.size() && cell.y < map.tiles[cell.x].size();
-    const std::uint16_t old = inside ? map.tiles[cell.x][cell.y] : 0;
+    const TileCell old = inside ? map.cell(cell.x, cell.y) : TileCell{};
     const TilePaintResult result = ::paintTile(map, point, tile);
     if (inside && result.changed) {
         const std::size_t index = static_cast<std::size_t>(cell.x) * map.height + cell.y;
@@ -1207,7 +1207,7 @@ TilePaintResult LevelEdits::paintTile(const std::string& name, sf::Vector2f worl
     return result;
 }
 
-TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile) {
+TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, TileCell tile) {
     const Object* item = scene.items.find(name);
     if (!item || !item->tileMap || item->tileMap->tileWidth == 0 || item->tileMap->tileHeight == 0)
         return paintTile(name, to, tile);
@@ -1251,6 +1251,99 @@ TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from
         }
     }
     return all;
+}
+
+namespace {
+
+// Cells painted one by one patch their own vertices; beyond this many the
+// map is rebuilt once instead (the draw compares column by column).
+constexpr std::size_t PatchedCellsPerCall = 1024;
+
+// Writes `cells` into the map; with `oldValue` each cell's value before its
+// first change is handed over. Returns whether any cell changed.
+template <typename OnChange>
+bool writeCells(TileMap& map, const std::vector<CellValue>& cells, OnChange onChange) {
+    const bool patch = cells.size() <= PatchedCellsPerCall;
+    bool changed = false;
+    for (const CellValue& c : cells) {
+        if (c.x >= map.width || c.y >= map.height || c.x >= map.tiles.size() || c.y >= map.tiles[c.x].size())
+            continue;
+        const TileCell old = map.cell(c.x, c.y);
+        if (old == c.value)
+            continue;
+        onChange(c.x, c.y, old);
+        changed = true;
+        if (patch) {
+            map.setCell(c.x, c.y, c.value);
+        } else {
+            map.tiles[c.x][c.y] = c.value.tile;
+            if (c.value.flip != 0 || map.flipAt(c.x, c.y) != 0) {
+                if (map.flips.size() != map.width) {
+                    map.flips.resize(map.width);
+                    for (auto& column : map.flips)
+                        column.resize(map.height, 0);
+                }
+                map.flips[c.x][c.y] = c.value.flip;
+            }
+        }
+    }
+    if (changed && !patch)
+        map.needsRebuild = true;
+    return changed;
+}
+
+} // namespace
+
+TilePaintResult LevelEdits::paintCells(const std::string& name, const std::vector<CellValue>& cells) {
+    Object* item = scene.items.find(name);
+    if (!item || !item->tileMap)
+        return TilePaintResult{};
+    TileMap& map = *item->tileMap;
+    if (strokeMap != name || strokeSize != sf::Vector2u(map.width, map.height)) {
+        if (!strokeMap.empty() && strokeMap != name)
+            endStroke(strokeMap);
+        strokeMap = name;
+        strokeSize = sf::Vector2u(map.width, map.height);
+        strokeCells.clear();
+        strokeTouched.clear();
+    }
+    TilePaintResult result;
+    for (const CellValue& c : cells)
+        result.touched = result.touched || (c.x < map.width && c.y < map.height);
+    result.changed = writeCells(map, cells, [&](std::uint32_t x, std::uint32_t y, TileCell old) {
+        const std::size_t index = static_cast<std::size_t>(x) * map.height + y;
+        if (index <= std::numeric_limits<std::uint32_t>::max() &&
+            strokeTouched.insert(static_cast<std::uint32_t>(index)).second)
+            strokeCells.emplace_back(static_cast<std::uint32_t>(index), old);
+    });
+    return result;
+}
+
+EditResult LevelEdits::setCells(const std::string& name, const std::vector<CellValue>& cells, const std::string& text) {
+    finishStroke();
+    EditResult result = started(EditKind::PaintCells, name);
+    TileMap* map = tileMapOf(scene.items, name, result);
+    if (!map)
+        return result;
+    if (static_cast<std::uint64_t>(map->width) * map->height > std::numeric_limits<std::uint32_t>::max())
+        return refused(result, "the map has too many cells for one step");
+    // Each cell's value before the gesture, once (a cell listed twice keeps
+    // its first old value).
+    std::vector<std::pair<std::uint32_t, TileCell>> old;
+    std::unordered_set<std::uint32_t> seen;
+    writeCells(*map, cells, [&](std::uint32_t x, std::uint32_t y, TileCell before) {
+        const auto index = static_cast<std::uint32_t>(static_cast<std::size_t>(x) * map->height + y);
+        if (seen.insert(index).second)
+            old.emplace_back(index, before);
+    });
+    auto step = TileCells::fromStroke(name, old, *map, text.empty() ? "Paint " + name : text);
+    result.changed = step != nullptr;
+    result.aspects = result.changed ? ItemAspect::Tiles : 0;
+    if (step) {
+        history.seal();
+        record(std::move(step));
+    }
+    return result;
 }
 
 // Every edit that may record a step calls this first: a stroke still open
@@ -1297,9 +1390,10 @@ namespace {
 template <typename Edit>
 bool editCells(TileMap& map, const std::string& name, const std::string& text, History& history, Edit edit) {
     const TileGrid before = map.tiles;
+    const TileFlipGrid beforeFlips = map.flips;
     if (!edit())
         return false;
-    auto step = TileCells::between(name, before, map, text);
+    auto step = TileCells::between(name, before, beforeFlips, map, text);
     const bool changed = step != nullptr;
     if (step) {
         history.seal();
@@ -1310,7 +1404,7 @@ bool editCells(TileMap& map, const std::string& name, const std::string& text, H
 
 } // namespace
 
-EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
+EditResult LevelEdits::fillTiles(const std::string& name, TileCell tile) {
     finishStroke();
     EditResult result = started(EditKind::FillTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
@@ -1321,7 +1415,7 @@ EditResult LevelEdits::fillTiles(const std::string& name, std::uint16_t tile) {
     return result;
 }
 
-EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to) {
+EditResult LevelEdits::replaceTiles(const std::string& name, std::uint16_t from, TileCell to) {
     finishStroke();
     EditResult result = started(EditKind::ReplaceTiles, name);
     TileMap* map = tileMapOf(scene.items, name, result);
@@ -1390,12 +1484,15 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
 }
 
 EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
-                                 orn::TmxImportResult& imported, std::string& reason) {
+                                 orn::TmxImportResult& imported, std::string& reason,
+                                 std::vector<std::string>* notes) {
     finishStroke();
     EditResult result = started(EditKind::ImportTmx, std::string());
     LevelChange::Recorder recorder(scene);
     recorder.watchNewEntries();
-    const bool done = orn::importTmx(scene, plan, levelFolder, origin, imported, reason);
+    recorder.levelData(); // the map's properties and the objects' types
+    std::vector<std::string> ownNotes;
+    const bool done = orn::importTmx(scene, plan, levelFolder, origin, imported, reason, notes ? *notes : ownNotes);
     // Whatever was made before an import stopped is a step as well: undo takes it away.
     auto change = recorder.finish("Import TMX map");
     result.changed = change != nullptr;
@@ -1406,6 +1503,7 @@ EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& 
     if (!done)
         result.refusal = reason;
     result.affected = imported.items;
+    result.affected.insert(result.affected.end(), imported.entries.begin(), imported.entries.end());
     return result;
 }
 

@@ -48,6 +48,7 @@
 #include "model/GameData.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
+#include "tilemap/TileTools.h"
 
 class Scene;
 class Object;
@@ -107,6 +108,7 @@ enum class EditKind {
     SetTypes,
     AddMarker,
     MarkerGeometry,
+    PaintCells,
 };
 
 // Parts of an item an edit changed (bits of EditResult::aspects).
@@ -344,11 +346,21 @@ public:
     // One step of a paint stroke on tile map `name`: `tile` into the cell
     // under `worldPoint` (level coordinates: the map is edited where its
     // transform puts it).
-    TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, std::uint16_t tile);
+    // `value` is the tile with its flags.
+    TilePaintResult paintTile(const std::string& name, sf::Vector2f worldPoint, TileCell value);
     // The stroke's step from the mouse's last point `from` to `to` (level
     // coordinates): every cell on the line between them, so a fast drag
     // leaves no gaps.
-    TilePaintResult paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, std::uint16_t tile);
+    TilePaintResult paintLine(const std::string& name, sf::Vector2f from, sf::Vector2f to, TileCell value);
+    // One step of a stamp drag on tile map `name`: `cells` (map columns and
+    // rows, each with its tile and flags) become part of the open stroke;
+    // cells outside the map are left out.
+    TilePaintResult paintCells(const std::string& name, const std::vector<CellValue>& cells);
+    // A whole gesture (a line, a rectangle, a bucket fill): `cells` painted
+    // as one step named `text` ("Paint <map>" when empty). Refused when there
+    // is no such map; unchanged (no step) when no cell differs.
+    EditResult setCells(const std::string& name, const std::vector<CellValue>& cells,
+                        const std::string& text = std::string());
     // The stroke on tile map `name` has ended: it becomes one undo step.
     EditResult endStroke(const std::string& name);
     // Whether a stroke is being painted (painted since its last end), and
@@ -356,8 +368,10 @@ public:
     // first, so the stroke is undone as the step it was.
     bool strokeOpen() const { return !strokeMap.empty(); }
     EditResult endOpenStroke();
-    EditResult fillTiles(const std::string& name, std::uint16_t tile);
-    EditResult replaceTiles(const std::string& name, std::uint16_t from, std::uint16_t to);
+    // Fill sets every cell to `value`; replace gives every cell of tile
+    // `from` (however turned) the tile and flags of `to`.
+    EditResult fillTiles(const std::string& name, TileCell value);
+    EditResult replaceTiles(const std::string& name, std::uint16_t from, TileCell to);
     EditResult shiftTiles(const std::string& name, TileShift direction);
     // Map size clamped to 1 ... 500 in each direction.
     EditResult resizeTileMap(const std::string& name, sf::Vector2i size);
@@ -365,11 +379,14 @@ public:
     // unchanged) when the file cannot be read.
     EditResult importTileMap(const std::string& name, const std::string& path);
 
-    // The layers of a TMX map as tile maps on strips written into
-    // `levelFolder` (orn::importTmx), placed at `origin`: one step. False,
-    // with `reason`, when the import stopped.
+    // A TMX map into the level (orn::importTmx): its layers as tile maps on
+    // strips written into `levelFolder`, its objects as markers and sprites,
+    // its properties the level's, placed at `origin`: one step. The refusal
+    // (and `reason`) says why an import stopped; `notes`, when given, gets
+    // what changed on the way (references to objects not imported).
     EditResult importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
-                         orn::TmxImportResult& imported, std::string& reason);
+                         orn::TmxImportResult& imported, std::string& reason,
+                         std::vector<std::string>* notes = nullptr);
 
     // ---- particles ----
     // Takes every parameter that differs; parameters with follow-up work
@@ -470,6 +487,6 @@ private:
     // stroke costs what it touches, whatever the map's size.
     std::string strokeMap;
     sf::Vector2u strokeSize;
-    std::vector<std::pair<std::uint32_t, std::uint16_t>> strokeCells;
+    std::vector<std::pair<std::uint32_t, TileCell>> strokeCells;
     std::unordered_set<std::uint32_t> strokeTouched;
 };

@@ -4,6 +4,8 @@
 // level's data before and after.
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <memory>
 
 #include "model/Naming.h"
 #include "scene/LevelChange.h"
@@ -44,6 +46,45 @@ void recordOwner(LevelChange::Recorder& recorder, const PropertyOwner& owner) {
     else
         recorder.levelData();
 }
+
+// What a game-data step is called in the history: its menu text, the key
+// that merges it with the next step of that key (a widget dragged), and
+// whether undoing it keeps the selection as it is (edits of the types table).
+struct StepName {
+    std::string text;
+    std::string mergeKey = std::string();
+    bool keepSelection = false;
+};
+
+// The one shape of a game-data edit: `parts` names what takes part (items,
+// the level's data) and the recorder captures it; `apply` changes it (or
+// refuses, saying why, before changing anything); the recorder captures it
+// again and the step, when anything changed, is what the caller records.
+// `result` gets the refusal, or `aspects` and whether anything changed.
+std::unique_ptr<LevelChange> gameDataStep(Scene& scene, EditResult& result, std::uint32_t aspects,
+                                          const std::function<void(LevelChange::Recorder&)>& parts,
+                                          const std::function<bool(std::string&)>& apply, const StepName& name) {
+    LevelChange::Recorder recorder(scene);
+    parts(recorder);
+    std::string why;
+    if (!apply(why)) {
+        result = refused(result, why);
+        return nullptr;
+    }
+    result.aspects = aspects;
+    std::unique_ptr<LevelChange> step = recorder.finish(name.text, name.mergeKey);
+    result.changed = step != nullptr;
+    if (step && name.keepSelection)
+        step->keepSelection = true;
+    return step;
+}
+
+// The parts of an edit of `owner`'s properties.
+std::function<void(LevelChange::Recorder&)> ownerParts(const PropertyOwner& owner) {
+    return [owner](LevelChange::Recorder& recorder) { recordOwner(recorder, owner); };
+}
+
+void levelDataParts(LevelChange::Recorder& recorder) { recorder.levelData(); }
 
 bool holdsWhiteSpace(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
@@ -89,12 +130,13 @@ EditResult LevelEdits::addProperty(const PropertyOwner& owner, const std::string
             if (const orn::Property* d = orn::findProperty(itemType->defaults, name); d && d->type() == type)
                 value = d->value;
     }
-    LevelChange::Recorder recorder(scene);
-    recordOwner(recorder, owner);
-    list->push_back(orn::Property{name, value});
-    result.changed = true;
-    result.aspects = ItemAspect::Properties;
-    record(recorder.finish("Add property " + name + " to " + ownerText(owner)));
+    record(gameDataStep(
+        scene, result, ItemAspect::Properties, ownerParts(owner),
+        [&](std::string&) {
+            list->push_back(orn::Property{name, value});
+            return true;
+        },
+        {"Add property " + name + " to " + ownerText(owner)}));
     return result;
 }
 
@@ -109,16 +151,16 @@ EditResult LevelEdits::setProperty(const PropertyOwner& owner, const std::string
     orn::Property* p = orn::findProperty(*list, name);
     if (p && p->value == value)
         return result;
-    LevelChange::Recorder recorder(scene);
-    recordOwner(recorder, owner);
-    if (p)
-        p->value = value;
-    else
-        list->push_back(orn::Property{name, value});
-    result.changed = true;
-    result.aspects = ItemAspect::Properties;
-    record(recorder.finish("Edit property " + name + " of " + ownerText(owner),
-                           "property:" + ownerKey(owner) + ":" + name));
+    record(gameDataStep(
+        scene, result, ItemAspect::Properties, ownerParts(owner),
+        [&](std::string&) {
+            if (p)
+                p->value = value;
+            else
+                list->push_back(orn::Property{name, value});
+            return true;
+        },
+        {"Edit property " + name + " of " + ownerText(owner), "property:" + ownerKey(owner) + ":" + name}));
     return result;
 }
 
@@ -135,12 +177,13 @@ EditResult LevelEdits::renameProperty(const PropertyOwner& owner, const std::str
         return refused(result, "a property needs a name");
     if (orn::findProperty(*list, to))
         return refused(result, ownerText(owner) + " has a property named " + to + " already");
-    LevelChange::Recorder recorder(scene);
-    recordOwner(recorder, owner);
-    p->name = to;
-    result.changed = true;
-    result.aspects = ItemAspect::Properties;
-    record(recorder.finish("Rename property " + from + " to " + to));
+    record(gameDataStep(
+        scene, result, ItemAspect::Properties, ownerParts(owner),
+        [&](std::string&) {
+            p->name = to;
+            return true;
+        },
+        {"Rename property " + from + " to " + to}));
     return result;
 }
 
@@ -156,14 +199,15 @@ EditResult LevelEdits::moveProperty(const PropertyOwner& owner, const std::strin
     const std::size_t to = std::min(index, list->size() - 1);
     if (from == to)
         return result;
-    LevelChange::Recorder recorder(scene);
-    recordOwner(recorder, owner);
-    orn::Property moved = std::move(*found);
-    list->erase(found);
-    list->insert(list->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
-    result.changed = true;
-    result.aspects = ItemAspect::Properties;
-    record(recorder.finish("Move property " + name));
+    record(gameDataStep(
+        scene, result, ItemAspect::Properties, ownerParts(owner),
+        [&](std::string&) {
+            orn::Property moved = std::move(*found);
+            list->erase(found);
+            list->insert(list->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+            return true;
+        },
+        {"Move property " + name}));
     return result;
 }
 
@@ -175,12 +219,13 @@ EditResult LevelEdits::removeProperty(const PropertyOwner& owner, const std::str
     const auto found = std::find_if(list->begin(), list->end(), [&](const orn::Property& p) { return p.name == name; });
     if (found == list->end())
         return refused(result, ownerText(owner) + " has no property named " + name);
-    LevelChange::Recorder recorder(scene);
-    recordOwner(recorder, owner);
-    list->erase(found);
-    result.changed = true;
-    result.aspects = ItemAspect::Properties;
-    record(recorder.finish("Remove property " + name + " of " + ownerText(owner)));
+    record(gameDataStep(
+        scene, result, ItemAspect::Properties, ownerParts(owner),
+        [&](std::string&) {
+            list->erase(found);
+            return true;
+        },
+        {"Remove property " + name + " of " + ownerText(owner)}));
     return result;
 }
 
@@ -193,12 +238,13 @@ EditResult LevelEdits::setItemType(const std::string& name, const std::string& t
         return refused(result, "no item named " + name);
     if (item->type == type)
         return result;
-    LevelChange::Recorder recorder(scene);
-    recorder.item(name);
-    item->type = type;
-    result.changed = true;
-    result.aspects = ItemAspect::Properties;
-    record(recorder.finish(type.empty() ? "Clear the type of " + name : "Make " + name + " a " + type));
+    record(gameDataStep(
+        scene, result, ItemAspect::Properties, [&](LevelChange::Recorder& recorder) { recorder.item(name); },
+        [&](std::string&) {
+            item->type = type;
+            return true;
+        },
+        {type.empty() ? "Clear the type of " + name : "Make " + name + " a " + type}));
     return result;
 }
 
@@ -208,13 +254,13 @@ EditResult LevelEdits::addType(const std::string& name) {
         return refused(result, "a type needs a name");
     if (orn::findType(scene.types, name))
         return refused(result, "a type named " + name + " exists already");
-    LevelChange::Recorder recorder(scene);
-    recorder.levelData();
-    scene.types.push_back(orn::ItemType{name, {}});
-    result.changed = true;
-    auto change = recorder.finish("Add type " + name);
-    change->keepSelection = true;
-    record(std::move(change));
+    record(gameDataStep(
+        scene, result, 0, levelDataParts,
+        [&](std::string&) {
+            scene.types.push_back(orn::ItemType{name, {}});
+            return true;
+        },
+        {"Add type " + name, std::string(), true}));
     return result;
 }
 
@@ -228,21 +274,24 @@ EditResult LevelEdits::renameType(const std::string& from, const std::string& to
         return refused(result, "a type needs a name");
     if (orn::findType(scene.types, to))
         return refused(result, "a type named " + to + " exists already");
-    LevelChange::Recorder recorder(scene);
-    recorder.levelData();
-    for (const auto& [name, item] : scene.items)
-        if (item.type == from)
-            recorder.item(name);
-    type->name = to;
-    for (auto& [name, item] : scene.items)
-        if (item.type == from) {
-            item.type = to;
-            result.affected.push_back(name);
-        }
-    result.changed = true;
-    auto change = recorder.finish("Rename type " + from + " to " + to);
-    change->keepSelection = true;
-    record(std::move(change));
+    auto parts = [&](LevelChange::Recorder& recorder) {
+        recorder.levelData();
+        for (const auto& [name, item] : scene.items)
+            if (item.type == from)
+                recorder.item(name);
+    };
+    record(gameDataStep(
+        scene, result, 0, parts,
+        [&](std::string&) {
+            type->name = to;
+            for (auto& [name, item] : scene.items)
+                if (item.type == from) {
+                    item.type = to;
+                    result.affected.push_back(name);
+                }
+            return true;
+        },
+        {"Rename type " + from + " to " + to, std::string(), true}));
     return result;
 }
 
@@ -252,16 +301,16 @@ EditResult LevelEdits::removeType(const std::string& name) {
         std::find_if(scene.types.begin(), scene.types.end(), [&](const orn::ItemType& t) { return t.name == name; });
     if (found == scene.types.end())
         return refused(result, "no type named " + name);
-    LevelChange::Recorder recorder(scene);
-    recorder.levelData();
-    scene.types.erase(found);
-    for (const auto& [itemName, item] : scene.items)
-        if (item.type == name)
-            result.affected.push_back(itemName);
-    result.changed = true;
-    auto change = recorder.finish("Remove type " + name);
-    change->keepSelection = true;
-    record(std::move(change));
+    record(gameDataStep(
+        scene, result, 0, levelDataParts,
+        [&](std::string&) {
+            scene.types.erase(found);
+            for (const auto& [itemName, item] : scene.items)
+                if (item.type == name)
+                    result.affected.push_back(itemName);
+            return true;
+        },
+        {"Remove type " + name, std::string(), true}));
     return result;
 }
 
@@ -276,13 +325,13 @@ EditResult LevelEdits::setTypes(const orn::TypeTable& types) {
     }
     if (types == scene.types)
         return result;
-    LevelChange::Recorder recorder(scene);
-    recorder.levelData();
-    scene.types = types;
-    result.changed = true;
-    auto change = recorder.finish("Load types");
-    change->keepSelection = true;
-    record(std::move(change));
+    record(gameDataStep(
+        scene, result, 0, levelDataParts,
+        [&](std::string&) {
+            scene.types = types;
+            return true;
+        },
+        {"Load types", std::string(), true}));
     return result;
 }
 
@@ -294,16 +343,17 @@ EditResult LevelEdits::addMarker(const std::string& name, orn::MarkerShape shape
         return refused(result, "an item name must not be empty or hold white space, a path separator or \"..\"");
     if (scene.items.contains(name))
         return refused(result, "an item named " + name + " exists already");
-    LevelChange::Recorder recorder(scene);
-    recorder.item(name);
-    Object& item = scene.items[name];
-    item.kind = KindMarker;
-    item.makeMarker(shape);
-    item.color = sf::Color(255, 170, 0); // markers stand out from what the level draws
-    item.marker->transform.setPosition(position);
-    result.changed = true;
-    result.aspects = ItemAspect::Created;
-    record(recorder.finish("Add marker " + name));
+    record(gameDataStep(
+        scene, result, ItemAspect::Created, [&](LevelChange::Recorder& recorder) { recorder.item(name); },
+        [&](std::string&) {
+            Object& item = scene.items[name];
+            item.kind = KindMarker;
+            item.makeMarker(shape);
+            item.color = sf::Color(255, 170, 0); // markers stand out from what the level draws
+            item.marker->transform.setPosition(position);
+            return true;
+        },
+        {"Add marker " + name}));
     return result;
 }
 
@@ -313,16 +363,10 @@ EditResult LevelEdits::markerEdit(EditKind kind, const std::string& name, const 
     Object* item = scene.items.find(name);
     if (!item || !item->marker || item->hasDrawable())
         return refused(result, "no marker named " + name);
-    LevelChange::Recorder recorder(scene);
-    recorder.item(name);
-    std::string why;
-    if (!change(*item->marker, why))
-        return refused(result, why);
-    result.aspects = ItemAspect::MarkerShape;
-    auto step = recorder.finish("Edit the shape of " + name, mergeKey.empty() ? mergeKey : mergeKey + ":" + name);
-    result.changed = step != nullptr;
-    if (step)
-        record(std::move(step));
+    record(gameDataStep(
+        scene, result, ItemAspect::MarkerShape, [&](LevelChange::Recorder& recorder) { recorder.item(name); },
+        [&](std::string& why) { return change(*item->marker, why); },
+        {"Edit the shape of " + name, mergeKey.empty() ? mergeKey : mergeKey + ":" + name}));
     return result;
 }
 

@@ -62,13 +62,14 @@ void Scene::fillAndReplaceTiles() {
     TileMap* map = selectedTileMap();
     if (properties.clearRequested) {
         if (map)
-            edits.fillTiles(selectedName, static_cast<std::uint16_t>(properties.selectedTile));
+            edits.fillTiles(selectedName,
+                            TileCell(static_cast<std::uint16_t>(properties.selectedTile), properties.brushFlip));
         properties.clearRequested = false;
     }
     if (properties.replaceState == ReplaceState::Ready) {
         if (map)
             edits.replaceTiles(selectedName, static_cast<std::uint16_t>(properties.replaceFrom),
-                               static_cast<std::uint16_t>(properties.selectedTile));
+                               TileCell(static_cast<std::uint16_t>(properties.selectedTile), properties.brushFlip));
         properties.replaceState = ReplaceState::Idle;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "io/ImageLoading.h"
@@ -65,6 +66,14 @@ std::string layerItemName(const Scene& scene, const std::string& layerName) {
 
 void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames) {
+    std::vector<std::string> objectNames;
+    plannedNames(scene, plan, levelFolder, stripFiles, itemNames, objectNames);
+}
+
+void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+                  std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames,
+                  std::vector<std::string>& objectNames) {
+    objectNames.clear();
     stripFiles.clear();
     itemNames.clear();
     std::set<std::string> files;
@@ -89,15 +98,80 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
         names.insert(name);
         itemNames.push_back(name);
     }
+    for (const TmxObjectImport& object : plan.objects) {
+        std::string name = layerItemName(scene, !object.name.empty()   ? object.name
+                                                : !object.type.empty() ? object.type
+                                                                       : std::string("Object"));
+        while (names.count(name) != 0 || scene.items.contains(name)) {
+            const auto next = naming::duplicateName(name, [&](const std::string& candidate) {
+                return names.count(candidate) != 0 || scene.items.contains(candidate);
+            });
+            name = next ? *next : name + "_";
+        }
+        names.insert(name);
+        objectNames.push_back(name);
+    }
 }
+
+namespace {
+
+// The path of `path` (resolved by the reader) relative to `folder` ('/'
+// separators), or relative to the working folder when `folder` is empty.
+std::string relativeTo(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder.empty() ? std::string(".") : folder, ec), ec);
+    const fs::path relative = fs::path(path).lexically_relative(base);
+    return relative.empty() ? path : relative.generic_string();
+}
+
+// The level properties of an import: references resolved to the entries'
+// names, files made relative to the level folder.
+orn::PropertyList finished(const TmxProperties& properties, const std::map<std::uint32_t, std::string>& entryOfId,
+                           const std::string& levelFolder, const std::string& owner, std::vector<std::string>& notes) {
+    orn::PropertyList list = properties.list;
+    for (orn::Property& property : list)
+        if (auto* file = std::get_if<orn::FilePath>(&property.value); file && !file->path.empty())
+            file->path = relativeTo(file->path, levelFolder);
+    for (const auto& [index, id] : properties.objectRefs) {
+        const auto target = entryOfId.find(id);
+        if (target != entryOfId.end())
+            list[index].value = orn::ItemRef{target->second};
+        else
+            notes.push_back(owner + ": property \"" + list[index].name + "\" refers to object " +
+                            std::to_string(id) + ", which was not imported; it refers to nothing");
+    }
+    return list;
+}
+
+// `incoming` into `list`: a property of the same name is replaced in its place, the others added.
+void mergeInto(orn::PropertyList& list, const orn::PropertyList& incoming) {
+    for (const orn::Property& property : incoming) {
+        if (orn::Property* same = orn::findProperty(list, property.name))
+            *same = property;
+        else
+            list.push_back(property);
+    }
+}
+
+} // namespace
 
 bool saveImageWhole(const sf::Image& image, const std::string& path) { return fileio::saveImage(image, path).written; }
 
 bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason) {
+    std::vector<std::string> notes;
+    return importTmx(scene, plan, levelFolder, origin, result, reason, notes);
+}
+
+bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+               TmxImportResult& result, std::string& reason, std::vector<std::string>& notes) {
     result = TmxImportResult();
-    std::vector<std::string> stripFiles, itemNames;
-    plannedNames(scene, plan, levelFolder, stripFiles, itemNames);
+    std::vector<std::string> stripFiles, itemNames, objectNames;
+    plannedNames(scene, plan, levelFolder, stripFiles, itemNames, objectNames);
+    std::map<std::uint32_t, std::string> entryOfId;
+    for (std::size_t i = 0; i < plan.objects.size(); ++i)
+        if (plan.objects[i].id != 0)
+            entryOfId.emplace(plan.objects[i].id, objectNames[i]);
     std::vector<std::string> stripPaths(plan.strips.size());
     for (std::size_t i = 0; i < plan.strips.size(); ++i) {
         // Strips no layer uses are not written.
@@ -133,12 +207,65 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         map.tiles = layer.tiles;
         map.flips = layer.flips;
         map.setPosition(origin + layer.position);
-        item.layer = static_cast<std::int8_t>(std::min<std::size_t>(l, MaxImportLayer));
+        item.layer = static_cast<std::int8_t>(std::min<std::size_t>(layer.layer, MaxImportLayer));
         item.visible = layer.visible;
         item.color.a = static_cast<sf::Uint8>(std::lround(std::clamp(layer.opacity, 0.f, 1.f) * 255.f));
         map.color = item.color;
         map.needsRebuild = true;
+        item.properties = finished(layer.properties, entryOfId, levelFolder, "Layer \"" + layer.name + "\"", notes);
         result.items.push_back(name);
+    }
+
+    mergeInto(scene.levelProperties, finished(plan.properties, entryOfId, levelFolder, "The map", notes));
+    for (std::size_t i = 0; i < plan.objects.size(); ++i) {
+        const TmxObjectImport& object = plan.objects[i];
+        const std::string& name = objectNames[i];
+        const std::string owner = "Object " + std::to_string(object.id) + " (" + name + ")";
+        Object* made = nullptr;
+        if (object.sprite) {
+            const std::string image = relativeTo(object.imagePath, std::string());
+            if (!scene.createFromFile(name, image, KindSprite) || !scene.findItem(name)->sprite ||
+                !scene.findItem(name)->texture || scene.findItem(name)->texture->getSize().x == 0) {
+                scene.eraseItem(name);
+                notes.push_back(owner + ": its image \"" + image + "\" cannot be read; left out");
+                continue;
+            }
+            made = scene.findItem(name);
+            sf::Sprite& sprite = *made->sprite;
+            const sf::Vector2u textureSize = made->texture->getSize();
+            sf::IntRect rect = object.rect;
+            if (rect.width <= 0 || rect.height <= 0)
+                rect = sf::IntRect(0, 0, static_cast<int>(textureSize.x), static_cast<int>(textureSize.y));
+            sprite.setTextureRect(rect);
+            const sf::Vector2f tile(static_cast<float>(rect.width), static_cast<float>(rect.height));
+            const sf::Vector2f shown(object.displaySize.x > 0.f ? object.displaySize.x : tile.x,
+                                     object.displaySize.y > 0.f ? object.displaySize.y : tile.y);
+            // Tiled anchors a tile object at its bottom left and flips the
+            // tile in place: the flipped side's corner is the anchor.
+            sprite.setOrigin(object.flipX ? tile.x : 0.f, object.flipY ? 0.f : tile.y);
+            sprite.setScale((object.flipX ? -1.f : 1.f) * shown.x / tile.x, (object.flipY ? -1.f : 1.f) * shown.y / tile.y);
+            sprite.setPosition(origin + object.position);
+            sprite.setRotation(object.rotation);
+            made->color.a = static_cast<sf::Uint8>(std::lround(std::clamp(object.opacity, 0.f, 1.f) * 255.f));
+            sprite.setColor(made->color);
+        } else {
+            made = &scene.items[name];
+            made->kind = KindMarker;
+            made->makeMarker(object.shape);
+            made->color = sf::Color(255, 170, 0); // as markers made in the editor
+            made->marker->size = object.size;
+            if (!object.points.empty())
+                made->marker->points = object.points;
+            made->marker->transform.setPosition(origin + object.position);
+            made->marker->transform.setRotation(object.rotation);
+        }
+        made->layer = static_cast<std::int8_t>(std::min<std::size_t>(object.layer, MaxImportLayer));
+        made->visible = object.visible;
+        made->type = object.type;
+        made->properties = finished(object.properties, entryOfId, levelFolder, owner, notes);
+        if (!object.type.empty() && !orn::findType(scene.types, object.type))
+            scene.types.push_back(orn::ItemType{object.type, {}});
+        result.entries.push_back(name);
     }
     return true;
 }
@@ -153,6 +280,8 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
         layer.map = item.tileMap.get();
         layer.visible = item.visible;
         layer.opacity = static_cast<float>(item.color.a) / 255.f;
+        layer.z = item.layer;
+        layer.properties = orn::effectiveProperties(scene.types, item.type, item.properties);
         if (item.texture) {
             const std::string asset = scene.textureAssetName(item.texture);
             if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {
@@ -167,6 +296,48 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
     for (auto& entry : found)
         layers.push_back(std::move(entry.second));
     return layers;
+}
+
+TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder) {
+    TmxGameData data;
+    data.levelFolder = levelFolder;
+    data.levelProperties = scene.levelProperties;
+    for (auto& [name, item] : scene.items) {
+        if (item.tileMap || !item.holdsEntry())
+            continue;
+        TmxExportObject object;
+        object.name = name;
+        object.type = item.type;
+        object.z = item.layer;
+        object.visible = item.visible;
+        object.properties = orn::effectiveProperties(scene.types, item.type, item.properties);
+        if (const sf::Transformable* transformable = item.transformable()) {
+            object.transform = transformable->getTransform();
+            object.rotation = transformable->getRotation();
+            object.scale = transformable->getScale();
+            object.position = transformable->getPosition();
+        }
+        if (item.marker) {
+            object.kind = TmxExportObject::Kind::Marker;
+            object.shape = item.marker->shape;
+            object.size = item.marker->size;
+            object.points = item.marker->points;
+        } else if (item.sprite) {
+            object.kind = TmxExportObject::Kind::Sprite;
+            object.rect = item.sprite->getTextureRect();
+            if (item.texture) {
+                const std::string asset = scene.textureAssetName(item.texture);
+                if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {
+                    object.texturePath = entry->path;
+                    object.textureSize = item.texture->getSize();
+                }
+            }
+        } else {
+            object.kind = TmxExportObject::Kind::ParticleSystem;
+        }
+        data.objects.push_back(std::move(object));
+    }
+    return data;
 }
 
 bool packImageToStrip(const std::string& imagePath, const GridLayout& layout, const std::string& stripPath,

@@ -21,6 +21,7 @@ namespace orn {
 
 struct TmxImportResult {
     std::vector<std::string> items;      // the tile maps made, bottom layer first
+    std::vector<std::string> entries;    // the markers and sprites made from objects, in the plan's order
     std::vector<std::string> stripFiles; // the strip images written
 };
 
@@ -39,19 +40,38 @@ std::string layerItemName(const Scene& scene, const std::string& layerName);
 // overwritten).
 void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames);
+// The same, with the names of the entries made from objects (the object's
+// name, else its type, else "Object", made a valid unused item name).
+void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+                  std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames,
+                  std::vector<std::string>& objectNames);
 
 // Writes the strips into `levelFolder` and makes one tile map per layer:
 // texture the layer's strip, texture tile size the strip's tile size (no
 // gap), drawn tile size the map's cell size, z layers 0, 1, ... in the
 // layers' order (at most 100), named after the layer, visibility and opacity
-// kept, placed at `origin` plus the layer's offset. False, with `reason`,
-// when a strip cannot be written; the items made before stay.
+// kept, placed at `origin` plus the layer's offset. The map's properties
+// join the level's (replacing those of the same name), types the objects
+// name join the types table; objects become markers and sprites (see
+// tilemap/TmxImport.h), references to objects name the entries made from
+// them, file properties are made relative to `levelFolder`. False, with
+// `reason`, when a strip cannot be written; the items made before stay.
+// Notes on what changed on the way go to `notes`.
 bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason);
+bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+               TmxImportResult& result, std::string& reason, std::vector<std::string>& notes);
 
 // The export layers of the tile map `itemName`, or of every tile map in z
-// order (registry order among equal layers) when `itemName` is empty.
+// order (registry order among equal layers) when `itemName` is empty, with
+// their z layers and the properties they show (their type's defaults too).
 std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName = std::string());
+
+// The level's game data for a TMX export of the whole level: its
+// properties, and every marker, sprite and particle system with what it
+// shows (type, properties with its type's defaults, geometry), in registry
+// order; file properties are inside `levelFolder`.
+TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder);
 
 // Packs the grid image at `imagePath` with `layout` into a strip written as
 // `stripPath` (whole grid, index order). False, with `reason`, when the image

@@ -3,49 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
-bool fillTiles(TileMap& map, std::uint16_t tile) {
-    bool changed = false;
-    for (auto& column : map.tiles)
-        for (auto& cell : column)
-            if (cell != tile) {
-                cell = tile;
-                changed = true;
-            }
-    map.needsRebuild = true;
-    return changed;
+namespace {
+
+// Sets every cell's flags to `flip`: no grid of flags when that is none.
+void setAllFlags(TileMap& map, std::uint8_t flip) {
+    if (flip == 0)
+        map.flips.clear();
+    else
+        map.flips.assign(map.width, std::vector<std::uint8_t>(map.height, flip));
 }
 
-bool replaceTiles(TileMap& map, std::uint16_t from, std::uint16_t to) {
-    bool changed = false;
-    if (from != to)
-        for (auto& column : map.tiles)
-            for (auto& cell : column)
-                if (cell == from) {
-                    cell = to;
-                    changed = true;
-                }
-    map.needsRebuild = true;
-    return changed;
-}
-
-bool shiftTiles(TileMap& map, TileShift direction) {
-    auto& tiles = map.tiles;
-    const std::size_t columns = tiles.size();
+// Shifts the columns (or each column's rows) of a grid of tiles or flags by
+// one cell, the vacated line becoming 0.
+template <typename Grid>
+void shiftGrid(Grid& grid, TileShift direction) {
+    const std::size_t columns = grid.size();
     switch (direction) {
     case TileShift::Left:
         for (std::size_t x = 0; x + 1 < columns; ++x)
-            tiles[x] = tiles[x + 1];
+            grid[x] = grid[x + 1];
         if (columns > 0)
-            std::fill(tiles[columns - 1].begin(), tiles[columns - 1].end(), 0);
+            std::fill(grid[columns - 1].begin(), grid[columns - 1].end(), 0);
         break;
     case TileShift::Right:
         for (std::size_t x = columns; x-- > 1;)
-            tiles[x] = tiles[x - 1];
+            grid[x] = grid[x - 1];
         if (columns > 0)
-            std::fill(tiles[0].begin(), tiles[0].end(), 0);
+            std::fill(grid[0].begin(), grid[0].end(), 0);
         break;
     case TileShift::Up:
-        for (auto& column : tiles) {
+        for (auto& column : grid) {
             for (std::size_t y = 0; y + 1 < column.size(); ++y)
                 column[y] = column[y + 1];
             if (!column.empty())
@@ -53,15 +40,57 @@ bool shiftTiles(TileMap& map, TileShift direction) {
         }
         break;
     case TileShift::Down:
-        for (auto& column : tiles) {
+        for (auto& column : grid) {
             for (std::size_t y = column.size(); y-- > 1;)
                 column[y] = column[y - 1];
             if (!column.empty())
                 column.front() = 0;
         }
         break;
-    default: return false;
+    default: break;
     }
+}
+
+} // namespace
+
+bool fillTiles(TileMap& map, TileCell value) {
+    bool changed = false;
+    for (std::uint32_t x = 0; x < map.tiles.size(); ++x)
+        for (std::uint32_t y = 0; y < map.tiles[x].size(); ++y)
+            if (map.cell(x, y) != value) {
+                map.tiles[x][y] = value.tile;
+                changed = true;
+            }
+    setAllFlags(map, value.flip);
+    map.needsRebuild = true;
+    return changed;
+}
+
+bool replaceTiles(TileMap& map, std::uint16_t from, TileCell to) {
+    bool changed = false;
+    for (std::uint32_t x = 0; x < map.tiles.size(); ++x)
+        for (std::uint32_t y = 0; y < map.tiles[x].size(); ++y)
+            if (map.tiles[x][y] == from && map.cell(x, y) != to) {
+                map.tiles[x][y] = to.tile;
+                if (to.flip != 0 || map.flipAt(x, y) != 0) {
+                    if (map.flips.size() != map.width)
+                        map.flips.assign(map.width, std::vector<std::uint8_t>(map.height, 0));
+                    if (y < map.flips[x].size())
+                        map.flips[x][y] = to.flip;
+                }
+                changed = true;
+            }
+    map.needsRebuild = true;
+    return changed;
+}
+
+bool shiftTiles(TileMap& map, TileShift direction) {
+    if (direction != TileShift::Left && direction != TileShift::Right && direction != TileShift::Up &&
+        direction != TileShift::Down)
+        return false;
+    // The flags move with their tiles.
+    shiftGrid(map.tiles, direction);
+    shiftGrid(map.flips, direction);
     map.needsRebuild = true;
     return true;
 }
@@ -78,14 +107,14 @@ bool tileAtPoint(const TileMap& map, sf::Vector2f point, sf::Vector2u& cell) {
     return true;
 }
 
-TilePaintResult paintTile(TileMap& map, sf::Vector2f point, std::uint16_t tile) {
+TilePaintResult paintTile(TileMap& map, sf::Vector2f point, TileCell value) {
     TilePaintResult result;
     sf::Vector2u cell;
     if (!tileAtPoint(map, point, cell) || cell.x >= map.tiles.size() || cell.y >= map.tiles[cell.x].size())
         return result;
     result.touched = true;
-    if (map.tiles[cell.x][cell.y] != tile) {
-        map.setTile(cell.x, cell.y, tile);
+    if (map.cell(cell.x, cell.y) != value) {
+        map.setCell(cell.x, cell.y, value);
         result.changed = true;
     }
     return result;

@@ -14,17 +14,18 @@
 
 #include "tilemap/TileMap.h"
 
-// Sets every tile to `tile`. Returns whether any tile changed.
-bool fillTiles(TileMap& map, std::uint16_t tile);
+// Sets every cell to `value` (tile and flags). Returns whether any cell changed.
+bool fillTiles(TileMap& map, TileCell value);
 
-// Sets every tile equal to `from` to `to`. Returns whether any tile changed.
-bool replaceTiles(TileMap& map, std::uint16_t from, std::uint16_t to);
+// Sets every cell whose tile is `from` (however turned) to `to`. Returns
+// whether any cell changed.
+bool replaceTiles(TileMap& map, std::uint16_t from, TileCell to);
 
 // Directions of a whole-grid shift, numbered as the panel's move request.
 enum class TileShift : std::uint8_t { None = 0, Left = 1, Right = 2, Up = 3, Down = 4 };
 
-// Shifts the whole grid one cell in `direction`; the vacated column or row
-// becomes tile 0 (a 3 x 1 map [1, 2, 3] shifted left is [2, 3, 0]). Returns
+// Shifts the whole grid (tiles and their flags) one cell in `direction`; the
+// vacated column or row becomes tile 0 (a 3 x 1 map [1, 2, 3] shifted left is [2, 3, 0]). Returns
 // false for TileShift::None or an unknown value, true otherwise (also when the
 // grid is empty, where nothing moves).
 bool shiftTiles(TileMap& map, TileShift direction);
@@ -39,9 +40,9 @@ struct TilePaintResult {
     bool changed = false; // that cell held another tile and now holds `tile`
 };
 
-// Paints `tile` into the cell under `point` (map coordinates). Outside the
-// grid, or with a tile size of 0, nothing happens.
-TilePaintResult paintTile(TileMap& map, sf::Vector2f point, std::uint16_t tile);
+// Paints `value` (tile and flags) into the cell under `point` (map
+// coordinates). Outside the grid, or with a tile size of 0, nothing happens.
+TilePaintResult paintTile(TileMap& map, sf::Vector2f point, TileCell value);
 
 // Number of palette entries a texture strip offers:
 // textureWidth / (textureTileWidth + gap), 0 when that sum is 0. The last tile

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "io/BoundedReader.h"
 #include "tilemap/Base64.h"
@@ -254,11 +256,159 @@ struct Reader {
     std::string folder; // the map's folder
     std::string root;   // no referenced file may leave it
     std::uint64_t tilesRead = 0;
+    std::size_t layerOrder = 0;   // tile and object layers read so far
+    std::size_t objectsRead = 0;
+    std::vector<std::string> tilesetFiles = {}; // per tileset of `map` (file order): its resolved ".tsx"; empty when embedded
+    std::vector<std::uint32_t> tilesetFirstGids = {};
+    // Templates read so far: resolved path -> the object it holds (nullopt: unusable).
+    std::map<std::string, std::optional<Object>> templates = {};
 
     void readTileset(const pugi::xml_node& node);
     void readLayers(const pugi::xml_node& parent, float offsetX, float offsetY, bool visible, float opacity, int depth);
     void readLayer(const pugi::xml_node& node, float offsetX, float offsetY, bool visible, float opacity);
+    void readObjectGroup(const pugi::xml_node& node, float offsetX, float offsetY, bool visible, float opacity);
+    const std::optional<Object>& readTemplate(const std::string& reference, const std::string& label);
 };
+
+// A number attribute, finite and within +-1e7 (pixels, degrees); `fallback` when absent.
+bool readNumber(const pugi::xml_node& node, const char* name, double fallback, double& value) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) {
+        value = fallback;
+        return true;
+    }
+    const char* text = attribute.value();
+    char* end = nullptr;
+    const double result = std::strtod(text, &end);
+    while (end && *end == ' ')
+        ++end;
+    if (end == text || *end != '\0' || !std::isfinite(result) || std::fabs(result) > 1e7)
+        return false;
+    value = result;
+    return true;
+}
+
+// "x,y x,y ..." of a polygon or polyline.
+bool readPoints(const char* text, std::vector<std::pair<double, double>>& points) {
+    points.clear();
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (*p == '\0')
+            return !points.empty();
+        if (points.size() >= MaxObjectPoints)
+            return false;
+        char* end = nullptr;
+        const double x = std::strtod(p, &end);
+        if (end == p || *end != ',')
+            return false;
+        p = end + 1;
+        const double y = std::strtod(p, &end);
+        if (end == p || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7)
+            return false;
+        p = end;
+        points.emplace_back(x, y);
+    }
+}
+
+// The <properties> child of `node`, as written. Class members nest up to MaxPropertyDepth.
+void readProperties(const pugi::xml_node& node, Properties& properties, const std::string& label,
+                    std::vector<std::string>& notes, int depth = 0) {
+    const pugi::xml_node holder = node.child("properties");
+    if (!holder)
+        return;
+    for (const pugi::xml_node& element : holder.children("property")) {
+        if (properties.size() >= MaxProperties) {
+            note(notes, label + ": more than " + std::to_string(MaxProperties) + " properties; the rest are left out");
+            return;
+        }
+        Property property;
+        property.name = element.attribute("name").value();
+        property.type = element.attribute("type").value();
+        property.propertyType = element.attribute("propertytype").value();
+        if (const pugi::xml_attribute value = element.attribute("value"))
+            property.value = value.value();
+        else
+            property.value = element.text().get(); // text over several lines
+        if (element.child("properties")) {
+            if (depth >= MaxPropertyDepth)
+                note(notes, label + ": property " + inQuotes(property.name) + " is nested too deep; its members are left out");
+            else
+                readProperties(element, property.members, label, notes, depth + 1);
+        }
+        properties.push_back(std::move(property));
+    }
+}
+
+// Properties of `over` replace those of the same name in `base`, the others are added.
+void mergeProperties(Properties& base, const Properties& over) {
+    for (const Property& property : over) {
+        const auto same = std::find_if(base.begin(), base.end(),
+                                       [&](const Property& p) { return p.name == property.name; });
+        if (same != base.end())
+            *same = property;
+        else
+            base.push_back(property);
+    }
+}
+
+// The attributes and children `node` states, over what `object` holds
+// already (a template's object, or a default one). False with `why` for
+// numbers that are none.
+bool readObjectNode(const pugi::xml_node& node, Object& object, const std::string& label, std::vector<std::string>& notes,
+                    std::string& why) {
+    if (!readUnsigned(node, "id", object.id, object.id)) {
+        why = "its id is not a number";
+        return false;
+    }
+    if (node.attribute("name"))
+        object.name = node.attribute("name").value();
+    if (node.attribute("type"))
+        object.type = node.attribute("type").value();
+    if (node.attribute("class"))
+        object.type = node.attribute("class").value();
+    if (!readNumber(node, "x", object.x, object.x) || !readNumber(node, "y", object.y, object.y) ||
+        !readNumber(node, "width", object.width, object.width) ||
+        !readNumber(node, "height", object.height, object.height) ||
+        !readNumber(node, "rotation", object.rotation, object.rotation)) {
+        why = "its position, size or rotation is not a number";
+        return false;
+    }
+    if (node.attribute("visible"))
+        object.visible = std::strcmp(node.attribute("visible").value(), "0") != 0;
+    if (node.attribute("gid")) {
+        if (!readUnsigned(node, "gid", 0, object.gid)) {
+            why = "its gid is not a number";
+            return false;
+        }
+        object.shape = ObjectShape::Tile;
+    }
+    if (node.child("point"))
+        object.shape = ObjectShape::Point;
+    else if (node.child("ellipse"))
+        object.shape = ObjectShape::Ellipse;
+    else if (const pugi::xml_node text = node.child("text")) {
+        object.shape = ObjectShape::Text;
+        object.text = text.text().get();
+    } else if (const pugi::xml_node polygon = node.child("polygon")) {
+        if (!readPoints(polygon.attribute("points").value(), object.points)) {
+            why = "its polygon's points are not a list of numbers";
+            return false;
+        }
+        object.shape = ObjectShape::Polygon;
+    } else if (const pugi::xml_node polyline = node.child("polyline")) {
+        if (!readPoints(polyline.attribute("points").value(), object.points)) {
+            why = "its polyline's points are not a list of numbers";
+            return false;
+        }
+        object.shape = ObjectShape::Polyline;
+    }
+    Properties own;
+    readProperties(node, own, label, notes);
+    mergeProperties(object.properties, own);
+    return true;
+}
 
 bool readTilesetNode(const pugi::xml_node& node, const std::string& folder, const std::string& root, Tileset& tileset,
                      std::vector<std::string>& leftOut) {
@@ -274,9 +424,32 @@ bool readTilesetNode(const pugi::xml_node& node, const std::string& folder, cons
     }
     const pugi::xml_node image = node.child("image");
     if (!image) {
+        tileset.tileImages.clear();
+        bool outside = false;
+        for (const pugi::xml_node& tile : node.children("tile")) {
+            const pugi::xml_node own = tile.child("image");
+            if (!own || tileset.tileImages.size() >= MaxTilesetTiles)
+                continue;
+            Tileset::TileImage entry;
+            if (!readUnsigned(tile, "id", 0, entry.id) || !readUnsigned(own, "width", 0, entry.width) ||
+                !readUnsigned(own, "height", 0, entry.height) || !readUnsigned(tile, "x", 0, entry.partX) ||
+                !readUnsigned(tile, "y", 0, entry.partY) || !readUnsigned(tile, "width", 0, entry.partWidth) ||
+                !readUnsigned(tile, "height", 0, entry.partHeight) || entry.partX > 65536 || entry.partY > 65536 ||
+                entry.partWidth > 65536 || entry.partHeight > 65536)
+                continue;
+            if (!resolveInside(folder, own.attribute("source").value(), root, entry.path)) {
+                outside = true;
+                continue;
+            }
+            tileset.tileImages.push_back(std::move(entry));
+        }
+        if (outside)
+            note(leftOut, label + ": images of its tiles lie outside the level's root folder or are no file paths; "
+                                  "objects showing them are left out");
         if (node.find_child(
                 [](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("image"); }))
-            note(leftOut, label + " is a collection of separate images, which a tile map cannot use; left out");
+            note(leftOut, label + " is a collection of separate images, which a tile map cannot use; "
+                                  "only tile objects show them");
         else
             note(leftOut, label + " has no image; left out");
         return false;
@@ -319,12 +492,13 @@ void Reader::readTileset(const pugi::xml_node& node) {
         return;
     }
     const std::string source = node.attribute("source").value();
+    std::string path;
     if (source.empty()) {
         readTilesetNode(node, folder, root, tileset, map.leftOut);
     } else {
         tileset.source = source;
         tileset.name = fs::path(source).stem().string();
-        std::string path, text, why;
+        std::string text, why;
         if (!resolveInside(folder, source, root, path)) {
             note(map.leftOut,
                  "Tileset " + inQuotes(source) + " lies outside the level's root folder or is no file path; left out");
@@ -338,6 +512,8 @@ void Reader::readTileset(const pugi::xml_node& node) {
     // A tileset that cannot be used still owns its range of ids, so that the
     // cells using it are told apart from those of other tilesets.
     map.tilesets.push_back(std::move(tileset));
+    tilesetFiles.push_back(path);
+    tilesetFirstGids.push_back(firstGid);
 }
 
 void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY, bool visible, float opacity) {
@@ -348,6 +524,8 @@ void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY,
         note(map.leftOut, label + ": more than " + std::to_string(MaxLayers) + " layers; left out");
         return;
     }
+    layer.order = layerOrder++;
+    readProperties(node, layer.properties, label, map.leftOut);
     layer.visible = visible && std::strcmp(node.attribute("visible").as_string("1"), "0") != 0;
     layer.opacity = opacity * readFloat(node, "opacity", 1.f, 0.f, 1.f);
     layer.offsetX = offsetX + readFloat(node, "offsetx", 0.f, -1e7f, 1e7f);
@@ -447,6 +625,106 @@ void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY,
     map.layers.push_back(std::move(layer));
 }
 
+const std::optional<Object>& Reader::readTemplate(const std::string& reference, const std::string& label) {
+    static const std::optional<Object> none;
+    std::string path;
+    if (!resolveInside(folder, reference, root, path)) {
+        note(map.leftOut, label + ": its template " + inQuotes(reference) +
+                              " lies outside the level's root folder or is no file path");
+        return none;
+    }
+    if (const auto known = templates.find(path); known != templates.end())
+        return known->second;
+    if (templates.size() >= MaxTilesets) // a map uses a few templates, not thousands
+        return none;
+    std::optional<Object>& result = templates[path];
+    std::string text, why;
+    pugi::xml_document document;
+    if (!readTextFile(path, text, why)) {
+        note(map.leftOut, "Template " + inQuotes(reference) + " " + why);
+        return result;
+    }
+    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default) || !document.child("template") ||
+        !document.child("template").child("object")) {
+        note(map.leftOut, "Template " + inQuotes(reference) + " is no template file");
+        return result;
+    }
+    const pugi::xml_node holder = document.child("template");
+    Object object;
+    if (!readObjectNode(holder.child("object"), object, "Template " + inQuotes(reference), map.leftOut, why)) {
+        note(map.leftOut, "Template " + inQuotes(reference) + ": " + why);
+        return result;
+    }
+    object.id = 0;
+    if (object.gid != 0) {
+        // The template's tile id counts in its own tileset: find the same
+        // tileset among the map's and count from its first id there.
+        const pugi::xml_node tileset = holder.child("tileset");
+        std::uint32_t firstGid = 0;
+        std::string tilesetPath;
+        std::size_t found = tilesetFiles.size();
+        if (tileset && readUnsigned(tileset, "firstgid", 0, firstGid) && firstGid != 0 &&
+            resolveInside(folderOf(path), tileset.attribute("source").value(), root, tilesetPath))
+            for (std::size_t i = 0; i < tilesetFiles.size(); ++i)
+                if (!tilesetFiles[i].empty() && tilesetFiles[i] == tilesetPath)
+                    found = i;
+        const std::uint32_t local = (object.gid & ~FlagBits) - firstGid;
+        if (found == tilesetFiles.size() || (object.gid & ~FlagBits) < firstGid ||
+            local > ~FlagBits - tilesetFirstGids[found]) {
+            note(map.leftOut, "Template " + inQuotes(reference) + ": its tile's tileset is not one of the map's");
+            object.gid = 0;
+        } else {
+            object.gid = (object.gid & FlagBits) | (tilesetFirstGids[found] + local);
+        }
+    }
+    result = std::move(object);
+    return result;
+}
+
+void Reader::readObjectGroup(const pugi::xml_node& node, float offsetX, float offsetY, bool visible, float opacity) {
+    ObjectLayer layer;
+    layer.name = node.attribute("name").value();
+    const std::string label = "Object layer " + inQuotes(layer.name);
+    if (map.layers.size() + map.objectLayers.size() >= MaxLayers) {
+        note(map.leftOut, label + ": more than " + std::to_string(MaxLayers) + " layers; left out");
+        return;
+    }
+    layer.order = layerOrder++;
+    layer.visible = visible && std::strcmp(node.attribute("visible").as_string("1"), "0") != 0;
+    layer.opacity = opacity * readFloat(node, "opacity", 1.f, 0.f, 1.f);
+    layer.offsetX = offsetX + readFloat(node, "offsetx", 0.f, -1e7f, 1e7f);
+    layer.offsetY = offsetY + readFloat(node, "offsety", 0.f, -1e7f, 1e7f);
+    readProperties(node, layer.properties, label, map.leftOut);
+    for (const pugi::xml_node& element : node.children("object")) {
+        if (objectsRead >= MaxObjects) {
+            note(map.leftOut, label + ": more than " + std::to_string(MaxObjects) + " objects; the rest are left out");
+            break;
+        }
+        ++objectsRead;
+        Object object;
+        const std::string objectLabel =
+            label + ": object " + element.attribute("id").as_string("?") +
+            (element.attribute("name") ? " " + inQuotes(element.attribute("name").value()) : std::string());
+        if (const pugi::xml_attribute reference = element.attribute("template")) {
+            const std::optional<Object>& base = readTemplate(reference.value(), objectLabel);
+            if (!base) {
+                note(map.leftOut, objectLabel + ": its template cannot be read; left out");
+                continue;
+            }
+            object = *base;
+        }
+        std::string why;
+        if (!readObjectNode(element, object, objectLabel, map.leftOut, why)) {
+            note(map.leftOut, objectLabel + ": " + why + "; left out");
+            continue;
+        }
+        object.x += layer.offsetX;
+        object.y += layer.offsetY;
+        layer.objects.push_back(std::move(object));
+    }
+    map.objectLayers.push_back(std::move(layer));
+}
+
 void Reader::readLayers(const pugi::xml_node& parent, float offsetX, float offsetY, bool visible, float opacity,
                         int depth) {
     for (const pugi::xml_node& node : parent.children()) {
@@ -455,7 +733,7 @@ void Reader::readLayers(const pugi::xml_node& parent, float offsetX, float offse
         if (kind == "layer") {
             readLayer(node, offsetX, offsetY, visible, opacity);
         } else if (kind == "objectgroup") {
-            note(map.leftOut, "Object layer " + inQuotes(name) + " (a tile map holds no objects)");
+            readObjectGroup(node, offsetX, offsetY, visible, opacity);
         } else if (kind == "imagelayer") {
             note(map.leftOut, "Image layer " + inQuotes(name) + " (a tile map holds no single images)");
         } else if (kind == "group") {
@@ -590,6 +868,9 @@ bool parseMap(std::string_view text, const std::string& folder, const std::strin
     if (map.infinite)
         note(map.leftOut, "Infinite map: each layer is cut to the area its chunks cover");
 
+    readProperties(node, map.properties, "The map", map.leftOut);
+    map.folder = folder;
+    map.root = rootFolder.empty() ? folder : rootFolder;
     Reader reader{map, folder, rootFolder.empty() ? folder : rootFolder};
     for (const pugi::xml_node& tileset : node.children("tileset"))
         reader.readTileset(tileset);

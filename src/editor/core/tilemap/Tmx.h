@@ -7,9 +7,13 @@
 // into one grid per layer; layers inside groups (offsets, visibility and
 // opacity of the groups applied); tilesets embedded in the map or kept in
 // ".tsx" files, with their tile size, margin, spacing, columns and image.
-// What the map holds beyond that (object layers, image layers, zstd data,
-// tilesets made of separate images, ...) is listed in Map::leftOut, one line
-// each, for the user to read.
+// Custom properties of the map, of its layers and of objects are read as
+// written (Property: name, type, value text); object layers with their
+// objects (rectangles, points, ellipses, polygons, polylines, tile objects,
+// texts), objects made from templates merged with their template. Tilesets
+// made of separate images keep each tile's image for tile objects.
+// What the map holds beyond that (image layers, zstd data, ...) is listed in
+// Map::leftOut, one line each, for the user to read.
 //
 // Hostile files: XML is parsed by pugixml, which expands no entities beyond
 // the five predefined ones and character references (a DOCTYPE's own
@@ -44,6 +48,23 @@ constexpr std::uint64_t MaxFileBytes = std::uint64_t(64) << 20;
 constexpr std::size_t MaxTilesets = 256;
 constexpr std::size_t MaxLayers = 1024;
 constexpr std::uint32_t MaxTilesetTiles = 65536;
+constexpr std::size_t MaxObjects = 65536;       // objects of all object layers together
+constexpr std::size_t MaxObjectPoints = 65536;  // vertices of one polygon or polyline
+constexpr std::size_t MaxProperties = 4096;     // properties of one map, layer or object
+constexpr int MaxPropertyDepth = 8;             // class properties inside class properties
+
+// A custom property as the file writes it: `type` is the type attribute ("",
+// "string", "int", "float", "bool", "color", "file", "object", "class" or
+// anything a newer Tiled writes), `value` the value attribute or, for text
+// over several lines, the element's text. A class property has its members.
+struct Property {
+    std::string name;
+    std::string type;
+    std::string propertyType; // a class's (or enum's) name
+    std::string value;
+    std::vector<Property> members;
+};
+using Properties = std::vector<Property>;
 
 struct Tileset {
     std::string name;
@@ -58,6 +79,16 @@ struct Tileset {
     std::uint8_t transparentRed = 0, transparentGreen = 0, transparentBlue = 0;
     std::string source;  // the ".tsx" it came from; empty when embedded
     bool usable = false; // has a grid image the editor can cut into tiles
+    // A tileset of separate images: each tile's own image (id, checked path,
+    // stated size) for tile objects. Images outside the root are not listed.
+    struct TileImage {
+        std::uint32_t id = 0;
+        std::string path;
+        std::uint32_t width = 0, height = 0;
+        // The part of the image the tile shows (Tiled 1.9's x, y, width, height); zero size: all of it.
+        std::uint32_t partX = 0, partY = 0, partWidth = 0, partHeight = 0;
+    };
+    std::vector<TileImage> tileImages;
 };
 
 struct Layer {
@@ -67,6 +98,32 @@ struct Layer {
     float offsetX = 0.f, offsetY = 0.f;  // pixels, groups' offsets included
     std::uint32_t width = 0, height = 0; // tiles
     std::vector<std::uint32_t> gids;     // row by row: gids[y * width + x], flag bits kept
+    Properties properties;
+    std::size_t order = 0; // place among all tile and object layers, bottom first
+};
+
+enum class ObjectShape { Rectangle, Point, Ellipse, Polygon, Polyline, Tile, Text };
+
+struct Object {
+    std::uint32_t id = 0;
+    std::string name, type; // type: the "type" or (newer files) "class" attribute
+    ObjectShape shape = ObjectShape::Rectangle;
+    double x = 0, y = 0, width = 0, height = 0, rotation = 0; // pixels, degrees clockwise
+    bool visible = true;
+    std::uint32_t gid = 0;                           // tile objects: flag bits kept
+    std::vector<std::pair<double, double>> points;   // polygon, polyline: relative to (x, y)
+    std::string text;                                // text objects
+    Properties properties;
+};
+
+struct ObjectLayer {
+    std::string name;
+    bool visible = true;
+    float opacity = 1.f;
+    float offsetX = 0.f, offsetY = 0.f; // pixels, groups' offsets included
+    Properties properties;
+    std::vector<Object> objects;
+    std::size_t order = 0; // place among all tile and object layers, bottom first
 };
 
 struct Map {
@@ -76,6 +133,9 @@ struct Map {
     bool infinite = false;
     std::vector<Tileset> tilesets;    // ascending first global id
     std::vector<Layer> layers;        // tile layers, bottom to top
+    std::vector<ObjectLayer> objectLayers; // object layers, bottom to top
+    Properties properties;            // the map's own
+    std::string folder, root;         // where the map lies, the folder its files may not leave
     std::vector<std::string> leftOut; // what could not be read, one line each
 };
 

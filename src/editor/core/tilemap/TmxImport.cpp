@@ -1,7 +1,13 @@
 #include "tilemap/TmxImport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+
+#include <set>
 
 #include "io/ImageLoading.h"
 
@@ -62,6 +68,255 @@ std::uint32_t tilesOf(const tmx::Tileset& tileset) {
 bool holds(const tmx::Map& map, const std::vector<TilesetUse>& uses, int t, std::uint32_t id) {
     const tmx::Tileset& tileset = map.tilesets[static_cast<std::size_t>(t)];
     return !tileset.usable || id - tileset.firstGid < uses[static_cast<std::size_t>(t)].tileCount;
+}
+
+// "#AARRGGBB" or "#RRGGBB" (the '#' may be missing).
+bool readColour(std::string text, sf::Color& colour) {
+    if (!text.empty() && text[0] == '#')
+        text.erase(0, 1);
+    if (text.size() != 8 && text.size() != 6)
+        return false;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        const int digit = (c >= '0' && c <= '9')   ? c - '0'
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                   : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    if (text.size() == 6)
+        value |= 0xFF000000u;
+    colour = sf::Color(static_cast<sf::Uint8>(value >> 16), static_cast<sf::Uint8>(value >> 8),
+                       static_cast<sf::Uint8>(value), static_cast<sf::Uint8>(value >> 24));
+    return true;
+}
+
+bool readInteger(const std::string& text, int& value) {
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long result = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || result < INT_MIN || result > INT_MAX)
+        return false;
+    value = static_cast<int>(result);
+    return true;
+}
+
+bool readReal(const std::string& text, double& value) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const double result = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(result))
+        return false;
+    value = result;
+    return true;
+}
+
+// A class property's members as text: "name=value" lines, nested classes in braces.
+std::string membersText(const tmx::Properties& members) {
+    std::string text;
+    for (const tmx::Property& member : members) {
+        if (!text.empty())
+            text += "\n";
+        text += member.name + "=" + (member.members.empty() ? member.value : "{" + membersText(member.members) + "}");
+    }
+    return text;
+}
+
+} // namespace
+
+TmxProperties convertProperties(const tmx::Properties& properties, const std::string& folder, const std::string& root,
+                                const std::string& owner, std::vector<std::string>& notes) {
+    TmxProperties result;
+    std::set<std::string> seen;
+    for (const tmx::Property& property : properties) {
+        const std::string label = owner + ": property " + inQuotes(property.name);
+        if (property.name.empty() || !seen.insert(property.name).second) {
+            notes.push_back(label + (property.name.empty() ? " has no name" : " is named twice") + "; left out");
+            continue;
+        }
+        orn::Property out{property.name, std::string()};
+        const std::string& type = property.type;
+        const std::string& text = property.value;
+        auto asText = [&](const std::string& why) {
+            out.value = text;
+            notes.push_back(label + " " + why + "; kept as text");
+        };
+        if (type.empty() || type == "string") {
+            out.value = text;
+        } else if (type == "bool") {
+            if (text == "true" || text == "false")
+                out.value = text == "true";
+            else
+                asText("is no bool (" + inQuotes(text) + ")");
+        } else if (type == "int") {
+            int value = 0;
+            if (readInteger(text, value))
+                out.value = value;
+            else
+                asText("is no 32-bit int (" + inQuotes(text) + ")");
+        } else if (type == "float") {
+            double value = 0;
+            if (readReal(text, value))
+                out.value = value;
+            else
+                asText("is no number (" + inQuotes(text) + ")");
+        } else if (type == "color") {
+            sf::Color colour;
+            if (readColour(text, colour))
+                out.value = colour;
+            else
+                asText(text.empty() ? "holds no colour" : "is no colour (" + inQuotes(text) + ")");
+        } else if (type == "file") {
+            std::string resolved;
+            if (text.empty())
+                out.value = orn::FilePath{};
+            else if (tmx::resolveInside(folder, text, root, resolved))
+                out.value = orn::FilePath{resolved};
+            else
+                asText("names a file outside the level's root folder (" + inQuotes(text) + ")");
+        } else if (type == "object") {
+            int id = 0;
+            if (readInteger(text, id) && id >= 0) {
+                out.value = orn::ItemRef{};
+                if (id > 0)
+                    result.objectRefs.emplace_back(result.list.size(), static_cast<std::uint32_t>(id));
+            } else {
+                asText("is no object id (" + inQuotes(text) + ")");
+            }
+        } else if (type == "class") {
+            // A point written by this editor: a class "point" of x and y.
+            double x = 0, y = 0;
+            if ((property.propertyType == "point" || property.propertyType.empty()) && property.members.size() == 2 && property.members[0].name == "x" &&
+                property.members[1].name == "y" && readReal(property.members[0].value, x) &&
+                readReal(property.members[1].value, y)) {
+                out.value = sf::Vector2f(static_cast<float>(x), static_cast<float>(y));
+            } else {
+                out.value = membersText(property.members);
+                notes.push_back(label + " is of class " + inQuotes(property.propertyType) +
+                                "; its members are kept as text");
+            }
+        } else {
+            asText("is of type " + inQuotes(type) + ", which this editor does not know");
+        }
+        result.list.push_back(std::move(out));
+    }
+    return result;
+}
+
+namespace {
+
+// The objects of one object layer, planned as markers and sprites at z `layer`.
+void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t layer, TmxImport& plan) {
+    const std::string label = "Object layer " + inQuotes(group.name);
+    std::size_t ellipses = 0, texts = 0, diagonal = 0;
+    std::map<std::string, std::size_t> noImage; // tileset -> tile objects left out
+    if (group.objects.empty())
+        plan.leftOut.push_back(label + " holds no objects; left out");
+    if (!group.properties.empty())
+        plan.leftOut.push_back(label + ": its properties are not kept (an entry holds its own, a layer none)");
+    for (const tmx::Object& object : group.objects) {
+        TmxObjectImport entry;
+        entry.id = object.id;
+        entry.name = object.name;
+        entry.type = object.type;
+        entry.layer = layer;
+        entry.visible = group.visible && object.visible;
+        entry.opacity = group.opacity;
+        entry.position = sf::Vector2f(static_cast<float>(object.x), static_cast<float>(object.y));
+        entry.rotation = static_cast<float>(object.rotation);
+        const std::string objectLabel =
+            label + ": object " + std::to_string(object.id) + (object.name.empty() ? "" : " " + inQuotes(object.name));
+        switch (object.shape) {
+        case tmx::ObjectShape::Text:
+            ++texts;
+            continue;
+        case tmx::ObjectShape::Point: entry.shape = orn::MarkerShape::Point; break;
+        case tmx::ObjectShape::Ellipse: ++ellipses; [[fallthrough]];
+        case tmx::ObjectShape::Rectangle:
+            entry.shape = orn::MarkerShape::Rectangle;
+            entry.size = sf::Vector2f(static_cast<float>(object.width), static_cast<float>(object.height));
+            break;
+        case tmx::ObjectShape::Polygon:
+        case tmx::ObjectShape::Polyline: {
+            const bool closed = object.shape == tmx::ObjectShape::Polygon;
+            if (object.points.size() < (closed ? 3u : 2u)) {
+                plan.leftOut.push_back(objectLabel + ": a " + (closed ? "polygon" : "polyline") + " of " +
+                                       std::to_string(object.points.size()) + " points; left out");
+                continue;
+            }
+            entry.shape = closed ? orn::MarkerShape::Polygon : orn::MarkerShape::Polyline;
+            for (const auto& [x, y] : object.points)
+                entry.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+            break;
+        }
+        case tmx::ObjectShape::Tile: {
+            const std::uint32_t id = object.gid & ~tmx::FlagBits;
+            const int t = id == 0 ? -1 : tilesetOf(map, id);
+            if (t < 0) {
+                plan.leftOut.push_back(objectLabel + ": its tile id " + std::to_string(id) +
+                                       " is in no tileset; left out");
+                continue;
+            }
+            const tmx::Tileset& tileset = map.tilesets[static_cast<std::size_t>(t)];
+            const std::uint32_t local = id - tileset.firstGid;
+            if (tileset.usable) {
+                const GridLayout layout{tileset.tileWidth, tileset.tileHeight, tileset.margin, tileset.spacing,
+                                        tileset.columns};
+                const std::uint32_t columns =
+                    tileset.columns > 0 ? tileset.columns : gridColumns(tileset.imageWidth, layout);
+                if (columns == 0 || (tileset.tileCount != 0 && local >= tileset.tileCount)) {
+                    ++noImage[tileset.name];
+                    continue;
+                }
+                entry.imagePath = tileset.imagePath;
+                entry.rect = sf::IntRect(static_cast<int>(tileset.margin + (local % columns) * (tileset.tileWidth + tileset.spacing)),
+                                         static_cast<int>(tileset.margin + (local / columns) * (tileset.tileHeight + tileset.spacing)),
+                                         static_cast<int>(tileset.tileWidth), static_cast<int>(tileset.tileHeight));
+                if (tileset.hasTransparentColour)
+                    plan.leftOut.push_back(objectLabel + ": its tileset's transparent colour shows as it is");
+            } else {
+                const auto image = std::find_if(tileset.tileImages.begin(), tileset.tileImages.end(),
+                                                [local](const tmx::Tileset::TileImage& i) { return i.id == local; });
+                if (image == tileset.tileImages.end()) {
+                    ++noImage[tileset.name];
+                    continue;
+                }
+                entry.imagePath = image->path;
+                entry.rect = image->partWidth > 0 && image->partHeight > 0
+                                 ? sf::IntRect(static_cast<int>(image->partX), static_cast<int>(image->partY),
+                                               static_cast<int>(image->partWidth), static_cast<int>(image->partHeight))
+                                 : sf::IntRect(0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
+            }
+            entry.sprite = true;
+            entry.displaySize = sf::Vector2f(static_cast<float>(object.width), static_cast<float>(object.height));
+            entry.flipX = (object.gid & tmx::FlipHorizontal) != 0;
+            entry.flipY = (object.gid & tmx::FlipVertical) != 0;
+            if (object.gid & (tmx::FlipDiagonal | tmx::RotateHexagonal))
+                ++diagonal;
+            break;
+        }
+        }
+        entry.properties = convertProperties(object.properties, map.folder, map.root, objectLabel, plan.leftOut);
+        plan.objects.push_back(std::move(entry));
+    }
+    if (ellipses > 0)
+        plan.leftOut.push_back(label + ": " + std::to_string(ellipses) +
+                               (ellipses == 1 ? " ellipse is" : " ellipses are") +
+                               " imported as a rectangle marker of its bounds");
+    if (texts > 0)
+        plan.leftOut.push_back(label + ": " + std::to_string(texts) + (texts == 1 ? " text object" : " text objects") +
+                               " left out (a level draws no text)");
+    if (diagonal > 0)
+        plan.leftOut.push_back(label + ": " + std::to_string(diagonal) +
+                               " tile objects turned by Tiled's diagonal flip are shown without it");
+    for (const auto& [name, count] : noImage)
+        plan.leftOut.push_back(label + ": " + std::to_string(count) + " tile objects of tileset " + inQuotes(name) +
+                               " left out (their tile has no image inside the level)");
 }
 
 } // namespace
@@ -237,6 +492,9 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         imported.width = layer.width;
         imported.height = layer.height;
         imported.strip = static_cast<std::size_t>(use.strip);
+        imported.layer = layer.order; // made a rank below
+        imported.properties = convertProperties(layer.properties, map.folder, map.root,
+                                                "Layer " + inQuotes(layer.name), plan.leftOut);
         imported.tiles.assign(layer.width, std::vector<std::uint16_t>(layer.height, TileMap::EmptyTile));
         for (std::uint32_t y = 0; y < layer.height; ++y)
             for (std::uint32_t x = 0; x < layer.width; ++x) {
@@ -259,6 +517,30 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
             }
         plan.layers.push_back(std::move(imported));
     }
+
+    plan.properties = convertProperties(map.properties, map.folder, map.root, "The map", plan.leftOut);
+    // Objects, then every imported layer's z layer: its rank among them by
+    // its place in the map (an object layer without entries takes none).
+    std::vector<std::pair<std::size_t, std::size_t>> objectLayers; // (order, first object)
+    for (const tmx::ObjectLayer& group : map.objectLayers) {
+        const std::size_t first = plan.objects.size();
+        planObjects(map, group, group.order, plan);
+        if (plan.objects.size() > first)
+            objectLayers.emplace_back(group.order, first);
+    }
+    std::vector<std::size_t> orders;
+    for (const TmxLayerImport& layer : plan.layers)
+        orders.push_back(layer.layer);
+    for (const auto& entry : objectLayers)
+        orders.push_back(entry.first);
+    std::sort(orders.begin(), orders.end());
+    auto rank = [&orders](std::size_t order) {
+        return static_cast<std::size_t>(std::lower_bound(orders.begin(), orders.end(), order) - orders.begin());
+    };
+    for (TmxLayerImport& layer : plan.layers)
+        layer.layer = rank(layer.layer);
+    for (TmxObjectImport& object : plan.objects)
+        object.layer = rank(object.layer);
 }
 
 bool loadTmxImport(const std::string& path, TmxImport& plan, std::string& reason, std::uint32_t maxStripWidth,

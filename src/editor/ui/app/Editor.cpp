@@ -1,6 +1,7 @@
 // The Editor's lifecycle: start-up, the frame loop, the dialog dispatch and
 // shutdown. The per-frame parts and the dialogs live in their own files.
 #include "app/Editor.h"
+#include "properties/PanelLayoutUI.h"
 
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/VideoMode.hpp>
@@ -298,8 +299,13 @@ bool Editor::pass() {
         camera.panFrom = sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
     // Ctrl+C, Ctrl+X and Ctrl+V take their releases first: the clipboard.
     clipboardKeys();
+    // In tile edit mode Ctrl+C takes the marked cells into the brush.
+    if (scene.properties.editMode && orn::levelKeysActive(state) && input.controlDown() &&
+        input.consumeRelease(sf::Keyboard::C))
+        scene.copyTilesToBrush();
     // C re-centres the camera, unless the key is being typed into a text field.
-    if (!ImGui::GetIO().WantTextInput && input.consumeRelease(sf::Keyboard::C) && mainViewHovered)
+    if (!ImGui::GetIO().WantTextInput && !input.controlDown() && input.consumeRelease(sf::Keyboard::C) &&
+        mainViewHovered)
         camera.centreOn(sf::Vector2f(0.f, 0.f));
 
     ImGui::SFML::Update(*this, frameTime);
@@ -319,6 +325,8 @@ bool Editor::pass() {
     files.draw(settings.uiScale, state);
     openShaderEditorOnRequest();
     shaderEditor.draw(scene, settings.uiScale, timeSource.now().asSeconds());
+    openParticlePreviewOnRequest();
+    particlePreview.draw(scene, settings.uiScale, frameTime);
     if (input.consumeRelease(sf::Keyboard::F11))
         toggleFullscreen();
     drawDialogs();
@@ -386,7 +394,7 @@ bool Editor::animating() const {
     for (bool down : input.keyDown)
         if (down)
             return true;
-    return scene.animatesPicture();
+    return scene.animatesPicture() || particlePreview.animating();
 }
 
 void Editor::shutDown() {
@@ -534,6 +542,7 @@ void Editor::leaveLevel() {
 
 void Editor::enterLevel(const std::string& path) {
     shaderEditor.close();
+    particlePreview.close();
     projectPath = path;
     scene.properties.levelFolder = path;
     // Listed first under "Recent levels" from now on (a list that cannot be
@@ -565,6 +574,13 @@ void Editor::openShaderEditorOnRequest() {
     std::string why;
     if (!shaderEditor.open(scene, asset, why))
         std::cerr << "cannot edit shader " << asset << ": " << why << std::endl;
+}
+
+void Editor::openParticlePreviewOnRequest() {
+    std::string item;
+    std::swap(item, scene.properties.particleToPreview);
+    if (!item.empty() && !particlePreview.open(scene, item))
+        std::cerr << "cannot preview " << item << ": it is not a particle system of the level" << std::endl;
 }
 
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {

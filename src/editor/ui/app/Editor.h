@@ -38,6 +38,7 @@
 #include "app/TmxDialogs.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
+#include "particles/ParticlePreviewUI.h"
 #include "scene/Autosave.h"
 #include "scene/Camera.h"
 #include "scene/SceneUI.h"
@@ -141,6 +142,7 @@ public:
     void enterLevel(const std::string& path);
     // Opens the shader editor on a request of the panels (see Editor.cpp).
     void openShaderEditorOnRequest();
+    void openParticlePreviewOnRequest();
     // Reads `fileName` (the project file or its recovery file) as the level
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
@@ -208,6 +210,7 @@ public:
     FilesPanel files;
     // The "Shader editor" window (one shader of the level at a time).
     ShaderEditorWindow shaderEditor;
+    ParticlePreviewWindow particlePreview;
     TileMapLines grid;
     orn::EditorSettings settings;
     TransformType gizmo;
@@ -397,6 +400,11 @@ private:
     void drawTypesDialog();
     bool useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld);
     void drawMarkers(sf::RenderTarget& target);
+    // Tile edit mode (TilePreviewUI.cpp): the cells the brush or the gesture
+    // under way would paint, drawn lightly over the map, with outlines of the
+    // cell under the cursor and of the region marked for Ctrl+C.
+    void drawTilePreview(sf::RenderTarget& target);
+    std::unique_ptr<TileMap> tilePreviewMap;
     sf::Vector2f placeMainViewImage(sf::RenderTexture& target);
     void moveCamera(bool windowHovered, bool levelKeys);
     void selectionKeys(bool levelKeys);

@@ -60,6 +60,7 @@ void Editor::closeLevel() {
     questionPending = false;
     readOnly = false;
     recoveredFrom.clear();
+    particlePreview.close();
     scene.clearLevel();
     projectPath.clear();
     levelBackup.clear();

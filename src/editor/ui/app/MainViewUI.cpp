@@ -265,6 +265,7 @@ void Editor::renderLevel(sf::RenderTexture& target, bool gizmoShown) {
     target.draw(scene);
     target.draw(grid);
     drawMarkers(target);
+    drawTilePreview(target);
     if (scene.bandActive) {
         // The rubber band: a thin frame one pixel wide at any zoom, lightly filled.
         sf::RectangleShape band;

@@ -63,13 +63,13 @@ void Editor::drawImportTmxDialog() {
         if (!orn::loadTmxImport(path, d.plan, d.importError, maxStripWidth(),
                                 fileio::outsideFilesAllowed() ? "/" : "."))
             d.plan = orn::TmxImport();
-        else if (d.plan.layers.empty()) {
+        else if (d.plan.layers.empty() && d.plan.objects.empty() && d.plan.properties.list.empty()) {
             // Every layer was left out: say why each was.
-            d.importError = "it has no tile layer that can be imported";
+            d.importError = "it has no layer or object that can be imported";
             for (std::size_t i = 0; i < d.plan.leftOut.size(); ++i)
                 d.importError += (i == 0 ? ": " : "; ") + d.plan.leftOut[i];
         }
-        orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames);
+        orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames, d.objectNames);
     }
     auto close = [&] {
         d.importLoaded = false;
@@ -90,9 +90,22 @@ void Editor::drawImportTmxDialog() {
             const orn::TmxLayerImport& layer = d.plan.layers[i];
             created.push_back("Tile map " + d.itemNames[i] + ": " + std::to_string(layer.width) + " x " +
                               std::to_string(layer.height) + " tiles, z layer " +
-                              std::to_string(std::min<std::size_t>(i, 100)) + (layer.visible ? "" : ", hidden") +
+                              std::to_string(std::min<std::size_t>(layer.layer, 100)) +
+                              (layer.visible ? "" : ", hidden") +
                               ", tiles from " + d.stripFiles[layer.strip]);
         }
+ for (std::size_t i = 0; i < d.plan.objects.size(); ++i) {
+            const orn::TmxObjectImport& object = d.plan.objects[i];
+            created.push_back((object.sprite ? "Sprite " : std::string("Marker ")) + d.objectNames[i] +
+                              (object.sprite ? std::string() : std::string(" (") + orn::markerShapeName(object.shape) + ")") +
+                              ", z layer " + std::to_string(std::min<std::size_t>(object.layer, 100)) +
+                              (object.type.empty() ? std::string() : ", type " + object.type) +
+                              (object.properties.list.empty()
+                                   ? std::string()
+                                   : ", " + std::to_string(object.properties.list.size()) + " properties"));
+        }
+        if (!d.plan.properties.list.empty())
+            created.push_back("Level properties: " + std::to_string(d.plan.properties.list.size()));
         for (std::size_t i = 0; i < d.plan.strips.size(); ++i)
             created.push_back("Image " + d.stripFiles[i] + ": " + std::to_string(d.plan.strips[i].tileCount) +
                               " tiles of tileset \"" + d.plan.strips[i].tilesetName + "\" in one strip");
@@ -162,23 +175,31 @@ void Editor::drawExportTmxDialog() {
     const std::vector<orn::TmxExportLayer> layers =
         all ? orn::tmxExportLayers(scene)
             : (item.tileMap ? orn::tmxExportLayers(scene, itemName) : std::vector<orn::TmxExportLayer>());
+    // The whole level also takes its markers, sprites, particle systems and properties along.
+    std::size_t entries = 0;
     if (all)
-        ImGui::Text("Exporting all tile maps (%d) as one TMX map", static_cast<int>(layers.size()));
+        for (const auto& [entryName, entry] : scene.items)
+            entries += entry.holdsEntry() && !entry.tileMap;
+    const bool nothing = layers.empty() && !(all && (entries > 0 || !scene.levelProperties.empty()));
+    if (all)
+        ImGui::Text("Exporting all tile maps (%d) and other entries (%d) as one TMX map", static_cast<int>(layers.size()),
+                    static_cast<int>(entries));
     else if (item.tileMap)
         ImGui::Text("Exporting tilemap %s as a TMX map", itemName.c_str());
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
     ImGui::InputText("File name", d.exportBuffer.data(), 256);
     uiprobe::note("File name");
-    ImGui::BeginDisabled(layers.empty());
+    ImGui::BeginDisabled(nothing);
     const bool save = probedButton("Save");
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
     showDialogMessage();
     const std::string name = bufferText(d.exportBuffer);
-    if (writeConfirmed(save && !layers.empty(), name)) {
+    if (writeConfirmed(save && !nothing, name)) {
         std::string reason;
-        if (!orn::exportTmx(layers, name, d.exportNotes, reason)) {
+        const orn::TmxGameData data = orn::tmxGameData(scene, projectPath);
+        if (!orn::exportTmx(layers, name, d.exportNotes, reason, all ? &data : nullptr)) {
             setDialogMessage("The map was not written: " + reason + ".");
         } else {
             files.requestRefresh();

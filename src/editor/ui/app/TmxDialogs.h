@@ -18,6 +18,7 @@ struct TmxDialogState {
     orn::TmxImport plan;
     std::vector<std::string> stripFiles; // files the import writes into the level folder
     std::vector<std::string> itemNames;  // tile maps it makes, one per layer
+    std::vector<std::string> objectNames; // markers and sprites it makes, one per object
 
     // "Export TMX": the file name (a 256-character buffer) and, after a
     // written export, what a TMX reader shows differently.

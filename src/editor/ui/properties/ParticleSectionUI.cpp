@@ -179,6 +179,29 @@ void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemNa
     changed |= ImGui::DragFloat2("Gravity", &d.gravity.x, 0.5f, 0.f, 0.f, "%.1f");
     changed |= ImGui::DragFloat("Drag", &d.drag, 0.01f, 0.f, 100.f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
 
+    // Each particle's own variation: a fraction either way of the value
+    // (degrees per second for the rotation speed).
+    ImGui::PushID("ranges");
+    ImGui::Text("Random range per particle (+/-)");
+    const ImGuiSliderFlags clamp = ImGuiSliderFlags_AlwaysClamp;
+    changed |= ImGui::DragFloat("Life", &d.ranges.life, 0.005f, 0.f, 0.9f, "%.3f", clamp);
+    changed |= ImGui::DragFloat("Size", &d.ranges.size, 0.005f, 0.f, 1.f, "%.3f", clamp);
+    changed |= ImGui::DragFloat("Speed", &d.ranges.speed, 0.005f, 0.f, 1.f, "%.3f", clamp);
+    changed |= ImGui::DragFloat("Rotation", &d.ranges.rotation, 1.f, 0.f, 100000.f, "%.1f", clamp);
+    changed |= ImGui::DragFloat("Gravity##range", &d.ranges.gravity, 0.005f, 0.f, 1.f, "%.3f", clamp);
+    ImGui::PopID();
+
+    const int space = static_cast<int>(d.space);
+    if (ImGui::BeginCombo("Space", ParticleSpaceNames[space])) {
+        for (int i = 0; i < 2; ++i)
+            if (ImGui::Selectable(ParticleSpaceNames[i], i == space)) {
+                d.space = static_cast<ParticleSpace>(i);
+                changed = true;
+            }
+        ImGui::EndCombo();
+    }
+    orn::labelTooltip("Space");
+
     if (changed && edits)
         edits->setParticleDesign(itemName, d);
 }
@@ -309,6 +332,9 @@ void PropertiesPanelUI::showParticleSystem(EditorStateValue& editorState) {
     ImGui::PopItemWidth();
 
     ImGui::PushItemWidth(orn::labelFittingWidth(1.f / 2.5f, {"Start from preset", "Rotation speed", "Emitter radius"}));
+    if (ImGui::Button("Preview effect"))
+        particleToPreview = itemName;
+    orn::labelTooltip("Preview effect");
     showDesign(ps, edits, itemName);
     ImGui::PopItemWidth();
 

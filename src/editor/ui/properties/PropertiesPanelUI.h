@@ -26,6 +26,13 @@ private:
     void showSourceCode();
     void showCustomProperties();
     void showTiles(EditorStateValue& editorState, float uiScale);
+    void showTileTools(bool keysForTiles);
+    TileStamp paletteStamp(sf::IntRect region, std::size_t columns) const;
+    // A rectangle being dragged over the palette (in palette cells), and the
+    // one the brush was made from.
+    bool paletteDrag = false;
+    sf::Vector2i paletteAnchor;
+    sf::IntRect chosenRegion, stampRegion;
     void showParticleSystem(EditorStateValue& editorState);
     void showShaderTab(EditorStateValue& editorState, EntryKind stageKind);
     void pickTexture(const std::string& name, const sf::Texture* picked, EntryKind kind);

@@ -79,13 +79,8 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             clearRequested = true;
 
-        // The eraser paints cells empty (strokes, fill and replace alike).
-        if (probedButton("Eraser")) {
-            selectedTile = TileMap::EmptyTile;
-            if (replaceState == ReplaceState::WaitingForSecondTile)
-                replaceState = ReplaceState::Ready;
-        }
-        orn::sameLineIfFits(orn::buttonWidth("Replace selected"));
+        orn::sameLineIfFits(
+            orn::buttonWidth(replaceState == ReplaceState::Idle ? "Replace selected" : "Select second tile or cancel"));
         if (replaceState == ReplaceState::Idle) {
             if (probedButton("Replace selected")) {
                 replaceFrom = selectedTile;
@@ -94,6 +89,7 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
         } else if (probedButton("Select second tile or cancel")) {
             replaceState = ReplaceState::Idle;
         }
+        showTileTools(keysForTiles);
 
         // Undo and redo of this map's tile steps: each names the step it
         // takes and is greyed unless the history's next step is one (Ctrl+Z,
@@ -188,9 +184,23 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
                 ImGui::PopID();
                 if (uiprobe::recording())
                     uiprobe::note(("Tile " + std::to_string(i)).c_str());
-                if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-                    chosen = static_cast<int>(i);
-                if (static_cast<std::size_t>(selectedTile) == i)
+                // A press chooses the entry; dragging on to another one
+                // makes the rectangle between them the brush.
+                const sf::Vector2i place(static_cast<int>(i % columns), static_cast<int>(i / columns));
+                if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+                    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+                        chosen = static_cast<int>(i);
+                        paletteDrag = true;
+                        paletteAnchor = place;
+                        chosenRegion = sf::IntRect(place.x, place.y, 1, 1);
+                    } else if (paletteDrag && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+                        chosenRegion = sf::IntRect(
+                            std::min(place.x, paletteAnchor.x), std::min(place.y, paletteAnchor.y),
+                            std::abs(place.x - paletteAnchor.x) + 1, std::abs(place.y - paletteAnchor.y) + 1);
+                    }
+                }
+                const bool inStamp = stamp.width * stamp.height > 1 && stampRegion.contains(place);
+                if ((static_cast<std::size_t>(selectedTile) == i && tileTool != TileTool::Eraser) || inStamp)
                     ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), markColour,
                                                         0.f, 0, 2.f);
             }
@@ -198,9 +208,83 @@ void PropertiesPanelUI::showTiles(EditorStateValue& editorState, float uiScale) 
     }
     ImGui::PopStyleVar();
     ImGui::EndChild();
-    if (chosen >= 0) {
-        selectedTile = chosen;
-        if (replaceState == ReplaceState::WaitingForSecondTile)
-            replaceState = ReplaceState::Ready;
+    if (chosen >= 0)
+        chooseTile(chosen);
+    if (paletteDrag && chosenRegion.width * chosenRegion.height > 1 && chosenRegion != stampRegion) {
+        setBrush(paletteStamp(chosenRegion, columns));
+        stampRegion = chosenRegion;
     }
+    if (stamp.width * stamp.height <= 1)
+        stampRegion = sf::IntRect();
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left))
+        paletteDrag = false;
+}
+
+// A rectangle of the palette's grid (`columns` entries a row) as a stamp.
+TileStamp PropertiesPanelUI::paletteStamp(sf::IntRect region, std::size_t columns) const {
+    TileStamp stamp;
+    stamp.width = static_cast<std::uint32_t>(region.width);
+    stamp.height = static_cast<std::uint32_t>(region.height);
+    stamp.cells.clear();
+    for (int x = region.left; x < region.left + region.width; ++x)
+        for (int y = region.top; y < region.top + region.height; ++y) {
+            const std::size_t index = static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x);
+            stamp.cells.push_back(
+                TileCell(index < palette.size() ? static_cast<std::uint16_t>(index) : TileMap::EmptyTile));
+        }
+    return stamp;
+}
+
+// The tool bar of tile edit mode: one button per tool (the chosen one
+// lit), random mode, and the brush's flips; each names its key in its
+// tooltip. The keys work while the level has the keys, without Control or Alt.
+void PropertiesPanelUI::showTileTools(bool keysForTiles) {
+    InputState& input = InputState::get();
+    const struct {
+        const char* label;
+        TileTool tool;
+        sf::Keyboard::Key key;
+    } tools[] = {
+        {"Stamp", TileTool::Stamp, sf::Keyboard::B},         {"Line", TileTool::Line, sf::Keyboard::L},
+        {"Rectangle", TileTool::Rectangle, sf::Keyboard::U}, {"Bucket", TileTool::Bucket, sf::Keyboard::K},
+        {"Eraser", TileTool::Eraser, sf::Keyboard::O},       {"Picker", TileTool::Picker, sf::Keyboard::I},
+    };
+    const bool keys = keysForTiles && !input.controlDown() && !input.altDown();
+    const ImVec4 lit = ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive);
+    bool first = true;
+    for (const auto& t : tools) {
+        if (!first)
+            orn::sameLineIfFits(orn::buttonWidth(t.label));
+        first = false;
+        const bool chosen = tileTool == t.tool;
+        if (chosen)
+            ImGui::PushStyleColor(ImGuiCol_Button, lit);
+        if (probedButton(t.label) || (keys && input.pressed(t.key)))
+            chooseTileTool(t.tool);
+        if (chosen)
+            ImGui::PopStyleColor();
+    }
+    orn::sameLineIfFits(orn::buttonWidth("Random") + ImGui::GetFrameHeight());
+    ImGui::Checkbox("Random", &randomMode);
+    uiprobe::note("Random");
+    orn::labelTooltip("Random");
+    if (keys && input.pressed(sf::Keyboard::M))
+        randomMode = !randomMode;
+
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Brush: ");
+    orn::sameLineIfFits(orn::buttonWidth("Flip X"));
+    if (probedButton("Flip X") || (keys && input.pressed(sf::Keyboard::X)))
+        setBrush(mirroredHorizontally(brush()));
+    orn::sameLineIfFits(orn::buttonWidth("Flip Y"));
+    if (probedButton("Flip Y") || (keys && input.pressed(sf::Keyboard::Y)))
+        setBrush(mirroredVertically(brush()));
+    orn::sameLineIfFits(orn::buttonWidth("Rotate Z"));
+    if (probedButton("Rotate Z") || (keys && input.pressed(sf::Keyboard::Z)))
+        setBrush(rotated(brush(), !input.shiftDown()));
+    const TileStamp shown = brush();
+    ImGui::SameLine();
+    ImGui::Text("%ux%u%s%s%s", shown.width, shown.height, shown.cells[0].flip & TileMap::FlipHorizontal ? " H" : "",
+                shown.cells[0].flip & TileMap::FlipVertical ? " V" : "",
+                shown.cells[0].flip & TileMap::FlipDiagonal ? " D" : "");
 }

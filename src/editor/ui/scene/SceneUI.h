@@ -24,6 +24,19 @@ public:
     // Brings the Layers view of "Scene assets" to the front in the next frame.
     bool bringLayersViewForward = false;
 
+    // What tile edit mode shows over the map: the cells the brush (or the
+    // line or rectangle being dragged) would paint, the cell under the
+    // cursor, and the region marked with Shift and the stamp brush (what
+    // Ctrl+C copies).
+    std::vector<CellValue> tilePreview;
+    bool tileCursorShown = false;
+    sf::Vector2i tileCursor;
+    bool tileRegionShown = false;
+    sf::IntRect tileRegion; // in cells
+    // Ctrl+C in tile edit mode: the marked region (or the cell under the
+    // cursor) becomes the brush.
+    void copyTilesToBrush();
+
 private:
     void duplicateOnKey(bool levelKeys);
     void toggleVisibilityOnKey(bool levelKeys);
@@ -31,6 +44,12 @@ private:
     void showPropertiesPanel(EditorStateValue& editorState, float uiScale, Camera& camera);
     void deleteOnKey(bool levelKeys);
     void paintTiles(const Camera& camera, bool viewHoveredNow);
+    // The gesture of the tile tools under way (a press over the Main view
+    // starts it, the release ends it).
+    enum class TileGesture { None, Paint, Line, Rectangle, Region, Done };
+    TileGesture tileGesture = TileGesture::None;
+    sf::Vector2i gestureStart, gestureLast;
+    bool tileLeftHeld = false;
     void dragAndPick(const Camera& camera, bool viewHoveredNow);
     void drawAssetsTree();
     // What a click in the Layers view asks for, carried out after the window.

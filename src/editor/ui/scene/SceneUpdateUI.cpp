@@ -17,6 +17,7 @@
 #include "scene/SceneUI.h"
 #include "scene/TransformType.h"
 #include "tilemap/TileMap.h"
+#include "tilemap/TileTools.h"
 
 namespace {
 
@@ -130,37 +131,157 @@ void SceneUI::deleteOnKey(bool levelKeys) {
         deleteSelection();
 }
 
-// Painting in tile edit mode: one undo step per stroke. A stroke ends when
-// the left button is up, wherever the mouse is (a release over a panel too).
+namespace {
+
+// The cell under world point `world` in the map's own grid (outside cells
+// too); false when the map has a tile size of 0.
+bool cellUnder(const TileMap& map, sf::Vector2f world, sf::Vector2i& cell) {
+    if (map.tileWidth == 0 || map.tileHeight == 0)
+        return false;
+    const sf::Vector2f point = map.getInverseTransform().transformPoint(world);
+    const double column = std::floor(double(point.x) / map.tileWidth);
+    const double row = std::floor(double(point.y) / map.tileHeight);
+    const double limit = 1e9; // far outside is as good as outside
+    cell = sf::Vector2i(static_cast<int>(std::clamp(column, -limit, limit)),
+                        static_cast<int>(std::clamp(row, -limit, limit)));
+    return true;
+}
+
+// The brush is held by its middle cell.
+sf::Vector2i stampCorner(const TileStamp& brush, sf::Vector2i cell) {
+    return cell - sf::Vector2i(static_cast<int>(brush.width / 2), static_cast<int>(brush.height / 2));
+}
+
+sf::IntRect cellsBetween(sf::Vector2i a, sf::Vector2i b) {
+    return sf::IntRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x) + 1, std::abs(a.y - b.y) + 1);
+}
+
+} // namespace
+
+// Tile edit mode: the tools paint with the brush (TileTools.h). The stamp
+// brush and the eraser paint while the left button is held, one step per
+// stroke; line and rectangle show what they will paint while dragged and
+// paint it as one step at the release; the bucket fills at the press (Shift:
+// every cell of the clicked tile); the picker, and Alt with any tool, take
+// the clicked cell into the brush; Shift with the stamp brush marks a region
+// for Ctrl+C. A stroke ends when the left button is up, wherever the mouse is
+// (a release over a panel too).
 void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
     InputState& input = InputState::get();
-    const bool released = input.buttonReleased(sf::Mouse::Left) || !input.buttonDown(sf::Mouse::Left);
+    const bool leftDown = input.buttonDown(sf::Mouse::Left);
+    const bool released = input.buttonReleased(sf::Mouse::Left) || !leftDown;
+    const bool pressedNow = leftDown && !tileLeftHeld && !input.buttonReleased(sf::Mouse::Left);
+    tileLeftHeld = leftDown;
+    tilePreview.clear();
+    tileCursorShown = false;
     if (released && (strokeActive || edits.strokeOpen())) {
         strokeActive = false;
         edits.endOpenStroke();
     }
-    if (!input.buttonDown(sf::Mouse::Left) || released)
-        paintFromValid = false;
     TileMap* map = selectedTileMap();
-    if (!map)
+    if (!map || !properties.editMode) {
+        if (map)
+            map->editView = false;
+        tileGesture = TileGesture::None;
+        tileRegionShown = false;
         return;
-    map->editView = properties.editMode;
-    if (!properties.editMode)
-        return;
-    const bool leftDown = input.buttonDown(sf::Mouse::Left);
-    if (viewHoveredNow && leftDown) {
-        const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-        const sf::Vector2f point = camera.windowToWorld(mouse);
-        const std::uint16_t tile = static_cast<std::uint16_t>(properties.selectedTile);
-        const TilePaintResult result = paintFromValid ? edits.paintLine(selectedName, paintFrom, point, tile)
-                                                      : edits.paintTile(selectedName, point, tile);
-        paintFrom = point;
-        paintFromValid = true;
-        if (result.touched)
-            strokeActive = true;
-    } else {
-        paintFromValid = false; // the mouse left the view: the next point starts afresh
     }
+    map->editView = true;
+    const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
+    sf::Vector2i cell;
+    if (!cellUnder(*map, camera.windowToWorld(mouse), cell)) {
+        tileGesture = TileGesture::None;
+        return;
+    }
+    const TileStamp brush = properties.brush();
+    TileRandom* random = properties.randomMode ? &properties.tileRandom : nullptr;
+
+    // The release ends the gesture: a line or a rectangle is painted now.
+    if (released && tileGesture != TileGesture::None) {
+        if (tileGesture == TileGesture::Line)
+            edits.setCells(selectedName, lineCells(*map, brush, gestureStart, gestureLast, random),
+                           "Line on " + selectedName);
+        else if (tileGesture == TileGesture::Rectangle)
+            edits.setCells(selectedName, rectangleCells(*map, brush, gestureStart, gestureLast, random),
+                           "Rectangle on " + selectedName);
+        tileGesture = TileGesture::None;
+    }
+
+    if (pressedNow && viewHoveredNow) {
+        gestureStart = gestureLast = cell;
+        tileGesture = TileGesture::Done;
+        const bool inside = cell.x >= 0 && cell.y >= 0 && static_cast<std::uint32_t>(cell.x) < map->width &&
+                            static_cast<std::uint32_t>(cell.y) < map->height;
+        if (input.altDown() || properties.tileTool == TileTool::Picker) {
+            if (inside)
+                properties.setBrush(TileStamp::single(
+                    map->cell(static_cast<std::uint32_t>(cell.x), static_cast<std::uint32_t>(cell.y))));
+        } else if (properties.tileTool == TileTool::Bucket) {
+            edits.setCells(selectedName,
+                           bucketCells(*map, brush, cell,
+                                       input.shiftDown() ? BucketReach::SameTile : BucketReach::Contiguous, random),
+                           "Fill area of " + selectedName);
+        } else if (properties.tileTool == TileTool::Line) {
+            tileGesture = TileGesture::Line;
+        } else if (properties.tileTool == TileTool::Rectangle) {
+            tileGesture = TileGesture::Rectangle;
+        } else if (properties.tileTool == TileTool::Stamp && input.shiftDown()) {
+            tileGesture = TileGesture::Region;
+        } else {
+            tileGesture = TileGesture::Paint;
+            const TilePaintResult result =
+                edits.paintCells(selectedName, stampCells(*map, brush, stampCorner(brush, cell), random));
+            strokeActive = strokeActive || result.touched;
+        }
+    }
+
+    if (leftDown && !pressedNow && viewHoveredNow && cell != gestureLast) {
+        if (tileGesture == TileGesture::Paint) {
+            // Every cell between the last one and this one, so a fast drag
+            // leaves no gaps.
+            const std::vector<sf::Vector2i> path = lineBetween(gestureLast, cell);
+            for (std::size_t i = 1; i < path.size(); ++i) {
+                const TilePaintResult result =
+                    edits.paintCells(selectedName, stampCells(*map, brush, stampCorner(brush, path[i]), random));
+                strokeActive = strokeActive || result.touched;
+            }
+        }
+        gestureLast = cell;
+    }
+
+    // What the gesture or the brush would paint.
+    if (tileGesture == TileGesture::Line)
+        tilePreview = lineCells(*map, brush, gestureStart, gestureLast, nullptr);
+    else if (tileGesture == TileGesture::Rectangle)
+        tilePreview = rectangleCells(*map, brush, gestureStart, gestureLast, nullptr);
+    else if (tileGesture == TileGesture::Region) {
+        tileRegion = cellsBetween(gestureStart, gestureLast);
+        tileRegionShown = true;
+    }
+    if (viewHoveredNow) {
+        tileCursorShown = true;
+        tileCursor = cell;
+        if (tileGesture == TileGesture::None &&
+            (properties.tileTool == TileTool::Stamp || properties.tileTool == TileTool::Eraser ||
+             properties.tileTool == TileTool::Line || properties.tileTool == TileTool::Rectangle) &&
+            !input.altDown())
+            tilePreview = stampCells(*map, brush, stampCorner(brush, cell), nullptr);
+    }
+}
+
+void SceneUI::copyTilesToBrush() {
+    TileMap* map = selectedTileMap();
+    if (!map || !properties.editMode)
+        return;
+    const sf::IntRect area = tileRegionShown ? tileRegion : sf::IntRect(tileCursor.x, tileCursor.y, 1, 1);
+    if (!tileRegionShown && !tileCursorShown)
+        return;
+    const TileStamp copied = copyStamp(*map, area);
+    if (copied.width == 0)
+        return;
+    properties.setBrush(copied);
+    properties.tileTool = TileTool::Stamp;
+    tileRegionShown = false;
 }
 
 // Moving the selection with Control and the left button, picking with a

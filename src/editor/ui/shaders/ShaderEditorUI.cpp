@@ -10,12 +10,15 @@
 
 #include "ImGuiSFML.h"
 #include "app/UiProbe.h"
+#include "particles/ParticleSystem.h"
 #include "scene/InputState.h"
 #include "scene/Scene.h"
 #include "shaders/ErrorCapture.h"
 #include "shaders/GlslSyntax.h"
 #include "shaders/ItemShader.h"
+#include "shaders/UniformWidgetUI.h"
 #include "shaders/Uniforms.h"
+#include "tilemap/TileMap.h"
 
 namespace {
 
@@ -157,6 +160,7 @@ void ShaderEditorWindow::rebuildPreview() {
     ErrorCapture::Silence quiet;
     ErrorCapture capture(ignored);
     previewReady = previewShader.loadFromMemory(document.text(), type);
+    previewUniforms = scanUniforms(document.text()).names;
 }
 
 void ShaderEditorWindow::drawToolBar(Scene& scene, double seconds) {
@@ -331,31 +335,141 @@ void ShaderEditorWindow::drawCode(double seconds, float uiScale) {
     ImGui::EndChild();
 }
 
+const std::string* ShaderEditorWindow::valuesItem(Scene& scene) const {
+    const Asset* asset = scene.assets.find(document.assetName);
+    if (!asset)
+        return nullptr;
+    const Object* selected = scene.items.find(scene.selectedName);
+    if (selected && usesAsset(*selected, asset))
+        return &scene.selectedName;
+    for (const auto& [name, item] : scene.items)
+        if (usesAsset(item, asset))
+            return &name;
+    return nullptr;
+}
+
 void ShaderEditorWindow::drawPreview(Scene& scene, float uiScale, double seconds) {
     const unsigned side = static_cast<unsigned>(PreviewSide * std::max(0.5f, uiScale));
+    ImGui::SetNextItemWidth(static_cast<float>(side));
+    const int source = static_cast<int>(previewSource);
+    if (ImGui::BeginCombo("##preview on", PreviewSourceNames[source])) {
+        for (int i = 0; i < 3; ++i) {
+            if (ImGui::Selectable(PreviewSourceNames[i], i == source))
+                previewSource = static_cast<PreviewSource>(i);
+            uiprobe::note(PreviewSourceNames[i]);
+        }
+        ImGui::EndCombo();
+    }
+    uiprobe::note("Preview on");
+    if (previewSource == PreviewSource::Texture) {
+        if (!scene.assets.find(previewTexture))
+            previewTexture.clear();
+        ImGui::SetNextItemWidth(static_cast<float>(side));
+        if (ImGui::BeginCombo("##preview texture", previewTexture.empty() ? "(texture)" : previewTexture.c_str())) {
+            for (const auto& [name, entry] : scene.assets) {
+                if (entry.kind != KindTexture)
+                    continue;
+                if (ImGui::Selectable(name.c_str(), name == previewTexture))
+                    previewTexture = name;
+                uiprobe::note(name.c_str());
+            }
+            ImGui::EndCombo();
+        }
+        uiprobe::note("Preview texture");
+    }
+
     if (previewTarget.getSize().x != side && !previewTarget.create(side, side))
         return;
     previewTarget.clear(sf::Color(40, 40, 46));
-    sf::RectangleShape quad(sf::Vector2f(static_cast<float>(side), static_cast<float>(side)));
-    // The shader on the selected item's texture when that item uses it.
-    const Asset* asset = scene.assets.find(document.assetName);
-    const Object* selected = scene.items.find(scene.selectedName);
-    if (selected && asset && usesAsset(*selected, asset) && selected->texture)
-        quad.setTexture(selected->texture, true);
+    previewTarget.setView(previewTarget.getDefaultView());
     sf::RenderStates states;
     if (previewReady) {
-        const std::string& text = document.text();
-        if (text.find("uniform float time") != std::string::npos)
+        // The values of the item the window shows, for the uniforms the
+        // previewed text declares; "time" runs.
+        const Asset* asset = scene.assets.find(document.assetName);
+        const std::string* itemName = valuesItem(scene);
+        if (Object* item = itemName ? scene.items.find(*itemName) : nullptr; item && asset) {
+            const std::vector<std::uint8_t>& values =
+                document.kind == KindVertexShader ? item->vertexValues : item->fragmentValues;
+            const int count = static_cast<int>(std::min(asset->uniformNames.size(), asset->uniformTypes.size()));
+            for (int i = 0; i < count; ++i) {
+                const std::uint8_t* slot = uniformSlot(values, *asset, i);
+                if (slot && std::find(previewUniforms.begin(), previewUniforms.end(), asset->uniformNames[i]) !=
+                                previewUniforms.end())
+                    applyUniform(*asset, i, slot, previewShader);
+            }
+        }
+        if (std::find(previewUniforms.begin(), previewUniforms.end(), "time") != previewUniforms.end())
             previewShader.setUniform("time", static_cast<float>(seconds));
-        if (text.find("sampler2D texture") != std::string::npos)
-            previewShader.setUniform("texture", sf::Shader::CurrentTexture);
         states.shader = &previewShader;
     }
-    previewTarget.draw(quad, states);
+    const float edge = static_cast<float>(side);
+    sf::RectangleShape quad(sf::Vector2f(edge, edge));
+    const Object* selected = scene.items.find(scene.selectedName);
+    const Asset* asset = scene.assets.find(document.assetName);
+    bool drawn = false;
+    if (previewSource == PreviewSource::SelectedItem && selected && asset && usesAsset(*selected, asset) &&
+        selected->hasDrawable()) {
+        // The item itself, fitted into the preview: its bounds under its transform.
+        sf::FloatRect bounds;
+        if (selected->sprite)
+            bounds = selected->sprite->getGlobalBounds();
+        else
+            bounds = selected->drawableTransform().transformRect(selected->outline.getLocalBounds());
+        if (bounds.width <= 0.f || bounds.height <= 0.f)
+            bounds = sf::FloatRect(selected->drawableTransform().transformPoint(0.f, 0.f) - sf::Vector2f(64.f, 64.f),
+                                   sf::Vector2f(128.f, 128.f));
+        const float size = std::max(bounds.width, bounds.height) * 1.1f;
+        previewTarget.setView(
+            sf::View(sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f), {size, size}));
+        states.blendMode = selected->blendMode;
+        const sf::Drawable* drawable = selected->sprite ? static_cast<const sf::Drawable*>(selected->sprite.get())
+                                       : selected->tileMap
+                                           ? static_cast<const sf::Drawable*>(selected->tileMap.get())
+                                           : static_cast<const sf::Drawable*>(selected->particleSystem.get());
+        previewTarget.draw(*drawable, states);
+        drawn = true;
+    } else if (previewSource == PreviewSource::Texture) {
+        if (const Asset* texture = scene.assets.find(previewTexture))
+            quad.setTexture(&texture->texture, true);
+    } else if (previewSource == PreviewSource::SelectedItem && selected && selected->texture && asset &&
+               usesAsset(*selected, asset)) {
+        quad.setTexture(selected->texture, true);
+    }
+    if (!drawn)
+        previewTarget.draw(quad, states);
     previewTarget.display();
     ImGui::TextUnformatted(previewReady ? "Preview" : "Preview (does not compile)");
-    ImGui::Image(previewTarget, sf::Vector2f(static_cast<float>(side), static_cast<float>(side)));
+    ImGui::Image(previewTarget, sf::Vector2f(edge, edge));
     uiprobe::note("Preview");
+}
+
+void ShaderEditorWindow::drawUniforms(Scene& scene) {
+    const Asset* asset = scene.assets.find(document.assetName);
+    const std::string* itemName = valuesItem(scene);
+    Object* item = itemName ? scene.items.find(*itemName) : nullptr;
+    if (!asset || !item) {
+        ImGui::TextDisabled("No item uses this shader");
+        return;
+    }
+    const std::string name = *itemName; // the edit below may change the map
+    ImGui::Text("Uniforms of %s", name.c_str());
+    const ShaderStage stage = document.kind == KindVertexShader ? ShaderStage::Vertex : ShaderStage::Fragment;
+    std::vector<std::uint8_t> edited = stage == ShaderStage::Vertex ? item->vertexValues : item->fragmentValues;
+    int changed = 0;
+    const int count = static_cast<int>(std::min(asset->uniformNames.size(), asset->uniformTypes.size()));
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t* slot = uniformSlot(edited, *asset, i);
+        if (!slot)
+            continue;
+        ImGui::PushID(i);
+        changed |=
+            uniformWidget(asset->uniformNames[i].c_str(), static_cast<UniformType>(asset->uniformTypes[i]), slot);
+        ImGui::PopID();
+    }
+    if (changed && scene.edits.setUniformValues(name, stage, edited).changed)
+        if (Object* target = scene.items.find(name))
+            applyItemUniforms(*target); // the item shows the value at once
 }
 
 void ShaderEditorWindow::draw(Scene& scene, float uiScale, double seconds) {
@@ -384,9 +498,10 @@ void ShaderEditorWindow::draw(Scene& scene, float uiScale, double seconds) {
     drawCode(seconds, uiScale);
     ImGui::EndChild();
     ImGui::SameLine();
-    ImGui::BeginGroup();
+    ImGui::BeginChild("##right", ImVec2(0.f, 0.f));
     drawPreview(scene, uiScale, seconds);
-    ImGui::EndGroup();
+    drawUniforms(scene);
+    ImGui::EndChild();
     ImGui::End();
     visible = keepOpen;
     applyWhileTyping(scene, seconds);

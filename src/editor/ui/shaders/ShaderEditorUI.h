@@ -1,8 +1,11 @@
 #pragma once
 // The "Shader editor" window: one shader asset of the level open for editing,
 // with line numbers, GLSL colouring, the compiler's messages at their lines,
-// find, an undo of its own, Ctrl+S saving through the safe writer, and a
-// preview of the shader on a quad with the "time" uniform running.
+// find, an undo of its own, Ctrl+S saving through the safe writer, a
+// preview of the shader (on the selected item, on a chosen texture, or on a
+// quad filling the preview) with the "time" uniform running, and beside it
+// the widgets of the uniforms of an item using the shader, bound to that
+// item's values as in the shader tabs.
 //
 // Saving rebuilds every item that uses the shader, keeping its uniform
 // values as a reload does; with "Auto apply" on, a pause in typing compiles
@@ -11,11 +14,22 @@
 // ShaderDocument; this file only draws it and hands it what was typed.
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Shader.hpp>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shaders/ShaderDocument.h"
 
 class Scene;
+class Object;
+
+// What the preview draws the shader on.
+enum class PreviewSource : std::int32_t {
+    SelectedItem = 0, // the selected item as the Main view draws it (when it uses the shader)
+    Texture,          // a texture asset of the level, on a quad
+    FullQuad,         // a quad filling the preview, untextured
+};
+constexpr const char* PreviewSourceNames[] = {"Selected item", "Texture", "Full-screen quad"};
 
 class ShaderEditorWindow {
 public:
@@ -35,6 +49,12 @@ public:
     bool visible = false;
     bool autoApply = false;
     std::string status; // the last save's outcome, shown under the tool bar
+    PreviewSource previewSource = PreviewSource::SelectedItem;
+    std::string previewTexture; // the texture asset drawn with PreviewSource::Texture
+    // The uniforms the preview's program declares (scanned from the text it
+    // was built from): only those are given values.
+    std::vector<std::string> previewUniforms;
+    sf::RenderTexture previewTarget; // the preview as last drawn
 
 private:
     void save(Scene& scene);
@@ -42,7 +62,11 @@ private:
     void drawToolBar(Scene& scene, double seconds);
     void drawCode(double seconds, float uiScale);
     void drawPreview(Scene& scene, float uiScale, double seconds);
+    void drawUniforms(Scene& scene);
     void rebuildPreview();
+    // The item whose uniform values the window shows and the preview uses:
+    // the selected item when it uses the shader, else the first that does.
+    const std::string* valuesItem(Scene& scene) const;
 
     std::string buffer; // the text as the widget edits it
     std::string findText;
@@ -56,7 +80,6 @@ private:
     bool codeActive = false;
     int scrollToLine = 0;
 
-    sf::RenderTexture previewTarget;
     sf::Shader previewShader;
     bool previewReady = false;
 

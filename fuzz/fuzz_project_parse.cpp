@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ORN_FUZZ_CHECK(isItemKind(item.kind));
         heldBytes += item.fragment.bytes.size() + item.vertex.bytes.size();
         if (item.kind == KindTileMap) {
-            ORN_FUZZ_CHECK(item.tiles.size() == item.size[0]);
+            ORN_FUZZ_CHECK(item.tiles.size() == item.values.mapSize.x);
             for (const auto& column : item.tiles) {
-                ORN_FUZZ_CHECK(column.size() == item.size[1]);
+                ORN_FUZZ_CHECK(column.size() == item.values.mapSize.y);
                 heldBytes += 2 * column.size();
             }
         }

@@ -10,7 +10,7 @@ BUILD_DIR="${ORN_ROOT}/build"
 ORN_PACKAGES=(build-essential cmake pkg-config libsfml-dev libimgui-dev libstb-dev
               libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev zlib1g-dev libcurl4-openssl-dev xvfb xauth xdotool x11-utils clang
               libclang-rt-dev libx11-dev dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base
-              tiled libcli11-dev nlohmann-json3-dev glslang-tools libpng-dev lintian appstream openssl python3-jsonschema)
+              tiled libcli11-dev nlohmann-json3-dev glslang-tools libpng-dev lintian appstream openssl python3 python3-jsonschema)
 # What scripts/stress-test.sh needs besides: the CPU burner.
 ORN_STRESS_PACKAGES=(stress-ng)
 

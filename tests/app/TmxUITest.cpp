@@ -282,3 +282,75 @@ TEST_F(TmxUI, TilesetsInASiblingFolderImportAndOutsideOnesSayWhy) {
         EXPECT_EQ(e().state, StateNone);
     }
 }
+
+// A map with game data through the dialog: its objects become markers and
+// sprites, its properties the level's, as one step Ctrl+Z takes back whole;
+// "Export all tile maps" writes them back as objects.
+TEST_F(TmxUI, ObjectsAndPropertiesComeInAsOneStepAndGoOutAgain) {
+    orntest::writeFile(
+        "Projects/town/quest.tmx",
+        "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"16\" tileheight=\"16\">"
+        "<properties><property name=\"music\" type=\"file\" value=\"grid.png\"/>"
+        "<property name=\"boss\" type=\"object\" value=\"2\"/></properties>"
+        "<tileset firstgid=\"1\" name=\"walls\" tilewidth=\"16\" tileheight=\"16\" spacing=\"2\" "
+        "margin=\"1\"><image source=\"grid.png\"/></tileset>"
+        "<layer name=\"Floor\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data></layer>"
+        "<objectgroup name=\"Things\">"
+        "<object id=\"1\" name=\"door\" type=\"Door\" x=\"8\" y=\"4\" width=\"16\" height=\"24\">"
+        "<properties><property name=\"locked\" type=\"bool\" value=\"true\"/></properties></object>"
+        "<object id=\"2\" name=\"ogre\" gid=\"3\" x=\"20\" y=\"40\" width=\"16\" height=\"16\"/>"
+        "</objectgroup></map>");
+    activate("quest.tmx");
+    ASSERT_EQ(e().state, StateImportTmx);
+    h.frames(2);
+    const TmxDialogState& d = e().tmxDialogs;
+    ASSERT_TRUE(d.importError.empty()) << d.importError;
+    EXPECT_EQ(d.objectNames, (std::vector<std::string>{"door", "ogre"}));
+    ASSERT_TRUE(h.clickWidget("Import TMX", "Import"));
+    EXPECT_EQ(e().state, StateNone);
+
+    const Object* door = scene().findItem("door");
+    const Object* ogre = scene().findItem("ogre");
+    ASSERT_TRUE(door && door->marker && ogre && ogre->sprite);
+    EXPECT_EQ(door->type, "Door");
+    EXPECT_EQ(door->properties, (orn::PropertyList{{"locked", true}}));
+    EXPECT_EQ(door->layer, 1);
+    EXPECT_EQ(ogre->sprite->getTextureRect(), sf::IntRect(1 + 2 * 18, 1, 16, 16));
+    EXPECT_EQ(scene().levelProperties,
+              (orn::PropertyList{{"music", orn::FilePath{"grid.png"}}, {"boss", orn::ItemRef{"ogre"}}}));
+
+    h.tap(sf::Keyboard::Z, true);
+    h.frames(1);
+    EXPECT_EQ(scene().findItem("door"), nullptr);
+    EXPECT_EQ(scene().findItem("ogre"), nullptr);
+    EXPECT_EQ(scene().findItem("Floor"), nullptr);
+    EXPECT_TRUE(scene().levelProperties.empty());
+    h.tap(sf::Keyboard::Y, true);
+    h.frames(1);
+    ASSERT_TRUE(scene().findItem("door") && scene().findItem("ogre"));
+    EXPECT_EQ(scene().levelProperties.size(), 2u);
+
+    scene().findItem("Floor")->selected = true;
+    scene().select("Floor", KindTileMap);
+    scene().properties.openSections = 1u << PropertiesPanel::Tiles;
+    uiprobe::setRecording(true);
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Properties", "Export all tile maps"));
+    ASSERT_EQ(e().state, StateExportAllTmx);
+    h.frames(1);
+    setBuffer(e().tmxDialogs.exportBuffer, "Projects/town/back.tmx");
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("Export TMX", "Save"));
+    h.frames(1);
+    tmx::Map back;
+    std::string reason;
+    ASSERT_TRUE(tmx::readMapFile("Projects/town/back.tmx", back, reason)) << reason;
+    ASSERT_EQ(back.objectLayers.size(), 1u);
+    ASSERT_EQ(back.objectLayers[0].objects.size(), 2u);
+    EXPECT_EQ(back.objectLayers[0].objects[0].name, "door");
+    EXPECT_EQ(back.objectLayers[0].objects[0].type, "Door");
+    EXPECT_EQ(back.objectLayers[0].objects[1].shape, tmx::ObjectShape::Tile);
+    ASSERT_EQ(back.properties.size(), 2u);
+    EXPECT_EQ(back.properties[1].type, "object");
+    EXPECT_EQ(back.properties[1].value, "2") << "the ogre's id in the exported map";
+}

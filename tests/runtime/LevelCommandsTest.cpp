@@ -230,6 +230,92 @@ TEST(LevelCommands, ConvertALevelToJsonAndBack) {
     EXPECT_FALSE(fs::exists(dir.file("bad.orn")));
 }
 
+// A Tiled map made a whole level, as a batch conversion runs it: Tiled's own
+// example with properties and objects, read back by the runtime as a game
+// reads it; then the statuses of what cannot be converted.
+TEST(LevelCommands, ConvertATiledMapIntoALevel) {
+    orntest::TempDir dir;
+    // The map in the game's root, beside its "Projects" folder, and a copy outside it.
+    for (const char* folder : {"game/tiled", "maps"}) {
+        fs::create_directories(dir.file(folder));
+        const std::string unpack = "gzip -dc /usr/share/doc/tiled/examples/orthogonal-outside.tmx.gz > " +
+                                   quoted(dir.file(std::string(folder) + "/outside.tmx"));
+        ASSERT_EQ(std::system(unpack.c_str()), 0);
+        fs::copy_file("/usr/share/doc/tiled/examples/buch-outdoor.png",
+                      dir.file(std::string(folder) + "/buch-outdoor.png"));
+    }
+    const std::string map = dir.file("game/tiled/outside.tmx");
+    const std::string level = dir.file("game/Projects/outside.orn");
+    fs::create_directories(dir.file("game/Projects"));
+    const Ran ran = runOrn(dir, "convert " + quoted(map) + " " + quoted(level));
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("1 ellipse is imported as a rectangle marker"), std::string::npos) << ran.err;
+    EXPECT_TRUE(fs::exists(dir.file("game/Projects/outside/outdoor.png"))) << "the tile layers' strip";
+
+    orn::Level game;
+    const orn::LoadResult loaded = game.loadFromFile(level);
+    ASSERT_TRUE(loaded.clean()) << loaded.text();
+    EXPECT_EQ(game.levelProperty("enemyTint", sf::Color::White), sf::Color(0xa3, 0x36, 0x36));
+    const std::vector<orn::Entry> maps = game.entries({orn::ItemKind::TileMap, "", std::nullopt, ""});
+    EXPECT_EQ(maps.size(), 2u);
+    const std::vector<orn::Entry> locations = game.entries({orn::ItemKind::Marker, "location", std::nullopt, ""});
+    ASSERT_EQ(locations.size(), 1u);
+    EXPECT_EQ(locations[0].name, "maggots");
+    EXPECT_EQ(locations[0].property("spawncount", 0), 5);
+    EXPECT_EQ(locations[0].property("spawntype", std::string()), "maggot");
+    EXPECT_TRUE(locations[0].contains({500.f, 100.f}));
+    EXPECT_FALSE(locations[0].contains({400.f, 100.f}));
+    const std::vector<orn::Entry> guards = game.entries({orn::ItemKind::Marker, "NPC", std::nullopt, ""});
+    EXPECT_EQ(guards.size(), 2u);
+    // Objects are on the z layer above the two tile layers; the tile objects are sprites.
+    EXPECT_EQ(locations[0].layer, 2);
+    EXPECT_GT(game.entries({orn::ItemKind::Sprite, "", 2, ""}).size(), 20u);
+    // The chest's script is a file of the map's folder, named from the level folder.
+    const std::vector<orn::Entry> chest = game.entries({orn::ItemKind::Marker, "trigger", std::nullopt, ""});
+    ASSERT_EQ(chest.size(), 1u);
+    EXPECT_EQ(chest[0].property("script", orn::FilePath{}).path, "../../tiled/chest-discovered.lua");
+
+    // From outside the level's root, the tile objects' images cannot be named: no sprites, and the report says so.
+    const Ran outside = runOrn(dir, "convert " + quoted(dir.file("maps/outside.tmx")) + " " +
+                                        quoted(dir.file("game/Projects/far.orn")));
+    ASSERT_EQ(outside.status, 0) << outside.err;
+    EXPECT_NE(outside.err.find("tile objects left out: the image"), std::string::npos) << outside.err;
+    orn::Level far;
+    ASSERT_TRUE(far.loadFromFile(dir.file("game/Projects/far.orn")).clean());
+    EXPECT_EQ(far.entries({orn::ItemKind::Sprite, "", std::nullopt, ""}).size(), 0u);
+    EXPECT_EQ(far.entries({orn::ItemKind::TileMap, "", std::nullopt, ""}).size(), 2u);
+
+    // Converted again into the same level: the level is written anew.
+    const Ran again = runOrn(dir, "convert " + quoted(map) + " " + quoted(level));
+    EXPECT_EQ(again.status, 0) << again.err;
+
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"convert " + quoted(dir.file("absent.tmx")) + " " + quoted(level), 1, "cannot read"},
+        {"convert " + quoted(dir.file("maps/buch-outdoor.png")) + " " + quoted(level), 2, "converts .tmx to"},
+    };
+    for (const Case& c : cases) {
+        const Ran failed = runOrn(dir, c.arguments);
+        EXPECT_EQ(failed.status, c.status) << c.arguments << failed.err;
+        EXPECT_NE(failed.err.find(c.says), std::string::npos) << failed.err;
+    }
+    // A map that is no map is a failed conversion that writes nothing.
+    orntest::writeFile(dir.file("maps/broken.tmx"), "<map width=");
+    const Ran broken = runOrn(dir, "convert " + quoted(dir.file("maps/broken.tmx")) + " " +
+                                       quoted(dir.file("game/Projects/broken.orn")));
+    EXPECT_EQ(broken.status, 1) << broken.err;
+    EXPECT_FALSE(fs::exists(dir.file("game/Projects/broken.orn")));
+    // Without a display nothing is made.
+    const Ran bare = runOrn(dir, "env -u DISPLAY " + quoted(std::string(ORN_BINARY_DIR) + "/orn") + " convert " +
+                                     quoted(map) + " " + quoted(dir.file("game/Projects/bare.orn")),
+                            true);
+    EXPECT_EQ(bare.status, 3) << bare.err;
+    EXPECT_FALSE(fs::exists(dir.file("game/Projects/bare.orn")));
+}
+
 namespace {
 
 struct Problem {

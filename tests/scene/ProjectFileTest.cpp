@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "io/Paths.h"
+#include "model/ItemValues.h"
+#include "model/ProjectData.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
@@ -103,6 +105,59 @@ TEST_F(ProjectFixture, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(second->items["m"].tileMap->tiles[1][0], 2);
     ASSERT_TRUE(second->save("Projects/again"));
     EXPECT_EQ(text("again"), original);
+}
+
+// What the reader gives for each line is the item's own values record, field
+// for field: the writer and the reader map the same facts (blend number,
+// colour bytes, transform order, tile sizes, sprite rectangle) the same way.
+TEST_F(ProjectFixture, EachReadLineHoldsTheValuesItsItemHas) {
+    auto scene = makeScene();
+    fill(*scene);
+    Object& sprite = scene->items["s"];
+    sprite.sprite->setPosition(3.5f, -2.f);
+    sprite.sprite->setRotation(45.f);
+    sprite.sprite->setScale(2.f, 0.5f);
+    sprite.sprite->setOrigin(8.f, 4.f);
+    sprite.sprite->setTextureRect({1, 2, 3, 4});
+    sprite.layer = -7;
+    sprite.visible = false;
+    sprite.blendMode = sf::BlendAdd;
+    sprite.color = sf::Color(10, 20, 30, 40);
+    TileMap& map = *scene->items["m"].tileMap;
+    map.tileWidth = 24;
+    map.tileHeight = 12;
+    map.textureTileWidth = 4;
+    map.textureTileHeight = 8;
+    map.textureGap = 1;
+    scene->items["m"].blendMode = sf::BlendMultiply;
+    scene->items["p"].blendMode = sf::BlendNone;
+    ASSERT_TRUE(scene->save("Projects/lvl"));
+
+    projectfile::ProjectData data;
+    ASSERT_TRUE(projectfile::parse(text("lvl"), data));
+    ASSERT_EQ(data.items.size(), 3u);
+    for (const projectfile::ItemLine& line : data.items) {
+        SCOPED_TRACE(line.name);
+        const ItemValues expected = valuesOf(scene->items[line.name]);
+        EXPECT_EQ(line.values.position, expected.position);
+        EXPECT_EQ(line.values.rotation, expected.rotation);
+        EXPECT_EQ(line.values.scale, expected.scale);
+        EXPECT_EQ(line.values.origin, expected.origin);
+        EXPECT_EQ(line.values.layer, expected.layer);
+        EXPECT_EQ(line.values.visible, expected.visible);
+        EXPECT_EQ(line.values.blend, expected.blend);
+        EXPECT_EQ(line.values.color, expected.color);
+        EXPECT_EQ(line.values.textureRect, expected.textureRect);
+        EXPECT_EQ(line.values.mapSize, expected.mapSize);
+        EXPECT_EQ(line.values.tileSize, expected.tileSize);
+        EXPECT_EQ(line.values.textureTileSize, expected.textureTileSize);
+        EXPECT_EQ(line.values.gap, expected.gap);
+        EXPECT_TRUE(line.values == expected);
+    }
+    EXPECT_EQ(data.items[0].values.blend, BlendAdd);
+    EXPECT_EQ(data.items[1].values.blend, BlendMultiply);
+    EXPECT_EQ(data.items[1].values.mapSize, sf::Vector2u(2, 1));
+    EXPECT_EQ(data.items[2].values.blend, BlendNone);
 }
 
 // The grid is written column by column, each number in plain decimal with a

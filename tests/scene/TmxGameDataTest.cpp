@@ -582,3 +582,34 @@ TEST_F(TmxGameDataExport, LevelWithoutTileMapsExportsItsMarkers) {
     const orn::TmxGameData data = orn::tmxGameData(empty, "Projects/lvl");
     EXPECT_FALSE(orn::exportTmx({}, "Projects/lvl/none.tmx", notes, reason, &data));
 }
+
+// Objects a file damages or that point out of the level are left out with
+// the reason; the rest of the layer still comes in.
+TEST_F(TmxGameData, DamagedObjectsAreLeftOutWithTheirReason) {
+    struct Case {
+        const char* object;
+        const char* why;
+    } cases[] = {
+        {R"(<object id="1" x="nan" y="0"/>)", "its position, size or rotation is not a number"},
+        {R"(<object id="1" x="1e30" y="0"/>)", "its position, size or rotation is not a number"},
+        {R"(<object id="1" x="0" y="0"><polygon points="0,0 1,x"/></object>)", "polygon's points are not a list"},
+        {R"(<object id="1" x="0" y="0"><polyline points="0,0"/></object>)", "a polyline of 1 points; left out"},
+        {R"(<object id="1" template="../../../../outside.tx" x="0" y="0"/>)", "lies outside the level's root"},
+        {R"(<object id="1" template="missing.tx" x="0" y="0"/>)", "its template cannot be read; left out"},
+        {R"(<object id="1" gid="77" x="0" y="0"/>)", "its tile id 77 is in no tileset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        orntest::writeFile("Projects/lvl/maps/bad.tmx",
+                           std::string("<map width=\"1\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+                                       "<objectgroup name=\"G\">") +
+                               c.object + "<object id=\"2\" name=\"fine\" x=\"1\" y=\"2\"><point/></object>" +
+                               "</objectgroup></map>");
+        orn::TmxImport plan;
+        std::string reason;
+        ASSERT_TRUE(orn::loadTmxImport("Projects/lvl/maps/bad.tmx", plan, reason, orn::MaxStripWidth, ".")) << reason;
+        EXPECT_TRUE(mentions(plan.leftOut, c.why)) << joined(plan.leftOut);
+        ASSERT_FALSE(plan.objects.empty());
+        EXPECT_EQ(plan.objects.back().name, "fine");
+    }
+}

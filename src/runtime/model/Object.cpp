@@ -20,12 +20,7 @@ float outlineThickness(const sf::Vector2f& scale) {
 
 } // namespace
 
-const sf::BlendMode& blendModeAt(BlendChoice choice) {
-    const int index = static_cast<int>(choice);
-    if (index < 0 || index > 3)
-        return BlendTable[BlendAlpha];
-    return BlendTable[index];
-}
+const sf::BlendMode& blendModeAt(BlendChoice choice) { return BlendTable[isBlendChoice(choice) ? choice : BlendAlpha]; }
 
 bool findBlendChoice(const sf::BlendMode& mode, BlendChoice& choice) {
     for (int i = 0; i < 4; ++i)

@@ -165,11 +165,15 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
         why = "the file ends where the item should be";
         return false;
     }
-    for (int& channel : item.color)
+    int color[4] = {0, 0, 0, 0};
+    for (int& channel : color)
         if (!reader.number(channel)) {
             why = "a colour value is not a number";
             return false;
         }
+    // A channel keeps the low 8 bits of its number, as the item is drawn.
+    item.values.color = sf::Color(static_cast<sf::Uint8>(color[0]), static_cast<sf::Uint8>(color[1]),
+                                  static_cast<sf::Uint8>(color[2]), static_cast<sf::Uint8>(color[3]));
     int kindNumber = 0;
     if (!reader.number(kindNumber)) {
         why = "the kind is not a number";
@@ -192,20 +196,29 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
         why = "the visibility is not a number";
         return false;
     }
-    if (!reader.number(item.layer)) {
+    if (!reader.number(item.values.layer)) {
         why = "the layer is not a number";
         return false;
     }
-    if (!reader.number(item.blend)) {
+    int blend = 0;
+    if (!reader.number(blend)) {
         why = "the blend mode is not a number";
         return false;
     }
-    item.visible = visible != 0;
-    for (float& value : item.transform)
+    // The stored number is the BlendChoice (one outside the table is kept for
+    // the apply to report).
+    item.values.blend = static_cast<BlendChoice>(blend);
+    item.values.visible = visible != 0;
+    float transform[7] = {0, 0, 0, 1, 1, 0, 0}; // x y, rotation, scale x y, origin x y
+    for (float& value : transform)
         if (!reader.number(value)) {
             why = "a position, rotation, scale or origin value is not a number";
             return false;
         }
+    item.values.position = sf::Vector2f(transform[0], transform[1]);
+    item.values.rotation = transform[2];
+    item.values.scale = sf::Vector2f(transform[3], transform[4]);
+    item.values.origin = sf::Vector2f(transform[5], transform[6]);
     if (item.kind == KindTileMap) {
         double values[7];
         for (double& value : values)
@@ -213,9 +226,10 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
                 why = "a tile-map size is not a number";
                 return false;
             }
-        if (!truncated(values[0], item.gap) || !truncated(values[1], item.textureTile[0]) ||
-            !truncated(values[2], item.textureTile[1]) || !truncated(values[5], item.tile[0]) ||
-            !truncated(values[6], item.tile[1])) {
+        ItemValues& v = item.values;
+        if (!truncated(values[0], v.gap) || !truncated(values[1], v.textureTileSize.x) ||
+            !truncated(values[2], v.textureTileSize.y) || !truncated(values[5], v.tileSize.x) ||
+            !truncated(values[6], v.tileSize.y)) {
             why = "a tile-map size is out of range";
             return false;
         }
@@ -230,8 +244,7 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
             why = "the map of " + std::to_string(w) + " x " + std::to_string(h) + " tiles is larger than the file";
             return false;
         }
-        item.size[0] = static_cast<std::uint32_t>(w);
-        item.size[1] = static_cast<std::uint32_t>(h);
+        v.mapSize = sf::Vector2u(static_cast<unsigned>(w), static_cast<unsigned>(h));
         item.tiles.assign(w, std::vector<std::uint16_t>(h, 0));
         for (std::uint64_t x = 0; x < w; ++x) {
             for (std::uint64_t y = 0; y < h; ++y) {
@@ -244,11 +257,13 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
             }
         }
     } else if (item.kind == KindSprite) {
-        for (int& value : item.rect)
+        int rect[4] = {0, 0, 0, 0};
+        for (int& value : rect)
             if (!reader.number(value)) {
                 why = "a texture rectangle value is not a number";
                 return false;
             }
+        item.values.textureRect = sf::IntRect(rect[0], rect[1], rect[2], rect[3]);
     } else {
         std::string value;
         for (int i = 0; i < 33; ++i) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/BlendChoice.h"
 #include "model/EntryKind.h"
+#include "model/ItemValues.h"
 #include "model/LoadReport.h"
 #include "tilemap/TileMap.h"
 
@@ -37,24 +37,20 @@ struct ShaderBlock {
     std::vector<std::uint8_t> bytes;
 };
 
-// One item line, with the data of its kind.
+// One item line, with the data of its kind. `values` holds what the line
+// stores as the reader found it: the colour channels as bytes (the low 8 bits
+// of the number), the layer and the blend mode as their numbers (the apply
+// reports a number outside -128 ... 127 or outside the blend table), no asset
+// names. A tile map's sizes and a sprite's rectangle are set for that kind.
 struct ItemLine {
     std::size_t line = 0; // where the line starts in the file (1 = the first)
     std::string name;
-    int color[4] = {0, 0, 0, 0};
     EntryKind kind = KindNone;
-    int texture = -1;
+    ItemValues values;
+    int texture = -1; // the texture's index in the asset list, -1 for none
     ShaderBlock fragment, vertex;
-    bool visible = true;
-    int layer = 0;
-    int blend = BlendAlpha; // as stored: an unknown number is reported when the item is applied
-    float transform[7] = {0, 0, 0, 1, 1, 0, 0};
-    // Tile map: gap, texture tile size, grid size, world tile size and the grid
-    // (size[0] columns of size[1] tiles).
-    std::uint32_t gap = 0, textureTile[2] = {1, 1}, size[2] = {0, 0}, tile[2] = {1, 1};
+    // Tile map: the grid (values.mapSize.x columns of values.mapSize.y tiles).
     TileGrid tiles;
-    // Sprite.
-    int rect[4] = {0, 0, 0, 0};
     // Particle system: the record's 33 values, kept as text for the record reader.
     std::string record;
 };

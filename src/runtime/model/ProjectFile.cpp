@@ -100,29 +100,28 @@ void writeTileMapData(std::ostream& out, const TileMap& map) {
     }
 }
 
-void writeSpriteData(std::ostream& out, const sf::Sprite& sprite) {
-    const sf::IntRect rect = sprite.getTextureRect();
+void writeSpriteData(std::ostream& out, const sf::IntRect& rect) {
     out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
 }
 
 bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& name, const Object& item) {
-    const sf::Transformable* t = item.transformable();
-    if (!t || !item.hasDrawable())
+    if (!item.transformable() || !item.hasDrawable())
         return false; // an entry without a drawable has no item line (a marker lives in the section)
+    const ItemValues values = valuesOf(item);
     // The kind written is the one whose data follows: what the drawable is.
-    out << LevelModel::storableItemName(name) << ' ' << int(item.color.r) << ' ' << int(item.color.g) << ' '
-        << int(item.color.b) << ' ' << int(item.color.a) << ' ' << item.drawableKind() << ' ';
+    out << LevelModel::storableItemName(name) << ' ' << int(values.color.r) << ' ' << int(values.color.g) << ' '
+        << int(values.color.b) << ' ' << int(values.color.a) << ' ' << item.drawableKind() << ' ';
     out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
     writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
     writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    out << (item.visible ? 1 : 0) << ' ' << int(item.layer) << ' ' << int(blendChoiceOf(item.blendMode)) << ' ';
-    out << storable(t->getPosition().x) << ' ' << storable(t->getPosition().y) << ' ' << storable(t->getRotation())
-        << ' ' << storable(t->getScale().x) << ' ' << storable(t->getScale().y) << ' ' << storable(t->getOrigin().x)
-        << ' ' << storable(t->getOrigin().y) << ' ';
+    out << (values.visible ? 1 : 0) << ' ' << values.layer << ' ' << int(values.blend) << ' ';
+    out << storable(values.position.x) << ' ' << storable(values.position.y) << ' ' << storable(values.rotation) << ' '
+        << storable(values.scale.x) << ' ' << storable(values.scale.y) << ' ' << storable(values.origin.x) << ' '
+        << storable(values.origin.y) << ' ';
     if (item.tileMap)
         writeTileMapData(out, *item.tileMap);
     else if (item.sprite)
-        writeSpriteData(out, *item.sprite);
+        writeSpriteData(out, values.textureRect);
     else if (item.particleSystem)
         writeRecord(out, *item.particleSystem);
     out << '\n';
@@ -342,13 +341,14 @@ AppliedAssets applyAssetLines(LevelModel& scene, const std::vector<projectfile::
 
 void applyTileMapData(Object& item, projectfile::ItemLine& line) {
     TileMap& map = *item.tileMap;
-    map.textureGap = line.gap;
-    map.textureTileWidth = line.textureTile[0];
-    map.textureTileHeight = line.textureTile[1];
-    map.tileWidth = line.tile[0];
-    map.tileHeight = line.tile[1];
-    map.width = line.size[0];
-    map.height = line.size[1];
+    const ItemValues& values = line.values;
+    map.textureGap = values.gap;
+    map.textureTileWidth = values.textureTileSize.x;
+    map.textureTileHeight = values.textureTileSize.y;
+    map.tileWidth = values.tileSize.x;
+    map.tileHeight = values.tileSize.y;
+    map.width = values.mapSize.x;
+    map.height = values.mapSize.y;
     map.tiles = std::move(line.tiles);
     map.color = item.color;
     map.needsRebuild = true;
@@ -358,7 +358,7 @@ void applyTileMapData(Object& item, projectfile::ItemLine& line) {
 
 void applySpriteData(Object& item, const projectfile::ItemLine& line) {
     item.sprite->setColor(item.color);
-    item.sprite->setTextureRect(sf::IntRect(line.rect[0], line.rect[1], line.rect[2], line.rect[3]));
+    item.sprite->setTextureRect(line.values.textureRect);
     if (item.texture)
         item.sprite->setTexture(*item.texture, false);
 }
@@ -437,8 +437,8 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     };
     const std::string itemName = "item \"" + line.name + "\": ";
     Object& item = scene.items[line.name];
-    item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
-                           static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
+    const ItemValues& values = line.values;
+    item.color = values.color;
     item.kind = line.kind;
     if (line.kind == KindTileMap)
         item.makeTileMap();
@@ -476,20 +476,20 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
     std::string messages;
     loadItemShader(messages, item);
     shaderMessages += messages;
-    item.visible = line.visible;
-    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
-    if (line.layer < -128 || line.layer > 127)
-        notes.note(line.line, itemName + "the layer " + std::to_string(line.layer) + " is outside -128 ... 127; " +
+    item.visible = values.visible;
+    item.layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(values.layer & 0xff));
+    if (values.layer < -128 || values.layer > 127)
+        notes.note(line.line, itemName + "the layer " + std::to_string(values.layer) + " is outside -128 ... 127; " +
                                   std::to_string(item.layer) + " is used");
-    item.blendMode = blendModeAt(static_cast<BlendChoice>(line.blend));
-    if (line.blend < 0 || line.blend > 3)
-        notes.note(line.line,
-                   itemName + "the blend mode " + std::to_string(line.blend) + " is unknown; alpha blending is used");
+    item.blendMode = blendModeAt(values.blend);
+    if (!isBlendChoice(values.blend))
+        notes.note(line.line, itemName + "the blend mode " + std::to_string(int(values.blend)) +
+                                  " is unknown; alpha blending is used");
     if (sf::Transformable* t = item.transformable()) {
-        t->setPosition(line.transform[0], line.transform[1]);
-        t->setRotation(line.transform[2]);
-        t->setScale(line.transform[3], line.transform[4]);
-        t->setOrigin(line.transform[5], line.transform[6]);
+        t->setPosition(values.position);
+        t->setRotation(values.rotation);
+        t->setScale(values.scale);
+        t->setOrigin(values.origin);
     }
     if (item.tileMap && line.kind == KindTileMap)
         applyTileMapData(item, line);

@@ -384,14 +384,15 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
     }
 
     for (projectfile::ItemLine& line : data.items) {
-        const int layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(line.layer & 0xff));
-        if (!line.visible || layer >= 127)
+        const ItemValues& values = line.values;
+        const int layer = static_cast<std::int8_t>(static_cast<std::uint8_t>(values.layer & 0xff));
+        if (!values.visible || layer >= 127)
             continue;
         if (line.kind == KindParticleSystem)
             return notDrawable("a particle system is shown");
         if (line.fragment.index != -1 || line.vertex.index != -1)
             return notDrawable("an item has a shader");
-        if (line.blend < 0 || line.blend > 3)
+        if (!isBlendChoice(values.blend))
             return notDrawable("an unknown blend mode");
         Item item;
         item.name = line.name;
@@ -405,26 +406,28 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
         item.image = static_cast<std::size_t>(slotImage[static_cast<std::size_t>(line.texture)]);
         if (smooth[item.image])
             return notDrawable("a texture is smoothed");
-        if (line.transform[2] != 0.f)
+        if (values.rotation != 0.f)
             return notDrawable("an item is rotated");
         sf::Transformable t;
-        t.setPosition(line.transform[0], line.transform[1]);
-        t.setRotation(line.transform[2]);
-        t.setScale(line.transform[3], line.transform[4]);
-        t.setOrigin(line.transform[5], line.transform[6]);
-        if (!(line.transform[3] > 0.f) || !(line.transform[4] > 0.f))
+        t.setPosition(values.position);
+        t.setRotation(values.rotation);
+        t.setScale(values.scale);
+        t.setOrigin(values.origin);
+        if (!(values.scale.x > 0.f) || !(values.scale.y > 0.f))
             return notDrawable("an item is mirrored or flattened");
         item.transform = t.getTransform();
         item.layer = layer;
-        item.blend = line.blend;
-        item.color = sf::Color(static_cast<sf::Uint8>(line.color[0]), static_cast<sf::Uint8>(line.color[1]),
-                               static_cast<sf::Uint8>(line.color[2]), static_cast<sf::Uint8>(line.color[3]));
+        item.blend = values.blend;
+        item.color = values.color;
         const sf::Vector2u imageSize = images[item.image].getSize();
         if (item.tileMap) {
-            item.gap = line.gap;
-            std::copy(line.textureTile, line.textureTile + 2, item.textureTile);
-            std::copy(line.size, line.size + 2, item.size);
-            std::copy(line.tile, line.tile + 2, item.tile);
+            item.gap = values.gap;
+            item.textureTile[0] = values.textureTileSize.x;
+            item.textureTile[1] = values.textureTileSize.y;
+            item.size[0] = values.mapSize.x;
+            item.size[1] = values.mapSize.y;
+            item.tile[0] = values.tileSize.x;
+            item.tile[1] = values.tileSize.y;
             item.tiles = std::move(line.tiles);
             bool consistent = item.tiles.size() == item.size[0];
             for (const auto& column : item.tiles)
@@ -435,7 +438,11 @@ bool SoftwareLevel::load(const std::string& projectFile, const std::string& root
             if (item.textureTile[1] > imageSize.y)
                 return notDrawable("a tile map's tiles reach past its texture");
         } else {
-            std::copy(line.rect, line.rect + 4, item.rect);
+            const sf::IntRect& rect = values.textureRect;
+            item.rect[0] = rect.left;
+            item.rect[1] = rect.top;
+            item.rect[2] = rect.width;
+            item.rect[3] = rect.height;
             const long long l = std::min(item.rect[0], item.rect[0] + item.rect[2]);
             const long long r = std::max(item.rect[0], item.rect[0] + item.rect[2]);
             const long long t0 = std::min(item.rect[1], item.rect[1] + item.rect[3]);

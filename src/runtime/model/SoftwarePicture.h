@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "io/SafeWriter.h"
+#include "model/BlendChoice.h"
 #include "tilemap/TileMap.h"
 
 namespace orn {
@@ -72,7 +73,7 @@ private:
         std::string name;
         bool tileMap = false;
         int layer = 0;
-        int blend = 2; // BlendChoice
+        BlendChoice blend = BlendAlpha;
         sf::Color color;
         sf::Transform transform; // the item's own (sf::Transformable's), unrotated
         std::size_t image = 0;   // into images

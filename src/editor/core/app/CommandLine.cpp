@@ -161,14 +161,19 @@ struct Parser {
 
         convert = app.add_subcommand(
             "convert",
-            "convert a tile map between .tmap and .tmx, or a level between .orn and .json (by the extensions)");
+            "convert a tile map between .tmap and .tmx, a Tiled map (.tmx) into a whole level (.orn), or a level "
+            "between .orn and .json (by the extensions)");
         convert->add_option("input", line.convert.input, "the file to read")->required()->type_name("IN");
         convert->add_option("output", line.convert.output, "the file to write")->required()->type_name("OUT");
-        convert->add_option("--layer", line.convert.layer, "from .tmx: the tile layer to write (default: the first)")
+        convert->add_option("--layer", line.convert.layer, "from .tmx to .tmap: the tile layer to write (default: the first)")
             ->type_name("NAME");
         convert->add_option("--tile", tile, "to .tmx: the tile size in pixels (default 16x16)")->type_name("WxH");
         convert->add_option("--image", line.convert.image, "to .tmx: the tileset image")->type_name("PNG");
-        convert->footer(ExitStatusText);
+        convert->footer("A Tiled map converted into a level (orn convert MAP.tmx Projects/NAME.orn) becomes\n"
+                        "tile maps (one per tile layer, their tiles in strips written into Projects/NAME/),\n"
+                        "markers and sprites (its objects) and properties; the level's root is the folder\n"
+                        "holding Projects. This needs a display, as drawing does.\n\n" +
+                        std::string(ExitStatusText));
 
         for (CLI::App* command : {render, check, convert}) {
             command->allow_extras();

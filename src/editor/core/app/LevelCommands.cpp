@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "app/TmxLevel.h"
 #include "files/LevelJson.h"
 #include "io/BoundedReader.h"
 #include "io/ImageWriter.h"
@@ -386,6 +387,15 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
     return 0;
 }
 
+int tmxToLevel(const std::string& in, const std::string& out) {
+    if (!openGlAvailable()) {
+        std::cerr << "orn convert: no display: a level's tile maps and sprites are made with OpenGL textures (run it "
+                     "under a display, or with xvfb-run -a)\n";
+        return ExitEnvironment;
+    }
+    return convertTmxToLevel(in, out, mapRootFolder(in));
+}
+
 // A level to JSON and back (files/LevelJson.h): the text is converted whole,
 // so .orn -> .json -> .orn gives the same bytes.
 int convertLevelText(const std::string& in, const std::string& out, bool toJson) {
@@ -450,9 +460,11 @@ int runConvertCommand(const ConvertOptions& options) {
         return tmxToTmap(in, out, options.layer);
     if (from == ".tmap" && to == ".tmx")
         return tmapToTmx(in, out, options.tileWidth, options.tileHeight, options.image);
+    if (from == ".tmx" && to == ".orn")
+        return tmxToLevel(in, out);
     if ((from == ".orn" && to == ".json") || (from == ".json" && to == ".orn"))
         return convertLevelText(in, out, to == ".json");
-    std::cerr << "orn convert: converts .tmx to .tmap, .tmap to .tmx, .orn to .json or .json to .orn (got '" << from
+    std::cerr << "orn convert: converts .tmx to .tmap or .orn, .tmap to .tmx, .orn to .json or .json to .orn (got '" << from
               << "' to '" << to << "')\n(see orn convert --help)\n";
     return ExitUsageError;
 }

@@ -196,29 +196,32 @@ bool projectToJson(const std::string& projectText, std::string& out, std::string
     for (const auto& line : data.items) {
         json item;
         item["name"] = line.name;
-        item["color"] = {line.color[0], line.color[1], line.color[2], line.color[3]};
+        const ItemValues& values = line.values;
+        item["color"] = {int(values.color.r), int(values.color.g), int(values.color.b), int(values.color.a)};
         item["kind"] = int(line.kind);
         item["texture"] = line.texture;
         item["fragment"] = shaderJson(line.fragment);
         item["vertex"] = shaderJson(line.vertex);
-        item["visible"] = line.visible;
-        item["layer"] = line.layer;
-        item["blend"] = line.blend;
+        item["visible"] = values.visible;
+        item["layer"] = values.layer;
+        item["blend"] = int(values.blend);
         json transform = json::array();
-        for (float value : line.transform)
+        for (float value : {values.position.x, values.position.y, values.rotation, values.scale.x, values.scale.y,
+                            values.origin.x, values.origin.y})
             transform.push_back(jsonNumber(value));
         item["transform"] = transform;
         if (line.kind == KindTileMap) {
             json tiles = json::array();
             for (const auto& column : line.tiles)
                 tiles.push_back(column);
-            item["tileMap"] = {{"gap", line.gap},
-                               {"textureTile", {line.textureTile[0], line.textureTile[1]}},
-                               {"size", {line.size[0], line.size[1]}},
-                               {"tile", {line.tile[0], line.tile[1]}},
+            item["tileMap"] = {{"gap", values.gap},
+                               {"textureTile", {values.textureTileSize.x, values.textureTileSize.y}},
+                               {"size", {values.mapSize.x, values.mapSize.y}},
+                               {"tile", {values.tileSize.x, values.tileSize.y}},
                                {"tiles", tiles}};
         } else if (line.kind == KindSprite) {
-            item["rect"] = {line.rect[0], line.rect[1], line.rect[2], line.rect[3]};
+            const sf::IntRect& rect = values.textureRect;
+            item["rect"] = {rect.left, rect.top, rect.width, rect.height};
         } else {
             json record = json::array();
             std::istringstream words(line.record);

@@ -97,44 +97,47 @@ void PropertiesPanel::loadFrom(Object& item, const std::string& name, const std:
     fragmentValuesRef = &item.fragmentValues;
     vertexValuesRef = &item.vertexValues;
 
-    visible = item.visible;
-    layer = item.layer;
-    findBlendChoice(item.blendMode, blend);
+    const ItemValues values = valuesOf(item);
+    visible = values.visible;
+    layer = values.layer;
+    blend = values.blend;
 
-    color[0] = item.color.r / 255.f;
-    color[1] = item.color.g / 255.f;
-    color[2] = item.color.b / 255.f;
-    color[3] = item.color.a / 255.f;
+    color[0] = values.color.r / 255.f;
+    color[1] = values.color.g / 255.f;
+    color[2] = values.color.b / 255.f;
+    color[3] = values.color.a / 255.f;
     texture = chosenTexture = item.texture;
 
     itemName = newName;
     loadStamp = ++loadCount;
 
-    if (const sf::Transformable* t = item.transformable()) {
-        position[0] = t->getPosition().x;
-        position[1] = t->getPosition().y;
-        rotation = t->getRotation();
-        scale[0] = t->getScale().x;
-        scale[1] = t->getScale().y;
-        origin[0] = t->getOrigin().x;
-        origin[1] = t->getOrigin().y;
+    if (item.transformable()) {
+        position[0] = values.position.x;
+        position[1] = values.position.y;
+        rotation = values.rotation;
+        scale[0] = values.scale.x;
+        scale[1] = values.scale.y;
+        origin[0] = values.origin.x;
+        origin[1] = values.origin.y;
     }
 
     tileMap = item.tileMap.get();
     particleSystem = item.particleSystem.get();
     if (item.tileMap) {
         TileMap& map = *item.tileMap;
-        mapSize[0] = static_cast<std::int32_t>(std::min<std::uint32_t>(map.width, 0x7fffffff));
-        mapSize[1] = static_cast<std::int32_t>(std::min<std::uint32_t>(map.height, 0x7fffffff));
+        // The fields are ImGui's signed integers.
+        const auto field = [](unsigned v) { return static_cast<std::int32_t>(std::min(v, 0x7fffffffu)); };
+        mapSize[0] = field(values.mapSize.x);
+        mapSize[1] = field(values.mapSize.y);
         mapSizeEntered = false;
-        tileSize[0] = static_cast<std::int32_t>(map.tileWidth);
-        tileSize[1] = static_cast<std::int32_t>(map.tileHeight);
-        textureTileSize[0] = static_cast<std::int32_t>(map.textureTileWidth);
-        textureTileSize[1] = static_cast<std::int32_t>(map.textureTileHeight);
-        gap = static_cast<std::int32_t>(map.textureGap);
+        tileSize[0] = field(values.tileSize.x);
+        tileSize[1] = field(values.tileSize.y);
+        textureTileSize[0] = field(values.textureTileSize.x);
+        textureTileSize[1] = field(values.textureTileSize.y);
+        gap = field(values.gap);
         loadPalette(map);
     } else if (item.sprite) {
-        const sf::IntRect rect = item.sprite->getTextureRect();
+        const sf::IntRect& rect = values.textureRect;
         textureRect[0] = rect.left;
         textureRect[1] = rect.top;
         textureRect[2] = rect.width;
@@ -237,11 +240,13 @@ ItemValues PropertiesPanel::itemValues() const {
     values.fragmentShader = shaderAssetKey(assetMap, chosenFragmentShader);
     values.vertexShader = shaderAssetKey(assetMap, chosenVertexShader);
     values.textureRect = sf::IntRect(textureRect[0], textureRect[1], textureRect[2], textureRect[3]);
-    values.mapSize = sf::Vector2i(mapSize[0], mapSize[1]);
-    values.mapSizeEntered = mapSizeEntered;
-    values.tileSize = sf::Vector2i(tileSize[0], tileSize[1]);
-    values.textureTileSize = sf::Vector2i(textureTileSize[0], textureTileSize[1]);
-    values.gap = gap;
+    // The size fields are never negative once clamped (clampInputs,
+    // commitMapSize); a negative one reaches the map as 0.
+    const auto size = [](std::int32_t v) { return static_cast<unsigned>(std::max(v, 0)); };
+    values.mapSize = sf::Vector2u(size(mapSize[0]), size(mapSize[1]));
+    values.tileSize = sf::Vector2u(size(tileSize[0]), size(tileSize[1]));
+    values.textureTileSize = sf::Vector2u(size(textureTileSize[0]), size(textureTileSize[1]));
+    values.gap = size(gap);
     return values;
 }
 

@@ -59,7 +59,7 @@ std::string History::undoText() const { return canUndo() ? commands[present - 1]
 
 std::string History::redoText() const { return canRedo() ? commands[present]->text() : std::string(); }
 
-Command* History::undo(Scene& scene) {
+Command* History::undo(EditableLevel& scene) {
     sealed = true;
     if (!canUndo())
         return nullptr;
@@ -69,7 +69,7 @@ Command* History::undo(Scene& scene) {
     return command;
 }
 
-Command* History::redo(Scene& scene) {
+Command* History::redo(EditableLevel& scene) {
     sealed = true;
     if (!canRedo())
         return nullptr;

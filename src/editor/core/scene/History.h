@@ -24,13 +24,13 @@
 #include <memory>
 #include <string>
 
-class Scene;
+class EditableLevel;
 
 class Command {
 public:
     virtual ~Command() = default;
-    virtual void undo(Scene& scene) = 0;
-    virtual void redo(Scene& scene) = 0;
+    virtual void undo(EditableLevel& scene) = 0;
+    virtual void redo(EditableLevel& scene) = 0;
     // The menu text: "Move tree2".
     virtual std::string text() const = 0;
     // Bytes this command keeps (its data and the object itself).
@@ -71,8 +71,8 @@ public:
     std::string redoText() const;
     // Undoes / redoes one step; the step is returned (null when there was
     // none). The history is sealed afterwards.
-    Command* undo(Scene& scene);
-    Command* redo(Scene& scene);
+    Command* undo(EditableLevel& scene);
+    Command* redo(EditableLevel& scene);
 
     // The gesture under way has ended: the next command starts a new step.
     void seal() { sealed = true; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "particles/ParticleSystem.h"
-#include "scene/Scene.h"
+#include "scene/EditableLevel.h"
 #include "shaders/ItemShader.h"
 
 namespace {
@@ -22,14 +22,16 @@ std::string assetName(const LevelModel& scene, const Asset* asset) {
     return name ? *name : std::string();
 }
 
-const sf::Texture* textureOf(Scene& scene, const std::string& name) {
+const sf::Texture* textureOf(EditableLevel& scene, const std::string& name) {
     if (name.empty())
         return nullptr;
     const Asset* asset = scene.assets.find(name);
     return asset ? &asset->texture : nullptr;
 }
 
-Asset* shaderOf(Scene& scene, const std::string& name) { return name.empty() ? nullptr : scene.assets.find(name); }
+Asset* shaderOf(EditableLevel& scene, const std::string& name) {
+    return name.empty() ? nullptr : scene.assets.find(name);
+}
 
 bool makeDrawableOfKind(Object& item, EntryKind kind) {
     switch (kind) {
@@ -75,8 +77,9 @@ void dropSpriteTexture(sf::Sprite& sprite) {
 // ---- item snapshots -------------------------------------------------------------
 
 std::size_t ItemSnapshot::bytes() const {
-    return sizeof(*this) + texture.capacity() + fragmentShader.capacity() + vertexShader.capacity() +
-           fragmentValues.capacity() + vertexValues.capacity() + (hasTiles ? gridBytes(tiles) + flipBytes(flips) : 0) +
+    return sizeof(*this) + values.texture.capacity() + values.fragmentShader.capacity() +
+           values.vertexShader.capacity() + fragmentValues.capacity() + vertexValues.capacity() +
+           (hasTiles ? gridBytes(tiles) + flipBytes(flips) : 0) +
            type.capacity() + properties.capacity() * sizeof(orn::Property) +
            markerPoints.capacity() * sizeof(sf::Vector2f);
 }
@@ -89,53 +92,30 @@ std::size_t LevelDataSnapshot::bytes() const {
 }
 
 bool ItemSnapshot::operator==(const ItemSnapshot& o) const {
-    return kind == o.kind && color == o.color && texture == o.texture && fragmentShader == o.fragmentShader &&
-           vertexShader == o.vertexShader && fragmentValues == o.fragmentValues && vertexValues == o.vertexValues &&
-           visible == o.visible && locked == o.locked && layer == o.layer && blend == o.blend &&
-           position == o.position && scale == o.scale && origin == o.origin && rotation == o.rotation && gap == o.gap &&
-           std::equal(textureTile, textureTile + 2, o.textureTile) && std::equal(tile, tile + 2, o.tile) &&
-           std::equal(size, size + 2, o.size) && hasTiles == o.hasTiles && tiles == o.tiles && flips == o.flips &&
-           sheetColumns == o.sheetColumns && rect == o.rect && particles == o.particles && design == o.design &&
-           type == o.type && properties == o.properties && markerShape == o.markerShape &&
-           markerSize == o.markerSize && markerPoints == o.markerPoints;
+    return kind == o.kind && values == o.values && fragmentValues == o.fragmentValues &&
+           vertexValues == o.vertexValues && locked == o.locked && hasTiles == o.hasTiles && tiles == o.tiles &&
+           flips == o.flips && sheetColumns == o.sheetColumns &&
+           particles == o.particles && design == o.design && type == o.type && properties == o.properties &&
+           markerShape == o.markerShape && markerSize == o.markerSize && markerPoints == o.markerPoints;
 }
 
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles) {
     ItemSnapshot s;
     s.kind = item.kind;
-    s.color = item.color;
-    s.texture = textureName(scene, item.texture);
-    s.fragmentShader = assetName(scene, item.fragmentShader);
-    s.vertexShader = assetName(scene, item.vertexShader);
+    s.values = valuesOf(item);
+    s.values.texture = textureName(scene, item.texture);
+    s.values.fragmentShader = assetName(scene, item.fragmentShader);
+    s.values.vertexShader = assetName(scene, item.vertexShader);
     s.fragmentValues = item.fragmentValues;
     s.vertexValues = item.vertexValues;
-    s.visible = item.visible;
     s.locked = item.locked;
-    s.layer = item.layer;
-    s.blend = blendChoiceOf(item.blendMode);
-    if (const sf::Transformable* t = item.transformable()) {
-        s.position = t->getPosition();
-        s.rotation = t->getRotation();
-        s.scale = t->getScale();
-        s.origin = t->getOrigin();
-    }
     if (item.tileMap) {
-        const TileMap& map = *item.tileMap;
-        s.gap = map.textureGap;
-        s.textureTile[0] = map.textureTileWidth;
-        s.textureTile[1] = map.textureTileHeight;
-        s.tile[0] = map.tileWidth;
-        s.tile[1] = map.tileHeight;
-        s.size[0] = map.width;
-        s.size[1] = map.height;
-        s.sheetColumns = map.sheetColumns;
+        s.sheetColumns = item.tileMap->sheetColumns;
         if (withTiles) {
             s.hasTiles = true;
-            s.tiles = map.tiles;
-            s.flips = map.flips;
+            s.tiles = item.tileMap->tiles;
+            s.flips = item.tileMap->flips;
         }
-    } else if (item.sprite) {
-        s.rect = item.sprite->getTextureRect();
     } else if (item.particleSystem) {
         s.particles = ParticleParameters::of(*item.particleSystem);
         s.design = item.particleSystem->design();
@@ -151,7 +131,7 @@ ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withT
     return s;
 }
 
-void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
+void restoreItem(EditableLevel& scene, Object& item, const ItemSnapshot& s) {
     if (!item.holdsEntry())
         makeDrawableOfKind(item, s.kind);
     item.type = s.type;
@@ -161,15 +141,16 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         item.marker->size = s.markerSize;
         item.marker->points = s.markerPoints;
     }
+    const ItemValues& values = s.values;
     item.kind = s.kind;
-    item.color = s.color;
-    item.visible = s.visible;
+    item.color = values.color;
+    item.visible = values.visible;
     item.locked = s.locked;
-    item.layer = s.layer;
-    item.blendMode = blendModeAt(s.blend);
+    item.layer = static_cast<std::int8_t>(values.layer); // captured from an item: in range
+    item.blendMode = blendModeAt(values.blend);
 
-    Asset* fragment = shaderOf(scene, s.fragmentShader);
-    Asset* vertex = shaderOf(scene, s.vertexShader);
+    Asset* fragment = shaderOf(scene, values.fragmentShader);
+    Asset* vertex = shaderOf(scene, values.vertexShader);
     const bool rebuild = item.fragmentShader != fragment || item.vertexShader != vertex;
     item.fragmentShader = fragment;
     item.vertexShader = vertex;
@@ -180,28 +161,28 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
         loadItemShader(scene.shaderErrorText, item);
 
     if (sf::Transformable* t = item.transformable()) {
-        t->setPosition(s.position);
-        t->setRotation(s.rotation);
-        t->setScale(s.scale);
-        t->setOrigin(s.origin);
+        t->setPosition(values.position);
+        t->setRotation(values.rotation);
+        t->setScale(values.scale);
+        t->setOrigin(values.origin);
     }
-    const sf::Texture* texture = textureOf(scene, s.texture);
+    const sf::Texture* texture = textureOf(scene, values.texture);
     item.texture = texture;
     if (item.tileMap) {
         TileMap& map = *item.tileMap;
-        map.textureGap = s.gap;
-        map.textureTileWidth = s.textureTile[0];
-        map.textureTileHeight = s.textureTile[1];
-        map.tileWidth = s.tile[0];
-        map.tileHeight = s.tile[1];
+        map.textureGap = values.gap;
+        map.textureTileWidth = values.textureTileSize.x;
+        map.textureTileHeight = values.textureTileSize.y;
+        map.tileWidth = values.tileSize.x;
+        map.tileHeight = values.tileSize.y;
         map.sheetColumns = s.sheetColumns;
         if (s.hasTiles) {
-            map.width = s.size[0];
-            map.height = s.size[1];
+            map.width = values.mapSize.x;
+            map.height = values.mapSize.y;
             map.tiles = s.tiles;
             map.flips = s.flips;
-        } else if (map.width != s.size[0] || map.height != s.size[1]) {
-            map.resize(sf::Vector2u(s.size[0], s.size[1]));
+        } else if (map.width != values.mapSize.x || map.height != values.mapSize.y) {
+            map.resize(values.mapSize);
         }
         map.color = item.color;
         map.texture = texture;
@@ -214,7 +195,7 @@ void restoreItem(Scene& scene, Object& item, const ItemSnapshot& s) {
             else
                 orn::dropSpriteTexture(sprite);
         }
-        sprite.setTextureRect(s.rect);
+        sprite.setTextureRect(values.textureRect);
         sprite.setColor(item.color);
     } else if (item.particleSystem) {
         applyParticleParameters(*item.particleSystem, s.particles);
@@ -380,7 +361,7 @@ bool LevelChange::merge(Command& next) {
     return true;
 }
 
-void LevelChange::apply(Scene& scene, bool forward) {
+void LevelChange::apply(EditableLevel& scene, bool forward) {
     auto target = [forward](const auto& state) -> const auto& { return forward ? state.after : state.before; };
     // Assets the target state has come first: items refer to them by name.
     for (const AssetState& state : assets) {
@@ -566,7 +547,7 @@ std::size_t TileCells::bytes() const {
            newFlags.capacity();
 }
 
-void TileCells::apply(Scene& scene, bool forward) {
+void TileCells::apply(EditableLevel& scene, bool forward) {
     Object* item = scene.items.find(map);
     if (!item || !item->tileMap)
         return;
@@ -617,7 +598,7 @@ void TileCells::apply(Scene& scene, bool forward) {
 
 // ---- TextureFlags -----------------------------------------------------------------
 
-void TextureFlags::apply(Scene& scene, bool forward) {
+void TextureFlags::apply(EditableLevel& scene, bool forward) {
     Asset* asset = scene.assets.find(name);
     if (!asset)
         return;
@@ -627,13 +608,13 @@ void TextureFlags::apply(Scene& scene, bool forward) {
 
 // ---- RenameItem ------------------------------------------------------------------
 
-void RenameItem::undo(Scene& scene) {
+void RenameItem::undo(EditableLevel& scene) {
     for (const ReferenceSite& site : sites)
         setReference(scene, site, from);
     scene.items.rename(to, from);
 }
 
-void RenameItem::redo(Scene& scene) {
+void RenameItem::redo(EditableLevel& scene) {
     scene.items.rename(from, to);
     for (const ReferenceSite& site : sites)
         setReference(scene, site, to);
@@ -643,7 +624,7 @@ void RenameItem::redo(Scene& scene) {
 
 namespace {
 
-orn::PropertyList* referenceOwner(Scene& scene, const ReferenceSite& site) {
+orn::PropertyList* referenceOwner(EditableLevel& scene, const ReferenceSite& site) {
     switch (site.ownerKind) {
     case ReferenceSite::Owner::Item: {
         Object* item = scene.items.find(site.owner);
@@ -667,7 +648,7 @@ void collect(const orn::PropertyList& list, ReferenceSite::Owner kind, const std
 
 } // namespace
 
-std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& target) {
+std::vector<ReferenceSite> referencesTo(const EditableLevel& scene, const std::string& target) {
     std::vector<ReferenceSite> sites;
     if (target.empty())
         return sites;
@@ -679,7 +660,7 @@ std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& t
     return sites;
 }
 
-void setReference(Scene& scene, const ReferenceSite& site, const std::string& target) {
+void setReference(EditableLevel& scene, const ReferenceSite& site, const std::string& target) {
     if (orn::PropertyList* list = referenceOwner(scene, site))
         if (orn::Property* p = orn::findProperty(*list, site.property))
             if (auto* ref = std::get_if<orn::ItemRef>(&p->value))
@@ -708,7 +689,7 @@ bool TransformItems::merge(Command& next) {
     return true;
 }
 
-void TransformItems::apply(Scene& scene, bool forward) {
+void TransformItems::apply(EditableLevel& scene, bool forward) {
     for (const ItemPose& item : items) {
         Object* object = scene.items.find(item.name);
         sf::Transformable* t = object ? object->transformable() : nullptr;

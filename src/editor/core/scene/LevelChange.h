@@ -2,7 +2,8 @@
 // The commands of the level's history (History.h) and what they keep.
 //
 //   ItemSnapshot   the values of one item that its project-file line holds
-//                  (asset references by name), its tiles only when asked for
+//                  (ItemValues, asset references by name), its tiles only
+//                  when asked for
 //   AssetSnapshot  one asset record, texture image included
 //   LevelChange    items and assets as they were before an edit and after it;
 //                  entries absent on one side are created or erased, in their
@@ -25,8 +26,8 @@
 #include <vector>
 
 #include "model/Asset.h"
-#include "model/BlendChoice.h"
 #include "model/GameData.h"
+#include "model/ItemValues.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
 #include "scene/History.h"
@@ -34,7 +35,7 @@
 
 class LevelModel;
 class Object;
-class Scene;
+class EditableLevel;
 namespace sf {
 class Sprite;
 }
@@ -46,23 +47,14 @@ void dropSpriteTexture(sf::Sprite& sprite);
 
 struct ItemSnapshot {
     EntryKind kind = KindNone;
-    sf::Color color;
-    std::string texture, fragmentShader, vertexShader; // asset names, empty for none
+    ItemValues values; // asset references by name
     std::vector<std::uint8_t> fragmentValues, vertexValues;
-    bool visible = true;
     bool locked = false;
-    std::int8_t layer = 0;
-    BlendChoice blend = BlendAlpha;
-    sf::Vector2f position, scale{1.f, 1.f}, origin;
-    float rotation = 0.f;
-    // Tile map.
-    std::uint32_t gap = 0, textureTile[2] = {1, 1}, tile[2] = {1, 1}, size[2] = {1, 1};
+    // Tile map: the grid, when asked for (values.mapSize is always kept).
     bool hasTiles = false;
     TileGrid tiles;
-    TileFlipGrid flips;            // with the tiles: how each cell is turned
+    TileFlipGrid flips;             // with the tiles: how each cell is turned
     std::uint32_t sheetColumns = 0; // the palette's columns
-    // Sprite.
-    sf::IntRect rect;
     // Particle system.
     ParticleParameters particles;
     ParticleDesign design;
@@ -90,7 +82,7 @@ struct LevelDataSnapshot {
 ItemSnapshot captureItem(const LevelModel& scene, const Object& item, bool withTiles);
 // Gives `item` the values of `snapshot` (an item without a drawable gets one
 // of the snapshot's kind). Its tiles change only when the snapshot holds them.
-void restoreItem(Scene& scene, Object& item, const ItemSnapshot& snapshot);
+void restoreItem(EditableLevel& scene, Object& item, const ItemSnapshot& snapshot);
 
 struct AssetSnapshot {
     Asset asset;
@@ -113,7 +105,7 @@ public:
     // Collects the "before" side of one edit.
     class Recorder {
     public:
-        explicit Recorder(Scene& scene) : scene(scene) {}
+        explicit Recorder(EditableLevel& scene) : scene(scene) {}
         // Item `name` takes part in the edit; `withTiles` keeps its grid
         // (creation, deletion, resize, import: the cells change as a whole).
         Recorder& item(const std::string& name, bool withTiles = false);
@@ -129,7 +121,7 @@ public:
                                             const std::string& focus = std::string());
 
     private:
-        Scene& scene;
+        EditableLevel& scene;
         std::vector<ItemState> items;
         std::vector<AssetState> assets;
         std::vector<bool> itemTiles;
@@ -138,8 +130,8 @@ public:
         std::optional<LevelDataSnapshot> levelBefore;
     };
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool undone) const override;
@@ -156,7 +148,7 @@ public:
     std::string tileMap() const override { return tileStepOf; }
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 };
 
 class TileCells : public Command {
@@ -172,8 +164,8 @@ public:
                                                  const std::vector<std::pair<std::uint32_t, TileCell>>& oldValues,
                                                  const TileMap& map, const std::string& text);
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool) const override { return map; }
@@ -181,7 +173,7 @@ public:
     std::size_t cellCount() const { return whole ? oldTiles.size() : cells.size(); }
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
     // Keeps `before` and `after` (one value per entry of `cells`, or per cell
     // of the map when whole): the tiles always, the flags only when a value
     // of either side is turned, so a step on unturned cells costs no more
@@ -203,14 +195,14 @@ public:
     std::string name;
     bool smoothBefore = false, repeatedBefore = false, smoothAfter = false, repeatedAfter = false;
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return "Texture options of " + name; }
     std::size_t bytes() const override { return sizeof(*this) + name.capacity(); }
     std::string focus(bool) const override { return std::string(); }
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 };
 
 // Where a reference property sits: on an item or marker (`owner` its name),
@@ -225,9 +217,9 @@ struct ReferenceSite {
 };
 
 // Every reference property whose target is `target`.
-std::vector<ReferenceSite> referencesTo(const Scene& scene, const std::string& target);
+std::vector<ReferenceSite> referencesTo(const EditableLevel& scene, const std::string& target);
 // Points the reference at `site` to `target` (empty: none).
-void setReference(Scene& scene, const ReferenceSite& site, const std::string& target);
+void setReference(EditableLevel& scene, const ReferenceSite& site, const std::string& target);
 
 // An item's new name; the reference properties that named it (`sites`, as
 // named after the rename) follow it both ways.
@@ -237,8 +229,8 @@ public:
         : from(std::move(from)),
           to(std::move(to)),
           sites(std::move(sites)) {}
-    void undo(Scene& scene) override;
-    void redo(Scene& scene) override;
+    void undo(EditableLevel& scene) override;
+    void redo(EditableLevel& scene) override;
     std::string text() const override { return "Rename " + from + " to " + to; }
     std::size_t bytes() const override { return sizeof(*this) + from.size() + to.size(); }
     std::string focus(bool undone) const override { return undone ? from : to; }
@@ -263,8 +255,8 @@ public:
         Pose before, after;
     };
 
-    void undo(Scene& scene) override { apply(scene, false); }
-    void redo(Scene& scene) override { apply(scene, true); }
+    void undo(EditableLevel& scene) override { apply(scene, false); }
+    void redo(EditableLevel& scene) override { apply(scene, true); }
     std::string text() const override { return label; }
     std::size_t bytes() const override;
     std::string focus(bool) const override { return focusItem; }
@@ -280,5 +272,5 @@ public:
     unsigned long long targetsRevision = ~0ull;
 
 private:
-    void apply(Scene& scene, bool forward);
+    void apply(EditableLevel& scene, bool forward);
 };

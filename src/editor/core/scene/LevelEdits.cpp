@@ -17,8 +17,9 @@
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
+#include "scene/EditableLevel.h"
 #include "scene/LevelChange.h"
-#include "scene/Scene.h"
+#include "scene/Snapping.h"
 #include "scene/TmxScene.h"
 #include "shaders/ErrorCapture.h"
 #include "shaders/ItemShader.h"
@@ -87,7 +88,7 @@ bool usesInItsStage(const Object& item, const Asset& asset) {
 
 // The reference properties naming any of `targets`, outside the targets
 // themselves, with their owners recorded in the step (before the edit).
-std::vector<ReferenceSite> recordReferences(Scene& scene, LevelChange::Recorder& recorder,
+std::vector<ReferenceSite> recordReferences(EditableLevel& scene, LevelChange::Recorder& recorder,
                                             const std::vector<std::string>& targets) {
     std::vector<ReferenceSite> sites;
     for (const std::string& target : targets)
@@ -106,7 +107,7 @@ std::vector<ReferenceSite> recordReferences(Scene& scene, LevelChange::Recorder&
 
 // Clears the references at `sites` (their targets are gone) and names them
 // in the result as "owner: property".
-void clearReferences(Scene& scene, const std::vector<ReferenceSite>& sites, EditResult& result) {
+void clearReferences(EditableLevel& scene, const std::vector<ReferenceSite>& sites, EditResult& result) {
     for (const ReferenceSite& site : sites) {
         setReference(scene, site, std::string());
         const std::string owner = site.ownerKind == ReferenceSite::Owner::Level  ? std::string("level")
@@ -173,10 +174,10 @@ EditResult LevelEdits::createFromFile(const std::string& name, const std::string
     EditResult result = started(EditKind::CreateFromFile, name);
     if (!storableItemName(name))
         return refused(result, ItemNameRule);
-    if (!Scene::pathIsStorable(path))
+    if (!LevelModel::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
     LevelChange::Recorder recorder(scene);
-    recorder.item(name, true).asset(Scene::assetKey(path));
+    recorder.item(name, true).asset(LevelModel::assetKey(path));
     if (!scene.createFromFile(name, path, kind))
         return refused(result, "no " + std::string(kind == KindTileMap ? "tile map" : "item") + " was made");
     Object* item = scene.findItem(name);
@@ -229,10 +230,10 @@ EditResult LevelEdits::createFromTileMapFile(const std::string& name, const std:
 
 EditResult LevelEdits::addAsset(const std::string& path, EntryKind kind) {
     finishStroke();
-    EditResult result = started(EditKind::AddAsset, Scene::assetKey(path));
+    EditResult result = started(EditKind::AddAsset, LevelModel::assetKey(path));
     if (!isAssetKind(kind))
         return refused(result, "not an asset kind");
-    if (!Scene::pathIsStorable(path))
+    if (!LevelModel::pathIsStorable(path))
         return refused(result, "the path holds white space: a project file could not store it");
     LevelChange::Recorder recorder(scene);
     recorder.asset(result.name);
@@ -576,11 +577,12 @@ EditResult LevelEdits::deleteItems(const std::vector<std::string>& names) {
 namespace {
 
 // The items of `names` that can move, with their world bounds.
-std::vector<std::pair<std::string, sf::FloatRect>> movableBounds(Scene& scene, const std::vector<std::string>& names) {
+std::vector<std::pair<std::string, sf::FloatRect>> movableBounds(EditableLevel& scene,
+                                                                 const std::vector<std::string>& names) {
     std::vector<std::pair<std::string, sf::FloatRect>> found;
     for (const std::string& name : names)
         if (const Object* item = scene.items.find(name); item && item->transformable())
-            found.emplace_back(name, Scene::worldBounds(*item));
+            found.emplace_back(name, EditableLevel::worldBounds(*item));
     return found;
 }
 
@@ -672,7 +674,7 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
         bool any = false;
         float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
         for (const auto* entry : pasted) {
-            const sf::FloatRect b = Scene::worldBounds(entry->second);
+            const sf::FloatRect b = EditableLevel::worldBounds(entry->second);
             left = any ? std::min(left, b.left) : b.left;
             top = any ? std::min(top, b.top) : b.top;
             right = any ? std::max(right, b.left + b.width) : b.left + b.width;
@@ -750,11 +752,11 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
     for (const auto* entry : pasted) {
         const std::string& name = names[entry->first];
         ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
-        snapshot.position += offset;
+        snapshot.values.position += offset;
         snapshot.locked = false; // pasted to be placed
-        levelAsset(snapshot.texture);
-        levelAsset(snapshot.fragmentShader);
-        levelAsset(snapshot.vertexShader);
+        levelAsset(snapshot.values.texture);
+        levelAsset(snapshot.values.fragmentShader);
+        levelAsset(snapshot.values.vertexShader);
         if (const auto kept = keptDefaults.find(snapshot.type); kept != keptDefaults.end())
             for (const orn::Property& p : kept->second)
                 if (!orn::findProperty(snapshot.properties, p.name))
@@ -943,7 +945,7 @@ bool giveShader(Object& item, ShaderStage stage, Asset* shader, std::string& err
 
 } // namespace
 
-EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values) {
+EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues& values, MapSizeEdit mapSize) {
     finishStroke();
     EditResult result = started(EditKind::ItemValues, name);
     Object* found = scene.items.find(name);
@@ -952,8 +954,8 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
     Object& item = *found;
     std::uint32_t aspects = 0;
     // A new map size reshapes the grid: the step keeps the tiles then.
-    const bool resizes = item.tileMap && (values.mapSize.x != static_cast<int>(item.tileMap->width) ||
-                                          values.mapSize.y != static_cast<int>(item.tileMap->height));
+    const bool resizes =
+        item.tileMap && (values.mapSize.x != item.tileMap->width || values.mapSize.y != item.tileMap->height);
     LevelChange::Recorder recorder(scene);
     recorder.item(name, resizes);
 
@@ -992,32 +994,28 @@ EditResult LevelEdits::applyItemValues(const std::string& name, const ItemValues
             map.color = item.color;
             map.needsRebuild = true;
         }
-        if (values.textureTileSize.x != static_cast<int>(map.textureTileWidth) ||
-            values.textureTileSize.y != static_cast<int>(map.textureTileHeight)) {
-            map.textureTileWidth = static_cast<std::uint32_t>(std::max(0, values.textureTileSize.x));
-            map.textureTileHeight = static_cast<std::uint32_t>(std::max(0, values.textureTileSize.y));
+        if (values.textureTileSize.x != map.textureTileWidth || values.textureTileSize.y != map.textureTileHeight) {
+            map.textureTileWidth = values.textureTileSize.x;
+            map.textureTileHeight = values.textureTileSize.y;
             map.needsRebuild = true;
             aspects |= ItemAspect::TilePalette;
         }
         // The size changes only when the user entered one: the other values
         // are applied with a size field that may hold anything (a map larger
         // than the field allows), and must not cut the map.
-        if (values.mapSizeEntered &&
-            (values.mapSize.x != static_cast<int>(map.width) || values.mapSize.y != static_cast<int>(map.height))) {
-            map.resize(sf::Vector2u(static_cast<unsigned>(std::max(values.mapSize.x, 0)),
-                                    static_cast<unsigned>(std::max(values.mapSize.y, 0))));
+        if (mapSize == MapSizeEdit::Entered && (values.mapSize.x != map.width || values.mapSize.y != map.height)) {
+            map.resize(values.mapSize);
             map.needsRebuild = true;
             aspects |= ItemAspect::TileGrid;
         }
-        if (values.tileSize.x != static_cast<int>(map.tileWidth) ||
-            values.tileSize.y != static_cast<int>(map.tileHeight)) {
-            map.tileWidth = static_cast<std::uint32_t>(std::max(0, values.tileSize.x));
-            map.tileHeight = static_cast<std::uint32_t>(std::max(0, values.tileSize.y));
+        if (values.tileSize.x != map.tileWidth || values.tileSize.y != map.tileHeight) {
+            map.tileWidth = values.tileSize.x;
+            map.tileHeight = values.tileSize.y;
             map.needsRebuild = true;
             aspects |= ItemAspect::TileGrid;
         }
-        if (values.gap != static_cast<int>(map.textureGap)) {
-            map.textureGap = static_cast<std::uint32_t>(std::max(0, values.gap));
+        if (values.gap != map.textureGap) {
+            map.textureGap = values.gap;
             map.needsRebuild = true;
             aspects |= ItemAspect::TilePalette;
         }

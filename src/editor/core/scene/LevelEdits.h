@@ -46,11 +46,12 @@
 #include "model/BlendChoice.h"
 #include "model/EntryKind.h"
 #include "model/GameData.h"
+#include "model/ItemValues.h"
 #include "scene/History.h"
 #include "tilemap/TileEditing.h"
 #include "tilemap/TileTools.h"
 
-class Scene;
+class EditableLevel;
 class Object;
 struct ParticleParameters;
 struct ParticleDesign;
@@ -155,27 +156,10 @@ struct TileMapShape {
     sf::Vector2i mapSize{1, 1};
 };
 
-// Every value the Properties panel edits for an item. Asset references are
-// registry names, empty for none.
-struct ItemValues {
-    sf::Vector2f position;
-    float rotation = 0.f;
-    sf::Vector2f scale{1.f, 1.f};
-    sf::Vector2f origin;
-    int layer = 0; // stored as a signed 8-bit value
-    bool visible = true;
-    BlendChoice blend = BlendAlpha;
-    sf::Color color = sf::Color::White;
-    std::string texture;
-    std::string fragmentShader;
-    std::string vertexShader;
-    sf::IntRect textureRect;            // sprites
-    sf::Vector2i mapSize{1, 1};         // tile maps: columns, rows
-    bool mapSizeEntered = false;        // tile maps: the map takes mapSize only when the user entered it
-    sf::Vector2i tileSize{1, 1};        // tile maps: world tile size (at least 0)
-    sf::Vector2i textureTileSize{1, 1}; // tile maps: texture tile size (at least 0)
-    int gap = 0;                        // tile maps: texture gap (at least 0)
-};
+// Whether an apply of item values sets a tile map's size: only when the user
+// entered one (the other values are applied with a size field that may hold
+// anything, and must not cut the map).
+enum class MapSizeEdit { Kept, Entered };
 
 // Whose custom properties an edit concerns: an item or marker (by name),
 // the level itself, or the defaults of an item type (by name).
@@ -218,12 +202,12 @@ enum class ShaderStage { Fragment, Vertex };
 
 class LevelEdits {
 public:
-    explicit LevelEdits(Scene& scene) : scene(scene) {}
+    explicit LevelEdits(EditableLevel& scene) : scene(scene) {}
     LevelEdits(const LevelEdits&) = delete;
     LevelEdits& operator=(const LevelEdits&) = delete;
 
     // The level these edits change, for panels to read what they show.
-    const Scene& level() const { return scene; }
+    const EditableLevel& level() const { return scene; }
 
     // ---- creation ----
     // "Add item": item `name` of `kind` (1, 2 or 6) on the texture of asset
@@ -330,8 +314,10 @@ public:
     // visibility, blend mode, colour, shader choices (a changed stage starts
     // with a zeroed value buffer of the new shader's size and rebuilds the
     // program), then the kind's own values (tile map size, tile sizes, gap,
-    // texture; sprite colour, rectangle and texture; particle texture).
-    EditResult applyItemValues(const std::string& name, const ItemValues& values);
+    // texture; sprite colour, rectangle and texture; particle texture). The
+    // map size changes only with MapSizeEdit::Entered.
+    EditResult applyItemValues(const std::string& name, const ItemValues& values,
+                               MapSizeEdit mapSize = MapSizeEdit::Kept);
     // The item's texture: asset `textureAsset`, or none when empty.
     EditResult setTexture(const std::string& name, const std::string& textureAsset);
     // The item's shader of `stage`: asset `shaderAsset`, or none when empty.
@@ -480,7 +466,7 @@ private:
     EditResult transformItems(EditKind kind, const std::vector<std::string>& names, const std::string& verb,
                               const std::string& mergeKey, const std::function<void(sf::Transformable&)>& change);
     EditResult historyStep(bool forward);
-    Scene& scene;
+    EditableLevel& scene;
     // The stroke being painted: its map, the map's size when it started and
     // every touched cell (x * height + y) with the index it had before the
     // stroke. The cells touched are a set, not a flag per cell of the map: a

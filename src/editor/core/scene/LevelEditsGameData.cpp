@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "model/Naming.h"
+#include "scene/EditableLevel.h"
 #include "scene/LevelChange.h"
 #include "scene/LevelEdits.h"
-#include "scene/Scene.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ struct StepName {
 // refuses, saying why, before changing anything); the recorder captures it
 // again and the step, when anything changed, is what the caller records.
 // `result` gets the refusal, or `aspects` and whether anything changed.
-std::unique_ptr<LevelChange> gameDataStep(Scene& scene, EditResult& result, std::uint32_t aspects,
+std::unique_ptr<LevelChange> gameDataStep(EditableLevel& scene, EditResult& result, std::uint32_t aspects,
                                           const std::function<void(LevelChange::Recorder&)>& parts,
                                           const std::function<bool(std::string&)>& apply, const StepName& name) {
     LevelChange::Recorder recorder(scene);

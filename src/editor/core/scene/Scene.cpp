@@ -260,13 +260,6 @@ void Scene::selectAllItems() {
     selectItems(names, false);
 }
 
-sf::FloatRect Scene::worldBounds(const Object& item) {
-    if (item.marker && !item.hasDrawable())
-        return item.marker->bounds();
-    item.updateOutline();
-    return item.drawableTransform().transformRect(sf::FloatRect(sf::Vector2f(0.f, 0.f), item.outline.getSize()));
-}
-
 sf::Vector2f Scene::moveReference(const std::vector<std::string>& names) const {
     if (names.size() == 1) {
         const Object* item = items.find(names.front());

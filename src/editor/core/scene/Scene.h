@@ -37,6 +37,7 @@
 #include "model/SpriteBatch.h"
 #include "model/TimeSource.h"
 #include "properties/PropertiesPanel.h"
+#include "scene/EditableLevel.h"
 #include "scene/LevelEdits.h"
 #include "scene/Snapping.h"
 
@@ -44,7 +45,7 @@ class Camera;
 class TileMap;
 class TransformType;
 
-class Scene : public LevelModel {
+class Scene : public EditableLevel {
 public:
     // Makes the Properties panel's state record for a scene; the editor's UI
     // gives one that also draws the window (derived from the record).
@@ -91,13 +92,12 @@ public:
     // The selected item; a default, empty item when an asset (or nothing
     // existing) is selected.
     Object& selectedItem();
-    Object* findItem(const std::string& name) { return items.find(name); }
     // Names of the selected item's texture / vertex / fragment shader assets, "None" when absent.
     std::string selectedTextureName();
     std::string selectedVertexShaderName();
     std::string selectedFragmentShaderName();
     // Name of the texture asset whose texture is `texture`, "None" when none matches.
-    std::string textureAssetName(const sf::Texture* texture) const;
+    std::string textureAssetName(const sf::Texture* texture) const override;
     std::string shaderAssetName(const Asset* asset) const;
 
     // Applies a selection change to item `name`, whose `selected` flag the caller has just toggled.
@@ -129,8 +129,6 @@ public:
     sf::FloatRect selectionBounds() const;
     // Visible items whose world bounds touch `area` (edges included), in registry order.
     std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
-    // World bounds of an item: its pick outline under its drawable transform.
-    static sf::FloatRect worldBounds(const Object& item);
     // The point snapped moves, pastes and nudges of items `names` measure
     // from: one item's position, or the top-left corner of several items'
     // bounds (whichever item the panel shows).
@@ -160,20 +158,20 @@ public:
     // ---- creation ----
     // Kind 1, 2 or 6: makes item `name` (created if absent) that kind with the
     // item's current texture. True when a drawable was created.
-    bool createItem(const std::string& name, EntryKind kind);
+    bool createItem(const std::string& name, EntryKind kind) override;
     // Whether `name` is an item of another kind than `kind` (creating `kind`
     // under that name is refused).
-    bool nameTakenByOtherKind(const std::string& name, EntryKind kind) const;
+    bool nameTakenByOtherKind(const std::string& name, EntryKind kind) const override;
     // Kinds 1, 2, 6: an item textured with the image at `path`; kind 3: a texture
     // asset; kinds 4, 5: a shader asset (test-compiled first). True on success.
-    bool createFromFile(const std::string& name, const std::string& path, EntryKind kind);
+    bool createFromFile(const std::string& name, const std::string& path, EntryKind kind) override;
     // Duplicates an item under the next free numbered name (written to
     // `newName`). False when the source is missing or no name could be made.
-    bool duplicateItem(const std::string& name, std::string* newName = nullptr);
+    bool duplicateItem(const std::string& name, std::string* newName = nullptr) override;
 
     // ---- deletion (never leaves anything pointing at the erased entry) ----
-    bool eraseItem(const std::string& name);
-    bool eraseAsset(const std::string& name);
+    bool eraseItem(const std::string& name) override;
+    bool eraseAsset(const std::string& name) override;
     // Ctrl+Delete: erases the selected asset (kinds 3-5) or item; selectedKind = 0.
     void deleteSelection();
     // Empties the level for another one to be opened in the same run: every

@@ -144,7 +144,9 @@ void Scene::applyPanelValues() {
             edits.applySharedValues(selectedItemNames(), properties.itemValues(), properties.editedFields);
         refreshProperties();
     } else if (!isAssetKind(selectedKind) && selectedKind != KindNone && items.contains(selectedName)) {
-        const EditResult result = edits.applyItemValues(selectedName, properties.itemValues());
+        const EditResult result =
+            edits.applyItemValues(selectedName, properties.itemValues(),
+                                  properties.mapSizeEntered ? MapSizeEdit::Entered : MapSizeEdit::Kept);
         // A new texture, texture tile size or gap changes what the panel
         // shows (the palette, the texture's name).
         if (result.aspects & (ItemAspect::Texture | ItemAspect::TilePalette))

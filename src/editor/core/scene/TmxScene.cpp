@@ -10,9 +10,10 @@
 
 #include "io/ImageLoading.h"
 #include "io/ImageWriter.h"
+#include "io/Paths.h"
 #include "model/EntryKind.h"
 #include "model/Naming.h"
-#include "scene/Scene.h"
+#include "scene/EditableLevel.h"
 #include "tilemap/TileMap.h"
 
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ std::string stripFileName(const std::string& tilesetName, const std::function<bo
     return name;
 }
 
-std::string layerItemName(const Scene& scene, const std::string& layerName) {
+std::string layerItemName(const EditableLevel& scene, const std::string& layerName) {
     std::string name = layerName.empty() ? std::string("Layer") : layerName;
     naming::replaceSpaces(name);
     for (char& c : name)
@@ -64,13 +65,13 @@ std::string layerItemName(const Scene& scene, const std::string& layerName) {
     return numbered ? *numbered : name + "_";
 }
 
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames) {
     std::vector<std::string> objectNames;
     plannedNames(scene, plan, levelFolder, stripFiles, itemNames, objectNames);
 }
 
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames,
                   std::vector<std::string>& objectNames) {
     objectNames.clear();
@@ -157,13 +158,13 @@ void mergeInto(orn::PropertyList& list, const orn::PropertyList& incoming) {
 
 bool saveImageWhole(const sf::Image& image, const std::string& path) { return fileio::saveImage(image, path).written; }
 
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason) {
     std::vector<std::string> notes;
     return importTmx(scene, plan, levelFolder, origin, result, reason, notes);
 }
 
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason, std::vector<std::string>& notes) {
     result = TmxImportResult();
     std::vector<std::string> stripFiles, itemNames, objectNames;
@@ -212,27 +213,33 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
         item.color.a = static_cast<sf::Uint8>(std::lround(std::clamp(layer.opacity, 0.f, 1.f) * 255.f));
         map.color = item.color;
         map.needsRebuild = true;
-        item.properties = finished(layer.properties, entryOfId, levelFolder, "Layer \"" + layer.name + "\"", notes);
         result.items.push_back(name);
     }
 
-    mergeInto(scene.levelProperties, finished(plan.properties, entryOfId, levelFolder, "The map", notes));
+    // The entries first, then every property: a reference names an entry
+    // only when the import made it.
+    std::vector<std::pair<Object*, const TmxObjectImport*>> made;
+    std::map<std::string, std::size_t> outsideRoot; // image -> tile objects left out for it
     for (std::size_t i = 0; i < plan.objects.size(); ++i) {
         const TmxObjectImport& object = plan.objects[i];
         const std::string& name = objectNames[i];
         const std::string owner = "Object " + std::to_string(object.id) + " (" + name + ")";
-        Object* made = nullptr;
+        Object* entry = nullptr;
         if (object.sprite) {
             const std::string image = relativeTo(object.imagePath, std::string());
+            if (!fileio::outsideFilesAllowed() && !fileio::liesInside(image, std::string())) {
+                ++outsideRoot[object.imagePath];
+                continue;
+            }
             if (!scene.createFromFile(name, image, KindSprite) || !scene.findItem(name)->sprite ||
                 !scene.findItem(name)->texture || scene.findItem(name)->texture->getSize().x == 0) {
                 scene.eraseItem(name);
                 notes.push_back(owner + ": its image \"" + image + "\" cannot be read; left out");
                 continue;
             }
-            made = scene.findItem(name);
-            sf::Sprite& sprite = *made->sprite;
-            const sf::Vector2u textureSize = made->texture->getSize();
+            entry = scene.findItem(name);
+            sf::Sprite& sprite = *entry->sprite;
+            const sf::Vector2u textureSize = entry->texture->getSize();
             sf::IntRect rect = object.rect;
             if (rect.width <= 0 || rect.height <= 0)
                 rect = sf::IntRect(0, 0, static_cast<int>(textureSize.x), static_cast<int>(textureSize.y));
@@ -246,31 +253,43 @@ bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFold
             sprite.setScale((object.flipX ? -1.f : 1.f) * shown.x / tile.x, (object.flipY ? -1.f : 1.f) * shown.y / tile.y);
             sprite.setPosition(origin + object.position);
             sprite.setRotation(object.rotation);
-            made->color.a = static_cast<sf::Uint8>(std::lround(std::clamp(object.opacity, 0.f, 1.f) * 255.f));
-            sprite.setColor(made->color);
+            entry->color.a = static_cast<sf::Uint8>(std::lround(std::clamp(object.opacity, 0.f, 1.f) * 255.f));
+            sprite.setColor(entry->color);
         } else {
-            made = &scene.items[name];
-            made->kind = KindMarker;
-            made->makeMarker(object.shape);
-            made->color = sf::Color(255, 170, 0); // as markers made in the editor
-            made->marker->size = object.size;
+            entry = &scene.items[name];
+            entry->kind = KindMarker;
+            entry->makeMarker(object.shape);
+            entry->color = sf::Color(255, 170, 0); // as markers made in the editor
+            entry->marker->size = object.size;
             if (!object.points.empty())
-                made->marker->points = object.points;
-            made->marker->transform.setPosition(origin + object.position);
-            made->marker->transform.setRotation(object.rotation);
+                entry->marker->points = object.points;
+            entry->marker->transform.setPosition(origin + object.position);
+            entry->marker->transform.setRotation(object.rotation);
         }
-        made->layer = static_cast<std::int8_t>(std::min<std::size_t>(object.layer, MaxImportLayer));
-        made->visible = object.visible;
-        made->type = object.type;
-        made->properties = finished(object.properties, entryOfId, levelFolder, owner, notes);
+        entry->layer = static_cast<std::int8_t>(std::min<std::size_t>(object.layer, MaxImportLayer));
+        entry->visible = object.visible;
+        entry->type = object.type;
         if (!object.type.empty() && !orn::findType(scene.types, object.type))
             scene.types.push_back(orn::ItemType{object.type, {}});
         result.entries.push_back(name);
+        made.emplace_back(entry, &object);
     }
+    for (const auto& [image, count] : outsideRoot)
+        notes.push_back(std::to_string(count) + (count == 1 ? " tile object" : " tile objects") + " left out: the image \"" +
+                        image + "\" lies outside the level's root folder");
+    for (auto it = entryOfId.begin(); it != entryOfId.end();)
+        it = scene.items.contains(it->second) ? std::next(it) : entryOfId.erase(it);
+    for (std::size_t l = 0; l < result.items.size(); ++l)
+        scene.findItem(result.items[l])->properties = finished(plan.layers[l].properties, entryOfId, levelFolder,
+                                                               "Layer \"" + plan.layers[l].name + "\"", notes);
+    mergeInto(scene.levelProperties, finished(plan.properties, entryOfId, levelFolder, "The map", notes));
+    for (const auto& [entry, object] : made)
+        entry->properties = finished(object->properties, entryOfId, levelFolder,
+                                     "Object " + std::to_string(object->id), notes);
     return true;
 }
 
-std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName) {
+std::vector<TmxExportLayer> tmxExportLayers(EditableLevel& scene, const std::string& itemName) {
     std::vector<std::pair<int, TmxExportLayer>> found;
     for (auto& [name, item] : scene.items) {
         if (!item.tileMap || (!itemName.empty() && name != itemName))
@@ -298,7 +317,7 @@ std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& ite
     return layers;
 }
 
-TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder) {
+TmxGameData tmxGameData(EditableLevel& scene, const std::string& levelFolder) {
     TmxGameData data;
     data.levelFolder = levelFolder;
     data.levelProperties = scene.levelProperties;

@@ -15,7 +15,7 @@
 #include "tilemap/TmxExport.h"
 #include "tilemap/TmxImport.h"
 
-class Scene;
+class EditableLevel;
 
 namespace orn {
 
@@ -33,16 +33,16 @@ std::string stripFileName(const std::string& tilesetName, const std::function<bo
 
 // An item name for a layer: spaces replaced by '_', "Layer" when empty, and
 // numbered like a duplicate when the scene already has an item of that name.
-std::string layerItemName(const Scene& scene, const std::string& layerName);
+std::string layerItemName(const EditableLevel& scene, const std::string& layerName);
 
 // The strip files and item names an import will create, in that order, as
 // importTmx will choose them (files that exist in `levelFolder` are never
 // overwritten).
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames);
 // The same, with the names of the entries made from objects (the object's
 // name, else its type, else "Object", made a valid unused item name).
-void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& levelFolder,
+void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder,
                   std::vector<std::string>& stripFiles, std::vector<std::string>& itemNames,
                   std::vector<std::string>& objectNames);
 
@@ -57,21 +57,21 @@ void plannedNames(const Scene& scene, const TmxImport& plan, const std::string& 
 // them, file properties are made relative to `levelFolder`. False, with
 // `reason`, when a strip cannot be written; the items made before stay.
 // Notes on what changed on the way go to `notes`.
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason);
-bool importTmx(Scene& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
+bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
                TmxImportResult& result, std::string& reason, std::vector<std::string>& notes);
 
 // The export layers of the tile map `itemName`, or of every tile map in z
 // order (registry order among equal layers) when `itemName` is empty, with
 // their z layers and the properties they show (their type's defaults too).
-std::vector<TmxExportLayer> tmxExportLayers(Scene& scene, const std::string& itemName = std::string());
+std::vector<TmxExportLayer> tmxExportLayers(EditableLevel& scene, const std::string& itemName = std::string());
 
 // The level's game data for a TMX export of the whole level: its
 // properties, and every marker, sprite and particle system with what it
 // shows (type, properties with its type's defaults, geometry), in registry
 // order; file properties are inside `levelFolder`.
-TmxGameData tmxGameData(Scene& scene, const std::string& levelFolder);
+TmxGameData tmxGameData(EditableLevel& scene, const std::string& levelFolder);
 
 // Packs the grid image at `imagePath` with `layout` into a strip written as
 // `stripPath` (whole grid, index order). False, with `reason`, when the image

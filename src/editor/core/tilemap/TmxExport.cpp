@@ -335,8 +335,12 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
             right = std::max(right, at.x + object->size.x);
             bottom = std::max(bottom, at.y + object->size.y);
         }
-        mapWidth = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(std::min(right, 1e7f) / 16.f)), 1, 100000);
-        mapHeight = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(std::min(bottom, 1e7f) / 16.f)), 1, 100000);
+        auto cells = [](float extent) {
+            return std::isfinite(extent) ? static_cast<std::uint32_t>(std::ceil(std::clamp(extent, 16.f, 1e6f) / 16.f))
+                                         : 1u;
+        };
+        mapWidth = cells(right);
+        mapHeight = cells(bottom);
     }
     root.append_attribute("version") = "1.10";
     root.append_attribute("orientation") = "orthogonal";

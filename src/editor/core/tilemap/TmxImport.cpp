@@ -215,6 +215,7 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
     const std::string label = "Object layer " + inQuotes(group.name);
     std::size_t ellipses = 0, texts = 0, diagonal = 0;
     std::map<std::string, std::size_t> noImage; // tileset -> tile objects left out
+    std::map<int, std::uint32_t> imageWidths;   // tileset -> its image's width, read when the file states none
     if (group.objects.empty())
         plan.leftOut.push_back(label + " holds no objects; left out");
     if (!group.properties.empty())
@@ -267,8 +268,20 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
             if (tileset.usable) {
                 const GridLayout layout{tileset.tileWidth, tileset.tileHeight, tileset.margin, tileset.spacing,
                                         tileset.columns};
-                const std::uint32_t columns =
-                    tileset.columns > 0 ? tileset.columns : gridColumns(tileset.imageWidth, layout);
+                std::uint32_t imageWidth = tileset.imageWidth;
+                if (tileset.columns == 0 && imageWidth == 0) {
+                    // Neither columns nor the image's size stated: the image tells.
+                    auto known = imageWidths.find(t);
+                    if (known == imageWidths.end()) {
+                        sf::Image image;
+                        known = imageWidths
+                                    .emplace(t, fileio::loadImageChecked(tileset.imagePath, image) ? image.getSize().x
+                                                                                                    : 0u)
+                                    .first;
+                    }
+                    imageWidth = known->second;
+                }
+                const std::uint32_t columns = tileset.columns > 0 ? tileset.columns : gridColumns(imageWidth, layout);
                 if (columns == 0 || (tileset.tileCount != 0 && local >= tileset.tileCount)) {
                     ++noImage[tileset.name];
                     continue;

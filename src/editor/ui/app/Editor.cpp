@@ -22,6 +22,7 @@
 #include "app/RecentLevels.h"
 #include "app/Resources.h"
 #include "app/Termination.h"
+#include "app/TmxDialogs.h"
 #include "app/UiProbe.h"
 #include "appearance/Layouts.h"
 #include "appearance/LayoutsUI.h"
@@ -58,13 +59,6 @@ bool popupShowing() {
 int& themeIndex() {
     static int index = 0;
     return index;
-}
-
-std::string bufferText(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }
-
-void setBuffer(std::string& buffer, const std::string& text) {
-    buffer.assign(256, '\0');
-    buffer.replace(0, std::min<std::size_t>(text.size(), 255), text.substr(0, 255));
 }
 
 Editor::Editor()
@@ -686,6 +680,10 @@ void Editor::rebuildFont() {
 
 // ---- dialogs ------------------------------------------------------------------------
 
+tmxdialogs::Context Editor::tmxContext() { return {*this, scene, files, projectPath, dropPosition}; }
+
+void Editor::closeDialog() { state = StateNone; }
+
 void Editor::setDialogMessage(const std::string& text) {
     buffers.message = text;
     buffers.messageState = state;
@@ -801,9 +799,9 @@ void Editor::drawDialogs() {
     case StateAddExternal: drawAddExternalDialog(); break;
     case StateUpdate: drawUpdateDialog(); break;
     case StateLoadReport: drawLoadReportDialog(); break;
-    case StateImportTmx: drawImportTmxDialog(); break;
+    case StateImportTmx: tmxdialogs::drawImport(tmxDialogs, tmxContext()); break;
     case StateExportTmx:
-    case StateExportAllTmx: drawExportTmxDialog(); break;
+    case StateExportAllTmx: tmxdialogs::drawExport(tmxDialogs, tmxContext()); break;
     case StateRecover: drawRecoverDialog(); break;
     case StateLevelInUse: drawLevelInUseDialog(); break;
     case StateDiskChanged: drawDiskChangedDialog(); break;

@@ -26,15 +26,19 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/DialogBuffer.h"
+#include "app/DialogHost.h"
 #include "app/EditorState.h"
 #include "app/FileTargets.h"
 #include "app/FramePacer.h"
 #include "app/LevelLock.h"
 #include "app/Settings.h"
+#include "app/TmxDialogState.h"
 #include "app/TmxDialogs.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
@@ -49,7 +53,7 @@
 
 struct ImGuiContext;
 
-class Editor : public sf::RenderWindow {
+class Editor : public sf::RenderWindow, public DialogHost {
 public:
     Editor();
     ~Editor() override;
@@ -337,7 +341,7 @@ public:
         std::string exportName = std::string(256, '\0'); // "Export"'s file name, fitted when it opens
         bool exportPrepared = false;                     // the name was fitted for the Export showing now
         std::string message;                             // a line the current dialog shows to explain a refusal
-        int messageState = 0;                            // the dialog the message belongs to
+        EditorStateValue messageState = StateNone;       // the dialog the message belongs to
     } buffers;
 
     // The question a writing dialog asks before replacing a file.
@@ -360,13 +364,13 @@ private:
     // What the last pass saw of the state the picture shows, for noticing a
     // change no event announced (a dialog opened by a check, a level read).
     struct ShownState {
-        int state = -1;
+        std::optional<EditorStateValue> state; // none: nothing seen yet
         sf::Vector2f cameraCentre;
         float zoom = 0.f;
         sf::Vector2u windowSize;
         unsigned long long levelChanges = 0;
         std::size_t items = 0, assets = 0;
-        int selectedKind = -1;
+        std::optional<EntryKind> selectedKind;
         std::string selectedName, projectPath, folder;
         std::size_t fileEntries = 0, shaderErrorSize = 0;
         bool loadReportPending = false;
@@ -459,16 +463,8 @@ private:
     void drawShaderImageDialog();
     void drawShaderErrorDialog();
     void drawLoadReportDialog();
-    void drawImportTmxDialog();
-    void drawExportTmxDialog();
-    // "New object" for a tile map made from an image taller than one tile
-    // (once a tile size other than 1 x 1 is given): margin and spacing fields
-    // and a preview of the packed palette. True when the image will be packed
-    // into a strip.
-    bool drawTilesetPackingFields(const std::string& imagePath);
-    // Packs the image into a strip beside it for "New object"; the strip's
-    // path, or empty (with the dialog's message set) when packing failed.
-    std::string packForNewObject(const std::string& imagePath);
+    // What the TMX dialogs (TmxDialogs.h) work on.
+    tmxdialogs::Context tmxContext();
     // The "Shader error" dialog's size in window pixels: `ruleSize` (the size
     // rule at the UI scale), grown to show the whole message and its buttons in
     // the current font, and at most the window's size.
@@ -479,17 +475,15 @@ private:
     // there or the user chose "Replace". Otherwise it asks, drawing
     // "Replace" / "Cancel" below the dialog's buttons for as long as the
     // question stands. Called every frame the dialog shows.
-    bool writeConfirmed(bool requested, const std::string& path);
-    void showDialogMessage();
-    void setDialogMessage(const std::string& text);
+    bool writeConfirmed(bool requested, const std::string& path) override;
+    void showDialogMessage() override;
+    void setDialogMessage(const std::string& text) override;
+    EditorStateValue shownDialog() const override { return state; }
+    void closeDialog() override;
+    float uiScale() const override { return settings.uiScale; }
     void toggleFullscreen();
     void createWindow();
 };
 
 // The process-wide theme index (an entry of orn::ThemeNames).
 int& themeIndex();
-
-// Text of a 256-character dialog buffer: its characters up to the first zero.
-std::string bufferText(const std::string& buffer);
-// Makes `buffer` hold `text` followed by zero characters, 256 in all.
-void setBuffer(std::string& buffer, const std::string& text);

@@ -281,7 +281,7 @@ void Editor::newObjectFromImage(const std::string& path) {
     if (buffers.assetTypeIndex == orn::TileMapAsset) {
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, settings.uiScale);
         // A grid image (taller than one tile) is packed into a strip.
-        packing = drawTilesetPackingFields(path);
+        packing = tmxdialogs::drawTilesetPackingFields(tmxDialogs, *this, path, buffers.tileSizeInput);
     }
     const bool ok = okPressed(probedButton("OK"));
     if (!ok)
@@ -303,7 +303,7 @@ void Editor::newObjectFromImage(const std::string& path) {
         setDialogMessage(unstorablePathMessage(files.relativeFolder));
         return;
     }
-    const std::string texturePath = packing ? packForNewObject(path) : path;
+    const std::string texturePath = packing ? tmxdialogs::packForNewObject(tmxDialogs, *this, files, path) : path;
     if (texturePath.empty())
         return; // the packing said why
     const std::string name = texture ? std::string() : finalName(buffers.levelName);

@@ -8,12 +8,16 @@
 #include <imgui.h>
 
 #include "ImGuiSFML.h"
+#include "app/DialogBuffer.h"
+#include "app/DialogHost.h"
 #include "app/DialogLayout.h"
-#include "app/Editor.h"
+#include "app/TmxDialogs.h"
 #include "app/UiProbe.h"
+#include "files/Files.h"
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
 #include "scene/InputState.h"
+#include "scene/Scene.h"
 #include "scene/TmxScene.h"
 #include "tilemap/TileMap.h"
 
@@ -49,8 +53,12 @@ void lineList(const char* id, const std::vector<std::string>& lines, float heigh
 
 } // namespace
 
-void Editor::drawImportTmxDialog() {
-    TmxDialogState& d = tmxDialogs;
+namespace tmxdialogs {
+
+void drawImport(TmxDialogState& d, const Context& c) {
+    Files& files = c.files;
+    Scene& scene = c.scene;
+    const std::string& projectPath = c.projectPath;
     const std::string path = files.relativeFolder + "/" + files.selectedFile;
     if (!d.importLoaded || d.importPath != path) {
         // Read once per opening: the plan holds the packed strips.
@@ -74,7 +82,7 @@ void Editor::drawImportTmxDialog() {
     auto close = [&] {
         d.importLoaded = false;
         d.plan = orn::TmxImport();
-        state = StateNone;
+        c.host.closeDialog();
     };
 
     ImGui::TextWrapped("Importing %s", files.selectedFile.c_str());
@@ -91,10 +99,9 @@ void Editor::drawImportTmxDialog() {
             created.push_back("Tile map " + d.itemNames[i] + ": " + std::to_string(layer.width) + " x " +
                               std::to_string(layer.height) + " tiles, z layer " +
                               std::to_string(std::min<std::size_t>(layer.layer, 100)) +
-                              (layer.visible ? "" : ", hidden") +
-                              ", tiles from " + d.stripFiles[layer.strip]);
+                              (layer.visible ? "" : ", hidden") + ", tiles from " + d.stripFiles[layer.strip]);
         }
- for (std::size_t i = 0; i < d.plan.objects.size(); ++i) {
+        for (std::size_t i = 0; i < d.plan.objects.size(); ++i) {
             const orn::TmxObjectImport& object = d.plan.objects[i];
             created.push_back((object.sprite ? "Sprite " : std::string("Marker ")) + d.objectNames[i] +
                               (object.sprite ? std::string() : std::string(" (") + orn::markerShapeName(object.shape) + ")") +
@@ -102,7 +109,8 @@ void Editor::drawImportTmxDialog() {
                               (object.type.empty() ? std::string() : ", type " + object.type) +
                               (object.properties.list.empty()
                                    ? std::string()
-                                   : ", " + std::to_string(object.properties.list.size()) + " properties"));
+                                   : ", " + std::to_string(object.properties.list.size()) +
+                                         (object.properties.list.size() == 1 ? " property" : " properties")));
         }
         if (!d.plan.properties.list.empty())
             created.push_back("Level properties: " + std::to_string(d.plan.properties.list.size()));
@@ -129,25 +137,28 @@ void Editor::drawImportTmxDialog() {
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
-    showDialogMessage();
+    c.host.showDialogMessage();
     if (import && d.importError.empty()) {
         orn::TmxImportResult result;
         std::string reason;
-        const EditResult imported = scene.edits.importTmx(d.plan, projectPath, dropPosition, result, reason);
+        const EditResult imported = scene.edits.importTmx(d.plan, projectPath, c.dropPosition, result, reason);
         if (imported.refusal.empty()) {
-            dropPosition = sf::Vector2f(0.f, 0.f);
+            c.dropPosition = sf::Vector2f(0.f, 0.f);
             files.requestRefresh(); // the strips are new files of the level
             close();
         } else {
-            setDialogMessage("The import stopped: " + reason + ".");
+            c.host.setDialogMessage("The import stopped: " + reason + ".");
         }
     } else if (cancel) {
         close();
     }
 }
 
-void Editor::drawExportTmxDialog() {
-    TmxDialogState& d = tmxDialogs;
+void drawExport(TmxDialogState& d, const Context& c) {
+    Files& files = c.files;
+    Scene& scene = c.scene;
+    const std::string& projectPath = c.projectPath;
+    const EditorStateValue state = c.host.shownDialog();
     const bool all = state == StateExportAllTmx;
     Object& item = scene.selectedItem();
     const std::string itemName = scene.selectedName;
@@ -160,8 +171,8 @@ void Editor::drawExportTmxDialog() {
         setBuffer(d.exportBuffer, files.relativeFolder + "/" + (stem.empty() ? std::string("map") : stem) + ".tmx");
     }
     auto close = [&] {
-        d.exportOpenedFor = 0;
-        state = StateNone;
+        d.exportOpenedFor = StateNone;
+        c.host.closeDialog();
     };
     if (d.exportWritten) {
         ImGui::TextWrapped("Written. A TMX reader shows these differently:");
@@ -182,8 +193,8 @@ void Editor::drawExportTmxDialog() {
             entries += entry.holdsEntry() && !entry.tileMap;
     const bool nothing = layers.empty() && !(all && (entries > 0 || !scene.levelProperties.empty()));
     if (all)
-        ImGui::Text("Exporting all tile maps (%d) and other entries (%d) as one TMX map", static_cast<int>(layers.size()),
-                    static_cast<int>(entries));
+        ImGui::Text("Exporting all tile maps (%d) and other entries (%d) as one TMX map",
+                    static_cast<int>(layers.size()), static_cast<int>(entries));
     else if (item.tileMap)
         ImGui::Text("Exporting tilemap %s as a TMX map", itemName.c_str());
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::CalcItemWidth(), "File name"));
@@ -194,13 +205,13 @@ void Editor::drawExportTmxDialog() {
     ImGui::EndDisabled();
     ImGui::SameLine();
     const bool cancel = cancelPressed(probedButton("Cancel"));
-    showDialogMessage();
+    c.host.showDialogMessage();
     const std::string name = bufferText(d.exportBuffer);
-    if (writeConfirmed(save && !nothing, name)) {
+    if (c.host.writeConfirmed(save && !nothing, name)) {
         std::string reason;
         const orn::TmxGameData data = orn::tmxGameData(scene, projectPath);
         if (!orn::exportTmx(layers, name, d.exportNotes, reason, all ? &data : nullptr)) {
-            setDialogMessage("The map was not written: " + reason + ".");
+            c.host.setDialogMessage("The map was not written: " + reason + ".");
         } else {
             files.requestRefresh();
             if (d.exportNotes.empty())
@@ -213,15 +224,14 @@ void Editor::drawExportTmxDialog() {
     }
 }
 
-bool Editor::drawTilesetPackingFields(const std::string& imagePath) {
-    TmxDialogState& d = tmxDialogs;
+bool drawTilesetPackingFields(TmxDialogState& d, const DialogHost& host, const std::string& imagePath,
+                              const std::array<int, 2>& tile) {
     if (d.packImagePath != imagePath) {
         d.packImagePath = imagePath;
         d.packImageLoaded = fileio::loadImageChecked(imagePath, d.packImage);
         d.previewValid = false;
         d.margin = d.spacing = 0;
     }
-    const std::array<int, 2>& tile = buffers.tileSizeInput;
     const unsigned tileWidth = static_cast<unsigned>(std::max(tile[0], 1));
     const unsigned tileHeight = static_cast<unsigned>(std::max(tile[1], 1));
     // A strip one tile high needs no packing, and until a tile size is given
@@ -229,7 +239,7 @@ bool Editor::drawTilesetPackingFields(const std::string& imagePath) {
     if (!d.packImageLoaded || d.packImage.getSize().y <= tileHeight || (tileWidth == 1 && tileHeight == 1))
         return false;
 
-    const float uiScale = settings.uiScale;
+    const float uiScale = host.uiScale();
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(140.f * uiScale, "Margin (pixels)"));
     ImGui::InputInt("Margin (pixels)", &d.margin);
     uiprobe::note("Margin (pixels)");
@@ -273,8 +283,7 @@ bool Editor::drawTilesetPackingFields(const std::string& imagePath) {
     return true;
 }
 
-std::string Editor::packForNewObject(const std::string& imagePath) {
-    TmxDialogState& d = tmxDialogs;
+std::string packForNewObject(TmxDialogState& d, DialogHost& host, Files& files, const std::string& imagePath) {
     const fs::path image(imagePath);
     const std::string folder = image.parent_path().string();
     // "<image>_strip.png" beside the image, never over another file.
@@ -285,9 +294,11 @@ std::string Editor::packForNewObject(const std::string& imagePath) {
     const std::string stripPath = folder + "/" + name;
     std::string reason;
     if (!orn::packImageToStrip(imagePath, d.previewLayout, stripPath, maxStripWidth(), reason)) {
-        setDialogMessage("The image was not packed: " + reason + ".");
+        host.setDialogMessage("The image was not packed: " + reason + ".");
         return std::string();
     }
     files.requestRefresh();
     return stripPath;
 }
+
+} // namespace tmxdialogs

@@ -1,40 +1,40 @@
 #pragma once
-// State of the TMX dialogs ("Import TMX", "Export TMX") and of the tileset
-// packing fields of "New object"; the dialogs themselves are Editor members
-// drawn in TmxDialogs.cpp.
-#include <SFML/Graphics/Image.hpp>
-#include <SFML/Graphics/Texture.hpp>
+// The TMX dialogs ("Import TMX", "Export TMX") and the tileset packing fields
+// of "New object", drawn over their state record (TmxDialogState.h), the
+// level's scene and the Files model, and the editor as a DialogHost.
+#include <SFML/System/Vector2.hpp>
+#include <array>
 #include <string>
-#include <vector>
 
-#include "tilemap/TilesetPacking.h"
-#include "tilemap/TmxImport.h"
+#include "app/TmxDialogState.h"
 
-struct TmxDialogState {
-    // "Import TMX": the map read when the dialog opened, and what it will make.
-    bool importLoaded = false;
-    std::string importPath;
-    std::string importError; // why the file cannot be imported; empty when it can
-    orn::TmxImport plan;
-    std::vector<std::string> stripFiles; // files the import writes into the level folder
-    std::vector<std::string> itemNames;  // tile maps it makes, one per layer
-    std::vector<std::string> objectNames; // markers and sprites it makes, one per object
+class DialogHost;
+class Files;
+class Scene;
 
-    // "Export TMX": the file name (a 256-character buffer) and, after a
-    // written export, what a TMX reader shows differently.
-    int exportOpenedFor = 0; // the state the buffer was prepared for; 0: none
-    std::string exportBuffer = std::string(256, '\0');
-    bool exportWritten = false;
-    std::vector<std::string> exportNotes;
+namespace tmxdialogs {
 
-    // "New object" tileset packing: the image, its size, and the preview strip.
-    std::string packImagePath;
-    bool packImageLoaded = false;
-    sf::Image packImage;
-    int margin = 0;
-    int spacing = 0;
-    orn::GridLayout previewLayout;
-    bool previewValid = false;
-    std::uint32_t previewCount = 0;
-    sf::Texture preview;
+// What the TMX dialogs work on besides their record.
+struct Context {
+    DialogHost& host;
+    Scene& scene;
+    Files& files;
+    const std::string& projectPath; // the open level's folder
+    sf::Vector2f& dropPosition;     // where a dropped ".tmx" lands; reset by an import
 };
+
+// "Import TMX" for the file selected in the Files panel.
+void drawImport(TmxDialogState& d, const Context& c);
+// "Export TMX" (the selected tile map) and "Export all tile maps".
+void drawExport(TmxDialogState& d, const Context& c);
+// "New object" for a tile map made from an image taller than one tile (once
+// a tile size other than 1 x 1 is given): margin and spacing fields and a
+// preview of the packed palette. True when the image will be packed into a
+// strip.
+bool drawTilesetPackingFields(TmxDialogState& d, const DialogHost& host, const std::string& imagePath,
+                              const std::array<int, 2>& tileSize);
+// Packs the image into a strip beside it for "New object"; the strip's path,
+// or empty (with the dialog's message set) when packing failed.
+std::string packForNewObject(TmxDialogState& d, DialogHost& host, Files& files, const std::string& imagePath);
+
+} // namespace tmxdialogs

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "app/UiProbe.h"
-#include "scene/Scene.h"
+#include "scene/EditableLevel.h"
 
 namespace propertyui {
 
@@ -43,7 +43,7 @@ std::vector<std::string> levelFiles(const std::string& folder) {
 }
 
 // The widget of one value; true with `value` changed when the user changed it.
-bool valueWidget(const Scene& scene, const std::string& levelFolder, orn::PropertyValue& value) {
+bool valueWidget(const EditableLevel& scene, const std::string& levelFolder, orn::PropertyValue& value) {
     switch (static_cast<orn::PropertyType>(value.index())) {
     case orn::PropertyType::Bool: return ImGui::Checkbox("##value", &std::get<bool>(value));
     case orn::PropertyType::Int: return ImGui::DragInt("##value", &std::get<int>(value), 0.2f);
@@ -117,7 +117,7 @@ bool valueWidget(const Scene& scene, const std::string& levelFolder, orn::Proper
 } // namespace
 
 void propertyList(LevelEdits& edits, const PropertyOwner& owner, const std::string& levelFolder) {
-    const Scene& scene = edits.level();
+    const EditableLevel& scene = edits.level();
     // What the owner shows: its own list (and, for an item, the defaults it does not override).
     orn::PropertyList shown;
     std::vector<bool> inherited;
@@ -214,7 +214,7 @@ void propertyList(LevelEdits& edits, const PropertyOwner& owner, const std::stri
 }
 
 void typeCombo(LevelEdits& edits, const std::string& itemName) {
-    const Scene& scene = edits.level();
+    const EditableLevel& scene = edits.level();
     const Object* item = scene.items.find(itemName);
     if (!item)
         return;

@@ -1,0 +1,5 @@
+#include "owner.h"
+
+#include "part.h"
+
+int Owner::value() const { return Part().size; }

@@ -1,0 +1,5 @@
+#include "part.h"
+
+#include "owner.h"
+
+int Part::of() const { return Owner().value(); }

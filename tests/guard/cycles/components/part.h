@@ -1,0 +1,5 @@
+#pragma once
+struct Part {
+    int size = 1;
+    int of() const;
+};

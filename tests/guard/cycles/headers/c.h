@@ -1,0 +1,3 @@
+#pragma once
+#include "a.h"
+#include "missing.h" // found nowhere: left out

@@ -1,0 +1,2 @@
+#pragma once
+// Included by nothing and including nothing: no part of a cycle.

@@ -87,24 +87,27 @@ double timeMs(F&& f) {
 }
 
 struct Figures {
-    double save = 0, load = 0;
+    double save = 0, load = 0, text = 0;
     std::uintmax_t bytes = 0;
 };
 
 Figures measure(bool gameData, int rounds) {
     Bench bench;
-    std::vector<double> saves, loads;
+    std::vector<double> saves, loads, texts;
     {
         auto scene = bench.scene();
         bench.build(*scene, gameData);
         for (int r = 0; r < rounds; ++r)
             saves.push_back(timeMs([&] { scene->save("Projects/big"); }));
+        std::string text;
+        for (int r = 0; r < rounds; ++r)
+            texts.push_back(timeMs([&] { text = scene->projectText(); }));
     }
     for (int r = 0; r < rounds; ++r) {
         auto scene = bench.scene();
         loads.push_back(timeMs([&] { scene->load("Projects/big.orn"); }));
     }
-    return {medianMs(saves), medianMs(loads), std::filesystem::file_size("Projects/big.orn")};
+    return {medianMs(saves), medianMs(loads), medianMs(texts), std::filesystem::file_size("Projects/big.orn")};
 }
 
 // The section alone: written from the level, and read into an empty one.
@@ -138,6 +141,8 @@ int main(int argc, char** argv) {
     // Alternating, so a machine that slows down in the middle weighs on both.
     Figures without = measure(false, rounds), with = measure(true, rounds);
     const Figures without2 = measure(false, rounds), with2 = measure(true, rounds);
+    without.text = std::min(without.text, without2.text);
+    with.text = std::min(with.text, with2.text);
     without.save = std::min(without.save, without2.save);
     without.load = std::min(without.load, without2.load);
     with.save = std::min(with.save, with2.save);
@@ -147,6 +152,9 @@ int main(int argc, char** argv) {
     std::printf("level with 10,000 properties and 1,000 markers: save %.1f ms, load %.1f ms, %ju bytes\n", with.save,
                 with.load, with.bytes);
     std::printf("ratio with / without: save %.3f, load %.3f\n", with.save / without.save, with.load / without.load);
+    std::printf("of the save, making the text: %.1f ms without, %.1f ms with (ratio %.3f); the rest is the safe "
+                "write (temporary file, fsync, rename)\n",
+                without.text, with.text, with.text / without.text);
     measureSection(rounds);
     return 0;
 }

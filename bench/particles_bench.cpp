@@ -12,7 +12,8 @@
 //   BM_Design     the same system with a design (four colour stops, size and
 //                 speed curves, rotation speed, gravity, drag) against its
 //                 plain twin, alternating in one loop: counter "ratio" is
-//                 the designed update's time over the plain one's
+//                 the designed update's time per live particle over the
+//                 plain one's
 //   BM_DesignRanged the same with random ranges of life, size, speed,
 //                 rotation speed and gravity (each particle its own values)
 //   BM_CopyBound  the peer: memcpy of as many bytes as the system's vertices
@@ -134,6 +135,7 @@ void designAgainstPlain(benchmark::State& state, bool ranged) {
         designed->simulate(FrameTime);
     using Clock = std::chrono::steady_clock;
     Clock::duration plainTime{}, designedTime{};
+    double plainParticles = 0.0, designedParticles = 0.0; // summed over the iterations
     for (auto _ : state) {
         const auto t0 = Clock::now();
         plain->simulate(FrameTime);
@@ -142,13 +144,17 @@ void designAgainstPlain(benchmark::State& state, bool ranged) {
         const auto t2 = Clock::now();
         plainTime += t1 - t0;
         designedTime += t2 - t1;
+        plainParticles += static_cast<double>(plain->liveParticleCount());
+        designedParticles += static_cast<double>(designed->liveParticleCount());
         benchmark::DoNotOptimize(plain->vertices.data());
         benchmark::DoNotOptimize(designed->vertices.data());
     }
     report(state, *designed);
-    state.counters["ratio"] = plainTime.count() > 0
-                                  ? static_cast<double>(designedTime.count()) / static_cast<double>(plainTime.count())
-                                  : 0.0;
+    // Per particle: random lives change how many live at a time.
+    const double plainEach = plainParticles > 0.0 ? static_cast<double>(plainTime.count()) / plainParticles : 0.0;
+    const double designedEach =
+        designedParticles > 0.0 ? static_cast<double>(designedTime.count()) / designedParticles : 0.0;
+    state.counters["ratio"] = plainEach > 0.0 ? designedEach / plainEach : 0.0;
 }
 
 void BM_Design(benchmark::State& state) { designAgainstPlain(state, false); }

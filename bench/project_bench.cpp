@@ -9,9 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
+#include "model/ProjectSnapshot.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
+#include "support/StreamProjectText.h"
 #include "support/TempDir.h"
 #include "tilemap/TileMap.h"
 
@@ -58,6 +60,40 @@ void BM_SaveLargeLevel(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("Projects/big.orn"));
 }
 
+// Making the project text alone, as the writer does it (numbers through
+// std::to_chars into one buffer) and, as the peer of the same run, with every
+// number put through a std::ostringstream as the writer once did: the same
+// bytes (tests/runtime/ProjectWriterTest.cpp checks it), the ratio the speed-up.
+void BM_ProjectText(benchmark::State& state) {
+    Level level;
+    auto scene = level.scene();
+    level.build(*scene);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = scene->projectText().size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ProjectTextStreamPeer(benchmark::State& state) {
+    Level level;
+    auto scene = level.scene();
+    level.build(*scene);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = orntest::streamProjectText(*scene).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// What an autosave does on the main thread: the snapshot the worker makes
+// the text from (copies of names, uniform bytes and grids; no formatting).
+void BM_ProjectSnapshot(benchmark::State& state) {
+    Level level;
+    auto scene = level.scene();
+    level.build(*scene);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene->projectSnapshot());
+}
+
 void BM_LoadLargeLevel(benchmark::State& state) {
     Level level;
     {
@@ -77,6 +113,9 @@ void BM_LoadLargeLevel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveLargeLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectTextStreamPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace

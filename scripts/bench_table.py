@@ -94,6 +94,21 @@ def main():
     else:
         missing("thumbnail Refresh (500 images 256^2)", "no wall frame above 20 ms")
 
+    text, streamed = r.get("BM_ProjectText"), r.get("BM_ProjectTextStreamPeer")
+    if text and streamed:
+        row("project text of the big level (the writer)", "%.2f ms" % ms(text),
+            "stream formatting %.2f ms" % ms(streamed), "%.1fx faster" % (ms(streamed) / ms(text)),
+            ">= 4x faster", ms(streamed) / ms(text) >= 4.0)
+    else:
+        missing("project text of the big level (the writer)", ">= 4x faster")
+    snapshot, frame = r.get("BM_ProjectSnapshot"), r.get("BM_FrameBigLevel")
+    if snapshot and frame:
+        # An autosave takes a snapshot on the main thread; its worker makes the text and writes it.
+        row("autosave on the big level (snapshot on the main thread)", "%.2f ms" % ms(snapshot),
+            "baseline frame %.2f ms" % ms(frame), "+%.2f ms" % ms(snapshot),
+            "frame <= baseline + 2 ms", ms(snapshot) <= 2.0)
+    else:
+        missing("autosave on the big level", "frame <= baseline + 2 ms")
     save, frame = r.get("BM_SaveLargeLevel"), r.get("BM_FrameBigLevel")
     if save and frame:
         row("save on the big level (text + write, main thread)", "%.2f ms" % ms(save),

@@ -169,4 +169,39 @@ TEST_F(ShaderEditorUI, UniformWidgetsEditTheItemsValuesAndThePreviewShowsThem) {
     EXPECT_EQ(previewRed(), 0);
 }
 
+// The preview on a texture of the level picked in its combo: a shader that
+// samples its texture shows the texture's colour; "Selected item" of an item
+// that does not use the shader shows none.
+TEST_F(ShaderEditorUI, PreviewOnAChosenTextureShowsTheTexture) {
+    sf::Image teal;
+    teal.create(8, 8, sf::Color(0, 128, 128));
+    ASSERT_TRUE(teal.saveToFile("Projects/lab/teal.png"));
+    ASSERT_TRUE(scene().edits.addAsset("Projects/lab/teal.png", KindTexture));
+    orntest::writeFile("Projects/lab/sample.frag", "uniform sampler2D texture;\nvoid main()\n{\n"
+                                                   "    gl_FragColor = texture2D(texture, gl_TexCoord[0].xy);\n}\n");
+    ASSERT_TRUE(scene().edits.addAsset("Projects/lab/sample.frag", KindFragmentShader));
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Scene assets", "Fragment Shaders"));
+    h.frames(1);
+    ASSERT_TRUE(h.doubleClickWidget("Scene assets", "lab/sample.frag"));
+    h.frames(2);
+    ASSERT_EQ(e().shaderEditor.document.assetName, "lab/sample.frag");
+    auto centre = [&] {
+        const sf::Image picture = e().shaderEditor.previewTarget.getTexture().copyToImage();
+        return picture.getPixel(picture.getSize().x / 2, picture.getSize().y / 2);
+    };
+    EXPECT_NE(centre(), sf::Color(0, 128, 128)) << "no item uses it: nothing textured";
+
+    ASSERT_TRUE(h.clickWidget("Shader editor", "Preview on"));
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("##Combo_00", "Texture"));
+    h.frames(2);
+    ASSERT_TRUE(h.clickWidget("Shader editor", "Preview texture"));
+    h.frames(1);
+    ASSERT_TRUE(h.clickWidget("##Combo_00", "lab/teal.png"));
+    h.frames(2);
+    EXPECT_EQ(e().shaderEditor.previewTexture, "lab/teal.png");
+    EXPECT_EQ(centre(), sf::Color(0, 128, 128));
+}
+
 } // namespace

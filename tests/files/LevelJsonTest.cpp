@@ -8,18 +8,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "files/LevelJson.h"
-#include "particles/ParticleDesign.h"
-#include "particles/ParticleSystem.h"
-#include "tilemap/TileMap.h"
 #include "model/LevelModel.h"
 #include "model/ProjectSection.h"
+#include "particles/ParticleDesign.h"
+#include "particles/ParticleSystem.h"
 #include "support/LevelFixture.h"
 #include "support/TempDir.h"
+#include "tilemap/TileMap.h"
 
 using namespace orn;
 
@@ -58,7 +58,6 @@ std::string levelWithEverything(const orntest::TempDir& dir) {
     section += "#block later_data 2\nsome words\n\"x y\" 0 0\n";
     return items + section;
 }
-
 
 // A level as the editor writes it, holding every block of game data: the
 // fixture's items, level properties of every type, two types with defaults,
@@ -127,6 +126,8 @@ std::string editorLevelWithAllGameData(const orntest::TempDir& dir) {
             design.bursts = {{0.5f, 30, 2.f}};
             design.gravity = {0.f, 98.1f};
             design.drag = 0.3f;
+            design.ranges = {0.25f, 0.5f, 0.125f, 45.f, 1.f};
+            design.space = ParticleSpace::World;
             item.particleSystem->setDesign(design);
         }
     }
@@ -236,8 +237,10 @@ TEST(LevelJson, MalformedJsonIsRefusedWithAReason) {
         {"particle record short", edited([&](auto& j) { firstOf(j, "particles")["particles"].erase(0); }),
          "does not hold 33"},
         {"asset path with a space", edited([](auto& j) { j["assets"][0]["path"] = "a b.png"; }), "assets[0].path"},
-        {"block line with a line feed", edited([](auto& j) { j["blocks"][0]["lines"][0] = "a\nb"; }), "line feed"},
+        {"block line with a line feed", edited([](auto& j) { j["blocks"].back()["lines"][0] = "a\nb"; }), "line feed"},
         {"block without a name", edited([](auto& j) { j["blocks"][0].erase("name"); }), "blocks[0]"},
+        {"typed block that holds lines too", edited([](auto& j) { j["blocks"][0]["lines"] = {"\"a\" int 1"}; }),
+         "blocks[0]: holds both \"lines\" and \"properties\""},
     };
     for (const Case& c : cases) {
         std::string text = "unchanged", reason;
@@ -323,6 +326,9 @@ TEST(LevelJson, GameDataIsTypedJsonAndComesBackByteIdentical) {
     EXPECT_EQ(design.at("gradient")[1].at("t"), 0.7);
     EXPECT_EQ(design.at("bursts")[0].at("count"), 30);
     EXPECT_EQ(design.at("gravity"), (nlohmann::json{0, 98.1}));
+    EXPECT_EQ(design.at("ranges"),
+              (nlohmann::json{{"life", 0.25}, {"size", 0.5}, {"speed", 0.125}, {"rotation", 45}, {"gravity", 1}}));
+    EXPECT_EQ(design.at("space"), "world");
 }
 
 // A game's tool edits the typed values: the level read back holds the edits.
@@ -374,8 +380,8 @@ TEST(LevelJson, LinesTheEditorWouldWriteOtherwiseStayLines) {
         "#block markers 1\n\"m\" 0 1 255 255 255 255 point 0 0 nan 1 1 0 0\n",
         "#block entries 2\nproperty \"x\" \"a\" int 1\ntype \"x\" \"Door\"\n",
         "#block tilemap_flips 1\n\"map\" 0 0 9\n",
-        "#block particle_designs 1\n\"p\" gradient 0 size 0 speed 0 rotation 0 emitter star 0 0 0 area bursts 0 "
-        "gravity 0 0 drag 0\n",
+        // an emitter shape this editor does not know
+        "#block particle_designs 1\n\"p\" gradient 0 size 0 speed 0 rotation 0 emitter star 0 0 0 area bursts 0\n",
         "#block locks 1\nwall\n",
     };
     for (const char* blocks : sections) {
@@ -433,17 +439,21 @@ TEST(LevelJson, TypedValuesThatAreNoLevelDataAreRefusedWithThePlace) {
          "markers[0].shape: is no marker shape"},
         {"marker layer out of range", edited("markers", [](auto& b) { b["markers"][0]["layer"] = 200; }),
          "markers[0].layer: is out of range"},
-        {"polygon vertex of one value", edited("markers", [](auto& b) {
-             for (auto& m : b["markers"])
-                 if (m["shape"] == "polygon")
-                     m["points"][1] = {3};
-         }),
+        {"polygon vertex of one value",
+         edited("markers",
+                [](auto& b) {
+                    for (auto& m : b["markers"])
+                        if (m["shape"] == "polygon")
+                            m["points"][1] = {3};
+                }),
          ".points[1]: does not hold 2"},
-        {"entry type empty", edited("entries", [](auto& b) {
-             for (auto& e : b["entries"])
-                 if (e.contains("type"))
-                     e["type"] = "";
-         }),
+        {"entry type empty",
+         edited("entries",
+                [](auto& b) {
+                    for (auto& e : b["entries"])
+                        if (e.contains("type"))
+                            e["type"] = "";
+                }),
          ".type: is empty"},
         {"flip that turns nothing", edited("tilemap_flips", [](auto& b) { b["flips"][0]["horizontal"] = false; }),
          "flips[0]: turns nothing"},
@@ -452,10 +462,12 @@ TEST(LevelJson, TypedValuesThatAreNoLevelDataAreRefusedWithThePlace) {
         {"lock not a name", edited("locks", [](auto& b) { b["entries"][0] = 3; }), "entries[0]: is not a string"},
         {"unknown emitter", edited("particle_designs", [](auto& b) { b["designs"][0]["emitter"]["shape"] = "star"; }),
          "designs[0].emitter.shape: is no emitter shape"},
-        {"too many bursts", edited("particle_designs", [](auto& b) {
-             for (int i = 0; i < 65; ++i)
-                 b["designs"][0]["bursts"].push_back(b["designs"][0]["bursts"][0]);
-         }),
+        {"too many bursts",
+         edited("particle_designs",
+                [](auto& b) {
+                    for (int i = 0; i < 65; ++i)
+                        b["designs"][0]["bursts"].push_back(b["designs"][0]["bursts"][0]);
+                }),
          "designs[0].bursts: holds more than 64"},
     };
     for (const Case& c : cases) {

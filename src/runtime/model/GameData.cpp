@@ -35,10 +35,23 @@ bool insidePolygon(const std::vector<sf::Vector2f>& poly, sf::Vector2f p) {
 const char* propertyTypeName(PropertyType type) { return TypeNames[static_cast<int>(type)]; }
 
 std::optional<PropertyType> propertyTypeNamed(const std::string& name) {
-    for (int i = 0; i < 8; ++i)
-        if (name == TypeNames[i])
-            return static_cast<PropertyType>(i);
-    return std::nullopt;
+    // Every property line of a level names its type: the names differ in
+    // their first letter but for "file" and "float", so one comparison decides.
+    if (name.empty())
+        return std::nullopt;
+    int i = -1;
+    switch (name[0]) {
+    case 'b': i = 0; break;
+    case 'i': i = name.size() == 3 ? 1 : 7; break;
+    case 'f': i = name.size() == 5 ? 2 : 6; break;
+    case 's': i = 3; break;
+    case 'c': i = 4; break;
+    case 'p': i = 5; break;
+    default: return std::nullopt;
+    }
+    if (name != TypeNames[i])
+        return std::nullopt;
+    return static_cast<PropertyType>(i);
 }
 
 PropertyValue defaultValue(PropertyType type) {
@@ -166,12 +179,26 @@ std::string quoted(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// Whether a byte is written escaped inside quotes.
+bool needsEscape(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c == 0x7f; }
+
+} // namespace
+
 void appendQuoted(std::string& out, const std::string& text) {
     static const char* const Hex = "0123456789abcdef";
     out.reserve(out.size() + text.size() + 2);
     out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Runs of plain bytes are appended whole; only the bytes between them are looked at one by one.
+    const char* const data = text.data();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (!needsEscape(c))
+            continue;
+        out.append(data + run, i - run);
+        run = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -179,15 +206,12 @@ void appendQuoted(std::string& out, const std::string& text) {
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
         default:
-            if (c < 0x20 || c == 0x7f) {
-                out += "\\x";
-                out += Hex[c >> 4];
-                out += Hex[c & 15];
-            } else {
-                out += ch;
-            }
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
         }
     }
+    out.append(data + run, text.size() - run);
     out += '"';
 }
 
@@ -209,6 +233,14 @@ bool readQuoted(const std::string& text, std::size_t& at, std::string& out) {
         return -1;
     };
     while (i < text.size()) {
+        // A run of plain bytes up to the next quote, escape or line end, appended whole.
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '"' && text[end] != '\\' && text[end] != '\n')
+            ++end;
+        out.append(text, i, end - i);
+        i = end;
+        if (i >= text.size())
+            break;
         const char c = text[i++];
         if (c == '"') {
             at = i;

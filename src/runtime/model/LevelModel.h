@@ -32,6 +32,8 @@
 #include "model/SpriteBatch.h"
 #include "model/TimeSource.h"
 
+struct ProjectSnapshot;
+
 class LevelModel : public sf::Drawable {
 public:
     LevelModel();
@@ -61,6 +63,11 @@ public:
     bool save(const std::string& projectPath, std::string* reason = nullptr);
     // The text save() writes: the whole level as a project file.
     std::string projectText() const;
+    // The same in two steps: the values the text is made of, copied out of
+    // the level (on the thread that owns it), and their text (on any thread:
+    // it reads nothing of the level).
+    ProjectSnapshot projectSnapshot() const;
+    static std::string projectText(const ProjectSnapshot& snapshot);
     // A level fragment in the same form: the items named (in registry order)
     // and only the assets they use. What the editor's clipboard carries.
     std::string projectText(const std::vector<std::string>& itemNames) const;

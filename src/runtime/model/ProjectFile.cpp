@@ -30,9 +30,11 @@
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
 #include "io/SafeWriter.h"
+#include "io/StreamNumbers.h"
 #include "model/LevelModel.h"
 #include "model/Naming.h"
 #include "model/ProjectData.h"
+#include "model/ProjectSnapshot.h"
 #include "model/Version.h"
 #include "particles/ParticleRecord.h"
 #include "particles/ParticleSystem.h"
@@ -69,63 +71,145 @@ int assetIndex(const AssetLines& assets, EntryKind kind, const void* target, boo
     return -1;
 }
 
-void writeShaderBlock(std::ostream& out, const AssetLines& assets, EntryKind kind, const Asset* asset,
-                      const std::vector<std::uint8_t>& values) {
-    const int index = assetIndex(assets, kind, asset, false);
-    if (index < 0) {
-        out << -1 << ' ';
+using textio::appendStreamField;
+using textio::appendStreamNumber;
+
+void appendText(std::string& out, const std::string& text) {
+    out += text;
+    out += ' ';
+}
+
+// ---- the snapshot: what the text is made of, copied out of the level ---------
+
+ProjectSnapshot::ShaderRef shaderRef(const AssetLines& assets, EntryKind kind, const Asset* asset,
+                                     const std::vector<std::uint8_t>& values) {
+    ProjectSnapshot::ShaderRef ref;
+    ref.index = assetIndex(assets, kind, asset, false);
+    if (ref.index >= 0)
+        ref.values = values;
+    return ref;
+}
+
+// Whether the entry has an item line: a marker (no drawable) lives in the section.
+bool hasItemLine(const Object& item) { return item.transformable() && item.hasDrawable(); }
+
+ProjectSnapshot::ItemLine itemLine(const AssetLines& assets, const std::string& name, const Object& item) {
+    const ItemValues values = valuesOf(item);
+    ProjectSnapshot::ItemLine line;
+    line.name = LevelModel::pathIsStorable(name) ? name : LevelModel::storableItemName(name);
+    line.color[0] = values.color.r;
+    line.color[1] = values.color.g;
+    line.color[2] = values.color.b;
+    line.color[3] = values.color.a;
+    // The kind written is the one whose data follows: what the drawable is.
+    line.kind = item.drawableKind();
+    line.texture = assetIndex(assets, KindTexture, item.texture, true);
+    line.fragment = shaderRef(assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
+    line.vertex = shaderRef(assets, KindVertexShader, item.vertexShader, item.vertexValues);
+    line.visible = values.visible ? 1 : 0;
+    line.layer = values.layer;
+    line.blend = int(values.blend);
+    const float transform[7] = {values.position.x, values.position.y, values.rotation, values.scale.x,
+                                values.scale.y,    values.origin.x,   values.origin.y};
+    for (int i = 0; i < 7; ++i)
+        line.transform[i] = storable(transform[i]);
+    if (item.tileMap) {
+        const std::uint32_t fields[7] = {values.gap,       values.textureTileSize.x, values.textureTileSize.y,
+                                         values.mapSize.x, values.mapSize.y,         values.tileSize.x,
+                                         values.tileSize.y};
+        std::copy(std::begin(fields), std::end(fields), std::begin(line.map));
+        line.tiles = item.tileMap->tiles;
+    } else if (item.sprite) {
+        line.rect[0] = values.textureRect.left;
+        line.rect[1] = values.textureRect.top;
+        line.rect[2] = values.textureRect.width;
+        line.rect[3] = values.textureRect.height;
+    } else if (item.particleSystem) {
+        appendRecord(line.record, *item.particleSystem); // under the system's lock: its worker may be running
+    }
+    return line;
+}
+
+ProjectSnapshot snapshotOf(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
+                           const LevelModel* sectionOf) {
+    ProjectSnapshot snapshot;
+    snapshot.assets.reserve(assets.size());
+    for (const Asset* asset : assets) {
+        ProjectSnapshot::AssetLine line;
+        line.named = lineNamesAsset(*asset);
+        if (line.named) {
+            const bool texture = asset->kind == KindTexture;
+            line.kind = asset->kind;
+            line.path = asset->path;
+            line.smooth = texture && asset->texture.isSmooth();
+            line.repeated = texture && asset->texture.isRepeated();
+        }
+        snapshot.assets.push_back(std::move(line));
+    }
+    snapshot.items.reserve(items.size());
+    for (const auto* entry : items)
+        if (hasItemLine(entry->second))
+            snapshot.items.push_back(itemLine(assets, entry->first, entry->second));
+    if (sectionOf)
+        snapshot.section = projectfile::sectionText(*sectionOf);
+    return snapshot;
+}
+
+// ---- the text of a snapshot ------------------------------------------------------
+
+void writeShaderBlock(std::string& out, const ProjectSnapshot::ShaderRef& shader) {
+    if (shader.index < 0) {
+        out += "-1 ";
         return;
     }
-    out << index << ' ' << values.size() << ' ';
-    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size()));
-    out << ' ';
+    appendStreamField(out, shader.index);
+    appendStreamField(out, shader.values.size());
+    out.append(reinterpret_cast<const char*>(shader.values.data()), shader.values.size());
+    out += ' ';
 }
 
 // The data of each kind after the common fields; the reader's apply
 // functions below take them back in the same order.
-void writeTileMapData(std::ostream& out, const TileMap& map) {
-    out << map.textureGap << ' ' << map.textureTileWidth << ' ' << map.textureTileHeight << ' ' << map.width << ' '
-        << map.height << ' ' << map.tileWidth << ' ' << map.tileHeight << ' ';
-    // The grid is most of a big level's text: its numbers are formatted
-    // without the stream (the same digits) and written a column at a time.
-    std::string column;
-    for (std::uint32_t x = 0; x < map.width; ++x) {
-        column.resize(std::size_t(map.height) * 6);
-        char* at = column.data();
-        for (std::uint32_t y = 0; y < map.height; ++y) {
-            at = std::to_chars(at, column.data() + column.size(), map.tiles[x][y]).ptr;
+void writeTileMapData(std::string& out, const ProjectSnapshot::ItemLine& line) {
+    for (std::uint32_t v : line.map)
+        appendStreamField(out, v);
+    const std::uint32_t width = line.map[3], height = line.map[4];
+    // The grid is most of a big level's text: room for a column's numbers
+    // (at most five digits and a space each) is made once, then filled.
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::size_t start = out.size();
+        out.resize(start + std::size_t(height) * 6);
+        char* at = out.data() + start;
+        char* const end = out.data() + out.size();
+        for (std::uint32_t y = 0; y < height; ++y) {
+            at = std::to_chars(at, end, line.tiles[x][y]).ptr;
             *at++ = ' ';
         }
-        out.write(column.data(), at - column.data());
+        out.resize(static_cast<std::size_t>(at - out.data()));
     }
 }
 
-void writeSpriteData(std::ostream& out, const sf::IntRect& rect) {
-    out << rect.left << ' ' << rect.top << ' ' << rect.width << ' ' << rect.height << ' ';
-}
-
-bool writeItem(std::ostream& out, const AssetLines& assets, const std::string& name, const Object& item) {
-    if (!item.transformable() || !item.hasDrawable())
-        return false; // an entry without a drawable has no item line (a marker lives in the section)
-    const ItemValues values = valuesOf(item);
-    // The kind written is the one whose data follows: what the drawable is.
-    out << LevelModel::storableItemName(name) << ' ' << int(values.color.r) << ' ' << int(values.color.g) << ' '
-        << int(values.color.b) << ' ' << int(values.color.a) << ' ' << item.drawableKind() << ' ';
-    out << assetIndex(assets, KindTexture, item.texture, true) << ' ';
-    writeShaderBlock(out, assets, KindFragmentShader, item.fragmentShader, item.fragmentValues);
-    writeShaderBlock(out, assets, KindVertexShader, item.vertexShader, item.vertexValues);
-    out << (values.visible ? 1 : 0) << ' ' << values.layer << ' ' << int(values.blend) << ' ';
-    out << storable(values.position.x) << ' ' << storable(values.position.y) << ' ' << storable(values.rotation) << ' '
-        << storable(values.scale.x) << ' ' << storable(values.scale.y) << ' ' << storable(values.origin.x) << ' '
-        << storable(values.origin.y) << ' ';
-    if (item.tileMap)
-        writeTileMapData(out, *item.tileMap);
-    else if (item.sprite)
-        writeSpriteData(out, values.textureRect);
-    else if (item.particleSystem)
-        writeRecord(out, *item.particleSystem);
-    out << '\n';
-    return true;
+void writeItem(std::string& out, const ProjectSnapshot::ItemLine& line) {
+    appendText(out, line.name);
+    for (int channel : line.color)
+        appendStreamField(out, channel);
+    appendStreamField(out, line.kind);
+    appendStreamField(out, line.texture);
+    writeShaderBlock(out, line.fragment);
+    writeShaderBlock(out, line.vertex);
+    appendStreamField(out, line.visible);
+    appendStreamField(out, line.layer);
+    appendStreamField(out, line.blend);
+    for (float v : line.transform)
+        appendStreamField(out, v);
+    if (line.kind == KindTileMap)
+        writeTileMapData(out, line);
+    else if (line.kind == KindSprite)
+        for (int v : line.rect)
+            appendStreamField(out, v);
+    else
+        out += line.record;
+    out += '\n';
 }
 
 // Paths written on Windows use backslashes; this platform opens them with '/'.
@@ -140,37 +224,53 @@ std::string platformPath(std::string path) {
 
 namespace {
 
-// The text of a project file holding `assets` and the items `items` names.
-std::string writeProject(const AssetLines& assets, const std::vector<const Registry<Object>::Entry*>& items,
-                         const std::string& section) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << orn::ProjectFileVersion << "\n#texture_loc\n" << assets.size() << "\n";
-    for (const Asset* asset : assets) {
-        if (!lineNamesAsset(*asset)) {
-            out << KindNone << "  0 0\n"; // read back as no asset; the positions of the others stay
+// The text of a project file, made in one buffer: numbers are formatted
+// without a stream (io/StreamNumbers.h, the same bytes as the stream's
+// default form) and the buffer is sized once for what the text takes.
+std::string writeProject(const ProjectSnapshot& snapshot) {
+    std::size_t estimate = 64 + snapshot.assets.size() * 64 + snapshot.section.size();
+    for (const auto& line : snapshot.items) {
+        estimate +=
+            160 + line.name.size() + line.fragment.values.size() + line.vertex.values.size() + line.record.size();
+        if (line.kind == KindTileMap)
+            estimate += std::size_t(line.map[3]) * line.map[4] * 6;
+    }
+    std::string out;
+    out.reserve(estimate);
+    out += orn::ProjectFileVersion;
+    out += "\n#texture_loc\n";
+    appendStreamNumber(out, snapshot.assets.size());
+    out += '\n';
+    for (const auto& asset : snapshot.assets) {
+        if (!asset.named) {
+            out += "0  0 0\n"; // read back as no asset; the positions of the others stay
             continue;
         }
-        const bool texture = asset->kind == KindTexture;
-        out << asset->kind << ' ' << asset->path << ' ' << (texture && asset->texture.isSmooth() ? 1 : 0) << ' '
-            << (texture && asset->texture.isRepeated() ? 1 : 0) << "\n";
+        appendStreamField(out, asset.kind);
+        appendText(out, asset.path);
+        out += asset.smooth ? '1' : '0';
+        out += ' ';
+        out += asset.repeated ? '1' : '0';
+        out += '\n';
     }
-    std::ostringstream lines;
-    lines.imbue(std::locale::classic());
-    std::size_t written = 0;
-    for (const auto* entry : items)
-        if (writeItem(lines, assets, entry->first, entry->second))
-            ++written;
-    out << "#other_objects\n" << written << "\n" << lines.str();
+    out += "#other_objects\n";
+    appendStreamNumber(out, snapshot.items.size());
+    out += '\n';
+    for (const auto& line : snapshot.items)
+        writeItem(out, line);
     // Custom properties, types and markers follow the announced items, where a
     // reader of the item lines alone has stopped.
-    out << section;
-    return out.str();
+    out += snapshot.section;
+    return out;
 }
 
 } // namespace
 
-std::string LevelModel::projectText() const {
+std::string LevelModel::projectText() const { return projectText(projectSnapshot()); }
+
+std::string LevelModel::projectText(const ProjectSnapshot& snapshot) { return writeProject(snapshot); }
+
+ProjectSnapshot LevelModel::projectSnapshot() const {
     AssetLines lines;
     lines.reserve(assets.size());
     for (const auto& entry : assets)
@@ -179,7 +279,7 @@ std::string LevelModel::projectText() const {
     all.reserve(items.size());
     for (const auto& entry : items)
         all.push_back(&entry);
-    return writeProject(lines, all, projectfile::sectionText(*this));
+    return snapshotOf(lines, all, this);
 }
 
 std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
@@ -199,8 +299,10 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
         if (usedByOne)
             used.push_back(&asset);
     }
+    ProjectSnapshot snapshot = snapshotOf(used, chosen, nullptr);
     // Markers, types, custom properties and designs of the chosen entries follow, as in a level.
-    return writeProject(used, chosen, projectfile::sectionText(*this, itemNames));
+    snapshot.section = projectfile::sectionText(*this, itemNames);
+    return writeProject(snapshot);
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {

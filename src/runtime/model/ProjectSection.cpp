@@ -87,12 +87,6 @@ void appendProperty(std::string& out, const orn::Property& p) {
     std::visit(ValueWriter{out}, p.value);
 }
 
-std::string propertyText(const orn::Property& p) {
-    std::string out;
-    appendProperty(out, p);
-    return out;
-}
-
 // ---- reading a line -------------------------------------------------------------
 
 class LineReader {
@@ -216,10 +210,40 @@ bool addProperty(orn::PropertyList& list, orn::Property p) {
 // lines naming them follow.
 struct ApplyState {
     std::map<std::string, std::string> renamed;
-    std::string entryName(const std::string& name) const {
+    const std::string& entryName(const std::string& name) const {
+        if (renamed.empty())
+            return name;
         const auto found = renamed.find(name);
         return found == renamed.end() ? name : found->second;
     }
+};
+
+// A block's lines as they are written: one text with a line feed after
+// each line, and their count (the block's header gives it). Writers append
+// straight into it: no string per line.
+class Lines {
+public:
+    // Starts a line: the text to append it to; close() ends it.
+    std::string& open() {
+        ++count_;
+        return text_;
+    }
+    void close() { text_ += '\n'; }
+    void push_back(const std::string& line) {
+        open() += line;
+        close();
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string& text() const { return text_; }
+    void clear() {
+        text_.clear();
+        count_ = 0;
+    }
+
+private:
+    std::string text_;
+    std::size_t count_ = 0;
 };
 
 // Which entries the section is written for: the whole level, or the entries
@@ -231,7 +255,7 @@ struct WriteScope {
     bool has(const std::string& name) const { return !names || names->count(name) != 0; }
 };
 
-using BlockWriter = std::function<void(const LevelModel&, const WriteScope&, std::vector<std::string>&)>;
+using BlockWriter = std::function<void(const LevelModel&, const WriteScope&, Lines&)>;
 using BlockReader = std::function<void(LevelModel&, const SectionBlock&, ApplyState&, LoadReport&)>;
 
 struct BlockKind {
@@ -245,11 +269,13 @@ void noteLine(LoadReport& report, const SectionBlock& block, std::size_t i, cons
                 "line " + std::to_string(i + 1) + " of the " + block.name + " data " + why + "; it was left out");
 }
 
-void writeLevelProperties(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeLevelProperties(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     if (scope.fragment())
         return; // the level's own, not its items'
-    for (const orn::Property& p : level.levelProperties)
-        lines.push_back(propertyText(p));
+    for (const orn::Property& p : level.levelProperties) {
+        appendProperty(lines.open(), p);
+        lines.close();
+    }
 }
 
 void readLevelProperties(LevelModel& level, const SectionBlock& block, ApplyState&, LoadReport& report) {
@@ -263,11 +289,20 @@ void readLevelProperties(LevelModel& level, const SectionBlock& block, ApplyStat
     }
 }
 
-void writeTypes(const orn::TypeTable& types, std::vector<std::string>& lines) {
+void writeTypes(const orn::TypeTable& types, Lines& lines) {
     for (const orn::ItemType& t : types) {
-        lines.push_back("type " + orn::quoted(t.name));
-        for (const orn::Property& p : t.defaults)
-            lines.push_back("default " + orn::quoted(t.name) + ' ' + propertyText(p));
+        std::string& type = lines.open();
+        type += "type ";
+        orn::appendQuoted(type, t.name);
+        lines.close();
+        for (const orn::Property& p : t.defaults) {
+            std::string& line = lines.open();
+            line += "default ";
+            orn::appendQuoted(line, t.name);
+            line += ' ';
+            appendProperty(line, p);
+            lines.close();
+        }
     }
 }
 
@@ -302,13 +337,14 @@ void readTypes(const std::vector<std::string>& lines, orn::TypeTable& types,
     }
 }
 
-void writeMarkers(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeMarkers(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items) {
         if (!item.marker || item.hasDrawable() || !scope.has(name))
             continue;
         const orn::Marker& m = *item.marker;
         const sf::Transformable& t = m.transform;
-        std::string line = orn::quoted(name);
+        std::string& line = lines.open();
+        orn::appendQuoted(line, name);
         line += ' ';
         appendNumber(line, int(item.layer));
         line += item.visible ? " 1 " : " 0 ";
@@ -334,7 +370,7 @@ void writeMarkers(const LevelModel& level, const WriteScope& scope, std::vector<
                 appendPoint(line, p);
             }
         }
-        lines.push_back(std::move(line));
+        lines.close();
     }
 }
 
@@ -408,33 +444,48 @@ void readMarkers(LevelModel& level, const SectionBlock& block, ApplyState& state
 // Entries the item lines or the markers block wrote: what the file holds of them.
 bool entryIsStored(const Object& item) { return item.hasDrawable() || item.marker; }
 
-void writeEntries(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeEntries(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items) {
         if (!entryIsStored(item) || !scope.has(name))
             continue;
         // Item lines store names with white space as '_'; the lines here name the entry as stored.
+        if (item.type.empty() && item.properties.empty())
+            continue;
         const std::string stored = orn::quoted(item.marker ? name : LevelModel::storableItemName(name));
-        if (!item.type.empty())
-            lines.push_back("type " + stored + ' ' + orn::quoted(item.type));
+        if (!item.type.empty()) {
+            std::string& line = lines.open();
+            line += "type ";
+            line += stored;
+            line += ' ';
+            orn::appendQuoted(line, item.type);
+            lines.close();
+        }
         for (const orn::Property& p : item.properties) {
-            std::string line = "property ";
+            std::string& line = lines.open();
+            line += "property ";
             line += stored;
             line += ' ';
             appendProperty(line, p);
-            lines.push_back(std::move(line));
+            lines.close();
         }
     }
 }
 
 void readEntries(LevelModel& level, const SectionBlock& block, ApplyState& state, LoadReport& report) {
+    // An entry's lines come together: the entry of the line before is looked up once.
+    std::string record, name, lastName;
+    Object* lastItem = nullptr;
     for (std::size_t i = 0; i < block.lines.size(); ++i) {
         LineReader in(block.lines[i]);
-        std::string record, name;
         if (!in.word(record) || !in.text(name)) {
             noteLine(report, block, i, "could not be read");
             continue;
         }
-        Object* item = level.items.find(state.entryName(name));
+        if (!lastItem || name != lastName) {
+            lastItem = level.items.find(state.entryName(name));
+            lastName = name;
+        }
+        Object* item = lastItem;
         if (!item || !entryIsStored(*item)) {
             noteLine(report, block, i, "names no item \"" + name + "\"");
             continue;
@@ -457,7 +508,7 @@ void readEntries(LevelModel& level, const SectionBlock& block, ApplyState& state
 
 // Tile maps whose strip is a tileset sheet packed whole: "name" columns (the
 // palette lays the strip out as that grid).
-void writeTileSheets(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeTileSheets(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items)
         if (item.tileMap && item.tileMap->sheetColumns > 0 && scope.has(name))
             lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
@@ -482,7 +533,7 @@ void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& st
 }
 
 // Entries locked in the editor: one quoted name a line.
-void writeLocks(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeLocks(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     if (scope.fragment())
         return; // a pasted entry is free to move: locks stay with the level they were set in
     for (const auto& [name, item] : level.items)
@@ -508,7 +559,7 @@ void readLocks(LevelModel& level, const SectionBlock& block, ApplyState& state, 
 
 // Flipped and rotated cells of tile maps: "name" x y bits (TileFlipGrid),
 // one line per turned cell.
-void writeTileFlips(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeTileFlips(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items) {
         if (!item.tileMap || !scope.has(name))
             continue;
@@ -546,7 +597,7 @@ void readTileFlips(LevelModel& level, const SectionBlock& block, ApplyState& sta
 }
 
 // Particle systems with a design beyond their record: "name" <design text>.
-void writeParticleDesigns(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeParticleDesigns(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items)
         if (item.particleSystem && item.particleSystem->hasDesign() && scope.has(name))
             lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
@@ -572,7 +623,7 @@ void readParticleDesigns(LevelModel& level, const SectionBlock& block, ApplyStat
 }
 
 // The types table; for a fragment only the types its entries have.
-void writeUsedTypes(const LevelModel& level, const WriteScope& scope, std::vector<std::string>& lines) {
+void writeUsedTypes(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     if (!scope.fragment()) {
         writeTypes(level.types, lines);
         return;
@@ -615,61 +666,81 @@ const BlockKind* blockKind(const std::string& name) {
     return nullptr;
 }
 
-void appendBlock(std::string& out, const std::string& name, const std::vector<std::string>& lines) {
+void appendBlockHeader(std::string& out, const std::string& name, std::size_t count) {
     out += "#block ";
     out += name;
     out += ' ';
-    out += numberText(lines.size());
+    appendNumber(out, count);
     out += '\n';
-    for (const std::string& line : lines) {
-        out += line;
-        out += '\n';
-    }
 }
 
 } // namespace
 
 namespace {
 
-std::string scopedSectionText(const LevelModel& level, const WriteScope& scope) {
-    std::string blocks;
+void appendScopedSectionText(std::string& out, const LevelModel& level, const WriteScope& scope) {
+    const std::size_t start = out.size();
+    out += SectionMarker;
+    out += ' ';
+    out += SectionVersion;
+    out += '\n';
+    const std::size_t empty = out.size();
+    Lines lines;
     for (const BlockKind& kind : blockKinds()) {
-        std::vector<std::string> lines;
+        lines.clear();
         kind.write(level, scope, lines);
-        if (!lines.empty())
-            appendBlock(blocks, kind.name, lines);
+        if (lines.empty())
+            continue;
+        appendBlockHeader(out, kind.name, lines.size());
+        out += lines.text();
     }
     // Blocks of a newer editor say nothing this one knows about which entries they concern.
-    if (!scope.fragment())
-        for (const SectionBlock& kept : level.keptBlocks)
-            appendBlock(blocks, kept.name, kept.lines);
-    if (blocks.empty())
-        return std::string();
-    return std::string(SectionMarker) + ' ' + SectionVersion + '\n' + blocks;
+    for (const SectionBlock& kept : scope.fragment() ? std::vector<SectionBlock>() : level.keptBlocks) {
+        appendBlockHeader(out, kept.name, kept.lines.size());
+        for (const std::string& line : kept.lines) {
+            out += line;
+            out += '\n';
+        }
+    }
+    if (out.size() == empty)
+        out.resize(start); // nothing to keep: no section
 }
 
 } // namespace
 
-std::string sectionText(const LevelModel& level) { return scopedSectionText(level, WriteScope()); }
+void appendSectionText(std::string& out, const LevelModel& level) { appendScopedSectionText(out, level, WriteScope()); }
 
 std::string sectionText(const LevelModel& level, const std::vector<std::string>& entryNames) {
     const std::unordered_set<std::string> names(entryNames.begin(), entryNames.end());
     WriteScope scope;
     scope.names = &names;
-    return scopedSectionText(level, scope);
+    std::string text;
+    appendScopedSectionText(text, level, scope);
+    return text;
+}
+
+std::string sectionText(const LevelModel& level) {
+    std::string text;
+    appendSectionText(text, level);
+    return text;
 }
 
 bool splitSection(const std::string& text, std::size_t firstLine, std::vector<SectionBlock>& blocks,
                   LoadReport& report) {
     std::vector<std::string> lines;
+    std::size_t lineCount = 1;
+    for (const char *at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at)
+        ++lineCount;
+    lines.reserve(lineCount);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
-        const std::size_t stop = end == std::string::npos ? text.size() : end;
-        std::string line = text.substr(at, stop - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back(); // a file that went through a Windows editor
-        lines.push_back(std::move(line));
-        at = stop + 1;
+        std::size_t stop = end == std::string::npos ? text.size() : end;
+        const std::size_t next = stop + 1;
+        if (stop > at && text[stop - 1] == '\r')
+            --stop; // a file that went through a Windows editor
+        lines.emplace_back(text, at, stop - at);
+        at = next;
     }
     auto refuse = [&](std::size_t i, const std::string& why) {
         report.note(firstLine + i, why + "; the level data from here on was not read");
@@ -746,14 +817,9 @@ bool readPropertyText(const std::string& line, std::size_t at, orn::Property& pr
 }
 
 std::string typesFileText(const orn::TypeTable& types) {
-    std::vector<std::string> lines;
+    Lines lines;
     writeTypes(types, lines);
-    std::string out = std::string(TypesFileMarker) + ' ' + SectionVersion + '\n';
-    for (const std::string& line : lines) {
-        out += line;
-        out += '\n';
-    }
-    return out;
+    return std::string(TypesFileMarker) + ' ' + SectionVersion + '\n' + lines.text();
 }
 
 bool readTypesFile(const std::string& text, orn::TypeTable& types, std::string& reason) {

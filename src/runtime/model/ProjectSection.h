@@ -66,6 +66,9 @@ std::string sectionText(const LevelModel& level);
 // rest of their data, and the types they use; not the level's own
 // properties, locks or blocks this editor does not know.
 std::string sectionText(const LevelModel& level, const std::vector<std::string>& entryNames);
+// The same text appended to `out` (the project file's writer makes the whole
+// file in one buffer).
+void appendSectionText(std::string& out, const LevelModel& level);
 
 // Splits the section (starting at its marker, `firstLine` the file's line it
 // is on) into blocks. False when it is not a section this editor reads (an

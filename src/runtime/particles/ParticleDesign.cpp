@@ -441,11 +441,9 @@ void ParticleDesignTables::build(const ParticleDesign& e, float systemLifeTime) 
     for (int i = 0; i <= Steps; ++i) {
         const float age = static_cast<float>(i) * longest / float(Steps);
         const float d = drags ? std::exp(-e.drag * age) : 1.f;
-        drag[i] = d;
-        fall[i] = drags ? (1.f - d) / e.drag : age;
+        byAge[i] = {d, drags ? (1.f - d) / e.drag : age};
     }
-    drag[Steps + 1] = drag[Steps];
-    fall[Steps + 1] = fall[Steps];
+    byAge[Steps + 1] = byAge[Steps];
     // Every particle living the system's lifetime: its age is t times that
     // lifetime, at the same table positions, so the life-fraction entries
     // take the drag and the gravity factor too.
@@ -453,9 +451,9 @@ void ParticleDesignTables::build(const ParticleDesign& e, float systemLifeTime) 
     for (int i = 0; i <= Steps; ++i) {
         const float t = static_cast<float>(i) / float(Steps);
         Entry& entry = byLife[i];
-        entry.speed = ParticleDesign::curveAt(e.speedCurve, t) * (sameLives ? drag[i] : 1.f);
+        entry.speed = ParticleDesign::curveAt(e.speedCurve, t) * (sameLives ? byAge[i].drag : 1.f);
         entry.size = ParticleDesign::curveAt(e.sizeCurve, t);
-        entry.fall = fall[i];
+        entry.fall = byAge[i].fall;
         entry.colour = e.colorAt(t);
     }
     byLife[Steps + 1] = byLife[Steps];

@@ -158,9 +158,12 @@ struct ParticleDesignTables {
     };
     Entry byLife[Steps + 2];
     // Over the age (up to the longest life), for particles of their own
-    // lives: e^(-drag age) and the gravity velocity factor.
-    float drag[Steps + 2];
-    float fall[Steps + 2];
+    // lives: e^(-drag age) and the gravity velocity factor, side by side.
+    struct AgeEntry {
+        float drag;
+        float fall;
+    };
+    AgeEntry byAge[Steps + 2];
     float ageScale = 0.f;  // Steps / the longest age the tables cover
     float lifeTime = -1.f; // the system lifetime they were made for
     bool colours = false, sizes = false, speeds = false, drags = false, falls = false;

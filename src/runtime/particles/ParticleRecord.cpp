@@ -1,5 +1,7 @@
 #include "particles/ParticleRecord.h"
 
+#include "io/StreamNumbers.h"
+
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 
@@ -78,22 +80,40 @@ private:
 
 } // namespace
 
-bool writeRecord(std::ostream& out, const ParticleSystem& s) {
+void appendRecord(std::string& out, const ParticleSystem& s) {
+    using textio::appendStreamField;
     std::lock_guard<std::recursive_mutex> lock(s.updateMutex);
-    FormatGuard format(out);
     auto color = [&out](const sf::Color& c) {
-        out << int(c.r) << ' ' << int(c.g) << ' ' << int(c.b) << ' ' << int(c.a) << ' ';
+        appendStreamField(out, int(c.r));
+        appendStreamField(out, int(c.g));
+        appendStreamField(out, int(c.b));
+        appendStreamField(out, int(c.a));
     };
-    out << s.constantForce.x << ' ' << s.constantForce.y << ' ';
+    appendStreamField(out, s.constantForce.x);
+    appendStreamField(out, s.constantForce.y);
     color(s.endColor);
-    out << s.endRotation << ' ' << s.endSize << ' ' << s.endSpeed << ' ' << s.fading << ' ' << s.lifeTime << ' '
-        << s.maxParticles << ' ' << s.particleType << ' ' << int(s.randomStartRotation) << ' ' << s.fireAngle << ' '
-        << s.spawnCount << ' ' << s.spawnDelay << ' ' << s.fireRotation << ' ';
+    for (float v : {s.endRotation, s.endSize, s.endSpeed, s.fading, s.lifeTime})
+        appendStreamField(out, v);
+    appendStreamField(out, s.maxParticles);
+    appendStreamField(out, int(s.particleType));
+    appendStreamField(out, int(s.randomStartRotation));
+    appendStreamField(out, s.fireAngle);
+    appendStreamField(out, s.spawnCount);
+    appendStreamField(out, s.spawnDelay);
+    appendStreamField(out, s.fireRotation);
     color(s.startColor);
-    out << s.startForce.x << ' ' << s.startForce.y << ' ' << s.startRotation << ' ' << s.startSize << ' '
-        << s.startSpeed << ' ' << int(s.drawNewestOnTop.load()) << ' ' << int(s.keepUpWithFrameRate) << ' '
-        << s.spawnPosition.x << ' ' << s.spawnPosition.y << ' ' << s.minSpeedMultiplier << ' ' << s.maxSpeedMultiplier
-        << ' ';
+    for (float v : {s.startForce.x, s.startForce.y, s.startRotation, s.startSize, s.startSpeed})
+        appendStreamField(out, v);
+    appendStreamField(out, int(s.drawNewestOnTop.load()));
+    appendStreamField(out, int(s.keepUpWithFrameRate));
+    for (float v : {s.spawnPosition.x, s.spawnPosition.y, s.minSpeedMultiplier, s.maxSpeedMultiplier})
+        appendStreamField(out, v);
+}
+
+bool writeRecord(std::ostream& out, const ParticleSystem& s) {
+    std::string text;
+    appendRecord(text, s);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return !out.fail();
 }
 

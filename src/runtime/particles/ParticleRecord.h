@@ -24,6 +24,8 @@ class ParticleSystem;
 // whatever formatting `out` was set to. Returns whether the stream is still
 // usable.
 bool writeRecord(std::ostream& out, const ParticleSystem& system);
+// The same text appended to `out` (io/StreamNumbers.h: no stream involved).
+void appendRecord(std::string& out, const ParticleSystem& system);
 
 // Reads one record from `in` into `system`, consuming exactly its 33 values
 // (the stream is left right after the last one). Once a value fails to parse,

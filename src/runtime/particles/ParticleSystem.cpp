@@ -202,14 +202,6 @@ inline float clampSteps(float x) {
     return std::min(std::max(0.f, x), float(ParticleDesignTables::Steps));
 }
 
-// A table at position x (in steps), linear between entries.
-inline float tableAt(const float* values, float x) {
-    x = clampSteps(x);
-    const int i = static_cast<int>(x);
-    const float f = x - static_cast<float>(i);
-    return values[i] + (values[i + 1] - values[i]) * f;
-}
-
 // The plain colour: start to end colour over the life, alpha fading out
 // after `fading`.
 inline void plainColour(Particle& p, const Motion& m, float t) {
@@ -243,11 +235,10 @@ __attribute__((always_inline)) inline void advancePlain(Particle& p, const Motio
 // Particle::setRotation's fmod would (the difference is exact there), so the
 // common case needs no fmod; others are left to setRotation.
 inline float wrapOnce(float degrees) {
-    if (degrees >= 360.f && degrees < 720.f)
-        return degrees - 360.f;
-    if (degrees < 0.f && degrees >= -360.f)
-        return degrees + 360.f;
-    return degrees;
+    // Selections rather than branches: with random rotation speeds, which
+    // particles pass 360 is itself random.
+    const float down = degrees >= 360.f && degrees < 720.f ? degrees - 360.f : degrees;
+    return down < 0.f && down >= -360.f ? down + 360.f : down;
 }
 
 __attribute__((always_inline)) inline void advanceDesigned(Particle& p, const Motion& m) {
@@ -274,12 +265,22 @@ __attribute__((always_inline)) inline void advanceDesigned(Particle& p, const Mo
     float step = (m.startSpeed + m.speedRange * t) * m.seconds;
     if (m.speeds)
         step *= a.speed + (b.speed - a.speed) * f; // with drag folded in when every life is the same
-    if (m.ranged && m.ageDrag)
-        step *= tableAt(d.drag, age * m.ageScale);
+    // A life of its own: drag and gravity from the age entries around the age.
+    float fallFactor = a.fall + (b.fall - a.fall) * f;
+    if (m.ranged && (m.ageDrag || m.falls)) {
+        const float ageX = clampSteps(age * m.ageScale);
+        const int k = static_cast<int>(ageX);
+        const float g = ageX - static_cast<float>(k);
+        const ParticleDesignTables::AgeEntry& u = d.byAge[k];
+        const ParticleDesignTables::AgeEntry& v = d.byAge[k + 1];
+        if (m.ageDrag)
+            step *= u.drag + (v.drag - u.drag) * g;
+        fallFactor = u.fall + (v.fall - u.fall) * g;
+    }
     p.position.x += step * (p.force.x + p.direction.x);
     p.position.y += step * (p.force.y + p.direction.y);
     if (m.falls) {
-        const float factor = m.ranged ? tableAt(d.fall, age * m.ageScale) : a.fall + (b.fall - a.fall) * f;
+        const float factor = fallFactor;
         const float fall = factor * gravityFactor * m.seconds;
         p.position.x += m.gravity.x * fall;
         p.position.y += m.gravity.y * fall;
@@ -297,7 +298,7 @@ __attribute__((always_inline)) inline void advanceDesigned(Particle& p, const Mo
         size *= a.size + (b.size - a.size) * f;
     p.size = size;
     if (m.colours)
-        p.color = f < 0.5f ? a.colour : b.colour; // the nearest entry
+        p.color = d.byLife[i + (f >= 0.5f ? 1 : 0)].colour; // the nearest entry
     else
         plainColour(p, m, t);
     // A particle of a shorter life that has run out behind one still living

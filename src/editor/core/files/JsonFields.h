@@ -85,8 +85,6 @@ inline const json& array(const json& value, const std::string& where, std::size_
     return value;
 }
 
-inline std::string at(const std::string& where, std::size_t index) {
-    return where + "[" + std::to_string(index) + "]";
-}
+inline std::string at(const std::string& where, std::size_t index) { return where + "[" + std::to_string(index) + "]"; }
 
 } // namespace levelfile::jsonfield

@@ -427,8 +427,7 @@ std::optional<json> flipsJson(const Lines& lines) {
         std::string name;
         std::uint32_t x = 0, y = 0;
         int bits = 0;
-        if (!in.text(name) || !in.number(x) || !in.number(y) || !in.number(bits) || !in.atEnd() || bits < 1 ||
-            bits > 7)
+        if (!in.text(name) || !in.number(x) || !in.number(y) || !in.number(bits) || !in.atEnd() || bits < 1 || bits > 7)
             return std::nullopt;
         json flip = {{"tileMap", name}, {"cell", json::array({x, y})}};
         for (int b = 0; b < 3; ++b)
@@ -475,7 +474,8 @@ std::vector<CurvePoint> curveOf(const json& points, const std::string& where) {
         fail(where, "holds more than " + std::to_string(MaxEffectPoints) + " points");
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::string w = at(where, i);
-        curve.push_back({number(member(points[i], "t", w), w + ".t"), number(member(points[i], "value", w), w + ".value")});
+        curve.push_back(
+            {number(member(points[i], "t", w), w + ".t"), number(member(points[i], "value", w), w + ".value")});
     }
     return curve;
 }
@@ -493,20 +493,31 @@ std::optional<json> designsJson(const Lines& lines) {
             gradient.push_back(json{{"t", floatJson(s.t)}, {"color", colorJson(s.color)}});
         json bursts = json::array();
         for (const Burst& b : d.bursts)
-            bursts.push_back(json{{"time", floatJson(b.time)}, {"count", b.count}, {"interval", floatJson(b.interval)}});
-        designs.push_back(json{{"system", name},
-                               {"gradient", gradient},
-                               {"size", curveJson(d.sizeCurve)},
-                               {"speed", curveJson(d.speedCurve)},
-                               {"rotationSpeed", floatJson(d.rotationSpeed)},
-                               {"emitter",
-                                {{"shape", EmitterShapeNames[static_cast<int>(d.shape)]},
-                                 {"size", pointJson(d.size)},
-                                 {"inner", floatJson(d.inner)},
-                                 {"fromEdge", d.fromEdge}}},
-                               {"bursts", bursts},
-                               {"gravity", pointJson(d.gravity)},
-                               {"drag", floatJson(d.drag)}});
+            bursts.push_back(
+                json{{"time", floatJson(b.time)}, {"count", b.count}, {"interval", floatJson(b.interval)}});
+        json design{{"system", name},
+                    {"gradient", gradient},
+                    {"size", curveJson(d.sizeCurve)},
+                    {"speed", curveJson(d.speedCurve)},
+                    {"rotationSpeed", floatJson(d.rotationSpeed)},
+                    {"emitter",
+                     {{"shape", EmitterShapeNames[static_cast<int>(d.shape)]},
+                      {"size", pointJson(d.size)},
+                      {"inner", floatJson(d.inner)},
+                      {"fromEdge", d.fromEdge}}},
+                    {"bursts", bursts},
+                    {"gravity", pointJson(d.gravity)},
+                    {"drag", floatJson(d.drag)}};
+        // As in the text form: only when they differ from their defaults.
+        if (d.ranges.any())
+            design["ranges"] = json{{"life", floatJson(d.ranges.life)},
+                                    {"size", floatJson(d.ranges.size)},
+                                    {"speed", floatJson(d.ranges.speed)},
+                                    {"rotation", floatJson(d.ranges.rotation)},
+                                    {"gravity", floatJson(d.ranges.gravity)}};
+        if (d.space != ParticleSpace::Local)
+            design["space"] = ParticleSpaceNames[static_cast<int>(d.space)];
+        designs.push_back(std::move(design));
     }
     return designs;
 }
@@ -522,8 +533,8 @@ Lines designsLines(const json& designs, const std::string& where) {
             fail(w + ".gradient", "holds more than " + std::to_string(MaxEffectPoints) + " stops");
         for (std::size_t k = 0; k < gradient.size(); ++k) {
             const std::string g = at(w + ".gradient", k);
-            d.gradient.push_back(
-                {number(member(gradient[k], "t", g), g + ".t"), colorOf(member(gradient[k], "color", g), g + ".color")});
+            d.gradient.push_back({number(member(gradient[k], "t", g), g + ".t"),
+                                  colorOf(member(gradient[k], "color", g), g + ".color")});
         }
         d.sizeCurve = curveOf(list(j, "size", w), w + ".size");
         d.speedCurve = curveOf(list(j, "speed", w), w + ".speed");
@@ -547,12 +558,30 @@ Lines designsLines(const json& designs, const std::string& where) {
         for (std::size_t k = 0; k < bursts.size(); ++k) {
             const std::string b = at(w + ".bursts", k);
             d.bursts.push_back({number(member(bursts[k], "time", b), b + ".time"),
-                                static_cast<std::int32_t>(
-                                    integer(member(bursts[k], "count", b), b + ".count", -2147483647LL - 1, 2147483647LL)),
+                                static_cast<std::int32_t>(integer(member(bursts[k], "count", b), b + ".count",
+                                                                  -2147483647LL - 1, 2147483647LL)),
                                 number(member(bursts[k], "interval", b), b + ".interval")});
         }
         d.gravity = pointOf(member(j, "gravity", w), w + ".gravity");
         d.drag = number(member(j, "drag", w), w + ".drag");
+        if (j.contains("ranges")) {
+            const json& r = member(j, "ranges", w);
+            const std::string rw = w + ".ranges";
+            d.ranges.life = number(member(r, "life", rw), rw + ".life");
+            d.ranges.size = number(member(r, "size", rw), rw + ".size");
+            d.ranges.speed = number(member(r, "speed", rw), rw + ".speed");
+            d.ranges.rotation = number(member(r, "rotation", rw), rw + ".rotation");
+            d.ranges.gravity = number(member(r, "gravity", rw), rw + ".gravity");
+        }
+        if (j.contains("space")) {
+            const std::string space = text(member(j, "space", w), w + ".space");
+            if (space == ParticleSpaceNames[0])
+                d.space = ParticleSpace::Local;
+            else if (space == ParticleSpaceNames[1])
+                d.space = ParticleSpace::World;
+            else
+                fail(w + ".space", "is neither local nor world");
+        }
         d.normalise();
         lines.push_back(orn::quoted(text(member(j, "system", w), w + ".system")) + ' ' + effectText(d));
     }
@@ -612,7 +641,9 @@ projectfile::SectionBlock blockFromJson(const json& value, const std::string& wh
     if (block.name.empty())
         fail(where + ".name", "is empty or holds white space");
     const TypedBlock* kind = typedBlock(block.name);
-    if (kind && value.contains(kind->member) && !value.contains("lines")) {
+    if (kind && value.contains(kind->member) && value.contains("lines"))
+        fail(where, std::string("holds both \"lines\" and \"") + kind->member + "\"");
+    if (kind && value.contains(kind->member)) {
         const std::string w = where + "." + kind->member;
         block.lines = kind->write(array(value[kind->member], w), w);
         // What the values give must read back as values: a field the

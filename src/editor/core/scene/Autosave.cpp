@@ -9,6 +9,7 @@
 #include "io/SafeWriter.h"
 #include "model/LoadReport.h"
 #include "model/ProjectData.h"
+#include "model/ProjectSnapshot.h"
 #include "scene/Scene.h"
 
 namespace fs = std::filesystem;
@@ -73,9 +74,11 @@ bool Autosave::update(Scene& scene, sf::Time now) {
     writtenChange = history.changeCount();
     haveWritten = true;
     busy = true;
-    // The text is made here, on the thread that owns the scene; only the
-    // writing goes to the worker.
-    worker = std::thread([this, text = scene.projectText(), path = recovery]() {
+    // What the text is made of is copied here, on the thread that owns the
+    // scene (a cheap snapshot: no number is formatted); making the text and
+    // writing it go to the worker, so the frame waits for neither.
+    worker = std::thread([this, snapshot = scene.projectSnapshot(), path = recovery]() {
+        const std::string text = LevelModel::projectText(snapshot);
         std::string reason;
         if (writer(path, text, reason))
             failure.clear();

@@ -5,10 +5,11 @@
 // text) is written every 30 seconds of editor time to a recovery file beside
 // the project file: for "Projects/forest" the file "Projects/forest.orn.recovery"
 // (or one of this editor's own when another editor has the level open, see
-// app/LevelLock.h), never the project file itself. The text is made on
-// the main thread (the scene is not shared with another thread); writing it,
-// which may wait for the disk, happens on a worker thread, so the frame does
-// not wait for the disk. A write that fails is tried again a period later,
+// app/LevelLock.h), never the project file itself. The main thread takes a
+// snapshot of what the text is made of (LevelModel::projectSnapshot: copies,
+// no formatting; the scene itself is not shared with another thread); making
+// the text and writing it, which may wait for the disk, happen on a worker
+// thread, so the frame waits for neither. A write that fails is tried again a period later,
 // and lastFailure() says why until one succeeds. A save, and leaving through
 // "Don't save", removes the recovery file.
 //
@@ -55,7 +56,7 @@ public:
     void stop();
     // Once per frame. While the level has unsaved changes not yet written and
     // 30 seconds have passed since the last write (or since the level was
-    // last clean), the level's text is made and handed to the worker. Returns
+    // last clean), the level's snapshot is taken and handed to the worker. Returns
     // whether a write started.
     bool update(Scene& scene, sf::Time now);
     // Writes the level now, on this thread, when it has unsaved changes the

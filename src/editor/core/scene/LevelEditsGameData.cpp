@@ -130,13 +130,12 @@ EditResult LevelEdits::addProperty(const PropertyOwner& owner, const std::string
             if (const orn::Property* d = orn::findProperty(itemType->defaults, name); d && d->type() == type)
                 value = d->value;
     }
-    record(gameDataStep(
-        scene, result, ItemAspect::Properties, ownerParts(owner),
-        [&](std::string&) {
-            list->push_back(orn::Property{name, value});
-            return true;
-        },
-        {"Add property " + name + " to " + ownerText(owner)}));
+    record(gameDataStep(scene, result, ItemAspect::Properties, ownerParts(owner),
+                        [&](std::string&) {
+                            list->push_back(orn::Property{name, value});
+                            return true;
+                        },
+                        {"Add property " + name + " to " + ownerText(owner)}));
     return result;
 }
 
@@ -177,13 +176,12 @@ EditResult LevelEdits::renameProperty(const PropertyOwner& owner, const std::str
         return refused(result, "a property needs a name");
     if (orn::findProperty(*list, to))
         return refused(result, ownerText(owner) + " has a property named " + to + " already");
-    record(gameDataStep(
-        scene, result, ItemAspect::Properties, ownerParts(owner),
-        [&](std::string&) {
-            p->name = to;
-            return true;
-        },
-        {"Rename property " + from + " to " + to}));
+    record(gameDataStep(scene, result, ItemAspect::Properties, ownerParts(owner),
+                        [&](std::string&) {
+                            p->name = to;
+                            return true;
+                        },
+                        {"Rename property " + from + " to " + to}));
     return result;
 }
 
@@ -199,15 +197,14 @@ EditResult LevelEdits::moveProperty(const PropertyOwner& owner, const std::strin
     const std::size_t to = std::min(index, list->size() - 1);
     if (from == to)
         return result;
-    record(gameDataStep(
-        scene, result, ItemAspect::Properties, ownerParts(owner),
-        [&](std::string&) {
-            orn::Property moved = std::move(*found);
-            list->erase(found);
-            list->insert(list->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
-            return true;
-        },
-        {"Move property " + name}));
+    record(gameDataStep(scene, result, ItemAspect::Properties, ownerParts(owner),
+                        [&](std::string&) {
+                            orn::Property moved = std::move(*found);
+                            list->erase(found);
+                            list->insert(list->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+                            return true;
+                        },
+                        {"Move property " + name}));
     return result;
 }
 
@@ -219,13 +216,12 @@ EditResult LevelEdits::removeProperty(const PropertyOwner& owner, const std::str
     const auto found = std::find_if(list->begin(), list->end(), [&](const orn::Property& p) { return p.name == name; });
     if (found == list->end())
         return refused(result, ownerText(owner) + " has no property named " + name);
-    record(gameDataStep(
-        scene, result, ItemAspect::Properties, ownerParts(owner),
-        [&](std::string&) {
-            list->erase(found);
-            return true;
-        },
-        {"Remove property " + name + " of " + ownerText(owner)}));
+    record(gameDataStep(scene, result, ItemAspect::Properties, ownerParts(owner),
+                        [&](std::string&) {
+                            list->erase(found);
+                            return true;
+                        },
+                        {"Remove property " + name + " of " + ownerText(owner)}));
     return result;
 }
 
@@ -254,13 +250,12 @@ EditResult LevelEdits::addType(const std::string& name) {
         return refused(result, "a type needs a name");
     if (orn::findType(scene.types, name))
         return refused(result, "a type named " + name + " exists already");
-    record(gameDataStep(
-        scene, result, 0, levelDataParts,
-        [&](std::string&) {
-            scene.types.push_back(orn::ItemType{name, {}});
-            return true;
-        },
-        {"Add type " + name, std::string(), true}));
+    record(gameDataStep(scene, result, 0, levelDataParts,
+                        [&](std::string&) {
+                            scene.types.push_back(orn::ItemType{name, {}});
+                            return true;
+                        },
+                        {"Add type " + name, std::string(), true}));
     return result;
 }
 
@@ -280,18 +275,17 @@ EditResult LevelEdits::renameType(const std::string& from, const std::string& to
             if (item.type == from)
                 recorder.item(name);
     };
-    record(gameDataStep(
-        scene, result, 0, parts,
-        [&](std::string&) {
-            type->name = to;
-            for (auto& [name, item] : scene.items)
-                if (item.type == from) {
-                    item.type = to;
-                    result.affected.push_back(name);
-                }
-            return true;
-        },
-        {"Rename type " + from + " to " + to, std::string(), true}));
+    record(gameDataStep(scene, result, 0, parts,
+                        [&](std::string&) {
+                            type->name = to;
+                            for (auto& [name, item] : scene.items)
+                                if (item.type == from) {
+                                    item.type = to;
+                                    result.affected.push_back(name);
+                                }
+                            return true;
+                        },
+                        {"Rename type " + from + " to " + to, std::string(), true}));
     return result;
 }
 
@@ -301,16 +295,15 @@ EditResult LevelEdits::removeType(const std::string& name) {
         std::find_if(scene.types.begin(), scene.types.end(), [&](const orn::ItemType& t) { return t.name == name; });
     if (found == scene.types.end())
         return refused(result, "no type named " + name);
-    record(gameDataStep(
-        scene, result, 0, levelDataParts,
-        [&](std::string&) {
-            scene.types.erase(found);
-            for (const auto& [itemName, item] : scene.items)
-                if (item.type == name)
-                    result.affected.push_back(itemName);
-            return true;
-        },
-        {"Remove type " + name, std::string(), true}));
+    record(gameDataStep(scene, result, 0, levelDataParts,
+                        [&](std::string&) {
+                            scene.types.erase(found);
+                            for (const auto& [itemName, item] : scene.items)
+                                if (item.type == name)
+                                    result.affected.push_back(itemName);
+                            return true;
+                        },
+                        {"Remove type " + name, std::string(), true}));
     return result;
 }
 
@@ -325,13 +318,12 @@ EditResult LevelEdits::setTypes(const orn::TypeTable& types) {
     }
     if (types == scene.types)
         return result;
-    record(gameDataStep(
-        scene, result, 0, levelDataParts,
-        [&](std::string&) {
-            scene.types = types;
-            return true;
-        },
-        {"Load types", std::string(), true}));
+    record(gameDataStep(scene, result, 0, levelDataParts,
+                        [&](std::string&) {
+                            scene.types = types;
+                            return true;
+                        },
+                        {"Load types", std::string(), true}));
     return result;
 }
 

@@ -464,6 +464,26 @@ int guideShots(const fs::path& folder) {
         scene.properties.editMode = true;
         scene.properties.selectedTile = 2;
         ok &= shoot(editor, folder, "tiles.png");
+        // 4b. The tile tools: a 2 x 2 stamp as the brush, shown under the
+        // cursor over the map (the mouse then leaves the window again).
+        {
+            TileStamp stamp;
+            stamp.width = stamp.height = 2;
+            stamp.cells = {TileCell(3), TileCell(2), TileCell(3), TileCell(2)};
+            scene.properties.setBrush(stamp);
+            const sf::Vector2f at =
+                editor.camera.worldToWindow(map.getTransform().transformPoint(24.f * 10.f, 24.f * 1.5f));
+            sf::Event event;
+            event.type = sf::Event::MouseMoved;
+            event.mouseMove.x = static_cast<int>(at.x);
+            event.mouseMove.y = static_cast<int>(at.y);
+            editor.injectEvent(event);
+            ok &= shoot(editor, folder, "tile-tools.png");
+            event.type = sf::Event::MouseLeft;
+            editor.injectEvent(event);
+            step(editor);
+            scene.properties.chooseTile(2);
+        }
         // (Selecting another item below leaves edit mode, as a click does.)
         for (unsigned x = 8; x < 14; ++x)
             for (unsigned y = 3; y < 7; ++y)

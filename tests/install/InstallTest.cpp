@@ -112,8 +112,8 @@ std::vector<std::string> installedFiles(Part part) {
                                       "share/icons/hicolor/scalable/apps/orn.svg",
                                       "share/doc/orn/docs/screenshot.png",
                                       "share/doc/orn/docs/guide.md"};
-    for (const char* picture : {"setup", "new-sprite", "sprite", "tiles", "particles", "particle-designer",
-                                "multi-select", "layers", "shader", "shader-editor", "export"})
+    for (const char* picture : {"setup", "new-sprite", "sprite", "tiles", "tile-tools", "particles",
+                                "particle-designer", "multi-select", "layers", "shader", "shader-editor", "export"})
         files.push_back(std::string("share/doc/orn/docs/guide/") + picture + ".png");
     for (const char* resource :
          {"ORNlogo.png", "bg.jpg", "Montserrat.ttf", "FileIcons.png", "origin.png", "arrows.png", "Rotate.png"})

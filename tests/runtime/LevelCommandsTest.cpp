@@ -207,9 +207,52 @@ TEST(LevelCommands, ConvertBetweenTileMapFilesAndTmxMaps) {
     EXPECT_EQ(orntest::readBytes(dir.file("again.tmap")), tmap);
     EXPECT_TRUE(fs::exists(dir.file("again.png"))) << "the strip the indices count in";
 
+    EXPECT_FALSE(fs::exists(dir.file("again.tmap.flags"))) << "no cell is turned";
+
+    // Turned cells: the flags' companion goes into the gids and comes back.
+    // Cell (0, 1) flipped horizontally, (2, 0) diagonally and vertically.
+    const std::vector<std::uint8_t> flags = {3, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 6, 0};
+    orntest::writeBytes(dir.file("small.tmap.flags"), flags);
+    ASSERT_EQ(runOrn(dir, "convert " + quoted(dir.file("small.tmap")) + " " + quoted(dir.file("turned.tmx")) +
+                              " --tile 16x16 --image " + quoted(dir.file("tiles.png")))
+                  .status,
+              0);
+    const std::string turned = orntest::readFile(dir.file("turned.tmx"));
+    EXPECT_NE(turned.find(std::to_string(0x80000000u + 3)), std::string::npos) << turned; // tile 2, H
+    EXPECT_NE(turned.find(std::to_string(0x60000000u + 3)), std::string::npos) << turned; // tile 2, V + D
+    ASSERT_EQ(runOrn(dir, "convert " + quoted(dir.file("turned.tmx")) + " " + quoted(dir.file("turned.tmap"))).status,
+              0);
+    EXPECT_EQ(orntest::readBytes(dir.file("turned.tmap")), tmap);
+    EXPECT_EQ(orntest::readBytes(dir.file("turned.tmap.flags")), flags);
+
     EXPECT_EQ(runOrn(dir, "convert " + quoted(dir.file("small.tmap")) + " " + quoted(dir.file("x.png"))).status, 2);
     EXPECT_EQ(runOrn(dir, "convert " + quoted(dir.file("absent.tmx")) + " " + quoted(dir.file("x.tmap"))).status, 1);
     EXPECT_EQ(runOrn(dir, "convert only-one.tmx").status, 2);
+}
+
+// Tiled's own example with turned tiles: its "Fringe" layer (48 of them)
+// through a tile-map file (and its flags' companion), a TMX written from it
+// and a tile-map file again keeps every tile and every flag.
+TEST(LevelCommands, ConvertKeepsTheFlipsOfTiledsExample) {
+    orntest::TempDir dir;
+    const std::string examples = "/usr/share/doc/tiled/examples";
+    ASSERT_EQ(std::system(
+                  ("gzip -dc " + examples + "/orthogonal-outside.tmx.gz > " + quoted(dir.file("outside.tmx"))).c_str()),
+              0);
+    fs::copy_file(examples + "/buch-outdoor.png", dir.file("buch-outdoor.png"));
+    const Ran toTmap = runOrn(dir, "convert " + quoted(dir.file("outside.tmx")) + " " +
+                                       quoted(dir.file("fringe.tmap")) + " --layer Fringe");
+    ASSERT_EQ(toTmap.status, 0) << toTmap.err;
+    const std::vector<std::uint8_t> flags = orntest::readBytes(dir.file("fringe.tmap.flags"));
+    ASSERT_GT(flags.size(), 8u);
+    EXPECT_EQ(std::count_if(flags.begin() + 8, flags.end(), [](std::uint8_t f) { return f != 0; }), 48);
+    const Ran toTmx = runOrn(dir, "convert " + quoted(dir.file("fringe.tmap")) + " " + quoted(dir.file("back.tmx")) +
+                                      " --tile 16x16 --image " + quoted(dir.file("fringe.png")));
+    ASSERT_EQ(toTmx.status, 0) << toTmx.err;
+    const Ran again = runOrn(dir, "convert " + quoted(dir.file("back.tmx")) + " " + quoted(dir.file("again.tmap")));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(orntest::readBytes(dir.file("again.tmap")), orntest::readBytes(dir.file("fringe.tmap")));
+    EXPECT_EQ(orntest::readBytes(dir.file("again.tmap.flags")), flags);
 }
 
 TEST(LevelCommands, ConvertALevelToJsonAndBack) {
@@ -285,9 +328,13 @@ TEST(LevelCommands, ConvertATiledMapIntoALevel) {
     EXPECT_EQ(far.entries({orn::ItemKind::Sprite, "", std::nullopt, ""}).size(), 0u);
     EXPECT_EQ(far.entries({orn::ItemKind::TileMap, "", std::nullopt, ""}).size(), 2u);
 
-    // Converted again into the same level: the level is written anew.
+    // Converted again into the same level: the level is written anew on the
+    // strip it has (no second copy), and reads the same.
+    const std::string first = orntest::readFile(level);
     const Ran again = runOrn(dir, "convert " + quoted(map) + " " + quoted(level));
     EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(dir.file("game/Projects/outside/outdoor_2.png")));
+    EXPECT_EQ(orntest::readFile(level), first);
 
     struct Case {
         std::string arguments;

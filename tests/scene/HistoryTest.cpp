@@ -251,6 +251,10 @@ TEST_F(LevelHistory, TileEditsUndoTheCellsFlagsWithTheirTiles) {
          }},
         {"import with flags", [](LevelEdits& e) { return e.importTileMap("ground", "Projects/lvl/patch.tmap"); }},
         {"delete", [](LevelEdits& e) { return e.deleteItem("ground"); }},
+        {"a gesture's cells, one listed twice",
+         [&](LevelEdits& e) {
+             return e.setCells("ground", {{0, 0, TileCell(4, V)}, {1, 0, 2}, {0, 0, TileCell(6, D)}, {30, 0, 1}});
+         }},
     };
     for (const auto& c : cases) {
         makeLevel();
@@ -282,6 +286,11 @@ TEST_F(LevelHistory, TileEditsUndoTheCellsFlagsWithTheirTiles) {
     EXPECT_EQ(scene->items["ground"].tileMap->flipAt(2, 1), H | V);
     ASSERT_TRUE(edits->fillTiles("ground", TileCell(5, D)));
     EXPECT_EQ(scene->items["ground"].tileMap->cell(1, 1), TileCell(5, D));
+    // A gesture that changes nothing is no step; one on no map is refused.
+    const std::size_t steps = edits->history.size();
+    EXPECT_FALSE(edits->setCells("ground", {{1, 1, TileCell(5, D)}}).changed);
+    EXPECT_EQ(edits->history.size(), steps);
+    EXPECT_FALSE(edits->setCells("tree", {{0, 0, 1}}));
 }
 
 TEST_F(LevelHistory, UndoneDeletionsGiveEveryReferenceBack) {

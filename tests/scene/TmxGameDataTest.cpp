@@ -95,9 +95,12 @@ second line</property>
  </properties>
  <tileset firstgid="1" name="tiles" tilewidth="8" tileheight="6" tilecount="8" columns="4">
   <image source="tiles.png" width="32" height="12"/>
+  <tile id="3"><properties><property name="water" type="bool" value="true"/></properties></tile>
  </tileset>
  <tileset firstgid="9" name="props" tilewidth="10" tileheight="20" tilecount="1" columns="0">
-  <tile id="0"><image width="10" height="20" source="crate.png"/></tile>
+  <tile id="0" type="Crate"><properties><property name="weight" type="int" value="5"/>
+   <property name="target" type="object" value="2"/></properties>
+   <image width="10" height="20" source="crate.png"/></tile>
  </tileset>
  <layer id="1" name="Ground" width="2" height="1">
   <properties><property name="solid" type="bool" value="true"/></properties>
@@ -162,7 +165,7 @@ TEST_F(TmxGameData, PropertiesOfEveryTypeAndObjectsOfEveryShapeImport) {
     EXPECT_EQ(ground.properties, (orn::PropertyList{{"solid", true}}));
     EXPECT_EQ(ground.tileMap->flipAt(0, 0), TileMap::FlipHorizontal);
     EXPECT_EQ(result.entries,
-              (std::vector<std::string>{"area", "round", "spawn_point", "wall", "path", "tile", "Object"}));
+              (std::vector<std::string>{"area", "round", "spawn_point", "wall", "path", "tile", "Crate"}));
 
     const Object& area = *scene.findItem("area");
     ASSERT_TRUE(area.marker);
@@ -210,10 +213,13 @@ TEST_F(TmxGameData, PropertiesOfEveryTypeAndObjectsOfEveryShapeImport) {
     EXPECT_EQ(bounds, sf::FloatRect(45.f, 48.f, 16.f, 12.f));
     // A tile of a tileset of separate images shows its own image; its
     // reference to object 1 names the marker made from it.
-    const Object& crate = *scene.findItem("Object");
+    const Object& crate = *scene.findItem("Crate");
     ASSERT_TRUE(crate.sprite);
     EXPECT_EQ(crate.sprite->getGlobalBounds(), sf::FloatRect(5.f, 80.f, 10.f, 20.f));
-    EXPECT_EQ(crate.properties, (orn::PropertyList{{"target", orn::ItemRef{"area"}}}));
+    // It takes its tile's type and properties, its own "target" over the tile's.
+    EXPECT_EQ(crate.type, "Crate");
+    EXPECT_EQ(crate.properties, (orn::PropertyList{{"weight", 5}, {"target", orn::ItemRef{"area"}}}));
+    EXPECT_TRUE(mentions(plan.leftOut, "Tileset \"tiles\": 1 tile with a type or properties")) << report;
     // The objects' types join the level's table.
     EXPECT_TRUE(orn::findType(scene.types, "Trigger"));
     EXPECT_TRUE(orn::findType(scene.types, "Spawn"));
@@ -399,6 +405,7 @@ protected:
         crate.sprite->setPosition(40.f, 60.f);
         crate.sprite->setOrigin(10.f, 20.f);
         crate.sprite->setScale(-2.f, 1.f);
+        crate.sprite->setColor(sf::Color(255, 255, 255, 128));
         ASSERT_TRUE(scene.edits.addMarker("spawn", orn::MarkerShape::Point, {100.f, 50.f}));
         ASSERT_TRUE(scene.edits.addMarker("zone", orn::MarkerShape::Rectangle, {10.f, 20.f}));
         ASSERT_TRUE(scene.edits.setMarkerSize("zone", {30.f, 40.f}));
@@ -513,6 +520,7 @@ TEST_F(TmxGameDataExport, TiledReadsTheExportedGameData) {
     EXPECT_FLOAT_EQ((*crate)["y"].get<float>(), bounds.top + bounds.height);
     EXPECT_EQ((*crate)["width"], 20);
     EXPECT_EQ((*tiledProperty(*crate, "target"))["value"], (*route)["id"]);
+    EXPECT_TRUE(mentions(notes, "Entry \"crate\" is tinted or translucent")) << joined(notes);
 
     // Layers by z: the tile map, then the markers' layer, then the sprite's.
     std::vector<std::string> layers;

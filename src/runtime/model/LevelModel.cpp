@@ -76,15 +76,6 @@ void LevelModel::stepParticleSystems(sf::Time elapsed, bool enabled) {
 
 // ---- drawing --------------------------------------------------------------
 
-LevelModel::DrawKey LevelModel::drawKeyOf(const Object& item) {
-    DrawKey key;
-    key.layer = item.layer;
-    key.drawable = item.sprite    ? static_cast<const void*>(item.sprite.get())
-                   : item.tileMap ? static_cast<const void*>(item.tileMap.get())
-                                  : static_cast<const void*>(item.particleSystem.get());
-    return key;
-}
-
 void LevelModel::refreshDrawOrder() const {
     bool current = drawOrderRevision == items.revision() && drawOrder.size() == items.size();
     for (std::size_t i = 0; current && i < drawOrder.size(); ++i)
@@ -99,10 +90,13 @@ void LevelModel::refreshDrawOrder() const {
         perLayer[i] += perLayer[i - 1];
     drawOrder.resize(items.size());
     particles.clear();
+    shaded.clear();
     for (auto& [name, item] : const_cast<Registry<Object>&>(items)) {
         drawOrder[perLayer[item.layer + 128]++] = DrawEntry{&item, drawKeyOf(item)};
         if (item.particleSystem)
             particles.push_back(&item);
+        if (item.fragmentShader || item.vertexShader)
+            shaded.push_back(&item);
     }
     drawOrderRevision = items.revision();
 }
@@ -110,6 +104,11 @@ void LevelModel::refreshDrawOrder() const {
 const std::vector<Object*>& LevelModel::particleItems() const {
     refreshDrawOrder();
     return particles;
+}
+
+LevelModel::AnimatedItems LevelModel::animatedItems() const {
+    refreshDrawOrder();
+    return AnimatedItems{particles, shaded};
 }
 
 void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, int firstLayer, int lastLayer) const {

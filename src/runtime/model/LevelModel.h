@@ -123,6 +123,13 @@ protected:
     // Items whose drawing changes over time without an edit: particle
     // systems (visible or not), in registry order. Kept with the draw order.
     const std::vector<Object*>& particleItems() const;
+    // The same list and the items with a fragment or a vertex shader
+    // (visible or not), in registry order, with one check of the draw order.
+    struct AnimatedItems {
+        const std::vector<Object*>& particles;
+        const std::vector<Object*>& shaded;
+    };
+    AnimatedItems animatedItems() const;
 
 private:
     // The draw order kept between frames: every item by layer (-128 ... 127),
@@ -133,18 +140,33 @@ private:
     // field that decides the order goes into DrawKey.
     struct DrawKey {
         std::int8_t layer = 0;
-        const void* drawable = nullptr; // the item's sprite, map or system
-        bool operator==(const DrawKey& o) const { return layer == o.layer && drawable == o.drawable; }
+        const void* drawable = nullptr;  // the item's sprite, map or system
+        const Asset* fragment = nullptr; // its shaders: whether it is one of shaderItems()
+        const Asset* vertex = nullptr;
+        bool operator==(const DrawKey& o) const {
+            return layer == o.layer && drawable == o.drawable && fragment == o.fragment && vertex == o.vertex;
+        }
     };
     struct DrawEntry {
         Object* item = nullptr;
         DrawKey key;
     };
-    static DrawKey drawKeyOf(const Object& item);
+    // Inline: every frame compares each entry's key with its item's.
+    static DrawKey drawKeyOf(const Object& item) {
+        DrawKey key;
+        key.layer = item.layer;
+        key.drawable = item.sprite    ? static_cast<const void*>(item.sprite.get())
+                       : item.tileMap ? static_cast<const void*>(item.tileMap.get())
+                                      : static_cast<const void*>(item.particleSystem.get());
+        key.fragment = item.fragmentShader;
+        key.vertex = item.vertexShader;
+        return key;
+    }
     // Makes the list again when it no longer matches the registry.
     void refreshDrawOrder() const;
     mutable std::vector<DrawEntry> drawOrder;
     mutable std::vector<Object*> particles;
+    mutable std::vector<Object*> shaded;
     mutable unsigned long long drawOrderRevision = ~0ull;
     mutable SpriteBatch spriteBatch;               // reused by drawItems()
     mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last

@@ -582,8 +582,8 @@ namespace {
 template <int Mode>
 void drawMapRows(const sf::Image& image, const sf::Color colour, const MapPlacement& place, const TileGrid& tiles,
                  const TileFlipGrid& flips, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1,
-                 std::uint64_t step, const TileLookups& lookups, long long rowFrom, long long rowTo, long long width,
-                 std::uint8_t* out, std::size_t stride, long long firstRow) {
+                 std::uint64_t step, std::uint64_t tileTexels, const TileLookups& lookups, long long rowFrom,
+                 long long rowTo, long long width, std::uint8_t* out, std::size_t stride, long long firstRow) {
     const std::uint8_t* texels = image.getPixelsPtr();
     const std::size_t texStride = std::size_t(image.getSize().x) * 4;
     const bool white = colour == sf::Color::White;
@@ -607,7 +607,9 @@ void drawMapRows(const sf::Image& image, const sf::Color colour, const MapPlacem
             std::uint8_t* row = out + std::size_t(py - firstRow) * stride;
             for (std::uint32_t x = x0; x < x1; ++x) {
                 const std::uint16_t n = tiles[x][y];
-                if (n == TileMap::EmptyTile)
+                // (A tile past the texture is never drawn exactly: exactAt
+                // refuses it; it is skipped here rather than read past.)
+                if (n == TileMap::EmptyTile || n * step + tileTexels > image.getSize().x)
                     continue;
                 const long long left = place.originX + place.stepX * x;
                 const long long a = std::max<long long>(left, 0), b = std::min(left + place.stepX, width);
@@ -684,7 +686,8 @@ void SoftwareLevel::drawItem(const Item& item, sf::Vector2u size, const ViewPoin
         const std::uint64_t step = std::uint64_t(item.textureTile[0]) + item.gap;
         const auto run = [&](auto mode) {
             drawMapRows<decltype(mode)::value>(image, item.color, place, item.tiles, item.flips, x0, x1, y0, y1, step,
-                                               lookups, rowFrom, rowTo, size.x, out, stride, firstRow);
+                                               item.textureTile[0], lookups, rowFrom, rowTo, size.x, out, stride,
+                                               firstRow);
         };
         switch (item.blend) {
         case BlendNone: run(std::integral_constant<int, BlendNone>()); break;
@@ -706,12 +709,14 @@ void SoftwareLevel::drawItem(const Item& item, sf::Vector2u size, const ViewPoin
         return;
     std::vector<std::uint32_t> us(static_cast<std::size_t>(X1 - X0)), vs(static_cast<std::size_t>(Y1 - Y0));
     const double perX = double(item.rect[2]) / double(X1 - X0), perY = double(item.rect[3]) / double(Y1 - Y0);
+    // (Clamped to the image: exactly drawn sprites never need it.)
+    const auto texel = [](double u, unsigned side) {
+        return static_cast<std::uint32_t>(std::clamp(std::floor(u), 0.0, double(side) - 1.0));
+    };
     for (long long x = fromX; x < toX; ++x)
-        us[static_cast<std::size_t>(x - X0)] =
-            static_cast<std::uint32_t>(std::floor(item.rect[0] + (x - X0 + 0.5) * perX));
+        us[static_cast<std::size_t>(x - X0)] = texel(item.rect[0] + (x - X0 + 0.5) * perX, image.getSize().x);
     for (long long y = fromY; y < toY; ++y)
-        vs[static_cast<std::size_t>(y - Y0)] =
-            static_cast<std::uint32_t>(std::floor(item.rect[1] + (y - Y0 + 0.5) * perY));
+        vs[static_cast<std::size_t>(y - Y0)] = texel(item.rect[1] + (y - Y0 + 0.5) * perY, image.getSize().y);
     const auto run = [&](auto mode) {
         drawSpriteRows<decltype(mode)::value>(image, item.color, X0, Y0, fromX, toX, fromY, toY, us, vs, out, stride,
                                               firstRow);

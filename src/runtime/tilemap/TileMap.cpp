@@ -373,8 +373,9 @@ bool TileMap::setCell(std::uint32_t x, std::uint32_t y, TileCell value) {
     // The built chunks keep track of the flags they show: when they are
     // current, the geometry follows this cell alone; otherwise the next draw
     // (seeing flags other than it built) rewrites what it shows.
-    const bool current = !needsRebuild && !chunks.empty() && hasConsistentGrid() && built == currentLayout() &&
-                         builtFlips.size() == flips.size() && builtFlips[x].size() == flips[x].size();
+    const bool current = !needsRebuild && !chunks.empty() && tiles.size() == width && tiles[x].size() == height &&
+                         built == currentLayout() && builtFlips.size() == flips.size() &&
+                         builtFlips[x].size() == flips[x].size();
     flips[x][y] = value.flip;
     if (!current) {
         tiles[x][y] = value.tile;
@@ -408,7 +409,10 @@ bool TileMap::setTile(std::uint32_t x, std::uint32_t y, std::uint16_t tile) {
     tiles[x][y] = tile;
     if (needsRebuild || chunks.empty())
         return true;
-    if (!hasConsistentGrid() || !(built == currentLayout())) {
+    // The cell's own column is all a patch reads (the whole grid's shape is
+    // checked when the map is next marked and drawn): a patch costs the
+    // same on any size of map.
+    if (tiles.size() != width || tiles[x].size() != height || !(built == currentLayout())) {
         needsRebuild = true;
         return true;
     }

@@ -367,6 +367,7 @@ int tmxToTmap(const std::string& in, const std::string& out, const std::string& 
     TileMap map;
     map.resize(sf::Vector2u(chosen->width, chosen->height));
     map.tiles = chosen->tiles;
+    map.flips = chosen->flips; // written to the tile-map file's companion
     std::string why;
     if (!map.exportFile(out, &why)) {
         std::cerr << "orn convert: could not write " << out << ": " << why << "\n";

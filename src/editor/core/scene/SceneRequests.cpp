@@ -26,15 +26,18 @@ bool Scene::checkShaderFilesEverySecond() {
 }
 
 bool Scene::animatesPicture() const {
-    for (const auto& [name, item] : items) {
-        if (!item.visible)
-            continue;
-        if (item.particleSystem && updateParticles)
-            return true;
-        if (animateShaders && ((item.fragmentShader && declaresUniform(*item.fragmentShader, "time")) ||
-                               (item.vertexShader && declaresUniform(*item.vertexShader, "time"))))
-            return true;
-    }
+    // Only particle systems and items with shaders can move by themselves:
+    // the lists kept with the draw order, not every item.
+    const AnimatedItems animated = animatedItems();
+    if (updateParticles)
+        for (const Object* item : animated.particles)
+            if (item->visible)
+                return true;
+    if (animateShaders)
+        for (const Object* item : animated.shaded)
+            if (item->visible && ((item->fragmentShader && declaresUniform(*item->fragmentShader, "time")) ||
+                                  (item->vertexShader && declaresUniform(*item->vertexShader, "time"))))
+                return true;
     return false;
 }
 

@@ -29,6 +29,16 @@ bool fileExists(const std::string& path) {
     return fs::exists(path, ec) || ec;
 }
 
+// Whether the image file at `path` holds exactly `image`'s pixels.
+bool holdsImage(const std::string& path, const sf::Image& image) {
+    sf::Image existing;
+    if (!fileio::loadImageChecked(path, existing) || existing.getSize() != image.getSize())
+        return false;
+    const sf::Vector2u size = image.getSize();
+    return std::equal(image.getPixelsPtr(), image.getPixelsPtr() + std::size_t(size.x) * size.y * 4,
+                      existing.getPixelsPtr());
+}
+
 } // namespace
 
 std::string stripFileName(const std::string& tilesetName, const std::function<bool(const std::string&)>& taken) {
@@ -82,8 +92,11 @@ void plannedNames(const EditableLevel& scene, const TmxImport& plan, const std::
         stripFiles.push_back(*files
                                   .insert(stripFileName(strip.tilesetName,
                                                         [&](const std::string& name) {
+                                                            // A file holding this very strip (the map imported
+                                                            // before) is used again, never rewritten.
                                                             return files.count(name) != 0 ||
-                                                                   fileExists(levelFolder + "/" + name);
+                                                                   (fileExists(levelFolder + "/" + name) &&
+                                                                    !holdsImage(levelFolder + "/" + name, strip.image));
                                                         }))
                                   .first);
     std::set<std::string> names;
@@ -181,6 +194,10 @@ bool importTmx(EditableLevel& scene, const TmxImport& plan, const std::string& l
         if (!used)
             continue;
         stripPaths[i] = levelFolder + "/" + stripFiles[i];
+        if (fileExists(stripPaths[i]) && holdsImage(stripPaths[i], plan.strips[i].image)) {
+            result.stripFiles.push_back(stripPaths[i]);
+            continue;
+        }
         if (!saveImageWhole(plan.strips[i].image, stripPaths[i])) {
             reason = "the strip \"" + stripPaths[i] + "\" could not be written";
             return false;
@@ -344,6 +361,7 @@ TmxGameData tmxGameData(EditableLevel& scene, const std::string& levelFolder) {
         } else if (item.sprite) {
             object.kind = TmxExportObject::Kind::Sprite;
             object.rect = item.sprite->getTextureRect();
+            object.color = item.sprite->getColor();
             if (item.texture) {
                 const std::string asset = scene.textureAssetName(item.texture);
                 if (const Asset* entry = scene.assets.find(asset); entry && !entry->path.empty()) {

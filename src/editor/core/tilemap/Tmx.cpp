@@ -422,6 +422,16 @@ bool readTilesetNode(const pugi::xml_node& node, const std::string& folder, cons
         note(leftOut, label + ": its sizes are not numbers; left out");
         return false;
     }
+    tileset.tileData.clear();
+    for (const pugi::xml_node& tile : node.children("tile")) {
+        Tileset::TileData data;
+        if (tileset.tileData.size() >= MaxTilesetTiles || !readUnsigned(tile, "id", 0, data.id))
+            continue;
+        data.type = tile.attribute(tile.attribute("class") ? "class" : "type").value();
+        readProperties(tile, data.properties, label + ": tile " + std::to_string(data.id), leftOut);
+        if (!data.type.empty() || !data.properties.empty())
+            tileset.tileData.push_back(std::move(data));
+    }
     const pugi::xml_node image = node.child("image");
     if (!image) {
         tileset.tileImages.clear();

@@ -89,6 +89,14 @@ struct Tileset {
         std::uint32_t partX = 0, partY = 0, partWidth = 0, partHeight = 0;
     };
     std::vector<TileImage> tileImages;
+    // Tiles with a type (class) or properties of their own: a tile object
+    // shows them unless it sets its own.
+    struct TileData {
+        std::uint32_t id = 0;
+        std::string type;
+        Properties properties;
+    };
+    std::vector<TileData> tileData;
 };
 
 struct Layer {

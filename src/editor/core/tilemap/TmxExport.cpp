@@ -445,6 +445,9 @@ bool buildTmx(const std::vector<TmxExportLayer>& layers, const std::string& tmxP
                     gid = spriteFirstGid + tileOfObject[nextObject];
                     gid |= (flipX ? tmx::FlipHorizontal : 0u) | (flipY ? tmx::FlipVertical : 0u);
                     size = sf::Vector2f(rect.x * scale.x, rect.y * scale.y);
+                    if (object.color != sf::Color::White)
+                        notes.push_back(label + " is tinted or translucent, which a TMX tile object cannot be; "
+                                                "written untinted");
                     break;
                 }
                 case TmxExportObject::Kind::Marker:

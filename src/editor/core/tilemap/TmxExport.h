@@ -58,6 +58,7 @@ struct TmxExportObject {
     sf::Vector2u textureSize;
     sf::IntRect rect;
     sf::Vector2f position; // particle systems: the emitter's place
+    sf::Color color = sf::Color::White; // sprites: the tint (a TMX object has none)
 };
 
 struct TmxGameData {

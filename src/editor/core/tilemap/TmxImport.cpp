@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include <set>
 
@@ -232,6 +233,7 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
         entry.rotation = static_cast<float>(object.rotation);
         const std::string objectLabel =
             label + ": object " + std::to_string(object.id) + (object.name.empty() ? "" : " " + inQuotes(object.name));
+        std::optional<tmx::Properties> tileProperties; // a tile object's with its tile's
         switch (object.shape) {
         case tmx::ObjectShape::Text:
             ++texts;
@@ -305,6 +307,23 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
                                                static_cast<int>(image->partWidth), static_cast<int>(image->partHeight))
                                  : sf::IntRect(0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
             }
+            // The tile's own type and properties show on the object unless it sets its own.
+            const auto data = std::find_if(tileset.tileData.begin(), tileset.tileData.end(),
+                                           [local](const tmx::Tileset::TileData& d) { return d.id == local; });
+            if (data != tileset.tileData.end()) {
+                if (entry.type.empty())
+                    entry.type = data->type;
+                tmx::Properties inherited = data->properties;
+                for (const tmx::Property& own : object.properties) {
+                    const auto same = std::find_if(inherited.begin(), inherited.end(),
+                                                   [&own](const tmx::Property& p) { return p.name == own.name; });
+                    if (same != inherited.end())
+                        *same = own;
+                    else
+                        inherited.push_back(own);
+                }
+                tileProperties = std::move(inherited);
+            }
             entry.sprite = true;
             entry.displaySize = sf::Vector2f(static_cast<float>(object.width), static_cast<float>(object.height));
             entry.flipX = (object.gid & tmx::FlipHorizontal) != 0;
@@ -314,7 +333,8 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
             break;
         }
         }
-        entry.properties = convertProperties(object.properties, map.folder, map.root, objectLabel, plan.leftOut);
+        entry.properties = convertProperties(tileProperties ? *tileProperties : object.properties, map.folder, map.root,
+                                             objectLabel, plan.leftOut);
         plan.objects.push_back(std::move(entry));
     }
     if (ellipses > 0)
@@ -481,6 +501,9 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
         use.image = sf::Image(); // not needed any more
         use.strip = static_cast<int>(plan.strips.size());
         plan.strips.push_back(std::move(strip));
+        if (!tileset.tileData.empty())
+            plan.leftOut.push_back(label + ": " + tilesText(tileset.tileData.size()) +
+                                   " with a type or properties; a tile map's cells hold none");
         if (tileset.tileWidth != map.tileWidth || tileset.tileHeight != map.tileHeight)
             plan.leftOut.push_back(label + ": its " + std::to_string(tileset.tileWidth) + " x " +
                                    std::to_string(tileset.tileHeight) + " tiles are drawn in the map's " +

@@ -264,8 +264,12 @@ void SceneUI::paintTiles(const Camera& camera, bool viewHoveredNow) {
         if (tileGesture == TileGesture::None &&
             (properties.tileTool == TileTool::Stamp || properties.tileTool == TileTool::Eraser ||
              properties.tileTool == TileTool::Line || properties.tileTool == TileTool::Rectangle) &&
-            !input.altDown())
-            tilePreview = stampCells(*map, brush, stampCorner(brush, cell), nullptr);
+            !input.altDown()) {
+            // In random mode each painted cell gets one cell of the brush:
+            // the preview shows one cell.
+            const TileStamp shown = properties.randomMode ? TileStamp::single(brush.cells.front()) : brush;
+            tilePreview = stampCells(*map, shown, stampCorner(shown, cell), nullptr);
+        }
     }
 }
 

@@ -282,6 +282,37 @@ TEST(SoftwarePicture, TurnedTilesMatchOpenGl) {
     }
 }
 
+// An item far larger than the picture costs what the picture shows: a
+// sprite scaled a million times is drawn, one texel filling the picture; a
+// map whose tiles are wider than any picture is left to OpenGL.
+TEST(SoftwarePicture, HugeItemsCostOnlyWhatThePictureShows) {
+    Line sprite("giant");
+    sprite.scaleX = sprite.scaleY = 1e6f;
+    sprite.data = spriteData(17, 4, 8, 8);
+    TestLevel giant(projectText({"Projects/l/strip.png"}, {sprite}), {{"Projects/l/strip.png", benchStrip()}});
+    orn::SoftwareLevel soft;
+    ASSERT_TRUE(soft.load(giant.project, giant.dir.path().string()));
+    // The middle of the sprite's first texel (17.5, 4.5): 500,000 units in.
+    const orn::ViewPoint inside{{500000.f, 500000.f}, 1.f};
+    ASSERT_TRUE(soft.exactAt({64, 64}, inside));
+    const sf::Image picture = soft.render({64, 64}, inside);
+    std::size_t other = 0;
+    for (unsigned x = 0; x < 64; ++x)
+        for (unsigned y = 0; y < 64; ++y)
+            other += picture.getPixel(x, y) != sf::Color(40, 180, 90);
+    EXPECT_EQ(other, 0u);
+
+    Line map("vast");
+    map.kind = 1;
+    map.data = mapData(16, 100000, benchGrid(2));
+    TestLevel vast(projectText({"Projects/l/strip.png"}, {map}), {{"Projects/l/strip.png", benchStrip()}});
+    orn::SoftwareLevel wide;
+    ASSERT_TRUE(wide.load(vast.project, vast.dir.path().string()));
+    EXPECT_TRUE(wide.drawable());
+    EXPECT_FALSE(wide.exactAt({64, 64}, {{50000.f, 50000.f}, 1.f}));
+    EXPECT_TRUE(wide.exactAt({64, 64}, {{100000.f, 100000.f}, 3125.f})); // 32 px tiles: drawn
+}
+
 // Pictures larger than a tile are drawn tile by tile by both paths: the PNG
 // files hold the same pixels.
 TEST(SoftwarePicture, LargePicturesInTilesMatchTheOpenGlFile) {

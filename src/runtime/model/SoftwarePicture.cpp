@@ -86,6 +86,9 @@ Frame frameOf(sf::Vector2u size, const ViewPoint& camera) {
     return f;
 }
 
+// The largest tile side, in pixels, drawn here.
+constexpr long long MaxTilePixels = 1 << 16;
+
 // Edges closer than this to a pixel corner cover the same multisample
 // positions (the nearest lies an eighth of a pixel inside) as on the corner.
 constexpr double EdgeTolerance = 1.0 / 64.0;
@@ -259,6 +262,10 @@ bool placeMap(const Frame& f, const sf::Transform& own, std::uint32_t tileW, std
         return false;
     if (!nearWhole(double(m[0]) * tileW * f.scaleX, place.stepX) ||
         !nearWhole(double(m[5]) * tileH * f.scaleY, place.stepY) || place.stepX < 1 || place.stepY < 1)
+        return false;
+    // A tile's lookups take a few bytes per pixel of it: tiles larger than
+    // any picture are left to OpenGL.
+    if (place.stepX > MaxTilePixels || place.stepY > MaxTilePixels)
         return false;
     // The far edges too: float positions of tile corners stay on the corners.
     long long far = 0;
@@ -637,6 +644,7 @@ void drawMapRows(const sf::Image& image, const sf::Color colour, const MapPlacem
     }
 }
 
+// `us` and `vs` hold the texel of each pixel from (X0, Y0) on.
 template <int Mode>
 void drawSpriteRows(const sf::Image& image, const sf::Color colour, long long X0, long long Y0, long long fromX,
                     long long toX, long long fromY, long long toY, const std::vector<std::uint32_t>& us,
@@ -707,19 +715,20 @@ void SoftwareLevel::drawItem(const Item& item, sf::Vector2u size, const ViewPoin
     const long long fromY = std::max<long long>(Y0, rowFrom), toY = std::min<long long>(Y1, rowTo);
     if (fromX >= toX || fromY >= toY)
         return;
-    std::vector<std::uint32_t> us(static_cast<std::size_t>(X1 - X0)), vs(static_cast<std::size_t>(Y1 - Y0));
+    // Lookups for the pixels drawn (those in the picture), not the sprite's whole extent.
+    std::vector<std::uint32_t> us(static_cast<std::size_t>(toX - fromX)), vs(static_cast<std::size_t>(toY - fromY));
     const double perX = double(item.rect[2]) / double(X1 - X0), perY = double(item.rect[3]) / double(Y1 - Y0);
     // (Clamped to the image: exactly drawn sprites never need it.)
     const auto texel = [](double u, unsigned side) {
         return static_cast<std::uint32_t>(std::clamp(std::floor(u), 0.0, double(side) - 1.0));
     };
     for (long long x = fromX; x < toX; ++x)
-        us[static_cast<std::size_t>(x - X0)] = texel(item.rect[0] + (x - X0 + 0.5) * perX, image.getSize().x);
+        us[static_cast<std::size_t>(x - fromX)] = texel(item.rect[0] + (x - X0 + 0.5) * perX, image.getSize().x);
     for (long long y = fromY; y < toY; ++y)
-        vs[static_cast<std::size_t>(y - Y0)] = texel(item.rect[1] + (y - Y0 + 0.5) * perY, image.getSize().y);
+        vs[static_cast<std::size_t>(y - fromY)] = texel(item.rect[1] + (y - Y0 + 0.5) * perY, image.getSize().y);
     const auto run = [&](auto mode) {
-        drawSpriteRows<decltype(mode)::value>(image, item.color, X0, Y0, fromX, toX, fromY, toY, us, vs, out, stride,
-                                              firstRow);
+        drawSpriteRows<decltype(mode)::value>(image, item.color, fromX, fromY, fromX, toX, fromY, toY, us, vs, out,
+                                              stride, firstRow);
     };
     switch (item.blend) {
     case BlendNone: run(std::integral_constant<int, BlendNone>()); break;

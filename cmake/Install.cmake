@@ -62,6 +62,7 @@ add_custom_command(OUTPUT ${_man}.gz
           -DSECTIONS=${CMAKE_BINARY_DIR}/man/sections.troff -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
   COMMAND gzip -9nkf ${_man}
   DEPENDS orn_mangen ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/orn.1.in ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/ReadmeKeyTable.cmake
   COMMENT "Writing the manual page")
 
 add_custom_target(orn_desktop_files ALL DEPENDS ${_icons} ${_man}.gz)

@@ -1,7 +1,8 @@
 # Writes the key table of README.md (section "Keyboard and mouse") as C++
 # initialisers, one {"input", "effect"} per row, for the editor's "Keyboard
-# shortcuts" window; the manual page is made from the same rows
-# (ManPage.cmake), so the window, the README and the man page never disagree.
+# shortcuts" window; the manual page is made from the same rows, read by
+# the same reader (ReadmeKeyTable.cmake), so the window, the README and the
+# man page never disagree.
 # Run as a script:
 #   cmake -DREADME=... -DOUTPUT=... -P KeyTable.cmake
 foreach(_v README OUTPUT)
@@ -10,47 +11,25 @@ foreach(_v README OUTPUT)
   endif()
 endforeach()
 
-# A cell as a C string literal: markdown emphasis and code marks dropped as
-# the manual page drops them, backslashes and quotes escaped.
+include(${CMAKE_CURRENT_LIST_DIR}/ReadmeKeyTable.cmake)
+
+# A cell as a C string literal: backslashes and quotes escaped.
 function(_orn_c_string out text)
-  string(STRIP "${text}" text)
-  string(REPLACE "**" "" text "${text}")
-  string(REPLACE "`" "" text "${text}")
+  orn_key_cell_text(text "${text}")
   string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "\"" "\\\"" text "${text}")
   set(${out} "\"${text}\"" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS "${README}" _lines ENCODING UTF-8)
-set(_inside FALSE)
-set(_row 0)
-set(_rows "")
-foreach(_line IN LISTS _lines)
-  if(_line MATCHES "^## ")
-    if(_line STREQUAL "## Keyboard and mouse")
-      set(_inside TRUE)
-    else()
-      set(_inside FALSE)
-    endif()
-    continue()
-  endif()
-  if(NOT _inside OR NOT _line MATCHES "^\\|")
-    continue()
-  endif()
-  math(EXPR _row "${_row} + 1")
-  if(_row LESS_EQUAL 2)
-    continue()
-  endif()
-  if(NOT _line MATCHES "^\\|([^|]*)\\|([^|]*)\\|[ ]*$")
-    message(FATAL_ERROR "README.md key table: a row that is not two cells: ${_line}")
-  endif()
-  _orn_c_string(_input "${CMAKE_MATCH_1}")
-  _orn_c_string(_effect "${CMAKE_MATCH_2}")
-  string(APPEND _rows "    {${_input}, ${_effect}},\n")
-endforeach()
-if(_row LESS 3)
-  message(FATAL_ERROR "README.md has no key table under \"## Keyboard and mouse\"")
-endif()
+# One initialiser per row, gathered in a global property (rows are read in a function).
+function(orn_key_row input effect)
+  _orn_c_string(_input "${input}")
+  _orn_c_string(_effect "${effect}")
+  set_property(GLOBAL APPEND_STRING PROPERTY ORN_KEY_ROWS "    {${_input}, ${_effect}},\n")
+endfunction()
+set_property(GLOBAL PROPERTY ORN_KEY_ROWS "")
+orn_read_key_table("${README}")
+get_property(_rows GLOBAL PROPERTY ORN_KEY_ROWS)
 # Written only when it changed, so an unrelated README edit rebuilds nothing.
 set(_text "// Made from README.md's key table by cmake/KeyTable.cmake; do not edit.\n${_rows}")
 if(EXISTS "${OUTPUT}")

@@ -1,6 +1,6 @@
 # Writes the manual page from its template, with the KEYS section made from
-# the key table of README.md (section "Keyboard and mouse"), so the two never
-# disagree, and the SYNOPSIS, OPTIONS, COMMANDS and EXIT STATUS sections from
+# the key table of README.md (section "Keyboard and mouse", read by
+# ReadmeKeyTable.cmake as for the shortcut window), so they never disagree, and the SYNOPSIS, OPTIONS, COMMANDS and EXIT STATUS sections from
 # the files orn_mangen writes from the command-line parser. Run as a script:
 #   cmake -DREADME=... -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -P ManPage.cmake
 foreach(_v README TEMPLATE OUTPUT VERSION SYNOPSIS SECTIONS)
@@ -9,48 +9,27 @@ foreach(_v README TEMPLATE OUTPUT VERSION SYNOPSIS SECTIONS)
   endif()
 endforeach()
 
-# Text of a table cell as troff: markdown emphasis and code marks dropped,
-# backslashes escaped, a line never starting with a control character.
+include(${CMAKE_CURRENT_LIST_DIR}/ReadmeKeyTable.cmake)
+
+# Text of a table cell as troff: backslashes escaped, a line never starting
+# with a control character.
 function(_orn_troff out text)
   string(STRIP "${text}" text)
   string(REPLACE "\\" "\\e" text "${text}")
-  string(REPLACE "**" "" text "${text}")
-  string(REPLACE "`" "" text "${text}")
+  orn_key_cell_text(text "${text}")
   string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS "${README}" _lines ENCODING UTF-8)
-set(_inside FALSE)
-set(_row 0)
-set(_keys "")
-foreach(_line IN LISTS _lines)
-  if(_line MATCHES "^## ")
-    if(_line STREQUAL "## Keyboard and mouse")
-      set(_inside TRUE)
-    else()
-      set(_inside FALSE)
-    endif()
-    continue()
-  endif()
-  if(NOT _inside OR NOT _line MATCHES "^\\|")
-    continue()
-  endif()
-  math(EXPR _row "${_row} + 1")
-  # The first two rows are the table's head and its rule.
-  if(_row LESS_EQUAL 2)
-    continue()
-  endif()
-  if(NOT _line MATCHES "^\\|([^|]*)\\|([^|]*)\\|[ ]*$")
-    message(FATAL_ERROR "README.md key table: a row that is not two cells: ${_line}")
-  endif()
-  _orn_troff(_input "${CMAKE_MATCH_1}")
-  _orn_troff(_effect "${CMAKE_MATCH_2}")
-  string(APPEND _keys ".TP\n.B ${_input}\n${_effect}\n")
-endforeach()
-if(_row LESS 3)
-  message(FATAL_ERROR "README.md has no key table under \"## Keyboard and mouse\"")
-endif()
+# One entry per row, gathered in a global property (rows are read in a function).
+function(orn_key_row input effect)
+  _orn_troff(_input "${input}")
+  _orn_troff(_effect "${effect}")
+  set_property(GLOBAL APPEND_STRING PROPERTY ORN_KEY_ENTRIES ".TP\n.B ${_input}\n${_effect}\n")
+endfunction()
+set_property(GLOBAL PROPERTY ORN_KEY_ENTRIES "")
+orn_read_key_table("${README}")
+get_property(_keys GLOBAL PROPERTY ORN_KEY_ENTRIES)
 string(REGEX REPLACE "\n$" "" _keys "${_keys}")
 
 file(READ "${SYNOPSIS}" ORN_SYNOPSIS)

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <string>
 
+#include "DemoLevel.h"
 #include "particles/ParticleParameters.h"
 #include "particles/ParticleRecord.h"
 #include "scene/Scene.h"
@@ -32,55 +33,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Glow = "// A soft glow: the texture's colour plus `tint`, pulsing with time.\n"
-                             "uniform sampler2D texture;\n"
-                             "uniform float time;\n"
-                             "uniform float strength;\n"
-                             "uniform vec3 tint;\n"
-                             "void main() {\n"
-                             "    vec4 c = texture2D(texture, gl_TexCoord[0].xy) * gl_Color;\n"
-                             "    gl_FragColor = vec4(c.rgb + tint * strength * (0.5 + 0.5 * sin(time)), c.a);\n"
-                             "}\n";
-
 constexpr const char* Licence = "The files of this example level (the images, the shader, the particle file and\n"
                                 "the project file) were made by ORN's own tool tools/examplegen.cpp.\n"
                                 "They are dedicated to the public domain under CC0 1.0\n"
                                 "(https://creativecommons.org/publicdomain/zero/1.0/): copy, change and use\n"
                                 "them in any way, in any project, without asking.\n";
-
-// A grid tileset of 4 x 2 tiles: grass, dirt, water, stone; flowers, sand, path, dark grass.
-void writeTileset(const fs::path& file) {
-    const sf::Color base[8] = {sf::Color(70, 160, 60),   sf::Color(140, 100, 60), sf::Color(50, 110, 200),
-                               sf::Color(130, 130, 140), sf::Color(80, 170, 70),  sf::Color(220, 200, 130),
-                               sf::Color(170, 140, 100), sf::Color(40, 110, 45)};
-    sf::Image grid;
-    grid.create(64, 32);
-    for (unsigned t = 0; t < 8; ++t)
-        for (unsigned x = 0; x < 16; ++x)
-            for (unsigned y = 0; y < 16; ++y) {
-                sf::Color c = base[t];
-                if ((x + y) % 7 == 0)
-                    c = sf::Color(c.r * 4 / 5, c.g * 4 / 5, c.b * 4 / 5);
-                if (t == 4 && (x * 3 + y * 5) % 11 == 0)
-                    c = sf::Color(240, 220, 80); // flowers
-                grid.setPixel((t % 4) * 16 + x, (t / 4) * 16 + y, c);
-            }
-    grid.saveToFile(file.string());
-}
-
-void writeTree(const fs::path& file) {
-    sf::Image tree;
-    tree.create(48, 64, sf::Color::Transparent);
-    for (unsigned x = 0; x < 48; ++x)
-        for (unsigned y = 0; y < 64; ++y) {
-            const int dx = static_cast<int>(x) - 24, dy = static_cast<int>(y) - 24;
-            if (dx * dx + dy * dy < 22 * 22)
-                tree.setPixel(x, y, sf::Color(40, static_cast<sf::Uint8>(140 + (x * 2) % 40), 60));
-            else if (y >= 40 && x > 19 && x < 29)
-                tree.setPixel(x, y, sf::Color(110, 70, 40));
-        }
-    tree.saveToFile(file.string());
-}
 
 bool check(const EditResult& result, const char* what) {
     if (!result)
@@ -98,15 +55,16 @@ int main(int argc, char** argv) {
     const fs::path root = fs::absolute(argv[1]);
     const fs::path folder = root / "Projects/example";
     fs::create_directories(folder);
-    writeTileset(folder / "tiles.png");
+    // A grid tileset of 4 x 2 tiles: grass, dirt, water, stone; flowers, sand, path, dark grass.
+    demolevel::tiles(8, 4).saveToFile((folder / "tiles.png").string());
     sf::Image grid, strip;
     grid.loadFromFile((folder / "tiles.png").string());
     orn::GridLayout layout;
     layout.tileWidth = layout.tileHeight = 16;
     if (!orn::packWholeGrid(grid, layout, strip) || !strip.saveToFile((folder / "tiles_strip.png").string()))
         return 1;
-    writeTree(folder / "tree.png");
-    std::ofstream(folder / "glow.glsl") << Glow;
+    demolevel::tree().saveToFile((folder / "tree.png").string());
+    std::ofstream(folder / "glow.glsl") << demolevel::GlowShader;
     std::ofstream(folder / "LICENSE.txt") << Licence;
 
     // The level is built in the root, as the editor builds it: paths from there.
@@ -149,19 +107,10 @@ int main(int argc, char** argv) {
     }
     ok &= check(edits.addAsset("Projects/example/glow.glsl", KindFragmentShader), "the shader");
     ok &= check(edits.setShader("tree2", ShaderStage::Fragment, "example/glow.glsl"), "the glow on tree2");
-    if (Object* tree = scene.findItem("tree2"); tree && tree->fragmentShader) {
-        std::vector<std::uint8_t> values = tree->fragmentValues;
-        const Asset& glow = *tree->fragmentShader;
-        for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(values, glow, i);
-            const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
-            if (slot && glow.uniformNames[i] == "strength")
-                std::memcpy(slot, &strength, sizeof strength);
-            else if (slot && glow.uniformNames[i] == "tint")
-                std::memcpy(slot, tint, sizeof tint);
-        }
-        ok &= check(edits.setUniformValues("tree2", ShaderStage::Fragment, values), "the glow's values");
-    }
+    if (Object* tree = scene.findItem("tree2"); tree && tree->fragmentShader)
+        ok &= check(edits.setUniformValues("tree2", ShaderStage::Fragment,
+                                           demolevel::glowValues(*tree->fragmentShader, tree->fragmentValues)),
+                    "the glow's values");
 
     // Sparks rising from the right-hand tree, also kept as a file of their own.
     ok &= check(edits.addItem("sparks", KindParticleSystem, "", TileMapShape()), "the particle system");

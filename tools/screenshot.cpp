@@ -28,6 +28,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "DemoLevel.h"
 #include "app/Editor.h"
 #include "app/Names.h"
 #include "app/UiProbe.h"
@@ -44,30 +45,8 @@ namespace {
 void writeDemoFiles(const fs::path& level) {
     fs::create_directories(level / "shaders");
     // A tile strip of four 16 x 16 tiles: grass, dirt, water, stone.
-    const sf::Color tiles[4] = {sf::Color(70, 160, 60), sf::Color(140, 100, 60), sf::Color(50, 110, 200),
-                                sf::Color(130, 130, 140)};
-    sf::Image strip;
-    strip.create(64, 16);
-    for (unsigned t = 0; t < 4; ++t)
-        for (unsigned x = 0; x < 16; ++x)
-            for (unsigned y = 0; y < 16; ++y) {
-                sf::Color c = tiles[t];
-                if ((x + y) % 7 == 0)
-                    c = sf::Color(c.r * 4 / 5, c.g * 4 / 5, c.b * 4 / 5);
-                strip.setPixel(t * 16 + x, y, c);
-            }
-    strip.saveToFile((level / "tiles.png").string());
-    sf::Image tree;
-    tree.create(48, 64, sf::Color::Transparent);
-    for (unsigned x = 0; x < 48; ++x)
-        for (unsigned y = 0; y < 64; ++y) {
-            const int dx = static_cast<int>(x) - 24, dy = static_cast<int>(y) - 24;
-            if (dx * dx + dy * dy < 22 * 22)
-                tree.setPixel(x, y, sf::Color(40, 140 + (x * 2) % 40, 60));
-            else if (y >= 40 && x > 19 && x < 29)
-                tree.setPixel(x, y, sf::Color(110, 70, 40));
-        }
-    tree.saveToFile((level / "tree.png").string());
+    demolevel::tiles(4, 4).saveToFile((level / "tiles.png").string());
+    demolevel::tree().saveToFile((level / "tree.png").string());
     // A grid tileset of 6 x 3 tiles (16 x 16, margin 1, spacing 2) and a map using it.
     sf::Image dungeon;
     dungeon.create(2 + 6 * 16 + 5 * 2, 2 + 3 * 16 + 2 * 2, sf::Color(255, 0, 255));
@@ -101,12 +80,8 @@ void writeDemoFiles(const fs::path& level) {
         for (unsigned y = 0; y < 256; ++y)
             ramp.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x), static_cast<sf::Uint8>(y), 0));
     ramp.saveToFile((level / "ramp.png").string());
-    std::FILE* shader = std::fopen((level / "shaders" / "glow.glsl").string().c_str(), "w");
-    if (shader) {
-        std::fputs("uniform sampler2D texture;\nuniform float time;\nuniform float strength;\nuniform vec3 tint;\n"
-                   "void main() {\n  vec4 c = texture2D(texture, gl_TexCoord[0].xy) * gl_Color;\n"
-                   "  gl_FragColor = vec4(c.rgb + tint * strength * (0.5 + 0.5 * sin(time)), c.a);\n}\n",
-                   shader);
+    if (std::FILE* shader = std::fopen((level / "shaders" / "glow.glsl").string().c_str(), "w")) {
+        std::fputs(demolevel::GlowShader, shader);
         std::fclose(shader);
     }
 }
@@ -222,17 +197,8 @@ int readmeShot(int argc, char** argv) {
         // The glow shader on tree2, as the panel sets it: a strength of 0.6
         // and an orange tint.
         scene.edits.setShader("tree2", ShaderStage::Fragment, "meadow/shaders/glow.glsl");
-        std::vector<std::uint8_t> values = tree.fragmentValues;
-        const Asset& glow = *tree.fragmentShader;
-        for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(values, glow, i);
-            const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
-            if (slot && glow.uniformNames[i] == "strength")
-                std::memcpy(slot, &strength, sizeof strength);
-            else if (slot && glow.uniformNames[i] == "tint")
-                std::memcpy(slot, tint, sizeof tint);
-        }
-        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, values);
+        scene.edits.setUniformValues("tree2", ShaderStage::Fragment,
+                                     demolevel::glowValues(*tree.fragmentShader, tree.fragmentValues));
         scene.properties.openSections = (1u << PropertiesPanel::General) | (1u << PropertiesPanel::FragmentShader);
         editor.settings.allowMultipleTabs = true;
         tree.selected = true;
@@ -555,16 +521,7 @@ int guideShots(const fs::path& folder) {
         // As picking the shader in the panel and typing the values does: the
         // shader set, then the uniforms' values (one edit each).
         scene.edits.setShader("tree2", ShaderStage::Fragment, "meadow/glow.glsl");
-        std::vector<std::uint8_t> values = tree.fragmentValues;
-        for (int i = 0; i < static_cast<int>(glow.uniformNames.size()); ++i) {
-            std::uint8_t* slot = uniformSlot(values, glow, i);
-            const float strength = 0.6f, tint[3] = {1.f, 0.5f, 0.1f};
-            if (slot && glow.uniformNames[i] == "strength")
-                std::memcpy(slot, &strength, sizeof strength);
-            else if (slot && glow.uniformNames[i] == "tint")
-                std::memcpy(slot, tint, sizeof tint);
-        }
-        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, values);
+        scene.edits.setUniformValues("tree2", ShaderStage::Fragment, demolevel::glowValues(glow, tree.fragmentValues));
         selectItem(scene, "tree2");
         scene.properties.openSections = 1u << PropertiesPanel::FragmentShader;
         for (int i = 0; i < 3; ++i)

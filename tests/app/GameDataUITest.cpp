@@ -20,6 +20,7 @@ void reveal(EditorHarness& h, const std::string& window, const std::string& labe
     if (window != "Properties")
         return;
     sf::Vector2i at;
+    ASSERT_TRUE(h.widgetCentre(window, label, at)) << label << " is not drawn";
     for (int i = 0; i < 40 && h.widgetCentre(window, label, at); ++i) {
         const int bottom = static_cast<int>(h.editor->getSize().y) - 30;
         const int top = 300;
@@ -32,7 +33,7 @@ void reveal(EditorHarness& h, const std::string& window, const std::string& labe
 }
 
 void typeInto(EditorHarness& h, const std::string& window, const std::string& field, const std::string& text) {
-    reveal(h, window, field);
+    ASSERT_NO_FATAL_FAILURE(reveal(h, window, field));
     ASSERT_TRUE(h.clickWidget(window, field)) << field;
     h.text(text);
     h.frames(2);
@@ -40,7 +41,7 @@ void typeInto(EditorHarness& h, const std::string& window, const std::string& fi
 
 // Opens the combo `combo` of `window` and picks `choice` from its list (a popup of its own).
 void choose(EditorHarness& h, const std::string& window, const std::string& combo, const std::string& choice) {
-    reveal(h, window, combo);
+    ASSERT_NO_FATAL_FAILURE(reveal(h, window, combo));
     ASSERT_TRUE(h.clickWidget(window, combo)) << combo;
     h.frames(1);
     // Inside a modal dialog the list is a popup one level deeper.
@@ -51,9 +52,9 @@ void choose(EditorHarness& h, const std::string& window, const std::string& comb
 
 // A property added to what `window` shows through its add row.
 void addProperty(EditorHarness& h, const std::string& window, const std::string& name, const std::string& type) {
-    typeInto(h, window, "New property name", name);
-    choose(h, window, "New property type", type);
-    reveal(h, window, "Add property");
+    ASSERT_NO_FATAL_FAILURE(typeInto(h, window, "New property name", name));
+    ASSERT_NO_FATAL_FAILURE(choose(h, window, "New property type", type));
+    ASSERT_NO_FATAL_FAILURE(reveal(h, window, "Add property"));
     ASSERT_TRUE(h.clickWidget(window, "Add property"));
     h.frames(1);
 }
@@ -76,11 +77,11 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
     const char* names[] = {"spawn", "area", "wall", "path"};
     for (int shape = 0; shape < 4; ++shape) {
         h.editor->addItemKind = orn::MarkerChoice;
-        h.editor->addMarkerShape = shape;
+        h.editor->addMarkerShape = static_cast<orn::MarkerShape>(shape);
         h.editor->buffers.itemName.assign(256, '\0');
         h.editor->state = StateAddItem;
         h.frames(2);
-        typeInto(h, "Add item", "Marker name", names[shape]);
+        ASSERT_NO_FATAL_FAILURE(typeInto(h, "Add item", "Marker name", names[shape]));
         ASSERT_TRUE(h.clickWidget("Add item", "OK"));
         h.frames(1);
         ASSERT_TRUE(scene.items.contains(names[shape])) << names[shape];
@@ -89,10 +90,10 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
         EXPECT_EQ(scene.selectedName, names[shape]);
     }
     // And one placed by a click in the view.
-    h.editor->placeMarkerShape = static_cast<int>(orn::MarkerShape::Rectangle);
+    h.editor->placeMarkerShape = orn::MarkerShape::Rectangle;
     h.click(h.worldToWindow({-150.f, 90.f}).x, h.worldToWindow({-150.f, 90.f}).y);
     h.frames(2);
-    h.editor->placeMarkerShape = -1;
+    h.editor->placeMarkerShape.reset();
     ASSERT_TRUE(scene.items.contains("marker1"));
     EXPECT_NEAR(scene.items.at("marker1").marker->transform.getPosition().x, -150.f, 2.f);
     EXPECT_EQ(scene.selectedName, "marker1");
@@ -101,17 +102,17 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
     h.editor->state = StateTypes;
     h.frames(2);
     for (const char* type : {"Door", "Spawn"}) {
-        typeInto(h, "Types", "New type name", type);
+        ASSERT_NO_FATAL_FAILURE(typeInto(h, "Types", "New type name", type));
         ASSERT_TRUE(h.clickWidget("Types", "Add type"));
         h.frames(2);
     }
     ASSERT_TRUE(h.clickWidget("Types", "Door"));
     h.frames(2);
-    addProperty(h, "Types", "locked", "bool");
-    addProperty(h, "Types", "key", "string");
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Types", "locked", "bool"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Types", "key", "string"));
     ASSERT_TRUE(h.clickWidget("Types", "Spawn"));
     h.frames(2);
-    addProperty(h, "Types", "team", "int");
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Types", "team", "int"));
     ASSERT_TRUE(h.clickWidget("Types", "Close"));
     h.frames(2);
     ASSERT_EQ(scene.types.size(), 2u);
@@ -123,38 +124,38 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
     scene.select("area", KindMarker);
     scene.properties.openSections = 1u << PropertiesPanel::CustomProperties;
     h.frames(2);
-    choose(h, "Properties", "Type", "type Door");
+    ASSERT_NO_FATAL_FAILURE(choose(h, "Properties", "Type", "type Door"));
     EXPECT_EQ(scene.items.at("area").type, "Door");
     // The inherited default overridden by its checkbox.
-    reveal(h, "Properties", "Property value locked");
+    ASSERT_NO_FATAL_FAILURE(reveal(h, "Properties", "Property value locked"));
     ASSERT_TRUE(h.clickWidget("Properties", "Property value locked"));
     h.frames(2);
     ASSERT_NE(property(scene.items.at("area"), "locked"), nullptr);
     EXPECT_EQ(property(scene.items.at("area"), "locked")->value, orn::PropertyValue(true));
 
-    addProperty(h, "Properties", "hp", "int");
-    addProperty(h, "Properties", "speed", "float");
-    addProperty(h, "Properties", "message", "string");
-    addProperty(h, "Properties", "tint", "color");
-    addProperty(h, "Properties", "exit", "point");
-    addProperty(h, "Properties", "sound", "file");
-    addProperty(h, "Properties", "start", "item");
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "hp", "int"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "speed", "float"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "message", "string"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "tint", "color"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "exit", "point"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "sound", "file"));
+    ASSERT_NO_FATAL_FAILURE(addProperty(h, "Properties", "start", "item"));
     sf::Vector2i at;
-    reveal(h, "Properties", "Property value hp");
+    ASSERT_NO_FATAL_FAILURE(reveal(h, "Properties", "Property value hp"));
     ASSERT_TRUE(h.widgetCentre("Properties", "Property value hp", at));
     h.drag(at, at + sf::Vector2i(60, 0));
     h.frames(2);
-    reveal(h, "Properties", "Property value speed");
+    ASSERT_NO_FATAL_FAILURE(reveal(h, "Properties", "Property value speed"));
     ASSERT_TRUE(h.widgetCentre("Properties", "Property value speed", at));
     h.drag(at, at + sf::Vector2i(40, 0));
     h.frames(2);
-    typeInto(h, "Properties", "Property value message", "Open the gate");
-    reveal(h, "Properties", "Property value tint");
+    ASSERT_NO_FATAL_FAILURE(typeInto(h, "Properties", "Property value message", "Open the gate"));
+    ASSERT_NO_FATAL_FAILURE(reveal(h, "Properties", "Property value tint"));
     ASSERT_TRUE(h.widgetCentre("Properties", "Property value tint", at));
     h.drag(at, at - sf::Vector2i(80, 0));
     h.frames(2);
-    choose(h, "Properties", "Property value sound", "door.ogg");
-    choose(h, "Properties", "Property value start", "spawn");
+    ASSERT_NO_FATAL_FAILURE(choose(h, "Properties", "Property value sound", "door.ogg"));
+    ASSERT_NO_FATAL_FAILURE(choose(h, "Properties", "Property value start", "spawn"));
     h.frames(2);
     // The point property: its handle dragged in the Main view.
     const sf::Vector2i handle = h.worldToWindow({0.f, 0.f});
@@ -162,6 +163,8 @@ TEST(GameDataUI, PropertiesTypesAndMarkersMadeInTheEditorSurviveSaveAndReload) {
     h.frames(2);
 
     const Object& area = scene.items.at("area");
+    for (const char* name : {"hp", "speed", "message", "tint", "exit", "sound", "start"})
+        ASSERT_NE(property(area, name), nullptr) << name;
     EXPECT_GT(std::get<int>(property(area, "hp")->value), 0);
     EXPECT_GT(std::get<double>(property(area, "speed")->value), 0.0);
     EXPECT_EQ(std::get<std::string>(property(area, "message")->value), "Open the gate");

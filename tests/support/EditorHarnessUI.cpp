@@ -24,6 +24,9 @@ void EditorHarness::makeEditor() {
     InputState::get() = InputState();
     uiprobe::setRecording(true);
     editor = std::make_unique<Editor>();
+    // The focus is the test's: another test's window on the same display
+    // must not take it (an editor without focus draws nothing).
+    editor->followWindowFocus = false;
     // No update server unless a test points the editor at one.
     editor->updateHostScrambled.clear();
     const auto calendar =

@@ -3,6 +3,10 @@
 // display in a temporary working folder (with Res/ copied in), driven frame by
 // frame with synthetic window events that take the same step as real ones.
 //
+// The harness owns the editor's focus too: the window's own focus events are
+// not followed (another program's window on the shared display takes the
+// focus at random); a test injects LostFocus and GainedFocus to change it.
+//
 // The harness owns the editor's time: the editor's TimeSource runs by hand and
 // every pass takes exactly `frameStep` (ImGui's frame time and double clicks,
 // the frame duration particle systems are updated by, the "Saved" label, the

@@ -27,6 +27,7 @@
 #include "model/GameData.h"
 #include "model/LoadReport.h"
 #include "model/Object.h"
+#include "model/ProjectData.h"
 #include "model/ProjectSection.h"
 #include "model/Registry.h"
 #include "model/SpriteBatch.h"
@@ -87,6 +88,21 @@ public:
     // assets, a test, the editor's clipboard): `text` is what the file would
     // hold; a text larger than a project file may be is refused.
     bool loadText(std::string text, const std::string& rootFolder = std::string(), LoadReport* report = nullptr);
+
+    // load() in two steps, for a level read on another thread: the file read
+    // and parsed into plain records, and then those records applied to the
+    // level. The first opens no window, touches no graphics state and no
+    // level, so it may run on any thread; the second loads the textures and
+    // builds the shaders, on the thread that draws. load() is the two in a row.
+    struct ReadFile {
+        std::string text;              // the file as read
+        projectfile::ProjectData data; // what parsing it gave
+        LoadReport report;             // what reading and parsing noted (refused: nothing to apply)
+        bool parsed = false;           // false: the file is missing or was refused
+    };
+    static void readFile(const std::string& fileName, ReadFile& read, projectfile::ParseProgress* progress = nullptr);
+    // Applies what readFile read, as load() does (the same return value and report).
+    bool applyRead(ReadFile read, const std::string& rootFolder, LoadReport* report = nullptr);
 
     // ---- time ----
     // Tells every particle system whether updating is on and, when it is,

@@ -104,6 +104,12 @@ public:
         return text.find_first_not_of(Blanks, static_cast<std::size_t>(at)) != std::string::npos;
     }
 
+    // Bytes read so far (the whole text once reading has ended).
+    std::uint64_t consumed() {
+        const std::streamoff at = position();
+        return at < 0 ? text.size() : static_cast<std::uint64_t>(at);
+    }
+
 private:
     std::streamoff position() {
         if (in.eof() || in.fail())
@@ -160,7 +166,17 @@ bool readShaderBlock(Reader& reader, ShaderBlock& block, const char* stage, std:
 }
 
 // Reads one item line; false with `why` when it cannot be read to its end.
-bool readItem(Reader& reader, ItemLine& item, std::string& why) {
+// Tells `progress` where the reader is; false when it asks the parse to stop.
+bool keepGoing(Reader& reader, ParseProgress* progress) {
+    if (!progress)
+        return true;
+    progress->read.store(reader.consumed(), std::memory_order_relaxed);
+    return !progress->stop.load(std::memory_order_relaxed);
+}
+
+constexpr const char* StoppedText = "the reading was stopped";
+
+bool readItem(Reader& reader, ItemLine& item, std::string& why, ParseProgress* progress) {
     if (!reader.token(item.name)) {
         why = "the file ends where the item should be";
         return false;
@@ -247,6 +263,10 @@ bool readItem(Reader& reader, ItemLine& item, std::string& why) {
         v.mapSize = sf::Vector2u(static_cast<unsigned>(w), static_cast<unsigned>(h));
         item.tiles.assign(w, std::vector<std::uint16_t>(h, 0));
         for (std::uint64_t x = 0; x < w; ++x) {
+            if (!keepGoing(reader, progress)) {
+                why = StoppedText;
+                return false;
+            }
             for (std::uint64_t y = 0; y < h; ++y) {
                 long long value = 0;
                 if (!reader.number(value)) {
@@ -292,7 +312,7 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 
 } // namespace
 
-bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
+bool parse(const std::string& text, ProjectData& data, LoadReport* report, ParseProgress* progress) {
     LoadReport discarded;
     LoadReport& notes = report ? *report : discarded;
     auto refuse = [&notes](const std::string& why) {
@@ -301,6 +321,8 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         return false;
     };
     Reader reader(text);
+    if (progress)
+        progress->total.store(text.size(), std::memory_order_relaxed);
     std::string word;
     if (!reader.token(word))
         return refuse("the file is empty");
@@ -355,10 +377,14 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
             data.section = text.substr(start);
             break;
         }
+        if (!keepGoing(reader, progress))
+            return refuse(StoppedText);
         ItemLine item;
         item.line = reader.nextLine();
         std::string why;
-        bool read = readItem(reader, item, why);
+        bool read = readItem(reader, item, why, progress);
+        if (!read && progress && progress->stop.load(std::memory_order_relaxed))
+            return refuse(StoppedText);
         if (read && !reader.lineEnds()) {
             why = "the line holds more values than an item has";
             read = false;
@@ -394,6 +420,8 @@ bool parse(const std::string& text, ProjectData& data, LoadReport* report) {
         return true;
     }
     data.complete = true;
+    if (progress)
+        progress->read.store(text.size(), std::memory_order_relaxed);
     return true;
 }
 

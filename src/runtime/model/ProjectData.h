@@ -5,6 +5,7 @@
 // nothing; the parse itself opens no window and touches no graphics state.
 //
 // The layout of the file is described in ProjectFile.cpp.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,16 @@ struct ProjectData {
     bool complete = false; // every line the counts promise was read, and nothing after them but the section
 };
 
+// How far a parse has come, for a thread other than the parsing one (a
+// progress bar): the bytes of the text read so far and the text's size. A
+// `stop` request ends the parse at the next item or tile-map column, as a
+// refusal ("the reading was stopped").
+struct ParseProgress {
+    std::atomic<std::uint64_t> read{0};
+    std::atomic<std::uint64_t> total{0};
+    std::atomic<bool> stop{false};
+};
+
 // Reads a project file's text. False when it is not a project file of this
 // version (or its asset count cannot be read or backed): `data` is then to be
 // ignored and `report` says why (refused). Otherwise `data` holds every line
@@ -73,6 +84,7 @@ struct ProjectData {
 // everything after it, text after the last item. Counts and grid sizes the
 // remaining bytes cannot back are refused, so what is allocated stays
 // proportional to the file's size.
-bool parse(const std::string& text, ProjectData& data, LoadReport* report = nullptr);
+// `progress`, when given, is kept up to date while it reads.
+bool parse(const std::string& text, ProjectData& data, LoadReport* report = nullptr, ParseProgress* progress = nullptr);
 
 } // namespace projectfile

@@ -606,35 +606,51 @@ void applyItemLine(LevelModel& scene, projectfile::ItemLine& line, const Applied
 bool LevelModel::load(const std::string& fileName, LoadReport* report) { return load(fileName, std::string(), report); }
 
 bool LevelModel::load(const std::string& fileName, const std::string& rootFolder, LoadReport* report) {
-    LoadReport discarded;
-    LoadReport& notes = report ? *report : discarded;
+    ReadFile read;
+    readFile(fileName, read);
+    return applyRead(std::move(read), rootFolder, report);
+}
+
+void LevelModel::readFile(const std::string& fileName, ReadFile& read, projectfile::ParseProgress* progress) {
+    read = ReadFile();
     const std::string path = platformPath(fileName);
     // A killed save may have left its temporary file beside the level.
     fileio::removeStaleTemporaries(path);
-    std::string text;
-    const fileio::ReadResult read = fileio::readFileBounded(path, projectfile::MaxProjectFileBytes, text);
-    if (!read) {
+    const fileio::ReadResult result = fileio::readFileBounded(path, projectfile::MaxProjectFileBytes, read.text);
+    if (!result) {
         // A missing file is a level never saved; anything else is refused.
-        if (read.status != fileio::ReadStatus::Missing) {
-            notes.refused = true;
-            notes.refusal = read.reason;
+        if (result.status != fileio::ReadStatus::Missing) {
+            read.report.refused = true;
+            read.report.refusal = result.reason;
         }
-        return false;
+        return;
     }
-    return loadText(std::move(text), rootFolder, &notes);
+    read.parsed = projectfile::parse(read.text, read.data, &read.report, progress);
 }
 
 bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadReport* report) {
+    ReadFile read;
+    if (text.size() > projectfile::MaxProjectFileBytes) {
+        read.report.refused = true;
+        read.report.refusal = "the text is larger than a project file may be";
+    } else {
+        read.parsed = projectfile::parse(text, read.data, &read.report);
+        read.text = std::move(text);
+    }
+    return applyRead(std::move(read), rootFolder, report);
+}
+
+bool LevelModel::applyRead(ReadFile read, const std::string& rootFolder, LoadReport* report) {
     LoadReport discarded;
     LoadReport& notes = report ? *report : discarded;
-    if (text.size() > projectfile::MaxProjectFileBytes) {
+    if (read.report.refused) {
         notes.refused = true;
-        notes.refusal = "the text is larger than a project file may be";
-        return false;
+        notes.refusal = read.report.refusal;
     }
-    projectfile::ProjectData data;
-    if (!projectfile::parse(text, data, &notes))
-        return false; // not a project file of this version: the scene is unchanged
+    notes.notes.insert(notes.notes.end(), read.report.notes.begin(), read.report.notes.end());
+    if (!read.parsed)
+        return false; // missing, or not a project file of this version: the scene is unchanged
+    projectfile::ProjectData& data = read.data;
 
     const AppliedAssets applied = applyAssetLines(*this, data.assets, rootFolder, notes);
     const std::map<std::string, std::string> renamed = renameRepeatedItems(*this, data.items, notes);
@@ -651,6 +667,6 @@ bool LevelModel::loadText(std::string text, const std::string& rootFolder, LoadR
     }
     // The file as it was, for a copy beside it before the first save over it.
     if (notes.dropsData())
-        notes.original = std::move(text);
+        notes.original = std::move(read.text);
     return data.complete && sectionRead;
 }

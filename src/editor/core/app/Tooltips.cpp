@@ -13,6 +13,20 @@ constexpr std::pair<std::string_view, const char*> Tooltips[] = {
     {"Grid size", "Width and height of one grid cell, in level units"},
     {"Animate shaders", "Give shaders the seconds since start in their \"time\" uniform (G)"},
     {"Update particles", "Let the particle systems run (H)"},
+    // The gizmo's tools (buttons of the toolbar, handles in the view).
+    {"Gizmo move", "Move tool (E): drag an arrow to move the selection along it, the square to move it freely; "
+                   "click again (or Q) to put the tool away"},
+    {"Gizmo rotate", "Rotate tool (R): drag the ring left or right to turn the selection (Shift: 15 degree steps); "
+                     "click again (or Q) to put the tool away"},
+    {"Gizmo scale", "Scale tool (T): drag an arrow to stretch the selection along it, the square to scale it evenly "
+                    "(Shift: steps of 0.1); click again (or Q) to put the tool away"},
+    {"Gizmo move handle 0", "Drag to move up or down"},
+    {"Gizmo move handle 1", "Drag to move left or right"},
+    {"Gizmo move handle 2", "Drag to move freely"},
+    {"Gizmo rotate handle 0", "Drag left or right to turn (Shift: 15 degree steps)"},
+    {"Gizmo scale handle 0", "Drag to stretch up or down (Shift: steps of 0.1)"},
+    {"Gizmo scale handle 1", "Drag to stretch left or right (Shift: steps of 0.1)"},
+    {"Gizmo scale handle 2", "Drag to scale evenly (Shift: steps of 0.1)"},
     // General.
     {"Blend mode", "How the item's colours meet what is drawn behind it: none (opaque), add (lighter), "
                    "alpha (transparency), multiply (darker)"},

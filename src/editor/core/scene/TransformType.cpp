@@ -34,6 +34,14 @@ bool TransformType::setUp(const std::string& resourceFolder) {
     return true;
 }
 
+void TransformType::setMode(Mode tool) {
+    mode = tool;
+    if (tool == Move)
+        useArrowCells(0);
+    else if (tool == Scale)
+        useArrowCells(2);
+}
+
 void TransformType::useArrowCells(int firstCell) {
     for (int i = 0; i < 2; ++i)
         handles[i].setTextureRect(sf::IntRect(10 * (firstCell + i), 0, 10, 20));
@@ -72,16 +80,12 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
 
     // Tool keys.
     if (windowHovered && toolKeys) {
-        if (input.consumeRelease(sf::Keyboard::E)) {
-            mode = Move;
-            useArrowCells(0);
-        }
+        if (input.consumeRelease(sf::Keyboard::E))
+            setMode(Move);
         if (input.consumeRelease(sf::Keyboard::R))
-            mode = Rotate;
-        if (input.consumeRelease(sf::Keyboard::T)) {
-            mode = Scale;
-            useArrowCells(2);
-        }
+            setMode(Rotate);
+        if (input.consumeRelease(sf::Keyboard::T))
+            setMode(Scale);
     }
 
     const bool leftDown = input.buttonDown(sf::Mouse::Left);
@@ -129,12 +133,15 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
     // Placement and hover: the handles keep three times their pixel size on screen.
     const float s = zoom * 3.f;
     const bool canGrab = windowHovered && leftDown && !dragging();
+    hoveredHandle = -1;
     if (mode == Move || mode == Scale) {
         bool grabbed = false;
         for (int i = 0; i < 3; ++i) {
             handles[i].setPosition(anchor);
             handles[i].setScale(s, s);
             const bool hovered = handles[i].getGlobalBounds().contains(cursor);
+            if (hovered && hoveredHandle < 0)
+                hoveredHandle = i;
             if (i != CentreSquare)
                 handles[i].setFillColor(hovered ? ArrowHover : ArrowIdle);
             else
@@ -153,6 +160,8 @@ void TransformType::update(bool windowHovered, const sf::Vector2f& anchor, const
         const float ddy = cursor.y - anchor.y;
         const bool hovered = ddx * ddx + ddy * ddy <= radius * radius;
         rotateHandle.setFillColor(hovered ? ArrowHover : ArrowIdle);
+        if (hovered)
+            hoveredHandle = VerticalArrow;
         if (hovered && canGrab) {
             activeHandle = VerticalArrow;
             startDrag(cursor);

@@ -53,6 +53,12 @@ public:
     void update(bool windowHovered, const sf::Vector2f& anchor, const sf::Vector2f& cursor, float zoom,
                 bool toolKeys = true);
 
+    // Chooses the tool as its key does (E, R, T; NoTool as Q does with a tool active).
+    void setMode(Mode tool);
+    // The handle under the cursor at the last update (a Handle; the rotate
+    // tool's ring counts as VerticalArrow), or -1 for none.
+    int hoveredHandle = -1;
+
     // Clears the per-frame results.
     void resetResults();
     // A handle is being dragged.

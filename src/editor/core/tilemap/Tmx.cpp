@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 
+#include "app/BackgroundWork.h"
 #include "io/BoundedReader.h"
 #include "tilemap/Base64.h"
 
@@ -143,7 +145,14 @@ bool parseHexColour(std::string text, std::uint8_t& r, std::uint8_t& g, std::uin
 
 // Comma-separated decimal ids, whitespace around them allowed, a trailing
 // comma too. Exactly `count` of them.
-bool readCsv(const char* text, std::uint64_t count, std::vector<std::uint32_t>& out, std::string& why) {
+// Every so many cells, decoding a layer asks `tick` (given the part of the
+// layer read) whether to go on.
+using Tick = std::function<bool(double)>;
+constexpr std::size_t TickCells = 1u << 16;
+constexpr const char* StoppedText = "the reading was stopped";
+
+bool readCsv(const char* text, std::uint64_t count, std::vector<std::uint32_t>& out, std::string& why,
+             const Tick& tick) {
     out.clear();
     const char* p = text;
     auto skipSpace = [&p] {
@@ -169,6 +178,11 @@ bool readCsv(const char* text, std::uint64_t count, std::vector<std::uint32_t>& 
             return false;
         }
         out.push_back(static_cast<std::uint32_t>(value));
+        if (tick && out.size() % TickCells == 0 &&
+            !tick(static_cast<double>(out.size()) / static_cast<double>(count))) {
+            why = StoppedText;
+            return false;
+        }
         skipSpace();
         if (*p == ',') {
             ++p;
@@ -187,7 +201,7 @@ bool readCsv(const char* text, std::uint64_t count, std::vector<std::uint32_t>& 
 
 // The cells held by a <data> or <chunk> element, row by row.
 bool readCells(const pugi::xml_node& holder, const std::string& encoding, const std::string& compression,
-               std::uint64_t count, std::vector<std::uint32_t>& out, std::string& why) {
+               std::uint64_t count, std::vector<std::uint32_t>& out, std::string& why, const Tick& tick) {
     out.clear();
     if (encoding.empty()) {
         for (const pugi::xml_node& tile : holder.children("tile")) {
@@ -201,6 +215,11 @@ bool readCells(const pugi::xml_node& holder, const std::string& encoding, const 
                 return false;
             }
             out.push_back(gid);
+            if (tick && out.size() % TickCells == 0 &&
+                !tick(static_cast<double>(out.size()) / static_cast<double>(count))) {
+                why = StoppedText;
+                return false;
+            }
         }
         if (out.size() != count) {
             why = "its data holds fewer tiles than the layer has cells";
@@ -213,7 +232,7 @@ bool readCells(const pugi::xml_node& holder, const std::string& encoding, const 
             why = "its CSV data states a compression";
             return false;
         }
-        return readCsv(holder.text().get(), count, out, why);
+        return readCsv(holder.text().get(), count, out, why, tick);
     }
     if (encoding != "base64") {
         why = "its data is encoded as " + inQuotes(encoding) + ", which cannot be read";
@@ -256,6 +275,14 @@ struct Reader {
     std::string folder; // the map's folder
     std::string root;   // no referenced file may leave it
     std::uint64_t tilesRead = 0;
+    // Progress: the layers of the file, those begun, and the part of the whole work they make.
+    orn::WorkProgress* progress = nullptr;
+    double share = 1.0;
+    std::size_t layerCount = 0, layersBegun = 0;
+
+    // Tells the progress about the layer `name` begun; a tick for its cells.
+    Tick beginLayer(const std::string& name);
+    bool stopped() const { return progress && progress->stopRequested(); }
     std::size_t layerOrder = 0;   // tile and object layers read so far
     std::size_t objectsRead = 0;
     std::vector<std::string> tilesetFiles = {}; // per tileset of `map` (file order): its resolved ".tsx"; empty when embedded
@@ -269,6 +296,31 @@ struct Reader {
     void readObjectGroup(const pugi::xml_node& node, float offsetX, float offsetY, bool visible, float opacity);
     const std::optional<Object>& readTemplate(const std::string& reference, const std::string& label);
 };
+
+Tick Reader::beginLayer(const std::string& name) {
+    if (!progress)
+        return Tick();
+    const double each = share / static_cast<double>(std::max<std::size_t>(layerCount, 1));
+    const double start = each * static_cast<double>(layersBegun++);
+    progress->report("Reading layer " + inQuotes(name), start);
+    orn::WorkProgress* shown = progress;
+    return [shown, start, each](double part) {
+        shown->advance(start + each * part);
+        return !shown->stopRequested();
+    };
+}
+
+// Tile layers under `parent`, groups included.
+std::size_t countLayers(const pugi::xml_node& parent, int depth) {
+    std::size_t count = 0;
+    for (const pugi::xml_node& node : parent.children()) {
+        if (std::strcmp(node.name(), "layer") == 0)
+            ++count;
+        else if (std::strcmp(node.name(), "group") == 0 && depth < MaxGroupDepth)
+            count += countLayers(node, depth + 1);
+    }
+    return count;
+}
 
 // A number attribute, finite and within +-1e7 (pixels, degrees); `fallback` when absent.
 bool readNumber(const pugi::xml_node& node, const char* name, double fallback, double& value) {
@@ -553,6 +605,7 @@ void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY,
     const std::string encoding = data.attribute("encoding").value();
     const std::string compression = data.attribute("compression").value();
     std::string why;
+    const Tick tick = beginLayer(layer.name);
 
     const bool chunked = static_cast<bool>(data.child("chunk"));
     if (!chunked) {
@@ -562,7 +615,7 @@ void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY,
                                   std::to_string(layer.height) + " tiles); left out");
             return;
         }
-        if (!readCells(data, encoding, compression, count, layer.gids, why)) {
+        if (!readCells(data, encoding, compression, count, layer.gids, why, tick)) {
             note(map.leftOut, label + ": " + why + "; left out");
             return;
         }
@@ -592,7 +645,7 @@ void Reader::readLayer(const pugi::xml_node& node, float offsetX, float offsetY,
             note(map.leftOut, label + " is too large; left out");
             return;
         }
-        if (!readCells(element, encoding, compression, count, chunk.gids, why)) {
+        if (!readCells(element, encoding, compression, count, chunk.gids, why, tick)) {
             note(map.leftOut, label + ": a chunk: " + why + "; left out");
             return;
         }
@@ -738,6 +791,8 @@ void Reader::readObjectGroup(const pugi::xml_node& node, float offsetX, float of
 void Reader::readLayers(const pugi::xml_node& parent, float offsetX, float offsetY, bool visible, float opacity,
                         int depth) {
     for (const pugi::xml_node& node : parent.children()) {
+        if (stopped())
+            return;
         const std::string kind = node.name();
         const std::string name = node.attribute("name").value();
         if (kind == "layer") {
@@ -849,7 +904,7 @@ bool parseTileset(std::string_view text, const std::string& folder, const std::s
 }
 
 bool parseMap(std::string_view text, const std::string& folder, const std::string& rootFolder, Map& map,
-              std::string& reason) {
+              std::string& reason, orn::WorkProgress* progress, double share) {
     map = Map();
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default);
@@ -882,22 +937,36 @@ bool parseMap(std::string_view text, const std::string& folder, const std::strin
     map.folder = folder;
     map.root = rootFolder.empty() ? folder : rootFolder;
     Reader reader{map, folder, rootFolder.empty() ? folder : rootFolder};
+    reader.progress = progress;
+    reader.share = share;
+    if (progress) {
+        reader.layerCount = countLayers(node, 0);
+        progress->report("Reading the tilesets", 0.0);
+    }
     for (const pugi::xml_node& tileset : node.children("tileset"))
         reader.readTileset(tileset);
     std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
                      [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
     reader.readLayers(node, 0.f, 0.f, true, 1.f, 0);
+    if (reader.stopped()) {
+        map = Map();
+        reason = StoppedText;
+        return false;
+    }
     return true;
 }
 
-bool readMapFile(const std::string& path, Map& map, std::string& reason, const std::string& rootFolder) {
+bool readMapFile(const std::string& path, Map& map, std::string& reason, const std::string& rootFolder,
+                 orn::WorkProgress* progress, double share) {
     map = Map();
     std::string text, why;
+    if (progress)
+        progress->report("Reading the file", 0.0);
     if (!readTextFile(path, text, why)) {
         reason = "the file " + why;
         return false;
     }
-    return parseMap(text, folderOf(path), rootFolder, map, reason);
+    return parseMap(text, folderOf(path), rootFolder, map, reason, progress, share);
 }
 
 } // namespace tmx

@@ -29,6 +29,10 @@
 #include <string_view>
 #include <vector>
 
+namespace orn {
+class WorkProgress;
+}
+
 namespace tmx {
 
 // Flag bits of a global tile id: flipped horizontally, vertically,
@@ -151,12 +155,16 @@ struct Map {
 // may leave; empty means the map's own folder. False, with `reason`, when
 // the file is no map at all (not XML, no <map>, no usable size) or cannot be
 // read; a map that is read in part returns true and lists the rest in leftOut.
-bool readMapFile(const std::string& path, Map& map, std::string& reason, const std::string& rootFolder = "");
+// With `progress`, the layers read are reported on it (as `share` of the
+// whole work, the layers counted alike), and a stop it asks for ends the read
+// as a failure ("the reading was stopped").
+bool readMapFile(const std::string& path, Map& map, std::string& reason, const std::string& rootFolder = "",
+                 orn::WorkProgress* progress = nullptr, double share = 1.0);
 
 // The same for map text already in memory; `folder` is where it lives (its
 // references are resolved from there), `rootFolder` as above (empty: `folder`).
 bool parseMap(std::string_view text, const std::string& folder, const std::string& rootFolder, Map& map,
-              std::string& reason);
+              std::string& reason, orn::WorkProgress* progress = nullptr, double share = 1.0);
 
 // Reads a tileset document (a ".tsx" file's text) into `tileset`, keeping its
 // firstGid. `folder` is where the text lives, `rootFolder` the folder its

@@ -1,5 +1,7 @@
 #include "tilemap/TmxImport.h"
 
+#include "app/BackgroundWork.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -354,7 +356,15 @@ void planObjects(const tmx::Map& map, const tmx::ObjectLayer& group, std::size_t
 
 } // namespace
 
-void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripWidth) {
+void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripWidth, WorkProgress* progress,
+                   double from) {
+    // Progress: each tileset packed and each layer arranged is one step.
+    const double steps = static_cast<double>(std::max<std::size_t>(map.tilesets.size() + map.layers.size(), 1));
+    double step = 0.0;
+    auto report = [&](const std::string& stage) {
+        if (progress)
+            progress->report(stage, from + (1.0 - from) * std::min(step++ / steps, 1.0));
+    };
     plan = TmxImport();
     plan.leftOut = map.leftOut;
     maxStripWidth = std::min(maxStripWidth, MaxStripWidth);
@@ -455,6 +465,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
             continue;
         const tmx::Tileset& tileset = map.tilesets[t];
         const std::string label = "Tileset " + inQuotes(tileset.name);
+        report("Packing tileset " + inQuotes(tileset.name));
         std::string why;
         if (!use.loaded && !fileio::loadImageChecked(tileset.imagePath, use.image, &why)) {
             plan.leftOut.push_back(label + ": its image cannot be read (" + why +
@@ -514,6 +525,7 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
     for (const LayerCells& cells : layers) {
         const TilesetUse& use = uses[static_cast<std::size_t>(cells.tileset)];
         const tmx::Layer& layer = *cells.layer;
+        report("Arranging layer " + inQuotes(layer.name));
         if (use.strip < 0) {
             plan.leftOut.push_back("Layer " + inQuotes(layer.name) + " is left out: its tileset could not be packed");
             continue;
@@ -580,12 +592,21 @@ void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripW
 }
 
 bool loadTmxImport(const std::string& path, TmxImport& plan, std::string& reason, std::uint32_t maxStripWidth,
-                   const std::string& rootFolder) {
+                   const std::string& rootFolder, WorkProgress* progress) {
     plan = TmxImport();
     tmx::Map map;
-    if (!tmx::readMapFile(path, map, reason, rootFolder))
+    // Reading the layers takes most of the time; packing and arranging the rest.
+    constexpr double ReadingShare = 0.8;
+    if (!tmx::readMapFile(path, map, reason, rootFolder, progress, ReadingShare))
         return false;
-    planTmxImport(map, plan, maxStripWidth);
+    planTmxImport(map, plan, maxStripWidth, progress, ReadingShare);
+    if (progress && progress->stopRequested()) {
+        plan = TmxImport();
+        reason = "the reading was stopped";
+        return false;
+    }
+    if (progress)
+        progress->report("Done", 1.0);
     return true;
 }
 

@@ -33,6 +33,8 @@
 
 namespace orn {
 
+class WorkProgress;
+
 struct TmxStrip {
     std::string tilesetName;
     sf::Image image;                             // the packed strip
@@ -107,11 +109,18 @@ TmxProperties convertProperties(const tmx::Properties& properties, const std::st
 // Builds the import of a map already read. Tileset images are loaded with the
 // editor's checked image decoder. Strips are at most `maxStripWidth` wide
 // (the graphics card's texture limit, at most MaxStripWidth).
-void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripWidth = MaxStripWidth);
+// With `progress`, each tileset packed and layer arranged is reported on it,
+// from `from` up to 1.
+void planTmxImport(const tmx::Map& map, TmxImport& plan, std::uint32_t maxStripWidth = MaxStripWidth,
+                   WorkProgress* progress = nullptr, double from = 0.0);
 
 // Reads the map file and plans its import. False, with `reason`, when the
 // file is no map that can be read (see tmx::readMapFile).
+// With `progress`, what it reads and packs is reported there (it may run on
+// a thread of its own: it opens no window and touches no graphics state), and
+// a stop asked for ends it as a failure.
 bool loadTmxImport(const std::string& path, TmxImport& plan, std::string& reason,
-                   std::uint32_t maxStripWidth = MaxStripWidth, const std::string& rootFolder = "");
+                   std::uint32_t maxStripWidth = MaxStripWidth, const std::string& rootFolder = "",
+                   WorkProgress* progress = nullptr);
 
 } // namespace orn

@@ -6,6 +6,7 @@
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/VideoMode.hpp>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -23,6 +24,7 @@
 #include "app/Resources.h"
 #include "app/Termination.h"
 #include "app/TmxDialogs.h"
+#include "app/TypesDialog.h"
 #include "app/UiProbe.h"
 #include "appearance/Layouts.h"
 #include "appearance/LayoutsUI.h"
@@ -218,6 +220,8 @@ bool Editor::pass() {
     bool eventsArrived = false;
     sf::Event event;
     while (pollEvent(event)) {
+        if (!followWindowFocus && (event.type == sf::Event::LostFocus || event.type == sf::Event::GainedFocus))
+            continue;
         processEvent(event);
         eventsArrived = true;
     }
@@ -378,6 +382,10 @@ void Editor::pacedChecks(sf::Time now) {
         pacer.wake(orn::WakeCause::Worker, now);
     if (scene.checkShaderFilesEverySecond())
         pacer.wake(orn::WakeCause::FileChange, now);
+    if (levelLoading.work.finished()) {
+        pollLevelLoading();
+        pacer.wake(orn::WakeCause::Worker, now);
+    }
 }
 
 bool Editor::animating() const {
@@ -388,6 +396,9 @@ bool Editor::animating() const {
     for (bool down : input.keyDown)
         if (down)
             return true;
+    // A progress bar moves while a file is read on its thread.
+    if (levelLoading.work.running() || tmxDialogs.reading.running())
+        return true;
     return scene.animatesPicture() || particlePreview.animating();
 }
 
@@ -534,6 +545,14 @@ void Editor::leaveLevel() {
     holdsLock = false;
 }
 
+void Editor::releaseLockOf(const std::string& path) {
+    // The lock taken for a level that did not open (projectPath may still
+    // name none, or the level before it).
+    if (holdsLock)
+        orn::releaseLevelLock(path);
+    holdsLock = false;
+}
+
 void Editor::enterLevel(const std::string& path) {
     shaderEditor.close();
     particlePreview.close();
@@ -578,14 +597,58 @@ void Editor::openParticlePreviewOnRequest() {
 }
 
 bool Editor::loadLevel(const std::string& fileName, const std::string& path, bool recovered) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+    if (!ec && size >= backgroundReadBytes) {
+        // Read on a thread of its own; the window shows how far it has come
+        // and the level opens on this thread once it is read.
+        levelLoading.fileName = fileName;
+        levelLoading.path = path;
+        levelLoading.recovered = recovered;
+        levelLoading.work.start(
+            [fileName, gate = beforeBackgroundRead](LevelModel::ReadFile& read, projectfile::ParseProgress& progress) {
+                if (gate)
+                    gate(progress.stop);
+                LevelModel::readFile(fileName, read, &progress);
+            });
+        state = StateOpeningLevel;
+        return true;
+    }
+    LevelModel::ReadFile read;
+    LevelModel::readFile(fileName, read);
+    return finishLoading(std::move(read), fileName, path, recovered, false);
+}
+
+void Editor::pollLevelLoading() {
+    if (!levelLoading.work.finished())
+        return;
+    LevelModel::ReadFile read = levelLoading.work.take();
+    const bool noticeShowing = state == StateUpdate; // opened from the command line under the update notice
+    finishLoading(std::move(read), levelLoading.fileName, levelLoading.path, levelLoading.recovered, true);
+    if (noticeShowing && state != StateSetup)
+        state = StateUpdate;
+}
+
+bool Editor::finishLoading(LevelModel::ReadFile read, const std::string& fileName, const std::string& path,
+                           bool recovered, bool inBackground) {
     LoadReport report;
-    if (!scene.load(fileName, &report) && report.refused) {
+    const std::string note = std::move(recoveryNote);
+    recoveryNote.clear();
+    if (!scene.applyRead(std::move(read), std::string(), &report) && report.refused) {
         // Opening it anyway would let the first save replace the user's file
         // with an empty level: back to the Setup dialog, which says why.
         state = StateSetup;
         questionPending = true;
+        releaseLockOf(path);
         leaveLevel();
-        setDialogMessage("\"" + fileName + "\" was not opened: " + report.refusal + ".");
+        const std::string why = "\"" + fileName + "\" was not opened: " + report.refusal + ".";
+        if (inBackground) {
+            // As openLevelFile does for a refusal in the same frame: the
+            // Setup dialog lists the levels of the folder the editor started in.
+            std::string message;
+            useLevelRoot(homeFolder, message);
+        }
+        setDialogMessage(why);
         return false;
     }
     setTitle(orn::WindowTitle);
@@ -608,7 +671,44 @@ bool Editor::loadLevel(const std::string& fileName, const std::string& path, boo
     // What a save must find on disk to replace it without asking.
     diskPrint = orn::fingerprintOf(path + ".orn");
     autosave.start(orn::recoveryFileFor(projectPath, holdsLock), timeSource.now());
+    if (!note.empty()) {
+        // Kept for the user to look at; the saved level opened instead, and
+        // "Recover level" stays to say so (its report, if any, comes next).
+        state = StateRecover;
+        recoveryFailed = true;
+        setDialogMessage(note);
+    }
     return true;
+}
+
+void Editor::drawOpeningLevelDialog() {
+    const projectfile::ParseProgress* progress = levelLoading.work.progress();
+    const double total = progress ? static_cast<double>(progress->total.load(std::memory_order_relaxed)) : 0.0;
+    const double read = progress ? static_cast<double>(progress->read.load(std::memory_order_relaxed)) : 0.0;
+    ImGui::TextWrapped("Reading %s", levelLoading.fileName.c_str());
+    const double mb = 1024.0 * 1024.0;
+    char overlay[64];
+    if (total > 0.0)
+        std::snprintf(overlay, sizeof overlay, "%.1f of %.1f MB", read / mb, total / mb);
+    else
+        std::snprintf(overlay, sizeof overlay, "reading the file");
+    ImGui::ProgressBar(total > 0.0 ? static_cast<float>(read / total) : 0.f, ImVec2(-1.f, 0.f), overlay);
+    uiprobe::note("Reading progress");
+    const bool cancel = ImGui::Button("Cancel") || InputState::get().pressed(sf::Keyboard::Escape);
+    uiprobe::note("Cancel");
+    if (!cancel)
+        return;
+    // Nothing of the level was applied yet: back to the Setup dialog, as
+    // after a file that could not be opened.
+    levelLoading.work.stop();
+    recoveryNote.clear();
+    state = StateSetup;
+    questionPending = true;
+    releaseLockOf(levelLoading.path);
+    leaveLevel();
+    std::string message;
+    useLevelRoot(homeFolder, message);
+    setDialogMessage("Opening \"" + levelLoading.fileName + "\" was cancelled.");
 }
 
 bool Editor::saveProject(bool overwrite) {
@@ -680,7 +780,9 @@ void Editor::rebuildFont() {
 
 // ---- dialogs ------------------------------------------------------------------------
 
-tmxdialogs::Context Editor::tmxContext() { return {*this, scene, files, projectPath, dropPosition}; }
+tmxdialogs::Context Editor::tmxContext() {
+    return {*this, scene, files, projectPath, dropPosition, backgroundReadBytes, beforeBackgroundRead};
+}
 
 void Editor::closeDialog() { state = StateNone; }
 
@@ -805,11 +907,12 @@ void Editor::drawDialogs() {
     case StateRecover: drawRecoverDialog(); break;
     case StateLevelInUse: drawLevelInUseDialog(); break;
     case StateDiskChanged: drawDiskChangedDialog(); break;
-    case StateTypes: drawTypesDialog(); break;
+    case StateTypes: typesdialog::draw(typesDialog, scene.edits, projectPath, *this); break;
     case StateOpenLevel: drawOpenLevelDialog(); break;
     case StateNewLevel: drawNewLevelDialog(); break;
     case StateShortcuts: drawShortcutsDialog(); break;
     case StateAddFiles: drawAddFilesDialog(); break;
+    case StateOpeningLevel: drawOpeningLevelDialog(); break;
     case StateCopyFiles: drawCopyFilesDialog(); break;
     default: break; // "Open": only the common frame
     }

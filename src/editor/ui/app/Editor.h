@@ -23,7 +23,9 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/Window/Event.hpp>
 #include <array>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/BackgroundWork.h"
 #include "app/DialogBuffer.h"
 #include "app/DialogHost.h"
 #include "app/EditorState.h"
@@ -40,6 +43,7 @@
 #include "app/Settings.h"
 #include "app/TmxDialogState.h"
 #include "app/TmxDialogs.h"
+#include "app/TypesDialog.h"
 #include "files/FilesPanelUI.h"
 #include "model/TimeSource.h"
 #include "particles/ParticlePreviewUI.h"
@@ -78,6 +82,11 @@ public:
     void processEvent(const sf::Event& event);
     // Queues a synthetic event for the next pass (tests drive the editor so).
     void injectEvent(const sf::Event& event) { injectedEvents.push_back(event); }
+    // Whether the window's own focus events count (always in the program). A
+    // test that drives the editor by injected events alone turns this off: on
+    // a display shared with other programs' windows the focus moves at
+    // random, and an editor without focus draws nothing.
+    bool followWindowFocus = true;
 
     // ---- settings ("sett.txt") ----
     void loadSettings();
@@ -110,6 +119,8 @@ public:
     bool saveProject(bool overwrite = false);
     // Leaves the open level (the window is closing): its lock goes.
     void leaveLevel();
+    // Gives up the lock taken for the level at `path` that was not opened after all.
+    void releaseLockOf(const std::string& path);
     // The selected items to the system clipboard as a level fragment (and,
     // with `cut`, deleted as one step). False when no item is selected.
     bool copySelection(bool cut);
@@ -151,7 +162,26 @@ public:
     // at `path`, as openLevel does; the history starts afresh, and a
     // `recovered` level starts with unsaved changes. False when the file was
     // refused (nothing opened; back in the Setup dialog, which says why).
+    // A project file of `backgroundReadBytes` or more is read on a thread of
+    // its own while "Opening level" shows how far it has come; the level then
+    // opens as it would have (the return value is then true: being opened).
     bool loadLevel(const std::string& fileName, const std::string& path, bool recovered);
+    // Files at least this large (a project file, a TMX map) are read on a
+    // thread of their own, with their progress shown, instead of in one frame.
+    std::uint64_t backgroundReadBytes = std::uint64_t(4) << 20;
+    // Called on the worker thread before a background read begins, with the
+    // work's stop request (tests hold the work there to look at the window
+    // while it runs); none in the program.
+    std::function<void(const std::atomic<bool>& stop)> beforeBackgroundRead;
+    // The level being read on its thread ("Opening level"), and what opens when it is done.
+    struct LevelLoading {
+        orn::BackgroundWork<LevelModel::ReadFile, projectfile::ParseProgress> work;
+        std::string fileName, path;
+        bool recovered = false;
+    } levelLoading;
+    // Shown by "Recover level" once the level being read has opened: its
+    // recovery file could not be read.
+    std::string recoveryNote;
     // Chooses `resourceFolder` when none is set (app/Resources.h), telling
     // on standard error what was missing where. False when no folder has them all.
     bool findResources();
@@ -260,24 +290,31 @@ public:
     sf::Image icon;
     std::unique_ptr<sf::Texture> background;
     int addItemKind = 0;
-    int addMarkerShape = 0;
-    struct TypesDialogState {
-        std::string newType;                 // name for "Add type"
-        std::string shown;                   // the type whose defaults are shown
-        std::string file = "types.orntypes"; // the types file, relative to the level folder
-        std::string message;                 // what the last save or load did
-    } typesDialog;                           // "Add item" with "Marker": the shape (orn::MarkerShape)
+    orn::MarkerShape addMarkerShape = orn::MarkerShape::Point;
+    TypesDialogState typesDialog; // "Types" (TypesDialog.h)
     // Markers in the Main view.
-    bool showMarkers = true;     // "Show markers": drawn (while "Grid" is on too)
-    int placeMarkerShape = -1;   // a click in the view adds a marker of this shape; -1 none
-    bool markerLeftHeld = false; // the left button was down last frame
-    bool placingRelease = false; // a click placed a marker: its release is not a pick
+    bool showMarkers = true;                          // "Show markers": drawn (while "Grid" is on too)
+    std::optional<orn::MarkerShape> placeMarkerShape; // a click in the view adds a marker of this shape
+    bool markerLeftHeld = false;                      // the left button was down last frame
+    bool placingRelease = false;                      // a click placed a marker: its release is not a pick
     struct HandleDrag {
         enum class Kind { None, Vertex, Size, Point } kind = Kind::None;
         std::string item;
         std::size_t vertex = 0; // Vertex: its index
         std::string property;   // Point: the property's name
     } handleDrag;
+    // The vertex of a polygon or polyline marker last pressed (Delete removes
+    // it while its marker is the one selected entry); empty item: none.
+    struct ChosenVertex {
+        std::string item;
+        std::size_t vertex = 0;
+    } chosenVertex;
+    // Delete removes the chosen vertex (a polygon keeps 3, a polyline 2).
+    void vertexKeys(bool levelKeys);
+    // The edge of the selected polygon or polyline marker within reach of
+    // `cursorWorld` (a double-click there inserts a vertex): its index (from
+    // vertex `edge` to the next) and the point on it nearest the cursor.
+    bool edgeUnder(sf::Vector2f cursorWorld, std::size_t& edge, sf::Vector2f& on) const;
     int addExternalItemKind = 0;
 
     // Update check: the server (host and path kept scrambled until used) and its answer.
@@ -394,6 +431,11 @@ private:
 
     // Parts of the Main view (scene/MainViewUI.cpp), in the order drawMainView runs them.
     void drawMainViewToolbar(bool keysOverView);
+    // The gizmo's tools as buttons of the toolbar, and the tooltip of the handle under the resting mouse.
+    void drawGizmoToolButtons();
+    void gizmoHandleTooltip(bool gizmoHovered);
+    int restingHandle = -1; // the gizmo handle the mouse rests on, -1 none
+    sf::Time handleRest;    // how long it has rested there
     // Markers in the Main view (MarkersUI.cpp): "Show markers" and the shape
     // "Place markers by clicking" puts down (in the "Add item" menu); handles of the selected entry's vertices and
     // point properties, dragged with the left button, and a click placing a marker (true while either takes the mouse);
@@ -401,7 +443,6 @@ private:
     void drawMarkerMenu();
     // "Types" (TypesDialog.cpp): the level's item types and their default
     // properties; the table saved to or loaded from a types file.
-    void drawTypesDialog();
     bool useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld);
     void drawMarkers(sf::RenderTarget& target);
     // Tile edit mode (TilePreviewUI.cpp): the cells the brush or the gesture
@@ -450,6 +491,13 @@ private:
     void drawSaveDialog();
     void drawRecoverDialog();
     void drawLevelInUseDialog();
+    // "Opening level": the progress of a level read on its thread; Cancel (Escape) stops it.
+    void drawOpeningLevelDialog();
+    // The level read (in this frame, or on its thread) opened as loadLevel describes.
+    bool finishLoading(LevelModel::ReadFile read, const std::string& fileName, const std::string& path, bool recovered,
+                       bool inBackground);
+    // Takes a level read on its thread once it is done.
+    void pollLevelLoading();
     void drawDiskChangedDialog();
     // Goes on opening the level at `path` once its lock is settled: offers
     // unsaved work of a recovery file, else reads the project file.

@@ -121,11 +121,11 @@ void Editor::drawAddItemDialog() {
         tileMapFields(buffers.tileSizeInput, buffers.mapSizeInput, s);
     } else if (addItemKind == MarkerChoice) {
         probedInput("Marker name", buffers.itemName.data());
-        const int shape = std::clamp(addMarkerShape, 0, 3);
+        const int shape = std::clamp(static_cast<int>(addMarkerShape), 0, 3);
         if (ImGui::BeginCombo("Shape", orn::MarkerShapeNames[shape])) {
             for (int i = 0; i < 4; ++i)
                 if (ImGui::Selectable(orn::MarkerShapeNames[i], shape == i))
-                    addMarkerShape = i;
+                    addMarkerShape = static_cast<orn::MarkerShape>(i);
             ImGui::EndCombo();
         }
         uiprobe::note("Shape");
@@ -150,7 +150,8 @@ void Editor::drawAddItemDialog() {
         } else if (ok) {
             const std::string name = finalName(buffers.itemName);
             const EditResult added = scene.edits.addMarker(
-                name, static_cast<orn::MarkerShape>(std::clamp(addMarkerShape, 0, 3)), camera.center());
+                name, static_cast<orn::MarkerShape>(std::clamp(static_cast<int>(addMarkerShape), 0, 3)),
+                camera.center());
             if (added) {
                 scene.selectItems({name}, false);
                 scene.properties.openSections |= 1u << PropertiesPanel::CustomProperties;

@@ -14,6 +14,7 @@
 #include "ImGuiSFML.h"
 #include "app/Editor.h"
 #include "app/Tooltip.h"
+#include "app/Tooltips.h"
 #include "app/UiProbe.h"
 #include "appearance/DefaultLayoutUI.h"
 #include "properties/PanelLayoutUI.h"
@@ -36,11 +37,13 @@ void Editor::drawMainView(sf::RenderTexture& target) {
         camera.windowToWorld(sf::Vector2f(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY)));
     selectionKeys(levelKeys);
     nudgeKeys(levelKeys);
+    vertexKeys(levelKeys);
     // A dragged marker vertex or point handle takes the mouse from the gizmo.
     const bool handleTaken = useMarkerHandles(windowHovered, cursorWorld);
     const bool gizmoShown = useGizmo(windowHovered && !handleTaken, levelKeys, cursorWorld);
     renderLevel(target, gizmoShown);
     ImGui::Image(target, imageSize, sf::Color::White, sf::Color::Transparent);
+    gizmoHandleTooltip(gizmoShown && mainViewHovered);
     acceptFileDrop(cursorWorld);
     ImGui::End();
 }
@@ -89,6 +92,57 @@ void Editor::drawMainViewToolbar(bool keysOverView) {
     orn::labelTooltip("Update particles");
     if (keysOverView && input.consumeRelease(sf::Keyboard::H))
         scene.updateParticles = !scene.updateParticles;
+    drawGizmoToolButtons();
+}
+
+// "Move", "Rotate", "Scale": the gizmo's tools as the keys E, R and T choose
+// them; the active one is drawn pressed, and a click on it puts it away.
+void Editor::drawGizmoToolButtons() {
+    struct Tool {
+        const char* label;
+        const char* tooltip;
+        TransformType::Mode mode;
+    };
+    static constexpr Tool Tools[] = {{"Move", "Gizmo move", TransformType::Move},
+                                     {"Rotate", "Gizmo rotate", TransformType::Rotate},
+                                     {"Scale", "Gizmo scale", TransformType::Scale}};
+    const ImGuiStyle& style = ImGui::GetStyle();
+    for (const Tool& tool : Tools) {
+        orn::sameLineIfFits(ImGui::CalcTextSize(tool.label).x + style.FramePadding.x * 2.f);
+        const bool active = gizmo.mode == tool.mode;
+        if (active)
+            ImGui::PushStyleColor(ImGuiCol_Button, style.Colors[ImGuiCol_ButtonActive]);
+        const bool pressed = ImGui::Button(tool.label);
+        if (active)
+            ImGui::PopStyleColor();
+        uiprobe::note(tool.label);
+        orn::tooltip(orn::tooltipFor(tool.tooltip));
+        if (pressed)
+            gizmo.setMode(active ? TransformType::NoTool : tool.mode);
+    }
+}
+
+// What the gizmo's handle under the resting mouse does.
+void Editor::gizmoHandleTooltip(bool gizmoHovered) {
+    const int handle = gizmoHovered && !gizmo.dragging() ? gizmo.hoveredHandle : -1;
+    if (handle != restingHandle) {
+        restingHandle = handle;
+        handleRest = sf::Time::Zero;
+        return;
+    }
+    if (handle < 0)
+        return;
+    handleRest += frameTime;
+    if (handleRest < sf::seconds(orn::TooltipRestSeconds))
+        return;
+    const char* tool = gizmo.mode == TransformType::Move     ? "move"
+                       : gizmo.mode == TransformType::Rotate ? "rotate"
+                                                             : "scale";
+    const std::string key = std::string("Gizmo ") + tool + " handle " + std::to_string(handle);
+    if (const char* text = orn::tooltipFor(key)) {
+        ImGui::SetTooltip("%s", text);
+        uiprobe::noteTooltip(text);
+    }
 }
 
 // The rest of the window shows the level; the render texture is re-created

@@ -70,11 +70,13 @@ void Editor::drawMarkerMenu() {
     ImGui::Separator();
     ImGui::MenuItem("Show markers", nullptr, &showMarkers);
     if (ImGui::BeginMenu("Place markers by clicking")) {
-        if (ImGui::MenuItem("Nothing", nullptr, placeMarkerShape < 0))
-            placeMarkerShape = -1;
-        for (int i = 0; i < 4; ++i)
-            if (ImGui::MenuItem(ShapeLabels[i], nullptr, placeMarkerShape == i))
-                placeMarkerShape = i;
+        if (ImGui::MenuItem("Nothing", nullptr, !placeMarkerShape))
+            placeMarkerShape.reset();
+        for (int i = 0; i < 4; ++i) {
+            const auto shape = static_cast<orn::MarkerShape>(i);
+            if (ImGui::MenuItem(ShapeLabels[i], nullptr, placeMarkerShape == shape))
+                placeMarkerShape = shape;
+        }
         ImGui::EndMenu();
     }
 }
@@ -132,14 +134,35 @@ bool Editor::useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld) {
             if ((markerHandle || scene.markersShown) && distance(h.at, cursorWorld) <= reach) {
                 handleDrag = h.drag;
                 scene.handleDragging = true;
+                chosenVertex =
+                    h.drag.kind == HandleDrag::Kind::Vertex ? ChosenVertex{h.drag.item, h.drag.vertex} : ChosenVertex{};
                 return true;
             }
         }
+        // On an edge of the selected polygon or polyline: a double-click
+        // inserts a vertex there; the first click keeps the selection (its
+        // release picks nothing).
+        std::size_t edge = 0;
+        sf::Vector2f on;
+        if (edgeUnder(cursorWorld, edge, on)) {
+            chosenVertex = ChosenVertex{};
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) &&
+                scene.edits
+                    .insertMarkerPoint(
+                        scene.selectedName, edge + 1,
+                        scene.items.at(scene.selectedName).marker->transform.getInverseTransform().transformPoint(on))
+                    .refusal.empty())
+                chosenVertex = ChosenVertex{scene.selectedName, edge + 1};
+            scene.handleDragging = true; // until the release, which picks nothing
+            placingRelease = true;
+            return true;
+        }
     }
+    chosenVertex = ChosenVertex{}; // a press anywhere else
     // "Place": the press adds a marker there, selected.
-    if (placeMarkerShape >= 0 && !input.controlDown()) {
+    if (placeMarkerShape && !input.controlDown()) {
         const std::string name = newMarkerName(scene);
-        if (scene.edits.addMarker(name, static_cast<orn::MarkerShape>(placeMarkerShape), cursorWorld)) {
+        if (scene.edits.addMarker(name, *placeMarkerShape, cursorWorld)) {
             scene.selectItems({name}, false);
             showMarkers = true;
             grid.enabled = true;
@@ -150,6 +173,53 @@ bool Editor::useMarkerHandles(bool windowHovered, sf::Vector2f cursorWorld) {
         return true;
     }
     return false;
+}
+
+bool Editor::edgeUnder(sf::Vector2f cursorWorld, std::size_t& edge, sf::Vector2f& on) const {
+    const Object* item = scene.items.find(scene.selectedName);
+    if (!item || !item->marker || item->hasDrawable() || !scene.markersShown)
+        return false;
+    const orn::Marker& m = *item->marker;
+    if (m.shape != orn::MarkerShape::Polygon && m.shape != orn::MarkerShape::Polyline)
+        return false;
+    const std::vector<sf::Vector2f> points = m.worldPoints();
+    if (points.size() < 2)
+        return false;
+    const std::size_t edges = m.shape == orn::MarkerShape::Polygon ? points.size() : points.size() - 1;
+    // The nearest edge within reach of the cursor, and the point on it.
+    float best = 5.f * camera.zoom;
+    bool found = false;
+    for (std::size_t i = 0; i < edges; ++i) {
+        const sf::Vector2f a = points[i], ab = points[(i + 1) % points.size()] - a, ac = cursorWorld - a;
+        const float length2 = ab.x * ab.x + ab.y * ab.y;
+        const float t = length2 > 0.f ? std::clamp((ac.x * ab.x + ac.y * ab.y) / length2, 0.f, 1.f) : 0.f;
+        const sf::Vector2f point = a + ab * t;
+        if (distance(point, cursorWorld) <= best) {
+            best = distance(point, cursorWorld);
+            edge = i;
+            on = point;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void Editor::vertexKeys(bool levelKeys) {
+    InputState& input = InputState::get();
+    const Object* item = scene.items.find(chosenVertex.item);
+    if (!item || !item->marker || chosenVertex.item != scene.selectedName || scene.selectedItemCount() != 1 ||
+        chosenVertex.vertex >= item->marker->points.size()) {
+        chosenVertex = ChosenVertex{};
+        return;
+    }
+    if (!levelKeys || input.controlDown() || !input.consumeRelease(sf::Keyboard::Delete))
+        return;
+    const EditResult removed = scene.edits.removeMarkerPoint(chosenVertex.item, chosenVertex.vertex);
+    if (!removed.refusal.empty()) {
+        showNotice("The vertex stays: " + removed.refusal);
+        return;
+    }
+    chosenVertex = ChosenVertex{};
 }
 
 void Editor::drawMarkers(sf::RenderTarget& target) {
@@ -207,6 +277,13 @@ void Editor::drawMarkers(sf::RenderTarget& target) {
                     handle.setOrigin(3.5f * px, 3.5f * px);
                     handle.setPosition(h.at);
                     handle.setFillColor(SelectedColor);
+                    // The chosen vertex (which Delete removes) is drawn hollow.
+                    if (h.drag.kind == HandleDrag::Kind::Vertex && chosenVertex.item == name &&
+                        chosenVertex.vertex == h.drag.vertex) {
+                        handle.setFillColor(sf::Color::Transparent);
+                        handle.setOutlineColor(SelectedColor);
+                        handle.setOutlineThickness(2.f * px);
+                    }
                     target.draw(handle);
                 }
         }

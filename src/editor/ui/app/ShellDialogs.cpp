@@ -88,13 +88,12 @@ void Editor::drawRecoverDialog() {
         std::string reason;
         if (orn::recoveryIsReadable(recovery, reason)) {
             loadLevel(recovery, projectPath, true);
-        } else if (loadLevel(projectFile, projectPath, false)) {
+        } else {
             // Kept for the user to look at; the saved level opens instead, and
-            // this dialog stays to say so (its report, if any, comes next).
-            state = StateRecover;
-            recoveryFailed = true;
-            setDialogMessage("The recovery file \"" + recovery + "\" cannot be read (" + reason +
-                             "); it was kept. The saved level is open.");
+            // this dialog says so once it is open.
+            recoveryNote = "The recovery file \"" + recovery + "\" cannot be read (" + reason +
+                           "); it was kept. The saved level is open.";
+            loadLevel(projectFile, projectPath, false);
         }
     } else if (discard) {
         std::error_code ignored;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BackgroundWork.h"
 #include "app/EditorState.h"
 #include "tilemap/TilesetPacking.h"
 #include "tilemap/TmxImport.h"
@@ -17,9 +18,17 @@ struct TmxDialogState {
     std::string importPath;
     std::string importError; // why the file cannot be imported; empty when it can
     orn::TmxImport plan;
-    std::vector<std::string> stripFiles; // files the import writes into the level folder
-    std::vector<std::string> itemNames;  // tile maps it makes, one per layer
+    std::vector<std::string> stripFiles;  // files the import writes into the level folder
+    std::vector<std::string> itemNames;   // tile maps it makes, one per layer
     std::vector<std::string> objectNames; // markers and sprites it makes, one per object
+    // A large map is read on a thread of its own while the dialog shows how
+    // far it has come; the plan is taken from it once it is done.
+    struct Reading {
+        bool read = false;
+        orn::TmxImport plan;
+        std::string reason;
+    };
+    orn::BackgroundWork<Reading, orn::WorkProgress> reading;
 
     // "Export TMX": the file name (a 256-character buffer) and, after a
     // written export, what a TMX reader shows differently.

@@ -4,6 +4,7 @@
 // of "New object" for tile maps made from grid images.
 #include <SFML/Graphics/Texture.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <imgui.h>
 
@@ -51,6 +52,19 @@ void lineList(const char* id, const std::vector<std::string>& lines, float heigh
     ImGui::EndChild();
 }
 
+// What the dialog shows of a map read: the plan, or why it cannot be imported.
+void takeTmxPlan(TmxDialogState& d, bool read, const std::string& reason) {
+    if (!read) {
+        d.importError = reason;
+        d.plan = orn::TmxImport();
+    } else if (d.plan.layers.empty() && d.plan.objects.empty() && d.plan.properties.list.empty()) {
+        // Every layer was left out: say why each was.
+        d.importError = "it has no layer or object that can be imported";
+        for (std::size_t i = 0; i < d.plan.leftOut.size(); ++i)
+            d.importError += (i == 0 ? ": " : "; ") + d.plan.leftOut[i];
+    }
+}
+
 } // namespace
 
 namespace tmxdialogs {
@@ -60,30 +74,60 @@ void drawImport(TmxDialogState& d, const Context& c) {
     Scene& scene = c.scene;
     const std::string& projectPath = c.projectPath;
     const std::string path = files.relativeFolder + "/" + files.selectedFile;
-    if (!d.importLoaded || d.importPath != path) {
-        // Read once per opening: the plan holds the packed strips.
-        d.importLoaded = true;
-        d.importPath = path;
-        d.importError.clear();
-        // Files the map names may lie anywhere inside the level's root (the
-        // working folder, which holds "Projects"): Tiled keeps tilesets in a
-        // sibling folder ("../tilesets/desert.tsx").
-        if (!orn::loadTmxImport(path, d.plan, d.importError, maxStripWidth(),
-                                fileio::outsideFilesAllowed() ? "/" : "."))
-            d.plan = orn::TmxImport();
-        else if (d.plan.layers.empty() && d.plan.objects.empty() && d.plan.properties.list.empty()) {
-            // Every layer was left out: say why each was.
-            d.importError = "it has no layer or object that can be imported";
-            for (std::size_t i = 0; i < d.plan.leftOut.size(); ++i)
-                d.importError += (i == 0 ? ": " : "; ") + d.plan.leftOut[i];
-        }
-        orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames, d.objectNames);
-    }
     auto close = [&] {
+        d.reading.stop();
         d.importLoaded = false;
         d.plan = orn::TmxImport();
         c.host.closeDialog();
     };
+    if (!d.importLoaded || d.importPath != path) {
+        // Read once per opening: the plan holds the packed strips.
+        d.reading.stop();
+        d.importLoaded = true;
+        d.importPath = path;
+        d.importError.clear();
+        d.plan = orn::TmxImport();
+        // Files the map names may lie anywhere inside the level's root (the
+        // working folder, which holds "Projects"): Tiled keeps tilesets in a
+        // sibling folder ("../tilesets/desert.tsx").
+        const std::string root = fileio::outsideFilesAllowed() ? "/" : ".";
+        const std::uint32_t widest = maxStripWidth();
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec && size >= c.backgroundReadBytes) {
+            d.reading.start(
+                [path, root, widest, gate = c.beforeRead](TmxDialogState::Reading& r, orn::WorkProgress& progress) {
+                    if (gate)
+                        gate(progress.stop);
+                    r.read = orn::loadTmxImport(path, r.plan, r.reason, widest, root, &progress);
+                });
+        } else {
+            const bool read = orn::loadTmxImport(path, d.plan, d.importError, widest, root);
+            takeTmxPlan(d, read, d.importError);
+            orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames, d.objectNames);
+        }
+    }
+    if (d.reading.finished()) {
+        TmxDialogState::Reading r = d.reading.take();
+        d.plan = std::move(r.plan);
+        takeTmxPlan(d, r.read, r.reason);
+        orn::plannedNames(scene, d.plan, projectPath, d.stripFiles, d.itemNames, d.objectNames);
+    }
+    if (d.reading.running()) {
+        // The window goes on drawing while the map is read.
+        const orn::WorkProgress* progress = d.reading.progress();
+        ImGui::TextWrapped("Reading %s", files.selectedFile.c_str());
+        const std::string stage = progress ? progress->stage() : std::string();
+        ImGui::TextUnformatted(stage.c_str());
+        const float fraction = progress ? static_cast<float>(progress->fraction()) : 0.f;
+        char overlay[16];
+        std::snprintf(overlay, sizeof overlay, "%d%%", static_cast<int>(fraction * 100.f));
+        ImGui::ProgressBar(fraction, ImVec2(-1.f, 0.f), overlay);
+        uiprobe::note("Reading progress");
+        if (cancelPressed(probedButton("Cancel")))
+            close();
+        return;
+    }
 
     ImGui::TextWrapped("Importing %s", files.selectedFile.c_str());
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -103,14 +147,15 @@ void drawImport(TmxDialogState& d, const Context& c) {
         }
         for (std::size_t i = 0; i < d.plan.objects.size(); ++i) {
             const orn::TmxObjectImport& object = d.plan.objects[i];
-            created.push_back((object.sprite ? "Sprite " : std::string("Marker ")) + d.objectNames[i] +
-                              (object.sprite ? std::string() : std::string(" (") + orn::markerShapeName(object.shape) + ")") +
-                              ", z layer " + std::to_string(std::min<std::size_t>(object.layer, 100)) +
-                              (object.type.empty() ? std::string() : ", type " + object.type) +
-                              (object.properties.list.empty()
-                                   ? std::string()
-                                   : ", " + std::to_string(object.properties.list.size()) +
-                                         (object.properties.list.size() == 1 ? " property" : " properties")));
+            created.push_back(
+                (object.sprite ? "Sprite " : std::string("Marker ")) + d.objectNames[i] +
+                (object.sprite ? std::string() : std::string(" (") + orn::markerShapeName(object.shape) + ")") +
+                ", z layer " + std::to_string(std::min<std::size_t>(object.layer, 100)) +
+                (object.type.empty() ? std::string() : ", type " + object.type) +
+                (object.properties.list.empty()
+                     ? std::string()
+                     : ", " + std::to_string(object.properties.list.size()) +
+                           (object.properties.list.size() == 1 ? " property" : " properties")));
         }
         if (!d.plan.properties.list.empty())
             created.push_back("Level properties: " + std::to_string(d.plan.properties.list.size()));

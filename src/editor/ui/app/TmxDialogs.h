@@ -4,6 +4,9 @@
 // level's scene and the Files model, and the editor as a DialogHost.
 #include <SFML/System/Vector2.hpp>
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/TmxDialogState.h"
@@ -21,6 +24,10 @@ struct Context {
     Files& files;
     const std::string& projectPath; // the open level's folder
     sf::Vector2f& dropPosition;     // where a dropped ".tmx" lands; reset by an import
+    // A map file at least this large is read on a thread of its own, with
+    // its progress shown; `beforeRead` (tests) is called on that thread first.
+    std::uint64_t backgroundReadBytes = ~std::uint64_t(0);
+    std::function<void(const std::atomic<bool>& stop)> beforeRead;
 };
 
 // "Import TMX" for the file selected in the Files panel.

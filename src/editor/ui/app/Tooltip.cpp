@@ -8,16 +8,12 @@
 
 namespace orn {
 
-namespace {
-constexpr float RestSeconds = 0.5f;
-} // namespace
-
 void tooltip(const char* text) {
     if (!text || !ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         return;
     const ImGuiContext* g = ImGui::GetCurrentContext();
     // The rest is timed on the hovered control (on a disabled one, which takes no id, at once).
-    if (g->HoveredId != 0 && g->HoveredIdTimer < RestSeconds)
+    if (g->HoveredId != 0 && g->HoveredIdTimer < TooltipRestSeconds)
         return;
     ImGui::SetTooltip("%s", text);
     uiprobe::noteTooltip(text);

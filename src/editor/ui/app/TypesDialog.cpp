@@ -7,13 +7,17 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "app/Editor.h"
+#include "app/TypesDialog.h"
+
+#include "app/DialogHost.h"
 #include "app/UiProbe.h"
 #include "io/BoundedReader.h"
 #include "io/SafeWriter.h"
 #include "model/ProjectSection.h"
 #include "properties/PropertyListUI.h"
+#include "scene/EditableLevel.h"
 #include "scene/InputState.h"
+#include "scene/LevelEdits.h"
 
 namespace {
 
@@ -28,9 +32,10 @@ constexpr std::size_t MaxTypesFileBytes = std::size_t(16) << 20;
 
 } // namespace
 
-void Editor::drawTypesDialog() {
-    TypesDialogState& d = typesDialog;
-    const orn::TypeTable& types = scene.types;
+namespace typesdialog {
+
+void draw(TypesDialogState& d, LevelEdits& edits, const std::string& levelFolder, DialogHost& host) {
+    const orn::TypeTable& types = edits.level().types;
     if (!d.shown.empty() && !orn::findType(types, d.shown))
         d.shown.clear();
     if (d.shown.empty() && !types.empty())
@@ -41,7 +46,7 @@ void Editor::drawTypesDialog() {
     uiprobe::note("New type name");
     ImGui::SameLine();
     if (probedButton("Add type") && !d.newType.empty()) {
-        const EditResult added = scene.edits.addType(d.newType);
+        const EditResult added = edits.addType(d.newType);
         d.message = added ? std::string() : added.refusal;
         if (added) {
             d.shown = d.newType;
@@ -65,7 +70,7 @@ void Editor::drawTypesDialog() {
         std::string name = shown;
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
         if (ImGui::InputText("Type name", &name, ImGuiInputTextFlags_EnterReturnsTrue) && name != shown) {
-            const EditResult renamed = scene.edits.renameType(shown, name);
+            const EditResult renamed = edits.renameType(shown, name);
             d.message = renamed ? std::string() : renamed.refusal;
             if (renamed)
                 d.shown = name;
@@ -73,11 +78,11 @@ void Editor::drawTypesDialog() {
         uiprobe::note("Type name");
         ImGui::SameLine();
         if (probedButton("Remove type")) {
-            scene.edits.removeType(shown);
+            edits.removeType(shown);
             d.shown.clear();
         } else {
             ImGui::TextUnformatted("Defaults");
-            propertyui::propertyList(scene.edits, PropertyOwner::type(shown), projectPath);
+            propertyui::propertyList(edits, PropertyOwner::type(shown), levelFolder);
         }
     }
     ImGui::EndChild();
@@ -87,7 +92,7 @@ void Editor::drawTypesDialog() {
     ImGui::InputText("Types file", &d.file);
     uiprobe::note("Types file");
     ImGui::SameLine();
-    const std::string path = projectPath + "/" + d.file;
+    const std::string path = levelFolder + "/" + d.file;
     const bool storable = !d.file.empty() && d.file.find("..") == std::string::npos && d.file.front() != '/';
     if (probedButton("Save types")) {
         if (!storable) {
@@ -111,7 +116,7 @@ void Editor::drawTypesDialog() {
         else if (!projectfile::readTypesFile(text, read, reason))
             d.message = "\"" + d.file + "\" was not loaded: " + reason;
         else {
-            const EditResult set = scene.edits.setTypes(read);
+            const EditResult set = edits.setTypes(read);
             d.message = set || set.refusal.empty() ? "Loaded " + std::to_string(read.size()) + " types." : set.refusal;
         }
     }
@@ -119,6 +124,8 @@ void Editor::drawTypesDialog() {
         ImGui::TextWrapped("%s", d.message.c_str());
     if (probedButton("Close") || InputState::get().pressed(sf::Keyboard::Escape)) {
         d.message.clear();
-        state = StateNone;
+        host.closeDialog();
     }
 }
+
+} // namespace typesdialog

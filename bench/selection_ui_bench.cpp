@@ -11,8 +11,10 @@
 // Each figure is the mean CPU time of the editor's own thread per frame
 // (CLOCK_THREAD_CPUTIME_ID: the software renderer's worker threads are left
 // out, what the driver does on this thread is in), with its ratio to the
-// idle frame measured in the same run. A frame of the gestures should stay
-// within one 120 Hz frame (8 ms); the program prints how each compares.
+// idle frame measured in the same run (every pass draws, so the peer is a
+// whole frame of the level with nothing selected). A frame of the gestures
+// should stay within one 120 Hz frame (8 ms); the program prints each
+// figure's ratio to that bound. Each drag is one step of the history.
 // Run on a display: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/selection_ui_bench
 #include <SFML/Graphics/Image.hpp>
 #include <cstdio>
@@ -53,6 +55,7 @@ public:
             return false;
         editor.setFramerateLimit(0);
         editor.setVerticalSyncEnabled(false);
+        editor.pacer.drawEveryPass = true; // whole frames, even when nothing moves: the idle peer draws too
         editor.openLevel("Projects/bench", false);
         sf::Image image;
         image.create(32, 32, sf::Color(200, 120, 60));
@@ -123,7 +126,7 @@ public:
 };
 
 void report(const char* what, double ms, double peer) {
-    std::printf("%-34s %8.3f ms  %6.2f x idle  %s\n", what, ms, ms / peer,
+    std::printf("%-34s %8.3f ms  %6.2f x idle  %5.2f x 8 ms  %s\n", what, ms, ms / peer, ms / FrameBudgetMs,
                 ms <= FrameBudgetMs ? "within 8 ms" : "OVER 8 ms");
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "app/UiProbe.h"
 #include "files/Files.h"
 #include "support/EditorHarnessUI.h"
 
@@ -148,6 +149,28 @@ TEST_F(IdleFrames, EachWakingCauseDrawsAgain) {
     }
     // The reloaded shader was drawn: the box is green now.
     EXPECT_NE(scene().items["box"].fragmentShader->source.find("0.0, 1.0, 0.0"), std::string::npos);
+}
+
+TEST_F(IdleFrames, AMenuBarNoticeGoesAfterThreeSecondsWithoutInput) {
+    const sf::Vector2i view = h.viewCentre();
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    uiprobe::setRecording(true);
+    h.tap(sf::Keyboard::C, true); // nothing selected: the menu bar says so
+    sf::Vector2i at;
+    ASSERT_TRUE(h.widgetCentre("##MainMenuBar", "notice", at));
+    // Left alone the editor stops drawing, and draws again when the notice's
+    // time is up, without it.
+    h.runFor(sf::seconds(2.5f));
+    ASSERT_EQ(drawnOver(20), 0u);
+    uiprobe::setRecording(true);
+    const std::uint64_t before = drawn();
+    h.runFor(sf::seconds(1.f));
+    EXPECT_GT(drawn(), before) << "the end of the notice woke the frame loop";
+    EXPECT_FALSE(h.widgetCentre("##MainMenuBar", "notice", at));
+    EXPECT_TRUE(h.widgetCentre("##MainMenuBar", "Edit", at)) << "the menu bar was drawn";
+    uiprobe::setRecording(false);
+    EXPECT_TRUE(settle());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Window/Clipboard.hpp>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -276,6 +277,18 @@ TEST_F(MultiSelectUI, PropertiesSetAFieldOnEveryItemAndShowWhichValuesDiffer) {
     EXPECT_EQ(scene().projectText(), before);
 }
 
+// The text with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroughTheClipboard) {
     clickWorld({10.f, 10.f});
     shiftClickWorld({110.f, 10.f});
@@ -284,29 +297,182 @@ TEST_F(MultiSelectUI, CopyInOneEditorPastesIntoAnotherLevelOfAnotherEditorThroug
     EXPECT_EQ(sf::Clipboard::getString().toAnsiString(), fragment);
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f));
 
-    // A new editor, another level: in place, the level is what was copied.
+    // A new editor, another level, whose folder has a different "a.png".
     ASSERT_TRUE(h.restart());
     h.frames(1);
     h.openNewLevel("two");
     h.frames(2);
+    sf::Image other;
+    other.create(8, 8, sf::Color::Red);
+    ASSERT_TRUE(other.saveToFile("Projects/two/a.png"));
+    const std::string otherBytes = fileBytes("Projects/two/a.png");
+    const std::string empty = scene().projectText();
+
+    // The images lie in the first level's folder: the paste asks first, and
+    // "Cancel" pastes nothing and copies nothing.
     controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
-    EXPECT_EQ(scene().projectText(), fragment);
+    ASSERT_EQ(h.editor->state, StateCopyFiles);
+    ASSERT_TRUE(h.clickWidget("Copy files into level", "Cancel"));
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(scene().projectText(), empty);
+    EXPECT_EQ(history().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists("Projects/two/b.png"));
+
+    // "Copy into level": b.png keeps its name, a.png becomes a_2.png beside
+    // the other a.png, which stays as it was; in place, the level is what
+    // was copied with the copies named.
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    ASSERT_EQ(h.editor->state, StateCopyFiles);
+    ASSERT_TRUE(h.clickWidget("Copy files into level", "Copy into level"));
+    h.frames(1);
+    EXPECT_EQ(h.editor->state, StateNone);
+    EXPECT_EQ(fileBytes("Projects/two/a_2.png"), fileBytes("Projects/lvl/a.png"));
+    EXPECT_EQ(fileBytes("Projects/two/b.png"), fileBytes("Projects/lvl/b.png"));
+    EXPECT_EQ(fileBytes("Projects/two/a.png"), otherBytes) << "a different file is never replaced";
+    const std::string expected =
+        replaced(replaced(fragment, "Projects/lvl/a.png", "Projects/two/a_2.png"), "Projects/lvl/", "Projects/two/");
+    EXPECT_EQ(scene().projectText(), expected);
     EXPECT_EQ(selected(), (Names{"a", "b"})) << "what was pasted is selected";
     ASSERT_EQ(history().size(), 1u);
 
-    // At the mouse: a and b span (0, 0) to (140, 40); their centre goes there.
+    // At the mouse: the level has the images now and nothing is asked.
+    // a and b span (0, 0) to (140, 40); their centre goes there.
     const sf::Vector2i mouse = h.worldToWindow({300.f, 200.f});
     h.mouseMove(mouse.x, mouse.y);
     h.frames(2);
     const sf::Vector2f world = h.editor->camera.windowToWorld(sf::Vector2f(mouse));
     h.tap(sf::Keyboard::V, true);
+    EXPECT_EQ(h.editor->state, StateNone);
     ASSERT_TRUE(scene().items.contains("a2"));
     EXPECT_NEAR(position("a2").x, world.x - 70.f, 1e-3f);
     EXPECT_NEAR(position("b2").y, world.y - 20.f, 1e-3f);
     EXPECT_EQ(selected(), (Names{"a2", "b2"}));
+    std::vector<std::string> assetNames;
+    for (const auto& entry : scene().assets)
+        assetNames.push_back(entry.first + "=" + entry.second.path);
+    EXPECT_EQ(assetNames, (Names{"two/a_2.png=Projects/two/a_2.png", "two/b.png=Projects/two/b.png"}))
+        << "the copies are used again";
     EXPECT_TRUE(scene().items["a"].visible) << "Ctrl+V toggles no visibility";
     h.tap(sf::Keyboard::Z, true);
-    EXPECT_EQ(scene().projectText(), fragment);
+    EXPECT_EQ(scene().projectText(), expected);
+}
+
+TEST_F(MultiSelectUI, CopiedItemsKeepTheirMarkersTypesAndPropertiesInThisLevelAndAnother) {
+    LevelEdits& edits = scene().edits;
+    ASSERT_TRUE(edits.addType("Door"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::type("Door"), "key", std::string("red")));
+    ASSERT_TRUE(edits.addMarker("exit", orn::MarkerShape::Rectangle, {60.f, 60.f}));
+    ASSERT_TRUE(edits.setMarkerSize("exit", {16.f, 8.f}));
+    ASSERT_TRUE(edits.setItemType("a", "Door"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::item("a"), "leads to", orn::ItemRef{"exit"}));
+    history().clear();
+    h.frames(1);
+
+    // Click a, Shift+click the marker, Ctrl+C.
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({68.f, 64.f});
+    ASSERT_EQ(selected(), (Names{"a", "exit"}));
+    h.tap(sf::Keyboard::C, true);
+    const std::string fragment = sf::Clipboard::getString().toAnsiString();
+    EXPECT_NE(fragment.find("#block markers 1\n\"exit\" "), std::string::npos) << fragment;
+
+    // Ctrl+V into the same level, saved: the copies are a Door and a marker,
+    // the door's reference pointing at the new marker.
+    h.tap(sf::Keyboard::S, true);
+    const std::string before = fileBytes("Projects/lvl.orn");
+    h.tap(sf::Keyboard::V, true);
+    EXPECT_EQ(selected(), (Names{"a2", "exit2"}));
+    ASSERT_EQ(history().size(), 1u);
+    h.tap(sf::Keyboard::S, true);
+    const std::string after = fileBytes("Projects/lvl.orn");
+    EXPECT_NE(after.find("\"exit2\" 0 1 "), std::string::npos) << after;
+    EXPECT_NE(after.find("type \"a2\" \"Door\"\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("property \"a2\" \"leads to\" item \"exit2\"\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("#block types 2\ntype \"Door\"\ndefault \"Door\" \"key\" string \"red\"\n#block"),
+              std::string::npos)
+        << "one Door with its default: " << after;
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), before);
+    h.tap(sf::Keyboard::Y, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), after);
+
+    // Another editor, a new level without types: pasted in place, the saved
+    // level is the fragment (type, default, marker and reference included).
+    ASSERT_TRUE(h.restart());
+    h.frames(1);
+    h.openNewLevel("two");
+    h.frames(2);
+    h.tap(sf::Keyboard::S, true);
+    const std::string empty = fileBytes("Projects/two.orn");
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::V);
+    ASSERT_TRUE(h.clickWidget("Copy files into level", "Copy into level"));
+    h.frames(1);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/two.orn"), replaced(fragment, "lvl/", "two/"));
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/two.orn"), empty) << "the type came with the one step";
+}
+
+// Whether the item line of `name` in a saved project file places it at (x, y).
+bool savedAt(const std::string& text, const std::string& name, float x, float y) {
+    std::istringstream lines(text);
+    std::ostringstream place;
+    place << " 2 " << x << ' ' << y << " 0 1 1 0 0 ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + " ", 0) == 0)
+            return line.find(place.str()) != std::string::npos;
+    return false;
+}
+
+TEST_F(MultiSelectUI, AlignAndDistributeFromTheEditMenuAreOneStepEach) {
+    controlWith(sf::Keyboard::LShift, sf::Keyboard::A); // Select all
+    ASSERT_EQ(selected(), (Names{"a", "b", "c"}));
+    h.tap(sf::Keyboard::S, true);
+    const std::string before = fileBytes("Projects/lvl.orn");
+    const auto choose = [&](const char* menu, const char* entry) {
+        ASSERT_TRUE(h.clickWidget("##MainMenuBar", "Edit"));
+        h.frames(1);
+        ASSERT_TRUE(h.clickWidget("##Menu_00", menu));
+        ASSERT_TRUE(h.clickWidget("##Menu_00", entry) || h.clickWidget("##Menu_01", entry)) << entry;
+        h.frames(1);
+    };
+
+    // Right edges on b's (140): every item at x = 100.
+    choose("Align", "Right");
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().undoText(), "Align 3 items");
+    h.tap(sf::Keyboard::S, true);
+    const std::string aligned = fileBytes("Projects/lvl.orn");
+    EXPECT_TRUE(savedAt(aligned, "a", 100.f, 0.f)) << aligned;
+    EXPECT_TRUE(savedAt(aligned, "b", 100.f, 0.f)) << aligned;
+    EXPECT_TRUE(savedAt(aligned, "c", 100.f, 100.f)) << aligned;
+
+    // From 0 to 140, three items of 40: gaps of 10, a and b in registry order.
+    choose("Distribute", "Vertically (equal spacing)");
+    ASSERT_EQ(history().size(), 2u);
+    h.tap(sf::Keyboard::S, true);
+    const std::string spread = fileBytes("Projects/lvl.orn");
+    EXPECT_TRUE(savedAt(spread, "a", 100.f, 0.f)) << spread;
+    EXPECT_TRUE(savedAt(spread, "b", 100.f, 50.f)) << spread;
+    EXPECT_TRUE(savedAt(spread, "c", 100.f, 100.f)) << spread;
+
+    const sf::Vector2i view = h.viewCentre();
+    h.mouseMove(view.x, view.y);
+    h.frames(1);
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), aligned);
+    h.tap(sf::Keyboard::Z, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), before);
+    h.tap(sf::Keyboard::Y, true);
+    h.tap(sf::Keyboard::Y, true);
+    h.tap(sf::Keyboard::S, true);
+    EXPECT_EQ(fileBytes("Projects/lvl.orn"), spread);
 }
 
 TEST_F(MultiSelectUI, TextThatIsNoLevelIsIgnoredWithANoticeAndCutDeletes) {
@@ -363,17 +529,23 @@ TEST_F(MultiSelectUI, SnapPutsDragsOnTheGridAndWithoutItMovesLandOnWholeUnits) {
 }
 
 TEST_F(MultiSelectUI, AltArrowsNudgeTheSelectionByUnitsTenUnitsOrGridSteps) {
+    // b, the item the panel shows, sits off the grid by 5 from a: steps are
+    // measured on the selection's bounds (a's corner), not on b.
+    ASSERT_TRUE(scene().edits.moveItems({"b"}, {5.f, 3.f}));
+    history().clear();
     clickWorld({10.f, 10.f});
-    shiftClickWorld({110.f, 10.f});
+    shiftClickWorld({115.f, 10.f});
+    ASSERT_EQ(scene().selectedName, "b");
     const struct Case {
         bool shift, snap;
         sf::Keyboard::Key key;
         sf::Vector2f a;
     } cases[] = {
-        {false, false, sf::Keyboard::Right, {1.f, 0.f}},
-        {true, false, sf::Keyboard::Down, {1.f, 10.f}},
-        {false, true, sf::Keyboard::Left, {-9.f, 10.f}},
-        {true, true, sf::Keyboard::Up, {-9.f, -90.f}},
+        {false, false, sf::Keyboard::Right, {1.f, 0.f}},  {true, false, sf::Keyboard::Down, {1.f, 10.f}},
+        {false, true, sf::Keyboard::Left, {0.f, 10.f}},   // to the grid line left of x = 1
+        {false, true, sf::Keyboard::Left, {-10.f, 10.f}}, // on a line: the next one
+        {true, true, sf::Keyboard::Up, {-10.f, -90.f}},   // ten lines up
+        {false, false, sf::Keyboard::Up, {-10.f, -91.f}}, {true, true, sf::Keyboard::Down, {-10.f, 0.f}},
     };
     for (const Case& c : cases) {
         scene().snapping.enabled = c.snap;
@@ -388,10 +560,38 @@ TEST_F(MultiSelectUI, AltArrowsNudgeTheSelectionByUnitsTenUnitsOrGridSteps) {
             letGo(sf::Keyboard::LShift);
         letGo(sf::Keyboard::LAlt);
         EXPECT_EQ(position("a"), c.a);
-        EXPECT_EQ(position("b") - position("a"), sf::Vector2f(100.f, 0.f));
+        EXPECT_EQ(position("b") - position("a"), sf::Vector2f(105.f, 3.f));
     }
     EXPECT_EQ(h.editor->camera.center(), sf::Vector2f(0.f, 0.f)) << "Alt + arrows do not pan";
-    EXPECT_EQ(history().size(), 4u) << "one step per press";
+    EXPECT_EQ(history().size(), std::size(cases)) << "one step per press";
+
+    // A snapped Control drag of both: a's corner lands on the grid, b keeps its offset.
+    scene().snapping.enabled = true;
+    hold(sf::Keyboard::LControl);
+    dragWorld({120.f, 10.f}, {153.f, 27.f});
+    letGo(sf::Keyboard::LControl);
+    EXPECT_EQ(position("a"), sf::Vector2f(20.f, 20.f)) << "(-10, 0) moved by (33, 17), on the grid";
+    EXPECT_EQ(position("b") - position("a"), sf::Vector2f(105.f, 3.f));
+}
+
+TEST_F(MultiSelectUI, ASnappedPasteOfSeveralItemsPutsTheirBoundsCornerOnTheGrid) {
+    ASSERT_TRUE(scene().edits.moveItems({"b"}, {5.f, 3.f}));
+    clickWorld({10.f, 10.f});
+    shiftClickWorld({115.f, 10.f});
+    h.tap(sf::Keyboard::C, true);
+    scene().snapping.enabled = true;
+    const sf::Vector2i mouse = h.worldToWindow({263.f, 171.f});
+    h.mouseMove(mouse.x, mouse.y);
+    h.frames(2);
+    h.tap(sf::Keyboard::V, true);
+    ASSERT_EQ(selected(), (Names{"a2", "b2"}));
+    EXPECT_EQ(std::fmod(position("a2").x, 10.f), 0.f) << position("a2").x;
+    EXPECT_EQ(std::fmod(position("a2").y, 10.f), 0.f) << position("a2").y;
+    EXPECT_EQ(position("b2") - position("a2"), sf::Vector2f(105.f, 3.f));
+    // Near the mouse: the pasted bounds' centre is within a grid step of it.
+    const sf::Vector2f world = h.editor->camera.windowToWorld(sf::Vector2f(mouse));
+    EXPECT_NEAR(position("a2").x + 72.5f, world.x, 10.f);
+    EXPECT_NEAR(position("a2").y + 21.5f, world.y, 10.f);
 }
 
 TEST_F(MultiSelectUI, ShiftSnapsAGizmoRotationToFifteenDegrees) {

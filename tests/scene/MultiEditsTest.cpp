@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "scene/FragmentFiles.h"
 #include "scene/LevelEdits.h"
 #include "scene/Scene.h"
 #include "scene/TransformType.h"
@@ -194,6 +195,131 @@ TEST_F(MultiEdits, AFragmentHoldsTheItemsWithTheirAssetsAndPastesUnderFreeNames)
     Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
     ASSERT_TRUE(other.edits.pasteFragment(fragment, nullptr));
     EXPECT_EQ(other.projectText(), fragment);
+}
+
+TEST_F(MultiEdits, AFragmentCarriesMarkersTypesAndPropertiesAndItsReferencesFollowNewNames) {
+    // a is a "Door" pointing at the marker "exit"; the type's defaults are partly overridden.
+    ASSERT_TRUE(edits.addType("Door"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::type("Door"), "locked", true));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::type("Door"), "key", std::string("red")));
+    ASSERT_TRUE(edits.addType("Unused"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::level(), "music", std::string("theme.ogg")));
+    ASSERT_TRUE(edits.addMarker("exit", orn::MarkerShape::Rectangle, {40.f, 40.f}));
+    ASSERT_TRUE(edits.setMarkerSize("exit", {16.f, 8.f}));
+    ASSERT_TRUE(edits.setItemType("a", "Door"));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::item("a"), "key", std::string("blue")));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::item("a"), "leads to", orn::ItemRef{"exit"}));
+    ASSERT_TRUE(edits.setProperty(PropertyOwner::item("a"), "neighbour", orn::ItemRef{"b"}));
+    ASSERT_TRUE(edits.setItemsLocked({"a"}, true));
+
+    const std::string fragment = edits.fragmentText({"a", "exit"});
+    EXPECT_NE(fragment.find("\n#level_data 1\n"), std::string::npos) << fragment;
+    EXPECT_NE(fragment.find("type \"Door\""), std::string::npos);
+    EXPECT_EQ(fragment.find("Unused"), std::string::npos) << "only the types the items have";
+    EXPECT_EQ(fragment.find("music"), std::string::npos) << "the level's own properties stay";
+    EXPECT_EQ(fragment.find("#block locks"), std::string::npos);
+
+    // Same level: both names are taken; the reference inside the fragment
+    // follows, the one to b (not copied) keeps pointing at b.
+    const std::string before = scene.projectText();
+    const sf::Vector2f at(500.f, 500.f);
+    const EditResult pasted = edits.pasteFragment(fragment, &at);
+    ASSERT_TRUE(pasted) << pasted.refusal;
+    EXPECT_EQ(pasted.affected, (std::vector<std::string>{"a2", "exit2"}));
+    const Object& door = scene.items["a2"];
+    EXPECT_EQ(door.type, "Door");
+    EXPECT_FALSE(door.locked) << "a pasted item is free to be placed";
+    const orn::Property* leads = orn::findProperty(door.properties, "leads to");
+    ASSERT_TRUE(leads);
+    EXPECT_EQ(std::get<orn::ItemRef>(leads->value).name, "exit2");
+    EXPECT_EQ(std::get<orn::ItemRef>(orn::findProperty(door.properties, "neighbour")->value).name, "b");
+    ASSERT_TRUE(scene.items["exit2"].marker);
+    EXPECT_EQ(scene.items["exit2"].marker->size, sf::Vector2f(16.f, 8.f));
+    EXPECT_EQ(scene.types.size(), 2u) << "the level's Door is used, not a second one";
+    EXPECT_EQ(edits.history.undoText(), "Paste 2 items");
+    const std::string after = scene.projectText();
+    edits.undo();
+    EXPECT_EQ(scene.projectText(), before);
+    edits.redo();
+    EXPECT_EQ(scene.projectText(), after);
+
+    // Another level whose Door has another "locked" default and lacks "key":
+    // the missing default is added, and the pasted door keeps the value it showed.
+    TransformType otherGizmo;
+    Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
+    ASSERT_TRUE(other.edits.addType("Door"));
+    ASSERT_TRUE(other.edits.setProperty(PropertyOwner::type("Door"), "locked", false));
+    other.edits.history.clear();
+    const std::string otherBefore = other.projectText();
+    ASSERT_TRUE(other.edits.pasteFragment(fragment, nullptr));
+    EXPECT_EQ(other.edits.history.size(), 1u);
+    const orn::ItemType* otherDoor = orn::findType(other.types, "Door");
+    ASSERT_TRUE(otherDoor);
+    ASSERT_EQ(otherDoor->defaults.size(), 2u);
+    EXPECT_EQ(std::get<bool>(otherDoor->defaults[0].value), false) << "the level's own default stays";
+    EXPECT_EQ(otherDoor->defaults[1].name, "key");
+    const orn::PropertyList shown = orn::effectiveProperties(other.types, "Door", other.items["a"].properties);
+    const orn::PropertyList shownThere = orn::effectiveProperties(scene.types, "Door", scene.items["a"].properties);
+    for (const orn::Property& p : shownThere) {
+        const orn::Property* here = orn::findProperty(shown, p.name);
+        ASSERT_TRUE(here) << p.name;
+        EXPECT_TRUE(here->value == p.value) << p.name;
+    }
+    EXPECT_EQ(std::get<orn::ItemRef>(orn::findProperty(other.items["a"].properties, "leads to")->value).name, "exit");
+    other.edits.undo();
+    EXPECT_EQ(other.projectText(), otherBefore) << "the types table is part of the one step";
+
+    // Into an empty level, in place: a level with exactly the fragment's entries and types.
+    TransformType emptyGizmo;
+    Scene empty{&emptyGizmo, &autoUpdate, &quiet, &multiple};
+    ASSERT_TRUE(empty.edits.pasteFragment(fragment, nullptr));
+    EXPECT_EQ(empty.projectText(), fragment);
+}
+
+TEST_F(MultiEdits, FilesOutsideTheLevelFolderAreCopiedUnderFreeNamesAndOutsideTheRootNeverRead) {
+    namespace ff = fragmentfiles;
+    std::filesystem::create_directories("Projects/two");
+    const std::string fragment = edits.fragmentText({"a"});
+    TransformType otherGizmo;
+    Scene other{&otherGizmo, &autoUpdate, &quiet, &multiple};
+    EXPECT_TRUE(ff::filesToCopy(scene, fragment, "Projects/lvl").empty()) << "the level's own file";
+    const std::vector<std::string> files = ff::filesToCopy(other, fragment, "Projects/two");
+    ASSERT_EQ(files, (std::vector<std::string>{"Projects/lvl/box.png"}));
+
+    // A different box.png is in the way: the copy is box_2.png, and a second
+    // copy finds it there and writes nothing.
+    sf::Image red;
+    red.create(4, 4, sf::Color::Red);
+    ASSERT_TRUE(red.saveToFile("Projects/two/box.png"));
+    const auto size = std::filesystem::file_size("Projects/two/box.png");
+    std::map<std::string, std::string> placed;
+    std::string reason;
+    ASSERT_TRUE(ff::copyIntoFolder(files, "Projects/two", placed, reason)) << reason;
+    EXPECT_EQ(placed.at("Projects/lvl/box.png"), "Projects/two/box_2.png");
+    EXPECT_EQ(std::filesystem::file_size("Projects/two/box.png"), size);
+    EXPECT_EQ(std::filesystem::file_size("Projects/two/box_2.png"), std::filesystem::file_size("Projects/lvl/box.png"));
+    EXPECT_TRUE(ff::filesToWrite(files, ff::plannedPlaces(files, "Projects/two")).empty());
+    // Two files of one name from different folders take different names.
+    std::filesystem::create_directories("Projects/three");
+    std::filesystem::copy_file("Projects/two/box.png", "Projects/three/box.png");
+    const auto both = ff::plannedPlaces({"Projects/three/box.png", "Projects/lvl/box.png"}, "Projects/four");
+    EXPECT_EQ(both.at("Projects/three/box.png"), "Projects/four/box.png");
+    EXPECT_EQ(both.at("Projects/lvl/box.png"), "Projects/four/box_2.png");
+
+    // The paste names the copy.
+    ASSERT_TRUE(other.edits.pasteFragment(fragment, nullptr, {}, placed));
+    ASSERT_TRUE(other.assets.contains("two/box_2.png"));
+    EXPECT_EQ(other.assets["two/box_2.png"].path, "Projects/two/box_2.png");
+    EXPECT_EQ(other.items["a"].texture, &other.assets["two/box_2.png"].texture);
+    EXPECT_EQ(other.assets.size(), 1u);
+
+    // A fragment naming a file outside the level root: never offered for copying.
+    orntest::TempDir elsewhere;
+    const std::string outside = elsewhere.file("secret.png");
+    red.saveToFile(outside);
+    std::string pointingOut = fragment;
+    pointingOut.replace(pointingOut.find("Projects/lvl/box.png"), std::string("Projects/lvl/box.png").size(), outside);
+    EXPECT_TRUE(ff::filesToCopy(other, pointingOut, "Projects/two").empty());
 }
 
 TEST_F(MultiEdits, TextThatIsNoFragmentIsRefusedAndChangesNothing) {

@@ -1,5 +1,6 @@
 // Sprite runs drawn with one call: which sprites share a call, and that the
-// picture is the one the sprites give when each draws itself.
+// picture is the one the sprites give when each draws itself (a tinted one
+// as if the tint were its colour).
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -122,8 +123,14 @@ TEST(SpriteBatch, BatchedRunsGiveThePictureOfSpritesDrawnOneByOne) {
             batch.begin(batched);
             for (std::size_t i = 0; i < sprites.size(); ++i) {
                 const sf::BlendMode blend = i % 9 == 8 ? sf::BlendAdd : sf::BlendAlpha;
-                one.draw(sprites[i], sf::RenderStates(blend, parent, nullptr, nullptr));
-                batch.add(batched, sprites[i], parent, blend);
+                // Every fourth is tinted (a selection too large for frames),
+                // lone ones between blend changes among them: as if its colour were the tint.
+                const sf::Color tint(250, 200, static_cast<sf::Uint8>(i * 3), static_cast<sf::Uint8>(100 + i));
+                sf::Sprite shown = sprites[i];
+                if (i % 4 == 0)
+                    shown.setColor(tint);
+                one.draw(shown, sf::RenderStates(blend, parent, nullptr, nullptr));
+                batch.add(batched, sprites[i], parent, blend, i % 4 == 0 ? &tint : nullptr);
             }
             for (const sf::Sprite& sprite : edges) {
                 one.draw(sprite);

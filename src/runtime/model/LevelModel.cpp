@@ -1,6 +1,7 @@
 #include "model/LevelModel.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <algorithm>
 #include <cctype>
 
 #include "particles/ParticleSystem.h"
@@ -126,7 +127,15 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
     for (const DrawEntry& entry : drawOrder)
         selectedSprites += entry.item->selected && entry.item->sprite && !entry.item->hasShader() && drawn(*entry.item);
     const bool batchSelected = selectedSprites > ThickHighlightLimit;
+    // Beyond ThinHighlightLimit even thin frames cost more than the sprites
+    // (four lines each): the selected sprites are drawn tinted in the
+    // highlight colour instead, at no cost beyond their own drawing.
+    const bool tintSelected = selectedSprites > ThinHighlightLimit;
     highlights.clear();
+    // Around the tinted ones together: one frame showing where they are.
+    sf::FloatRect tintedArea;
+    sf::Color tintedMark;
+    bool anyTinted = false;
     spriteBatch.begin(target);
     for (const DrawEntry& entry : drawOrder) {
         Object* item = entry.item;
@@ -142,10 +151,29 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
         if (item->sprite && !item->hasShader() && (batchSelected || !item->selected)) {
             // Picking reads the outline of what was drawn; a sprite outside
             // the view cannot be clicked before it is drawn again.
-            if (spriteBatch.add(target, *item->sprite, states.transform, item->blendMode) || item->selected)
+            const bool tinted = tintSelected && item->selected;
+            const sf::Color tint = tinted ? highlightTint(*item) : sf::Color();
+            if (spriteBatch.add(target, *item->sprite, states.transform, item->blendMode, tinted ? &tint : nullptr) ||
+                item->selected)
                 item->updateOutline();
-            if (item->selected)
+            if (item->selected && !tinted)
                 addHighlight(*item, states.transform);
+            if (tinted) {
+                const sf::FloatRect b = (states.transform * item->drawableTransform())
+                                            .transformRect(sf::FloatRect(sf::Vector2f(), item->outline.getSize()));
+                if (!anyTinted) {
+                    tintedArea = b;
+                    tintedMark = item->outline.getOutlineColor();
+                    anyTinted = true;
+                } else {
+                    const float right = std::max(tintedArea.left + tintedArea.width, b.left + b.width);
+                    const float bottom = std::max(tintedArea.top + tintedArea.height, b.top + b.height);
+                    tintedArea.left = std::min(tintedArea.left, b.left);
+                    tintedArea.top = std::min(tintedArea.top, b.top);
+                    tintedArea.width = right - tintedArea.left;
+                    tintedArea.height = bottom - tintedArea.top;
+                }
+            }
             continue;
         }
         spriteBatch.flush(target);
@@ -154,8 +182,26 @@ void LevelModel::drawItems(sf::RenderTarget& target, sf::RenderStates states, in
         target.draw(*item, itemStates);
     }
     spriteBatch.flush(target);
+    if (anyTinted) {
+        const sf::Color mark = tintedMark;
+        const sf::Vector2f corners[4] = {{tintedArea.left, tintedArea.top},
+                                         {tintedArea.left + tintedArea.width, tintedArea.top},
+                                         {tintedArea.left + tintedArea.width, tintedArea.top + tintedArea.height},
+                                         {tintedArea.left, tintedArea.top + tintedArea.height}};
+        for (int i = 0; i < 4; ++i) {
+            highlights.append(sf::Vertex(corners[i], mark));
+            highlights.append(sf::Vertex(corners[(i + 1) % 4], mark));
+        }
+    }
     if (highlights.getVertexCount() > 0)
         target.draw(highlights, sf::RenderStates(sf::BlendAlpha));
+}
+
+sf::Color LevelModel::highlightTint(const Object& item) {
+    // Halfway between the sprite's colour and its highlight's, in the sprite's opacity.
+    const sf::Color own = item.sprite->getColor(), mark = item.outline.getOutlineColor();
+    const auto half = [](sf::Uint8 a, sf::Uint8 b) { return static_cast<sf::Uint8>((int(a) + int(b) + 1) / 2); };
+    return sf::Color(half(own.r, mark.r), half(own.g, mark.g), half(own.b, mark.b), own.a);
 }
 
 void LevelModel::addHighlight(const Object& item, const sf::Transform& transform) const {

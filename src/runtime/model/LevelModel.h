@@ -188,6 +188,9 @@ private:
     mutable sf::VertexArray highlights{sf::Lines}; // thin frames of many selected sprites, drawn last
     // More selected sprites than this are drawn in the batch with thin frames.
     static constexpr std::size_t ThickHighlightLimit = 64;
+    // More than this are drawn tinted (highlightTint), without frames.
+    static constexpr std::size_t ThinHighlightLimit = 1000;
+    static sf::Color highlightTint(const Object& item);
     // Adds the thin frame of a selected sprite to `highlights`.
     void addHighlight(const Object& item, const sf::Transform& transform) const;
 };

@@ -283,9 +283,10 @@ ProjectSnapshot LevelModel::projectSnapshot() const {
 }
 
 std::string LevelModel::projectText(const std::vector<std::string>& itemNames) const {
+    const std::unordered_set<std::string> wanted(itemNames.begin(), itemNames.end());
     std::vector<const Registry<Object>::Entry*> chosen;
     for (const auto& entry : items)
-        if (std::find(itemNames.begin(), itemNames.end(), entry.first) != itemNames.end())
+        if (wanted.count(entry.first))
             chosen.push_back(&entry);
     AssetLines used;
     for (const auto& named : assets) {
@@ -298,7 +299,10 @@ std::string LevelModel::projectText(const std::vector<std::string>& itemNames) c
         if (usedByOne)
             used.push_back(&asset);
     }
-    return writeProject(snapshotOf(used, chosen, nullptr));
+    ProjectSnapshot snapshot = snapshotOf(used, chosen, nullptr);
+    // Markers, types, custom properties and designs of the chosen entries follow, as in a level.
+    snapshot.section = projectfile::sectionText(*this, itemNames);
+    return writeProject(snapshot);
 }
 
 bool LevelModel::save(const std::string& projectPath, std::string* reason) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 
 #include "model/EntryKind.h"
 #include "model/LevelModel.h"
@@ -245,7 +246,16 @@ private:
     std::size_t count_ = 0;
 };
 
-using BlockWriter = std::function<void(const LevelModel&, Lines&)>;
+// Which entries the section is written for: the whole level, or the entries
+// of a level fragment (the clipboard's), which carries their data and the
+// types they use but not what belongs to the level as a whole.
+struct WriteScope {
+    const std::unordered_set<std::string>* names = nullptr; // null: every entry
+    bool fragment() const { return names != nullptr; }
+    bool has(const std::string& name) const { return !names || names->count(name) != 0; }
+};
+
+using BlockWriter = std::function<void(const LevelModel&, const WriteScope&, Lines&)>;
 using BlockReader = std::function<void(LevelModel&, const SectionBlock&, ApplyState&, LoadReport&)>;
 
 struct BlockKind {
@@ -259,7 +269,9 @@ void noteLine(LoadReport& report, const SectionBlock& block, std::size_t i, cons
                 "line " + std::to_string(i + 1) + " of the " + block.name + " data " + why + "; it was left out");
 }
 
-void writeLevelProperties(const LevelModel& level, Lines& lines) {
+void writeLevelProperties(const LevelModel& level, const WriteScope& scope, Lines& lines) {
+    if (scope.fragment())
+        return; // the level's own, not its items'
     for (const orn::Property& p : level.levelProperties) {
         appendProperty(lines.open(), p);
         lines.close();
@@ -325,9 +337,9 @@ void readTypes(const std::vector<std::string>& lines, orn::TypeTable& types,
     }
 }
 
-void writeMarkers(const LevelModel& level, Lines& lines) {
+void writeMarkers(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items) {
-        if (!item.marker || item.hasDrawable())
+        if (!item.marker || item.hasDrawable() || !scope.has(name))
             continue;
         const orn::Marker& m = *item.marker;
         const sf::Transformable& t = m.transform;
@@ -432,9 +444,9 @@ void readMarkers(LevelModel& level, const SectionBlock& block, ApplyState& state
 // Entries the item lines or the markers block wrote: what the file holds of them.
 bool entryIsStored(const Object& item) { return item.hasDrawable() || item.marker; }
 
-void writeEntries(const LevelModel& level, Lines& lines) {
+void writeEntries(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items) {
-        if (!entryIsStored(item))
+        if (!entryIsStored(item) || !scope.has(name))
             continue;
         // Item lines store names with white space as '_'; the lines here name the entry as stored.
         if (item.type.empty() && item.properties.empty())
@@ -496,9 +508,9 @@ void readEntries(LevelModel& level, const SectionBlock& block, ApplyState& state
 
 // Tile maps whose strip is a tileset sheet packed whole: "name" columns (the
 // palette lays the strip out as that grid).
-void writeTileSheets(const LevelModel& level, Lines& lines) {
+void writeTileSheets(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items)
-        if (item.tileMap && item.tileMap->sheetColumns > 0)
+        if (item.tileMap && item.tileMap->sheetColumns > 0 && scope.has(name))
             lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
                             numberText(item.tileMap->sheetColumns));
 }
@@ -521,7 +533,9 @@ void readTileSheets(LevelModel& level, const SectionBlock& block, ApplyState& st
 }
 
 // Entries locked in the editor: one quoted name a line.
-void writeLocks(const LevelModel& level, Lines& lines) {
+void writeLocks(const LevelModel& level, const WriteScope& scope, Lines& lines) {
+    if (scope.fragment())
+        return; // a pasted entry is free to move: locks stay with the level they were set in
     for (const auto& [name, item] : level.items)
         if (item.locked && entryIsStored(item))
             lines.push_back(orn::quoted(item.marker ? name : LevelModel::storableItemName(name)));
@@ -545,9 +559,9 @@ void readLocks(LevelModel& level, const SectionBlock& block, ApplyState& state, 
 
 // Flipped and rotated cells of tile maps: "name" x y bits (TileFlipGrid),
 // one line per turned cell.
-void writeTileFlips(const LevelModel& level, Lines& lines) {
+void writeTileFlips(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items) {
-        if (!item.tileMap)
+        if (!item.tileMap || !scope.has(name))
             continue;
         const TileMap& map = *item.tileMap;
         const std::string stored = orn::quoted(LevelModel::storableItemName(name));
@@ -583,9 +597,9 @@ void readTileFlips(LevelModel& level, const SectionBlock& block, ApplyState& sta
 }
 
 // Particle systems with a design beyond their record: "name" <design text>.
-void writeParticleDesigns(const LevelModel& level, Lines& lines) {
+void writeParticleDesigns(const LevelModel& level, const WriteScope& scope, Lines& lines) {
     for (const auto& [name, item] : level.items)
-        if (item.particleSystem && item.particleSystem->hasDesign())
+        if (item.particleSystem && item.particleSystem->hasDesign() && scope.has(name))
             lines.push_back(orn::quoted(LevelModel::storableItemName(name)) + ' ' +
                             effectText(item.particleSystem->design()));
 }
@@ -608,12 +622,29 @@ void readParticleDesigns(LevelModel& level, const SectionBlock& block, ApplyStat
     }
 }
 
+// The types table; for a fragment only the types its entries have.
+void writeUsedTypes(const LevelModel& level, const WriteScope& scope, Lines& lines) {
+    if (!scope.fragment()) {
+        writeTypes(level.types, lines);
+        return;
+    }
+    orn::TypeTable used;
+    for (const orn::ItemType& type : level.types) {
+        const bool usedByOne = std::any_of(level.items.begin(), level.items.end(), [&](const auto& entry) {
+            return entry.second.type == type.name && scope.has(entry.first);
+        });
+        if (usedByOne)
+            used.push_back(type);
+    }
+    writeTypes(used, lines);
+}
+
 // The blocks this editor knows, in the order they are written and applied
 // (markers before the entries that may name them).
 const std::vector<BlockKind>& blockKinds() {
     static const std::vector<BlockKind> kinds = {
         {"level_properties", writeLevelProperties, readLevelProperties},
-        {"types", [](const LevelModel& level, Lines& lines) { writeTypes(level.types, lines); },
+        {"types", writeUsedTypes,
          [](LevelModel& level, const SectionBlock& block, ApplyState&, LoadReport& report) {
              readTypes(block.lines, level.types,
                        [&](std::size_t i, const std::string& why) { noteLine(report, block, i, why); });
@@ -645,7 +676,9 @@ void appendBlockHeader(std::string& out, const std::string& name, std::size_t co
 
 } // namespace
 
-void appendSectionText(std::string& out, const LevelModel& level) {
+namespace {
+
+void appendScopedSectionText(std::string& out, const LevelModel& level, const WriteScope& scope) {
     const std::size_t start = out.size();
     out += SectionMarker;
     out += ' ';
@@ -655,13 +688,14 @@ void appendSectionText(std::string& out, const LevelModel& level) {
     Lines lines;
     for (const BlockKind& kind : blockKinds()) {
         lines.clear();
-        kind.write(level, lines);
+        kind.write(level, scope, lines);
         if (lines.empty())
             continue;
         appendBlockHeader(out, kind.name, lines.size());
         out += lines.text();
     }
-    for (const SectionBlock& kept : level.keptBlocks) {
+    // Blocks of a newer editor say nothing this one knows about which entries they concern.
+    for (const SectionBlock& kept : scope.fragment() ? std::vector<SectionBlock>() : level.keptBlocks) {
         appendBlockHeader(out, kept.name, kept.lines.size());
         for (const std::string& line : kept.lines) {
             out += line;
@@ -670,6 +704,19 @@ void appendSectionText(std::string& out, const LevelModel& level) {
     }
     if (out.size() == empty)
         out.resize(start); // nothing to keep: no section
+}
+
+} // namespace
+
+void appendSectionText(std::string& out, const LevelModel& level) { appendScopedSectionText(out, level, WriteScope()); }
+
+std::string sectionText(const LevelModel& level, const std::vector<std::string>& entryNames) {
+    const std::unordered_set<std::string> names(entryNames.begin(), entryNames.end());
+    WriteScope scope;
+    scope.names = &names;
+    std::string text;
+    appendScopedSectionText(text, level, scope);
+    return text;
 }
 
 std::string sectionText(const LevelModel& level) {

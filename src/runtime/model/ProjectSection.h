@@ -61,6 +61,11 @@ struct SectionBlock {
 
 // The section's text for `level` (empty when it has nothing to keep).
 std::string sectionText(const LevelModel& level);
+// The section of a level fragment holding the entries `entryNames` (items
+// and markers by registry name): their markers, types, properties and the
+// rest of their data, and the types they use; not the level's own
+// properties, locks or blocks this editor does not know.
+std::string sectionText(const LevelModel& level, const std::vector<std::string>& entryNames);
 // The same text appended to `out` (the project file's writer makes the whole
 // file in one buffer).
 void appendSectionText(std::string& out, const LevelModel& level);

@@ -105,7 +105,7 @@ void SpriteBatch::append(const Corners& c) {
 }
 
 bool SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const sf::Transform& parent,
-                      const sf::BlendMode& mode) {
+                      const sf::BlendMode& mode, const sf::Color* tint) {
     const sf::Texture* spriteTexture = sprite.getTexture();
     if (!spriteTexture)
         return true;
@@ -114,6 +114,9 @@ bool SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const 
         ++leftOut;
         return false;
     }
+    if (tint)
+        for (sf::Vertex& v : transformed)
+            v.color = *tint;
     if (count > 0 && (spriteTexture != texture || !(mode == blendMode)))
         flush(target);
     if (count == 0) {
@@ -122,6 +125,7 @@ bool SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const 
         first = &sprite;
         firstParent = parent;
         firstCorners = transformed;
+        firstTinted = tint != nullptr;
     } else {
         if (count == 1)
             append(firstCorners);
@@ -132,11 +136,13 @@ bool SpriteBatch::add(sf::RenderTarget& target, const sf::Sprite& sprite, const 
 }
 
 void SpriteBatch::flush(sf::RenderTarget& target) {
-    if (count == 1) {
+    if (count == 1 && firstTinted)
+        append(firstCorners); // drawn from its corners below, in the tint
+    if (count == 1 && !firstTinted) {
         sf::RenderStates states(blendMode, firstParent, nullptr, nullptr);
         target.draw(*first, states);
         ++calls;
-    } else if (count > 1) {
+    } else if (count >= 1) {
         sf::RenderStates states(blendMode, sf::Transform::Identity, texture, nullptr);
         target.draw(vertices.data(), vertices.size(), sf::Triangles, states);
         ++calls;

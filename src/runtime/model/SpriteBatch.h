@@ -34,8 +34,9 @@ public:
     // `blendMode`. A sprite of another texture or blend mode draws the run
     // collected so far first. A sprite without a texture draws nothing.
     // False when the sprite was left out because it lies outside the view.
+    // With `tint`, the sprite is drawn in that colour instead of its own.
     bool add(sf::RenderTarget& target, const sf::Sprite& sprite, const sf::Transform& parent,
-             const sf::BlendMode& blendMode);
+             const sf::BlendMode& blendMode, const sf::Color* tint = nullptr);
 
     // Draws the run collected so far and starts a new one. Call it before
     // drawing anything else, and at the end.
@@ -58,6 +59,7 @@ private:
     const sf::Sprite* first = nullptr; // the run's first sprite, drawn by itself when it stays alone
     sf::Transform firstParent;
     Corners firstCorners;
+    bool firstTinted = false;         // the first sprite's colour is not its own: drawn from its corners
     Corners scratch;                  // the corners of the sprite being added
     std::size_t count = 0;            // sprites in the run
     std::vector<sf::Vertex> vertices; // six per sprite once the run has two; storage kept

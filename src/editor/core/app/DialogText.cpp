@@ -51,6 +51,7 @@ sf::Vector2f dialogBaseSize(EditorStateValue state, const std::string& shaderErr
     case StateTypes: return {560.f, 460.f};
     case StateAddFiles: return {640.f, 440.f};
     case StateOpeningLevel: return {520.f, 125.f};
+    case StateCopyFiles: return {520.f, 200.f};
     default: return {0.f, 0.f};
     }
 }

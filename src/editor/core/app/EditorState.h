@@ -33,5 +33,6 @@ enum EditorStateValue : int {
     StateDiskChanged = 26,  // the project file changed on disk since it was read or saved
     StateTypes = 27,        // the level's item types with their defaults; a types file saved or loaded
     StateAddFiles = 28,     // "Add files": files from anywhere copied into the Files panel's folder
-    StateOpeningLevel = 29  // a large project file is being read: its progress
+    StateOpeningLevel = 29, // a large project file is being read: its progress
+    StateCopyFiles = 30     // a paste names files outside the level's folder: copy them in first?
 };

@@ -17,8 +17,9 @@ namespace orn {
 // the Level and Help menus. State 25 says that a level being opened is open in
 // another editor; state 26 asks before a save replaces a project file that
 // changed on disk; state 27 edits the item types; state 28 is the Files
-// panel's "Add files..."; state 29 shows the progress of a large level being read.
-inline constexpr std::array<const char*, 29> DialogNames = {"Add item",
+// panel's "Add files..."; state 29 shows the progress of a large level being
+// read; state 30 asks before a paste copies files into the level's folder.
+inline constexpr std::array<const char*, 30> DialogNames = {"Add item",
                                                             "Open",
                                                             "Save",
                                                             "Settings",
@@ -46,7 +47,8 @@ inline constexpr std::array<const char*, 29> DialogNames = {"Add item",
                                                             "Level changed on disk",
                                                             "Types",
                                                             "Add files",
-                                                            "Opening level"};
+                                                            "Opening level",
+                                                            "Copy files into level"};
 // Shown in the menu bar while the level differs from its saved file.
 inline constexpr const char* UnsavedMark = "Unsaved changes";
 // "Custom properties" (an item's or marker's type and game data) extends the table.

@@ -265,6 +265,11 @@ public:
 
     std::vector<ItemPose> items;
     std::string label, mergeKey, focusItem;
+    // What the gesture's frames move, found once: item i's transformable,
+    // valid while the registry has the revision they were found at (an edit
+    // in between, an undo and redo, finds them again).
+    std::vector<sf::Transformable*> targets;
+    unsigned long long targetsRevision = ~0ull;
 
 private:
     void apply(EditableLevel& scene, bool forward);

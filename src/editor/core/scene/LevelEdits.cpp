@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <unordered_set>
 
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleParameters.h"
@@ -434,15 +436,26 @@ EditResult LevelEdits::transformItems(EditKind kind, const std::vector<std::stri
         auto* step = dynamic_cast<TransformItems*>(&newest);
         if (!step || step->mergeKey != mergeKey || step->items.size() != names.size())
             return false;
-        std::vector<sf::Transformable*> targets;
-        targets.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            Object* item = step->items[i].name == names[i] ? scene.items.find(names[i]) : nullptr;
-            sf::Transformable* t = item ? item->transformable() : nullptr;
-            if (!t)
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (step->items[i].name != names[i])
                 return false;
-            targets.push_back(t);
+        std::vector<sf::Transformable*>& targets = step->targets;
+        if (step->targetsRevision != scene.items.revision() || targets.size() != names.size()) {
+            targets.clear();
+            targets.reserve(names.size());
+            for (const std::string& name : names) {
+                Object* item = scene.items.find(name);
+                sf::Transformable* t = item ? item->transformable() : nullptr;
+                if (!t) {
+                    targets.clear();
+                    step->targetsRevision = ~0ull;
+                    return false;
+                }
+                targets.push_back(t);
+            }
+            step->targetsRevision = scene.items.revision();
         }
+        result.affected.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
             const TransformItems::Pose before = poseOf(*targets[i]);
             change(*targets[i]);
@@ -640,7 +653,8 @@ EditResult LevelEdits::distributeItems(const std::vector<std::string>& names, Di
 
 std::string LevelEdits::fragmentText(const std::vector<std::string>& names) const { return scene.projectText(names); }
 
-EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step) {
+EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step,
+                                     const std::map<std::string, std::string>& placed) {
     EditResult result = started(EditKind::Paste, std::string());
     // The fragment is read into a level of its own first: text that is not a
     // fragment changes nothing here.
@@ -650,7 +664,7 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
         return refused(result, "the text is not a piece of a level");
     std::vector<const Registry<Object>::Entry*> pasted;
     for (const auto& entry : fragment.items)
-        if (entry.second.hasDrawable())
+        if (entry.second.holdsEntry())
             pasted.push_back(&entry);
     if (pasted.empty())
         return refused(result, "the text holds no items");
@@ -668,26 +682,90 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
             any = true;
         }
         offset = *at - sf::Vector2f((left + right) / 2.f, (top + bottom) / 2.f);
-        if (const sf::Transformable* first = pasted.front()->second.transformable())
-            offset = Snapping::round(first->getPosition() + offset, step) - first->getPosition();
+        // With snapping, one item's position lands on the grid; several keep
+        // their places among each other and their bounds' corner lands on it
+        // (as a moved selection's does), whichever item the fragment lists first.
+        const sf::Transformable* first = pasted.front()->second.transformable();
+        const sf::Vector2f reference = pasted.size() == 1 && first ? first->getPosition() : sf::Vector2f(left, top);
+        offset = Snapping::round(reference + offset, step) - reference;
+    }
+
+    // Each entry's name here: its own, or the next free one where it is taken
+    // (by the level or by an entry pasted before it).
+    std::map<std::string, std::string> names;
+    {
+        std::unordered_set<std::string> planned;
+        const auto taken = [&](const std::string& n) { return scene.items.contains(n) || planned.count(n) != 0; };
+        for (const auto* entry : pasted) {
+            const std::string name = taken(entry->first) ? naming::freeName(entry->first, taken) : entry->first;
+            planned.insert(name);
+            names[entry->first] = name;
+        }
     }
 
     LevelChange::Recorder recorder(scene);
     recorder.watchNewEntries();
-    // Assets: the level's own where it has one of that name, else the fragment's.
-    for (const auto& [name, asset] : fragment.assets)
-        if (asset.kind != KindNone && !scene.assets.contains(name)) {
-            Asset& added = scene.assets[name];
+    if (!fragment.types.empty())
+        recorder.levelData();
+    // Assets: the level's own where it has one of that name, else the
+    // fragment's; an asset whose file was copied into the level names the copy.
+    std::map<std::string, std::string> assetNames; // the fragment's asset name -> the level's
+    for (const auto& [name, asset] : fragment.assets) {
+        if (asset.kind == KindNone)
+            continue;
+        std::string key = name, path = asset.path;
+        if (const auto copy = placed.find(asset.path); copy != placed.end()) {
+            path = copy->second;
+            key = LevelModel::assetKey(path, 65535);
+        }
+        assetNames[name] = key;
+        if (!scene.assets.contains(key)) {
+            Asset& added = scene.assets[key];
             added = asset;
+            added.path = path;
             added.selected = false;
         }
+    }
+    const auto levelAsset = [&](std::string& name) {
+        if (const auto found = assetNames.find(name); found != assetNames.end())
+            name = found->second;
+    };
+    // Types: the level's own where it has one of that name, with the defaults
+    // it lacks added. Where both have a default of the same name with another
+    // value, the pasted entries that took the fragment's default get it as
+    // their own value, so each shows what it showed where it was copied.
+    std::map<std::string, orn::PropertyList> keptDefaults; // type -> fragment defaults the level's type overrides
+    for (const orn::ItemType& type : fragment.types) {
+        orn::ItemType* own = orn::findType(scene.types, type.name);
+        if (!own) {
+            scene.types.push_back(type);
+            continue;
+        }
+        for (const orn::Property& p : type.defaults) {
+            const orn::Property* mine = orn::findProperty(own->defaults, p.name);
+            if (!mine)
+                own->defaults.push_back(p);
+            else if (!(mine->value == p.value))
+                keptDefaults[type.name].push_back(p);
+        }
+    }
     for (const auto* entry : pasted) {
-        const std::string name =
-            scene.items.contains(entry->first)
-                ? naming::freeName(entry->first, [this](const std::string& n) { return scene.items.contains(n); })
-                : entry->first;
+        const std::string& name = names[entry->first];
         ItemSnapshot snapshot = captureItem(fragment, entry->second, true);
         snapshot.values.position += offset;
+        snapshot.locked = false; // pasted to be placed
+        levelAsset(snapshot.values.texture);
+        levelAsset(snapshot.values.fragmentShader);
+        levelAsset(snapshot.values.vertexShader);
+        if (const auto kept = keptDefaults.find(snapshot.type); kept != keptDefaults.end())
+            for (const orn::Property& p : kept->second)
+                if (!orn::findProperty(snapshot.properties, p.name))
+                    snapshot.properties.push_back(p);
+        // References between pasted entries follow their new names; others keep theirs.
+        for (orn::Property& p : snapshot.properties)
+            if (auto* ref = std::get_if<orn::ItemRef>(&p.value))
+                if (const auto renamed = names.find(ref->name); renamed != names.end())
+                    ref->name = renamed->second;
         restoreItem(scene, scene.items[name], snapshot);
         result.affected.push_back(name);
     }

@@ -38,6 +38,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -283,17 +284,25 @@ public:
     EditResult distributeItems(const std::vector<std::string>& names, DistributeAxis axis);
 
     // ---- clipboard ----
-    // The level fragment the clipboard carries for items `names`: their
-    // project-file lines with the assets they use, in the project file's form.
+    // The level fragment the clipboard carries for items `names` (markers
+    // included): their project-file lines with the assets they use, in the
+    // project file's form, and after them their markers, types, custom
+    // properties and the types they have.
     std::string fragmentText(const std::vector<std::string>& names) const;
     // Pastes a level fragment as one step: its items under their names, or
     // the next numbered free name where a name is taken; an asset the level
     // holds under the same name is used, the others are added. With `at` the
     // centre of the pasted items' bounds lands there, otherwise they keep
-    // their places. result.affected holds the new items' names. Refused,
-    // level unchanged, when `text` is not a fragment holding items.
-    // With a `step` (snapping), the first pasted item's position lands on it.
-    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {});
+    // their places. Types the level lacks are added, and defaults its types
+    // lack; reference properties naming a pasted entry follow its new name.
+    // result.affected holds the new items' names. Refused, level unchanged,
+    // when `text` is not a fragment holding items.
+    // With a `step` (snapping), one item's position lands on it, or the
+    // top-left corner of several items' bounds.
+    // `placed` maps asset files of the fragment to the copies made of them in
+    // the level's folder (scene/FragmentFiles.h): those assets name the copies.
+    EditResult pasteFragment(const std::string& text, const sf::Vector2f* at, sf::Vector2f step = {},
+                             const std::map<std::string, std::string>& placed = {});
     // Every item locked (or unlocked): the editor's gestures pass a locked
     // item by; the Properties panel still edits it.
     EditResult setItemsLocked(const std::vector<std::string>& names, bool locked);

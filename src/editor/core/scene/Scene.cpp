@@ -260,6 +260,26 @@ void Scene::selectAllItems() {
     selectItems(names, false);
 }
 
+sf::Vector2f Scene::moveReference(const std::vector<std::string>& names) const {
+    if (names.size() == 1) {
+        const Object* item = items.find(names.front());
+        const sf::Transformable* t = item ? item->transformable() : nullptr;
+        return t ? t->getPosition() : sf::Vector2f();
+    }
+    bool any = false;
+    float left = 0.f, top = 0.f;
+    for (const std::string& name : names) {
+        const Object* item = items.find(name);
+        if (!item || !item->holdsEntry())
+            continue;
+        const sf::FloatRect b = worldBounds(*item);
+        left = any ? std::min(left, b.left) : b.left;
+        top = any ? std::min(top, b.top) : b.top;
+        any = true;
+    }
+    return sf::Vector2f(left, top);
+}
+
 sf::FloatRect Scene::selectionBounds() const {
     bool any = false;
     float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
@@ -296,6 +316,20 @@ void Scene::refreshProperties() {
         return;
     if (Object* item = items.find(selectedName))
         loadPanelFrom(*item, selectedName);
+}
+
+void Scene::refreshMovedProperties() {
+    if (isAssetKind(selectedKind))
+        return;
+    Object* item = items.find(selectedName);
+    if (!item)
+        return;
+    const std::size_t count = properties.sharedCount;
+    const std::uint32_t mixed = properties.mixedFields;
+    properties.loadFrom(*item, selectedName, textureAssetName(item->texture), shaderAssetName(item->fragmentShader),
+                        shaderAssetName(item->vertexShader));
+    properties.sharedCount = count;
+    properties.mixedFields = mixed;
 }
 
 void Scene::setOrigin(const sf::Vector2f& point) {
@@ -478,6 +512,7 @@ void Scene::clearLevel() {
     selectedName.clear();
     selectedKind = KindNone;
     draggingItem = false;
+    dragNames.clear();
     strokeActive = false;
     pressInView = false;
     bandActive = false;

@@ -129,10 +129,15 @@ public:
     sf::FloatRect selectionBounds() const;
     // Visible items whose world bounds touch `area` (edges included), in registry order.
     std::vector<std::string> itemsTouching(const sf::FloatRect& area) const;
+    // The point snapped moves, pastes and nudges of items `names` measure
+    // from: one item's position, or the top-left corner of several items'
+    // bounds (whichever item the panel shows).
+    sf::Vector2f moveReference(const std::vector<std::string>& names) const;
 
     // Where moves, drops, pastes and band edges land (the Main view's "Snap").
     Snapping snapping;
-    GestureSnap dragSnap; // the Control drag under way
+    GestureSnap dragSnap;               // the Control drag under way
+    std::vector<std::string> dragNames; // the items it moves, taken on its first move
 
     // The rubber band being drawn in the Main view (world corners), shown while `bandActive`.
     bool bandActive = false;
@@ -143,6 +148,10 @@ public:
 
     // Reloads the Properties panel from the selected item.
     void refreshProperties();
+    // The same after the items were moved together: the shown item's values
+    // again, which fields differ among the selected items left as they were
+    // (a move of all of them by one offset changes none of that).
+    void refreshMovedProperties();
     // Sets the origin of the selected item's drawable (nothing when an asset is selected).
     void setOrigin(const sf::Vector2f& point);
 

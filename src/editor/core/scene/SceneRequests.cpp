@@ -123,6 +123,7 @@ void Scene::showHistoryStep(const EditResult& step) {
     // A stroke still under way ended with the step.
     strokeActive = false;
     draggingItem = false;
+    dragNames.clear();
     Object* shown = step.name.empty() ? nullptr : items.find(step.name);
     if (shown && !(selectedName == step.name && selectedKind == shown->kind && shown->selected)) {
         clearSelection();

@@ -18,6 +18,29 @@ sf::Vector2f Snapping::round(sf::Vector2f point, sf::Vector2f step) {
     return sf::Vector2f(round(point.x, step.x), round(point.y, step.y));
 }
 
+namespace {
+
+// The move along one axis: `d` (-1, 0, 1) times `times` units, or with a grid
+// `step` from `at` to the next line that way and on by whole steps.
+float nudgeAxis(float at, float d, float times, float step, bool snapped) {
+    if (d == 0.f)
+        return 0.f;
+    if (!snapped || !(step > 0.f) || !std::isfinite(at))
+        return d * times * (snapped && step > 0.f ? step : 1.f);
+    // A position a float's breadth off a line counts as on it.
+    const float slack = 1e-4f;
+    const float line =
+        d > 0.f ? (std::floor(at / step + slack) + 1.f) * step : (std::ceil(at / step - slack) - 1.f) * step;
+    return line + d * (times - 1.f) * step - at;
+}
+
+} // namespace
+
+sf::Vector2f Snapping::nudge(sf::Vector2f reference, sf::Vector2f direction, float times) const {
+    return sf::Vector2f(nudgeAxis(reference.x, direction.x, times, step.x, enabled),
+                        nudgeAxis(reference.y, direction.y, times, step.y, enabled));
+}
+
 sf::Vector2f GestureSnap::move(sf::Vector2f rawDelta, sf::Vector2f position, sf::Vector2f step) {
     if (step.x <= 0.f && step.y <= 0.f)
         return rawDelta;
@@ -63,6 +86,7 @@ sf::Vector2f GestureSnap::scale(sf::Vector2f rawFactors, sf::Vector2f scale, flo
 }
 
 void GestureSnap::reset() {
+    hasReference = false;
     pendingMove = sf::Vector2f();
     movedX = movedY = false;
     pendingTurn = 0.f;

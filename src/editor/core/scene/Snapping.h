@@ -27,6 +27,11 @@ struct Snapping {
     static float round(float value, float step);
     // A point placed with snapping on (drops, pastes, band edges); as it is otherwise.
     sf::Vector2f place(sf::Vector2f point) const { return enabled ? round(point, step) : point; }
+    // The move an Alt+arrow nudge makes along `direction` (-1, 0 or 1 per
+    // axis), `times` steps: whole units without snapping; with it the
+    // reference (the selection's, Scene::moveReference) goes to the next grid
+    // line that way, then on by whole grid steps, so a nudge ends on the grid.
+    sf::Vector2f nudge(sf::Vector2f reference, sf::Vector2f direction, float times) const;
 };
 
 // One drag of the gizmo or of the mouse, snapped: each call takes the raw
@@ -37,6 +42,19 @@ class GestureSnap {
 public:
     // Move: only the axes the drag moved along are snapped.
     sf::Vector2f move(sf::Vector2f rawDelta, sf::Vector2f position, sf::Vector2f step);
+    // The same, measured on a point that moves with the items (a selection's
+    // bounds corner): `start` gives it once, on the gesture's first move;
+    // after that it follows the moves applied, without measuring again.
+    template <typename Start>
+    sf::Vector2f moveFrom(sf::Vector2f rawDelta, const Start& start, sf::Vector2f step) {
+        if (!hasReference) {
+            reference = start();
+            hasReference = true;
+        }
+        const sf::Vector2f applied = move(rawDelta, reference, step);
+        reference += applied;
+        return applied;
+    }
     float rotate(float rawDegrees, float rotation, float step);
     // Scale factors (multipliers) putting each axis of `scale` on a step.
     sf::Vector2f scale(sf::Vector2f rawFactors, sf::Vector2f scale, float step);
@@ -48,4 +66,6 @@ private:
     bool movedX = false, movedY = false;
     float pendingTurn = 0.f;
     sf::Vector2f pendingScale{1.f, 1.f};
+    bool hasReference = false;
+    sf::Vector2f reference;
 };

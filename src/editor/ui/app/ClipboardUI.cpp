@@ -9,8 +9,12 @@
 #include <SFML/Window/Clipboard.hpp>
 #include <imgui.h>
 
+#include <filesystem>
+
 #include "app/Editor.h"
+#include "app/UiProbe.h"
 #include "properties/PanelLayoutUI.h"
+#include "scene/FragmentFiles.h"
 #include "scene/InputState.h"
 
 namespace {
@@ -84,10 +88,27 @@ bool Editor::pasteClipboard(bool inPlace) {
     // At the mouse when it is over the Main view, otherwise in its middle.
     const InputState& input = InputState::get();
     const sf::Vector2f mouse(static_cast<float>(input.mouseX), static_cast<float>(input.mouseY));
-    const sf::Vector2f at =
-        scene.snapping.place(camera.imageContains(mouse) ? camera.windowToWorld(mouse) : camera.center());
+    pendingPaste = PendingPaste();
+    pendingPaste.at = scene.snapping.place(camera.imageContains(mouse) ? camera.windowToWorld(mouse) : camera.center());
+    pendingPaste.inPlace = inPlace;
+    pendingPaste.text = std::move(text);
+    // Files the fragment names outside this level's folder are copied in, asking first.
+    // A file whose copy is there already (pasted before) is used without asking.
+    pendingPaste.files = fragmentfiles::filesToCopy(scene, pendingPaste.text, projectPath);
+    pendingPaste.places = fragmentfiles::plannedPlaces(pendingPaste.files, projectPath);
+    if (!fragmentfiles::filesToWrite(pendingPaste.files, pendingPaste.places).empty()) {
+        state = StateCopyFiles;
+        return true;
+    }
+    const std::map<std::string, std::string> places = pendingPaste.places; // finishPaste empties pendingPaste
+    return finishPaste(places);
+}
+
+bool Editor::finishPaste(const std::map<std::string, std::string>& placed) {
+    const PendingPaste paste = std::move(pendingPaste);
+    pendingPaste = PendingPaste();
     const sf::Vector2f step = scene.snapping.enabled ? scene.snapping.step : sf::Vector2f();
-    const EditResult pasted = scene.edits.pasteFragment(text, inPlace ? nullptr : &at, step);
+    const EditResult pasted = scene.edits.pasteFragment(paste.text, paste.inPlace ? nullptr : &paste.at, step, placed);
     if (!pasted) {
         showNotice("The clipboard holds no items of a level");
         return false;
@@ -97,7 +118,54 @@ bool Editor::pasteClipboard(bool inPlace) {
     return true;
 }
 
+// "Copy files into level": the files a paste names outside the level's
+// folder, each with the name its copy takes there. "Copy into level" copies
+// them and pastes; "Cancel" pastes nothing.
+void Editor::drawCopyFilesDialog() {
+    const std::vector<std::string> writes = fragmentfiles::filesToWrite(pendingPaste.files, pendingPaste.places);
+    const std::size_t count = writes.size();
+    ImGui::TextWrapped("The pasted items use %s outside the folder of this level. Copy %s into \"%s\"?",
+                       count == 1 ? "a file" : "files", count == 1 ? "it" : "them", projectPath.c_str());
+    ImGui::BeginChild("##files", ImVec2(0.f, -ImGui::GetFrameHeightWithSpacing() * 1.5f), true);
+    for (const std::string& file : writes) {
+        const auto place = pendingPaste.places.find(file);
+        const std::string name = place == pendingPaste.places.end()
+                                     ? std::string()
+                                     : std::filesystem::path(place->second).filename().string();
+        if (name.empty() || name == std::filesystem::path(file).filename().string())
+            ImGui::TextUnformatted(file.c_str());
+        else
+            ImGui::Text("%s  (as %s)", file.c_str(), name.c_str());
+    }
+    ImGui::EndChild();
+    const bool copy = ImGui::Button("Copy into level");
+    uiprobe::note("Copy into level");
+    ImGui::SameLine();
+    const bool cancel = ImGui::Button("Cancel");
+    uiprobe::note("Cancel");
+    if (copy) {
+        state = StateNone;
+        std::map<std::string, std::string> placed;
+        std::string reason;
+        const bool copied = fragmentfiles::copyIntoFolder(pendingPaste.files, projectPath, placed, reason);
+        files.requestRefresh(); // the copies show in the Files panel
+        if (!copied) {
+            pendingPaste = PendingPaste();
+            showNotice("Nothing was pasted: " + reason);
+            return;
+        }
+        finishPaste(placed);
+    } else if (cancel) {
+        state = StateNone;
+        pendingPaste = PendingPaste();
+    }
+}
+
 void Editor::showNotice(const std::string& text) {
     notice = text;
-    noticeAge = sf::Time::Zero;
+    noticeSince = timeSource.now();
+}
+
+std::string Editor::shownNotice() const {
+    return timeSource.now() - noticeSince < sf::seconds(NoticeSeconds) ? notice : std::string();
 }

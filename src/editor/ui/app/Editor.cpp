@@ -347,7 +347,8 @@ bool Editor::ShownState::operator==(const ShownState& o) const {
            fileEntries == o.fileEntries && shaderErrorSize == o.shaderErrorSize &&
            loadReportPending == o.loadReportPending && autosaves == o.autosaves &&
            autosaveWriting == o.autosaveWriting && autosaveFailure == o.autosaveFailure &&
-           saveFailure == o.saveFailure && readOnly == o.readOnly && selectedItems == o.selectedItems;
+           saveFailure == o.saveFailure && readOnly == o.readOnly && selectedItems == o.selectedItems &&
+           notice == o.notice;
 }
 
 Editor::ShownState Editor::currentShownState() const {
@@ -372,6 +373,7 @@ Editor::ShownState Editor::currentShownState() const {
     s.saveFailure = lastSaveFailed ? lastSaveReason : std::string();
     s.readOnly = readOnly;
     s.selectedItems = scene.selectedItemCount();
+    s.notice = shownNotice();
     return s;
 }
 
@@ -911,6 +913,7 @@ void Editor::drawDialogs() {
     case StateShortcuts: drawShortcutsDialog(); break;
     case StateAddFiles: drawAddFilesDialog(); break;
     case StateOpeningLevel: drawOpeningLevelDialog(); break;
+    case StateCopyFiles: drawCopyFilesDialog(); break;
     default: break; // "Open": only the common frame
     }
 

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,10 +128,26 @@ public:
     // middle when the mouse is elsewhere), or where the items were with
     // `inPlace`; the pasted items are selected. Other text is ignored with a notice.
     bool pasteClipboard(bool inPlace);
-    // A line the menu bar shows for a few seconds ("Copied 2 items").
+    // A paste waiting for the answer to "Copy files into level": the
+    // fragment, where it goes, and the files outside the level's folder it
+    // names with the places their copies would take.
+    struct PendingPaste {
+        std::string text;
+        bool inPlace = false;
+        sf::Vector2f at;
+        std::vector<std::string> files;
+        std::map<std::string, std::string> places;
+    } pendingPaste;
+    // Pastes pendingPaste, its files' copies named by `placed`.
+    bool finishPaste(const std::map<std::string, std::string>& placed);
+    // A line the menu bar shows for NoticeDuration of editor time ("Copied 2
+    // items"); its end wakes an idle frame loop, so it goes even without input.
     void showNotice(const std::string& text);
+    // The notice while it shows, empty otherwise.
+    std::string shownNotice() const;
+    static constexpr float NoticeSeconds = 3.f;
     std::string notice;
-    sf::Time noticeAge = sf::seconds(60.f);
+    sf::Time noticeSince; // editor time it was shown at
     // Opens a level folder: the Files panel, the scene (when `load`), the buffers.
     // A newer recovery file is offered first ("Recover level"). A project file
     // that is not read completely opens with its report (StateLoadReport); one
@@ -239,6 +256,10 @@ public:
     bool gridSizeEditTaken = false;
     GestureSnap gizmoSnap;       // the gizmo drag under way, snapped
     sf::Vector2f selectionPivot; // centre the gizmo turns and scales several selected items about
+    // The items a gizmo drag under way moves, taken when it starts: the
+    // selection does not change during a drag, and walking every item for
+    // it each frame of a drag of thousands is what made the frames slow.
+    std::vector<std::string> gizmoNames;
     std::string projectPath;
     // The folder the editor started in (absolute): the Setup dialog lists its
     // "Projects". A level elsewhere makes its root the working folder while it is open.
@@ -396,6 +417,7 @@ private:
         std::string autosaveFailure, saveFailure;
         bool readOnly = false;
         std::size_t selectedItems = 0; // Shift+click and the band change the selection's size
+        std::string notice;            // the menu bar's notice comes and goes
         bool operator==(const ShownState& o) const;
     } shown;
     ShownState currentShownState() const;
@@ -456,6 +478,7 @@ private:
     void drawHelpMenu();
     void drawShortcutsDialog();
     void drawAddFilesDialog();
+    void drawCopyFilesDialog();
     void levelKeys();
     void drawAddItemDialog();
     void drawAddExternalDialog();

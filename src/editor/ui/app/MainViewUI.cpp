@@ -202,13 +202,12 @@ void Editor::nudgeKeys(bool levelKeys) {
         direction.y += 1.f;
     if (direction == sf::Vector2f(0.f, 0.f))
         return;
-    const sf::Vector2f unit = scene.snapping.enabled ? scene.snapping.step : sf::Vector2f(1.f, 1.f);
     const float times = input.shiftDown() ? 10.f : 1.f;
     std::vector<std::string> names = scene.gestureItemNames();
     if (names.empty())
         return;                 // locked items are not nudged
     scene.edits.history.seal(); // each press is a step of its own
-    scene.edits.moveItems(names, sf::Vector2f(direction.x * unit.x * times, direction.y * unit.y * times));
+    scene.edits.moveItems(names, scene.snapping.nudge(scene.moveReference(names), direction, times));
     scene.edits.history.seal();
     scene.refreshProperties();
 }
@@ -251,11 +250,19 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
     const bool assetSelected = isAssetKind(scene.selectedKind);
     const sf::Transformable* transformable = assetSelected ? nullptr : scene.selectedItem().transformable();
     std::vector<std::string> names;
-    if (!assetSelected)
-        names = scene.gestureItemNames(); // a locked item stays where it is
+    // Without a tool the gizmo neither shows nor moves anything: no walk of
+    // the selection for it (a Control drag of thousands runs meanwhile).
+    const bool toolIdle = gizmo.mode == TransformType::NoTool && !gizmo.dragging();
+    if (!assetSelected && !toolIdle) {
+        if (gizmo.dragging() && !gizmoNames.empty())
+            names = std::move(gizmoNames); // the drag's, given back below
+        else
+            names = scene.gestureItemNames(); // a locked item stays where it is
+    }
     sf::Vector2f anchor = transformable ? transformable->getPosition() : sf::Vector2f(0.f, 0.f);
     if (names.size() > 1) {
-        if (!gizmo.dragging() || gizmo.mode == TransformType::Move) {
+        // Measured before a drag; a move drag carries it along with the items.
+        if (!gizmo.dragging()) {
             const sf::FloatRect bounds = scene.selectionBounds();
             selectionPivot = sf::Vector2f(bounds.left + bounds.width / 2.f, bounds.top + bounds.height / 2.f);
         }
@@ -264,19 +271,21 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
     gizmo.update(windowHovered, anchor, cursorWorld, camera.zoom, levelKeys);
     if (!gizmo.dragging())
         gizmoSnap.reset();
-    if (transformable) {
+    // A tool chosen by its key in this update shows from the next frame on.
+    if (transformable && !toolIdle) {
         if (names.empty() && !scene.selectedItem().locked && scene.selectedItemCount() == 0)
             names.push_back(scene.selectedName);
         // Each result is applied and shown in the Properties panel in turn.
-        // Steps are measured on the item the panel shows; the others keep
-        // their offsets from it. Shift snaps rotation and scale.
+        // Moves are measured on one item's position or several items' bounds
+        // corner; rotation and scale steps (Shift) on the item the panel
+        // shows. The others keep their offsets.
         const bool fineSteps = InputState::get().shiftDown();
         if (gizmo.moveDelta != sf::Vector2f(0.f, 0.f)) {
-            const sf::Vector2f delta =
-                gizmoSnap.move(gizmo.moveDelta, transformable->getPosition(), scene.snapping.moveStep(camera.zoom));
-            if (delta != sf::Vector2f(0.f, 0.f))
-                scene.edits.moveItems(names, delta);
-            scene.refreshProperties();
+            const sf::Vector2f delta = gizmoSnap.moveFrom(
+                gizmo.moveDelta, [&] { return scene.moveReference(names); }, scene.snapping.moveStep(camera.zoom));
+            if (delta != sf::Vector2f(0.f, 0.f) && scene.edits.moveItems(names, delta).changed)
+                selectionPivot += delta;
+            scene.refreshMovedProperties();
         }
         if (gizmo.rotationDelta != 0.f) {
             const float turn =
@@ -296,6 +305,10 @@ bool Editor::useGizmo(bool windowHovered, bool levelKeys, sf::Vector2f cursorWor
         }
     }
     gizmo.resetResults(); // with an asset selected the results are dropped unapplied
+    if (gizmo.dragging())
+        gizmoNames = std::move(names);
+    else
+        gizmoNames.clear();
     return true;
 }
 

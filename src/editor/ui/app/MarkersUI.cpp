@@ -225,8 +225,9 @@ void Editor::vertexKeys(bool levelKeys) {
 void Editor::drawMarkers(sf::RenderTarget& target) {
     const float px = camera.zoom; // one screen pixel in level units
     const auto fontFound = fonts.find("default");
+    const bool oneSelected = scene.selectedItemCount() == 1; // counted once: the loop passes every item
     for (const auto& [name, item] : scene.items) {
-        const bool pointHandles = item.selected && scene.selectedItemCount() == 1;
+        const bool pointHandles = item.selected && oneSelected;
         if (pointHandles && scene.markersShown) {
             // Point properties: a handle of the item's colour, with a line from the item.
             const sf::Vector2f from = itemAnchor(item);

@@ -127,24 +127,30 @@ void Editor::drawMenuBar() {
                 Alignment alignment;
             } lines[] = {{"Left", Alignment::Left}, {"Centre", Alignment::Centre}, {"Right", Alignment::Right},
                          {"Top", Alignment::Top},   {"Middle", Alignment::Middle}, {"Bottom", Alignment::Bottom}};
-            for (const auto& line : lines)
-                if (ImGui::MenuItem(line.label)) {
+            for (const auto& line : lines) {
+                const bool chosen = ImGui::MenuItem(line.label);
+                uiprobe::note(line.label);
+                if (chosen) {
                     scene.edits.alignItems(scene.gestureItemNames(), line.alignment);
                     scene.refreshProperties();
                 }
+            }
             ImGui::EndMenu();
         }
+        uiprobe::note("Align");
         if (ImGui::BeginMenu("Distribute", arrange)) {
-            if (ImGui::MenuItem("Horizontally (equal spacing)")) {
-                scene.edits.distributeItems(scene.gestureItemNames(), DistributeAxis::Horizontal);
-                scene.refreshProperties();
-            }
-            if (ImGui::MenuItem("Vertically (equal spacing)")) {
-                scene.edits.distributeItems(scene.gestureItemNames(), DistributeAxis::Vertical);
+            const bool horizontally = ImGui::MenuItem("Horizontally (equal spacing)");
+            uiprobe::note("Horizontally (equal spacing)");
+            const bool vertically = ImGui::MenuItem("Vertically (equal spacing)");
+            uiprobe::note("Vertically (equal spacing)");
+            if (horizontally || vertically) {
+                scene.edits.distributeItems(scene.gestureItemNames(),
+                                            horizontally ? DistributeAxis::Horizontal : DistributeAxis::Vertical);
                 scene.refreshProperties();
             }
             ImGui::EndMenu();
         }
+        uiprobe::note("Distribute");
         ImGui::Separator();
         const bool selectAll = ImGui::MenuItem("Select all", "Ctrl+Shift+A", false, levelOpen);
         uiprobe::note("Select all");
@@ -185,10 +191,8 @@ void Editor::drawMenuBar() {
     const sf::Time measured = menuClock.restart();
     ImGui::TextUnformatted(orn::fpsText(measured.asSeconds()).c_str());
     timeSinceSave += measured;
-    // A notice stays for three seconds.
-    noticeAge += measured;
-    if (!notice.empty() && noticeAge < sf::seconds(3.f)) {
-        ImGui::TextUnformatted(notice.c_str());
+    if (const std::string shownText = shownNotice(); !shownText.empty()) {
+        ImGui::TextUnformatted(shownText.c_str());
         uiprobe::note("notice");
     }
 

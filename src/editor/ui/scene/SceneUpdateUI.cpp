@@ -318,14 +318,17 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
                     draggingItem = true;
         }
         if (draggingItem && !isAssetKind(selectedKind) && mouse != lastMouse) {
-            // The item the panel shows lands on the step; the others keep their offsets.
-            const sf::Transformable* reference = selectedItem().transformable();
+            // One item's position lands on the step, or several items' bounds
+            // corner; they keep their offsets from each other.
+            // The items are taken once per drag: the selection stays as it is while it lasts.
+            if (dragNames.empty())
+                dragNames = gestureItemNames();
             const sf::Vector2f raw = (mouse - lastMouse) * camera.zoom;
-            const sf::Vector2f delta =
-                reference ? dragSnap.move(raw, reference->getPosition(), snapping.moveStep(camera.zoom)) : raw;
+            const sf::Vector2f delta = dragSnap.moveFrom(
+                raw, [&] { return moveReference(dragNames); }, snapping.moveStep(camera.zoom));
             if (delta != sf::Vector2f(0.f, 0.f))
-                edits.moveItems(gestureItemNames(), delta);
-            refreshProperties();
+                edits.moveItems(dragNames, delta);
+            refreshMovedProperties();
         }
         // A press on empty space (no handle, no item, no Control) may become a band.
         const bool gizmoFree = (!gizmo || !gizmo->dragging()) && !handleDragging;
@@ -387,6 +390,7 @@ void SceneUI::dragAndPick(const Camera& camera, bool viewHoveredNow) {
     // (on a slider, a button) would move the item as well.
     if (leftReleased) {
         draggingItem = false;
+        dragNames.clear();
         dragSnap.reset();
     }
 }

@@ -18,6 +18,7 @@
 #include "io/BoundedReader.h"
 #include "io/ImageLoading.h"
 #include "io/Paths.h"
+#include "model/Bounds.h"
 #include "model/LevelCheck.h"
 #include "model/LevelModel.h"
 #include "model/LoadReport.h"
@@ -358,17 +359,7 @@ sf::FloatRect Level::bounds() const {
         if (!item.visible || item.layer >= 127 || item.marker)
             continue;
         const sf::FloatRect b = boundsOf(name);
-        if (b.width <= 0.f || b.height <= 0.f)
-            continue;
-        if (!any) {
-            all = b;
-            any = true;
-            continue;
-        }
-        const float left = std::min(all.left, b.left), top = std::min(all.top, b.top);
-        const float right = std::max(all.left + all.width, b.left + b.width);
-        const float bottom = std::max(all.top + all.height, b.top + b.height);
-        all = sf::FloatRect(left, top, right - left, bottom - top);
+        orn::growBounds(all, any, b);
     }
     return all;
 }

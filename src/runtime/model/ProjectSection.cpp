@@ -13,6 +13,7 @@
 #include "model/EntryKind.h"
 #include "model/LevelModel.h"
 #include "model/Naming.h"
+#include "model/SectionLineReader.h"
 #include "particles/ParticleDesign.h"
 #include "particles/ParticleSystem.h"
 #include "tilemap/TileMap.h"
@@ -87,48 +88,7 @@ void appendProperty(std::string& out, const orn::Property& p) {
     std::visit(ValueWriter{out}, p.value);
 }
 
-// ---- reading a line -------------------------------------------------------------
-
-class LineReader {
-public:
-    explicit LineReader(const std::string& line) : s(line) {}
-
-    bool word(std::string& out) {
-        skipBlanks();
-        const std::size_t start = at;
-        while (at < s.size() && s[at] != ' ' && s[at] != '\t')
-            ++at;
-        out.assign(s, start, at - start);
-        return !out.empty();
-    }
-    bool text(std::string& out) { return orn::readQuoted(s, at, out); }
-    template <typename T>
-    bool number(T& out) {
-        skipBlanks();
-        const char* first = s.data() + at;
-        const char* last = s.data() + s.size();
-        if (first != last && *first == '+')
-            return false;
-        const auto result = std::from_chars(first, last, out);
-        if (result.ec != std::errc() || (result.ptr != last && *result.ptr != ' ' && *result.ptr != '\t'))
-            return false;
-        at = static_cast<std::size_t>(result.ptr - s.data());
-        return true;
-    }
-    bool point(sf::Vector2f& p) { return number(p.x) && number(p.y); }
-    bool atEnd() {
-        skipBlanks();
-        return at == s.size();
-    }
-
-private:
-    void skipBlanks() {
-        while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
-            ++at;
-    }
-    const std::string& s;
-    std::size_t at = 0;
-};
+// ---- reading a line: model/SectionLineReader.h ------------------------------------
 
 bool readValue(LineReader& in, orn::PropertyType type, orn::PropertyValue& value) {
     switch (type) {

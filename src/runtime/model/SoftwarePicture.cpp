@@ -16,6 +16,7 @@
 #include "io/Paths.h"
 #include "io/PngEncoder.h"
 #include "model/BlendChoice.h"
+#include "model/Bounds.h"
 #include "model/LevelCheck.h"
 #include "model/LevelModel.h"
 #include "model/ProjectData.h"
@@ -500,17 +501,7 @@ sf::FloatRect SoftwareLevel::bounds() const {
             local = sf::FloatRect(0.f, 0.f, static_cast<float>(std::abs(item.rect[2])),
                                   static_cast<float>(std::abs(item.rect[3])));
         const sf::FloatRect b = item.transform.transformRect(local);
-        if (b.width <= 0.f || b.height <= 0.f)
-            continue;
-        if (!any) {
-            all = b;
-            any = true;
-            continue;
-        }
-        const float left = std::min(all.left, b.left), top = std::min(all.top, b.top);
-        const float right = std::max(all.left + all.width, b.left + b.width);
-        const float bottom = std::max(all.top + all.height, b.top + b.height);
-        all = sf::FloatRect(left, top, right - left, bottom - top);
+        orn::growBounds(all, any, b);
     }
     return all;
 }

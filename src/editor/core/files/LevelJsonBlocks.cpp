@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/GameData.h"
+#include "model/SectionLineReader.h"
 #include "particles/ParticleDesign.h"
 
 namespace levelfile {
@@ -58,44 +59,7 @@ sf::Color colorOf(const json& value, const std::string& where) {
 
 // ---- reading a line: the words of the section's lines ---------------------------
 
-class Words {
-public:
-    explicit Words(const std::string& line) : s(line) {}
-    bool word(std::string& out) {
-        skipBlanks();
-        const std::size_t start = at;
-        while (at < s.size() && s[at] != ' ' && s[at] != '\t')
-            ++at;
-        out.assign(s, start, at - start);
-        return !out.empty();
-    }
-    bool text(std::string& out) { return orn::readQuoted(s, at, out); }
-    template <typename T>
-    bool number(T& out) {
-        skipBlanks();
-        const char* first = s.data() + at;
-        const char* last = s.data() + s.size();
-        const auto result = std::from_chars(first, last, out);
-        if (result.ec != std::errc() || (result.ptr != last && *result.ptr != ' ' && *result.ptr != '\t'))
-            return false;
-        at = static_cast<std::size_t>(result.ptr - s.data());
-        return true;
-    }
-    bool point(sf::Vector2f& p) { return number(p.x) && number(p.y); }
-    bool atEnd() {
-        skipBlanks();
-        return at == s.size();
-    }
-    std::size_t position() const { return at; }
-
-private:
-    void skipBlanks() {
-        while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
-            ++at;
-    }
-    const std::string& s;
-    std::size_t at = 0;
-};
+using Words = projectfile::LineReader;
 
 // ---- properties ---------------------------------------------------------------------
 

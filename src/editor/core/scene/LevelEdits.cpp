@@ -25,6 +25,7 @@
 #include "shaders/ItemShader.h"
 #include "shaders/Uniforms.h"
 #include "tilemap/TileMap.h"
+#include "tilemap/TileTools.h"
 
 namespace {
 
@@ -1224,30 +1225,15 @@ TilePaintResult LevelEdits::paintLine(const std::string& name, sf::Vector2f from
         return paintTile(name, to, tile);
     // Every cell of the line between the two cells (Bresenham), each painted
     // through its centre, the end cell last.
-    long long x = static_cast<long long>(fx), y = static_cast<long long>(fy);
     const long long x1 = static_cast<long long>(tx), y1 = static_cast<long long>(ty);
-    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    long long error = dx + dy;
     TilePaintResult all;
-    for (;;) {
+    forEachCellOnLine(static_cast<long long>(fx), static_cast<long long>(fy), x1, y1, [&](long long x, long long y) {
         const sf::Vector2f centre = toWorld.transformPoint(
             sf::Vector2f(static_cast<float>((double(x) + 0.5) * w), static_cast<float>((double(y) + 0.5) * h)));
         const TilePaintResult one = paintTile(name, x == x1 && y == y1 ? to : centre, tile);
         all.touched = all.touched || one.touched;
         all.changed = all.changed || one.changed;
-        if (x == x1 && y == y1)
-            break;
-        const long long twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    });
     return all;
 }
 
@@ -1482,8 +1468,7 @@ EditResult LevelEdits::importTileMap(const std::string& name, const std::string&
 }
 
 EditResult LevelEdits::importTmx(const orn::TmxImport& plan, const std::string& levelFolder, sf::Vector2f origin,
-                                 orn::TmxImportResult& imported, std::string& reason,
-                                 std::vector<std::string>* notes) {
+                                 orn::TmxImportResult& imported, std::string& reason, std::vector<std::string>* notes) {
     finishStroke();
     EditResult result = started(EditKind::ImportTmx, std::string());
     LevelChange::Recorder recorder(scene);

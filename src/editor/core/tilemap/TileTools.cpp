@@ -166,26 +166,11 @@ std::vector<CellValue> stampCells(const TileMap& map, const TileStamp& stamp, sf
 
 std::vector<sf::Vector2i> lineBetween(sf::Vector2i from, sf::Vector2i to) {
     std::vector<sf::Vector2i> out;
-    long long x = from.x, y = from.y;
-    const long long x1 = to.x, y1 = to.y;
-    const long long dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
-    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    long long error = dx + dy;
-    out.reserve(static_cast<std::size_t>(std::max(dx, -dy) + 1));
-    for (;;) {
-        out.emplace_back(static_cast<int>(x), static_cast<int>(y));
-        if (x == x1 && y == y1)
-            break;
-        const long long twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    const long long dx = std::llabs(static_cast<long long>(to.x) - from.x);
+    const long long dy = std::llabs(static_cast<long long>(to.y) - from.y);
+    out.reserve(static_cast<std::size_t>(std::max(dx, dy) + 1));
+    forEachCellOnLine(from.x, from.y, to.x, to.y,
+                      [&](long long x, long long y) { out.emplace_back(static_cast<int>(x), static_cast<int>(y)); });
     return out;
 }
 

@@ -99,6 +99,29 @@ std::vector<CellValue> stampCells(const TileMap& map, const TileStamp& stamp, sf
 
 // Every cell on the straight line from `from` to `to` (Bresenham, both ends
 // included), in order.
+// Calls visit(x, y) for every cell of the line from (x, y) to (x1, y1)
+// (Bresenham), the end cell last. The coordinates are wide, so cells far
+// outside any map cannot overflow.
+template <typename Visit>
+void forEachCellOnLine(long long x, long long y, long long x1, long long y1, Visit&& visit) {
+    const long long dx = x1 > x ? x1 - x : x - x1, dy = -(y1 > y ? y1 - y : y - y1);
+    const long long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    long long error = dx + dy;
+    for (;;) {
+        visit(x, y);
+        if (x == x1 && y == y1)
+            break;
+        const long long twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
 std::vector<sf::Vector2i> lineBetween(sf::Vector2i from, sf::Vector2i to);
 
 // The line tool: the stamp's pattern (or random cells) on every cell of the

@@ -53,6 +53,7 @@ std::int32_t panelInt(std::uint32_t value) {
 bool curveRows(const char* title, const char* addLabel, std::vector<CurvePoint>& curve, float step) {
     bool changed = false;
     ImGui::Text("%s", title);
+    orn::labelTooltip(title);
     for (std::size_t i = 0; i < curve.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         float values[2] = {curve[i].t, curve[i].value};
@@ -91,19 +92,23 @@ void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemNa
             }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Start from preset");
     ImGui::SameLine();
     if (ImGui::Button("Clear design")) {
         d = ParticleDesign{};
         changed = true;
     }
+    orn::labelTooltip("Clear design");
 
     ImGui::PushID("gradient");
     ImGui::Text("Colour over life");
+    orn::labelTooltip("Colour over life");
     for (std::size_t i = 0; i < d.gradient.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         GradientStop& stop = d.gradient[i];
         ImGui::SetNextItemWidth(ImGui::GetFontSize() * 4.f);
         changed |= ImGui::DragFloat("##life", &stop.t, 0.005f, 0.f, 1.f, "%.3f", ImGuiSliderFlags_AlwaysClamp);
+        orn::labelTooltip("Gradient stop life");
         ImGui::SameLine();
         float rgba[4] = {stop.color.r / 255.f, stop.color.g / 255.f, stop.color.b / 255.f, stop.color.a / 255.f};
         if (ImGui::ColorEdit4("Stop", rgba, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_AlphaBar)) {
@@ -133,6 +138,7 @@ void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemNa
     changed |= curveRows("Speed over life", "Add speed point", d.speedCurve, 0.01f);
     ImGui::PopID();
     changed |= ImGui::DragFloat("Rotation speed", &d.rotationSpeed, 1.f, 0.f, 0.f, "%.1f");
+    orn::labelTooltip("Rotation speed");
 
     const int shape = static_cast<int>(d.shape);
     if (ImGui::BeginCombo("Emitter shape", EmitterShapeNames[shape])) {
@@ -143,6 +149,7 @@ void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemNa
             }
         ImGui::EndCombo();
     }
+    orn::labelTooltip("Emitter shape");
     if (d.shape == EmitterShape::Rectangle) {
         changed |= ImGui::DragFloat2("Emitter size", &d.size.x, 0.5f, 0.f, 100000.f, "%.1f");
     } else if (d.shape != EmitterShape::Point) {
@@ -153,15 +160,19 @@ void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemNa
         changed |= ImGui::DragFloat("Inner radius", &d.inner, 0.5f, 0.f, 100000.f, "%.1f");
     if (d.shape == EmitterShape::Circle || d.shape == EmitterShape::Ring || d.shape == EmitterShape::Rectangle)
         changed |= ImGui::Checkbox("Emit from edge", &d.fromEdge);
+    if (d.shape == EmitterShape::Circle || d.shape == EmitterShape::Ring || d.shape == EmitterShape::Rectangle)
+        orn::labelTooltip("Emit from edge");
 
     ImGui::PushID("bursts");
     ImGui::Text("Bursts");
+    orn::labelTooltip("Bursts");
     for (std::size_t i = 0; i < d.bursts.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         Burst& b = d.bursts[i];
         changed |= ImGui::DragFloat("At (seconds)", &b.time, 0.01f, 0.f, 100000.f, "%.2f");
         changed |= ImGui::DragInt("Count", &b.count, 1.f, 0, 100000);
         changed |= ImGui::DragFloat("Repeat every", &b.interval, 0.01f, 0.f, 100000.f, "%.2f");
+        orn::labelTooltip("Repeat every");
         if (ImGui::SmallButton("Remove burst")) {
             d.bursts.erase(d.bursts.begin() + static_cast<std::ptrdiff_t>(i));
             changed = true;
@@ -177,18 +188,26 @@ void showDesign(ParticleSystem& ps, LevelEdits* edits, const std::string& itemNa
     ImGui::PopID();
 
     changed |= ImGui::DragFloat2("Gravity", &d.gravity.x, 0.5f, 0.f, 0.f, "%.1f");
+    orn::labelTooltip("Design gravity");
     changed |= ImGui::DragFloat("Drag", &d.drag, 0.01f, 0.f, 100.f, "%.2f", ImGuiSliderFlags_AlwaysClamp);
+    orn::labelTooltip("Drag");
 
     // Each particle's own variation: a fraction either way of the value
     // (degrees per second for the rotation speed).
     ImGui::PushID("ranges");
     ImGui::Text("Random range per particle (+/-)");
+    orn::labelTooltip("Random range per particle (+/-)");
     const ImGuiSliderFlags clamp = ImGuiSliderFlags_AlwaysClamp;
     changed |= ImGui::DragFloat("Life", &d.ranges.life, 0.005f, 0.f, 0.9f, "%.3f", clamp);
+    orn::labelTooltip("Random range per particle (+/-)");
     changed |= ImGui::DragFloat("Size", &d.ranges.size, 0.005f, 0.f, 1.f, "%.3f", clamp);
+    orn::labelTooltip("Random range per particle (+/-)");
     changed |= ImGui::DragFloat("Speed", &d.ranges.speed, 0.005f, 0.f, 1.f, "%.3f", clamp);
+    orn::labelTooltip("Random range per particle (+/-)");
     changed |= ImGui::DragFloat("Rotation", &d.ranges.rotation, 1.f, 0.f, 100000.f, "%.1f", clamp);
+    orn::labelTooltip("Random range per particle (+/-)");
     changed |= ImGui::DragFloat("Gravity##range", &d.ranges.gravity, 0.005f, 0.f, 1.f, "%.3f", clamp);
+    orn::labelTooltip("Random range per particle (+/-)");
     ImGui::PopID();
 
     const int space = static_cast<int>(d.space);

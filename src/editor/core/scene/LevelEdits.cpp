@@ -777,16 +777,31 @@ EditResult LevelEdits::pasteFragment(const std::string& text, const sf::Vector2f
     return result;
 }
 
+namespace {
+
+// The entries among `names` that `differs` says a change would alter, each
+// captured by `recorder` before the change.
+template <typename Differs>
+std::vector<std::string> entriesToChange(EditableLevel& level, LevelChange::Recorder& recorder,
+                                         const std::vector<std::string>& names, Differs differs) {
+    std::vector<std::string> changing;
+    for (const std::string& name : names) {
+        const Object* item = level.items.find(name);
+        if (!item || !item->holdsEntry() || !differs(*item))
+            continue;
+        recorder.item(name);
+        changing.push_back(name);
+    }
+    return changing;
+}
+
+} // namespace
+
 EditResult LevelEdits::setItemsLocked(const std::vector<std::string>& names, bool locked) {
     EditResult result = started(EditKind::SetLock, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);
-    for (const std::string& name : names) {
-        Object* item = scene.items.find(name);
-        if (!item || !item->holdsEntry() || item->locked == locked)
-            continue;
-        recorder.item(name);
-        result.affected.push_back(name);
-    }
+    result.affected =
+        entriesToChange(scene, recorder, names, [&](const Object& item) { return item.locked != locked; });
     if (result.affected.empty())
         return refused(result, locked ? "already locked" : "already unlocked");
     for (const std::string& name : result.affected)
@@ -803,13 +818,8 @@ EditResult LevelEdits::setItemsVisible(const std::vector<std::string>& names, bo
     finishStroke();
     EditResult result = started(EditKind::SetVisibility, names.empty() ? std::string() : names.front());
     LevelChange::Recorder recorder(scene);
-    for (const std::string& name : names) {
-        Object* item = scene.items.find(name);
-        if (!item || !item->holdsEntry() || item->visible == visible)
-            continue;
-        recorder.item(name);
-        result.affected.push_back(name);
-    }
+    result.affected =
+        entriesToChange(scene, recorder, names, [&](const Object& item) { return item.visible != visible; });
     if (result.affected.empty())
         return refused(result, visible ? "already visible" : "already hidden");
     for (const std::string& name : result.affected)

@@ -19,14 +19,7 @@ void Editor::drawAddFilesDialog() {
         addFiles.folder = homeFolder;
     ImGui::TextWrapped("Into: %s", files.currentFolder.c_str());
     ImGui::TextWrapped("From: %s", addFiles.folder.c_str());
-    const bool up = ImGui::Button("Up");
-    uiprobe::note("Up");
-    orn::tooltip("The folder above this one");
-    ImGui::SameLine();
-    const bool home = ImGui::Button("Start folder");
-    uiprobe::note("Start folder");
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The folder ORN was started in: %s", homeFolder.c_str());
+    const auto [up, home] = drawFolderButtons();
 
     std::string problem;
     const std::vector<orn::PickerEntry> entries =

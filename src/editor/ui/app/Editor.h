@@ -473,6 +473,12 @@ private:
     void drawLevelMenu();
     void drawRecentLevels(bool inMenu);
     void drawOpenLevelDialog();
+    // The folder pickers' "Up" and "Start folder" buttons: which was pressed.
+    struct FolderButtons {
+        bool up = false;
+        bool home = false;
+    };
+    FolderButtons drawFolderButtons();
     void drawNewLevelDialog();
     void showOpenLevelPicker();
     void drawHelpMenu();

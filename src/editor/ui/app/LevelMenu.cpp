@@ -220,17 +220,23 @@ void Editor::drawLevelMenu() {
 
 // ---- "Open level" ----------------------------------------------------------------
 
-void Editor::drawOpenLevelDialog() {
-    InputState& input = InputState::get();
-    ImGui::TextWrapped("Folder: %s", picker.folder.c_str());
-    const bool up = ImGui::Button("Up");
+Editor::FolderButtons Editor::drawFolderButtons() {
+    FolderButtons pressed;
+    pressed.up = ImGui::Button("Up");
     uiprobe::note("Up");
     orn::tooltip("The folder above this one");
     ImGui::SameLine();
-    const bool home = ImGui::Button("Start folder");
+    pressed.home = ImGui::Button("Start folder");
     uiprobe::note("Start folder");
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("The folder ORN was started in: %s", homeFolder.c_str());
+    return pressed;
+}
+
+void Editor::drawOpenLevelDialog() {
+    InputState& input = InputState::get();
+    ImGui::TextWrapped("Folder: %s", picker.folder.c_str());
+    const auto [up, home] = drawFolderButtons();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(dialoglayout::widthBeforeLabel(ImGui::GetContentRegionAvail().x, "Path"));
     const bool typedEnter =
